@@ -1,0 +1,92 @@
+// Director: runs the scene, the frame loop's steps, the design resolution and the engine-wide services
+// (scheduler, action manager, event dispatcher). A singleton on the engine thread.
+//
+// The frame loop itself belongs to the application (engine/Application.h): it calls `mainLoop(dt)` once per frame
+// with the frame's delta, measured in a window and fixed in headless runs and tests, which therefore step frames
+// with no sleeping. See Node.h for the order of work inside a frame.
+#pragma once
+
+#include "engine/Types.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+class View;
+
+enum class ResolutionPolicy {
+    // The scene is always `width` points wide; its height follows the window's aspect ratio.
+    FixedWidth,
+};
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // ---- scenes ----
+    void runWithScene(Scene* scene);
+    // Replaces at the start of the next frame (the old scene exits, then the new one enters).
+    void replaceScene(Scene* scene);
+    // Cross-fade over `seconds`: the new scene enters at once, the old one fades out above it and then exits.
+    void replaceScene(Scene* scene, float seconds);
+    Scene* getRunningScene() const;
+    bool isInTransition() const;
+
+    // ---- frame loop ----
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const;
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const;
+    // One frame: queue, scheduler, actions, draw (when a renderer is set), autorelease pool. Does nothing but
+    // drain the queue while the loop is stopped.
+    void mainLoop(float dt);
+    uint64_t getTotalFrames() const;
+    // Whether the wall clock, when fixed, moves with each frame's delta (default true).
+    void setAdvancesFixedClock(bool advances);
+
+    // ---- resolution ----
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // The window's (or offscreen surface's) size in pixels; recomputes the visible size.
+    void setFrameSize(float widthPixels, float heightPixels);
+    Size getFrameSize() const;
+    Size getDesignResolutionSize() const;
+    // The scene's visible area in points, and its origin.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const { return getVisibleSize(); }
+    // Pixels per point.
+    float getContentScale() const;
+    void setDisplayStats(bool show);
+    bool isDisplayStats() const;
+
+    // ---- services ----
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const;
+    // The renderer draws the running scene each frame; none in pure-logic tests.
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const;
+    void setView(View* view);
+    View* getView() const;
+
+    // Thread-safe: runs `task` on the engine thread at the start of the next frame.
+    void runOnEngineThread(std::function<void()> task);
+
+    // Ends the running scene (exit callbacks run) and forgets every scheduled timer, action and listener.
+    // For tests and process shutdown.
+    void reset();
+
+private:
+    Director();
+    struct State;
+    State* m_state;
+};
+
+}  // namespace engine
