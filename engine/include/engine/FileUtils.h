@@ -1,8 +1,11 @@
 // File access for the engine and the game: search paths for assets, the writable directory for saves, whole-file
-// reads, existence checks and full-path lookup. Engine thread (reads are also safe from other threads as long as
-// the search paths are not being changed).
+// reads, existence checks, full-path lookup and atomic writes.
+//
+// Owns only its path lists. Engine thread for changing the search paths, resource roots and writable directory;
+// lookups, reads and writes are also safe from other threads as long as those are not being changed at the time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,35 +17,56 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
-    // Bare names ("loading.csb") are looked up in each search path in order, each taken relative to the resource
-    // roots (absolute search paths are used as they are). Absolute file names are used as they are.
+    // Bare names ("loading.csb", "sound/se/se_button.mp3") are looked up in each search path in order, each taken
+    // relative to the resource roots in order (absolute search paths are used as they are). With no search path
+    // set, the resource roots themselves are searched. Absolute file names are used as they are.
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const;
     // Directories the relative search paths are resolved against, in order (the desktop host sets the build's
-    // Resources folder).
+    // Resources folder). Default: the current directory.
     void setResourceRoots(const std::vector<std::string>& roots);
     const std::vector<std::string>& getResourceRoots() const;
 
-    // The directory for saves, settings and logs; ends with '/'. Created if missing when set.
+    // The directory for saves, settings and logs; ends with '/'. Created (with its parents) if missing when set;
+    // false and a log line when it cannot be created, and the previous directory stays. The default, used until
+    // one is set, is $XDG_DATA_HOME/sprout/ (or ~/.local/share/sprout/), created on first use.
     bool setWritablePath(const std::string& directory);
     std::string getWritablePath() const;
 
-    // Full path of the first match, or empty when no search path has the file.
+    // Full path of the first match (a regular file), or empty when no search path has the file.
     std::string fullPathForFilename(const std::string& filename) const;
+    // A regular file found through the search paths (or at the absolute path given).
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& path) const;
+    // Creates the directory and its parents; true when it exists afterwards.
     bool createDirectory(const std::string& path) const;
+    // Removes one file; true when it is gone afterwards (also when it never existed).
+    bool removeFile(const std::string& fullPath) const;
 
     // Whole file as bytes / as text; nullopt (and a log line) when missing or unreadable.
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& filename) const;
     std::optional<std::string> getStringFromFile(const std::string& filename) const;
-    // Writes through a temporary file and rename, so a reader sees the old or the new content, never a mix.
+
+    // Writes through a temporary file in the same directory, flushed to disk, then renamed over the target, so a
+    // reader (or the next start after a crash) sees the old or the new content, never a mix. A relative path is
+    // taken inside the writable directory. False and a log line on any failure; the old file is then untouched.
     bool writeFileAtomically(const std::string& fullPath, const std::string& content) const;
+    bool writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size) const;
+    bool writeDataAtomically(const std::string& fullPath, const std::vector<uint8_t>& data) const {
+        return writeDataAtomically(fullPath, data.data(), data.size());
+    }
+
+    // The prefix of the temporary files writeFileAtomically leaves behind when the process dies mid-write
+    // (target + this + a unique suffix). Readers of a file ignore them; owners may sweep them.
+    static constexpr const char* kTempSuffix = ".tmp-";
 
 private:
+    FileUtils();
+    std::string resolveWritable(const std::string& path) const;
+
     std::vector<std::string> m_searchPaths;
     std::vector<std::string> m_resourceRoots;
-    std::string m_writablePath;
+    mutable std::string m_writablePath;
 };
 
 }  // namespace engine

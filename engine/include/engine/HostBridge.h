@@ -31,13 +31,15 @@ public:
 
     static HostBridge& getInstance();
 
+    // Replaces any method under the same key; an empty closure removes it.
     void registerMethod(const std::string& className, const std::string& methodName, const std::string& signature,
                         Method method);
     void unregisterMethod(const std::string& className, const std::string& methodName, const std::string& signature);
     void unregisterAll();
     bool hasMethod(const std::string& className, const std::string& methodName, const std::string& signature) const;
 
-    // Calls the method if registered; `found` says whether it was.
+    // Calls the method if registered; `found` says whether it was. The closure runs outside the registry's lock,
+    // so it may register or remove methods. A closure that throws is logged and yields the zero value.
     HostValue invoke(const std::string& className, const std::string& methodName, const std::string& signature,
                      const HostArgs& args, bool* found = nullptr) const;
 
@@ -73,7 +75,8 @@ public:
         return asString(getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...)));
     }
 
-    // Zero-value conversions, also for host implementations reading their arguments.
+    // Zero-value conversions, also for host implementations reading their arguments. Integers of either width
+    // convert to each other, float and double to each other; any other mismatch gives the zero value.
     static bool asBool(const HostValue& v);
     static int32_t asInt(const HostValue& v);
     static int64_t asInt64(const HostValue& v);

@@ -22,6 +22,8 @@ public:
     // Opens an archive from bytes; false (and a log line naming the reason) when they are not a readable zip.
     bool openFromMemory(const uint8_t* data, std::size_t size);
     bool openFromMemory(const std::vector<uint8_t>& data) { return openFromMemory(data.data(), data.size()); }
+    // Reads the whole file, then opens it from memory.
+    bool openFromFile(const std::string& path);
     bool isOpen() const { return m_archive != nullptr; }
 
     std::vector<std::string> entryNames() const;
@@ -30,12 +32,18 @@ public:
     // The first file entry (documents hold exactly one), with its name.
     std::optional<std::vector<uint8_t>> readFirstEntry(std::string* nameOut = nullptr) const;
 
+    // Entries that inflate beyond this many bytes are refused (a hostile archive may claim gigabytes).
+    static constexpr std::size_t kDefaultMaxEntrySize = 256u * 1024u * 1024u;
+    void setMaxEntrySize(std::size_t bytes) { m_maxEntrySize = bytes; }
+    std::size_t getMaxEntrySize() const { return m_maxEntrySize; }
+
     void close();
 
 private:
     std::vector<uint8_t> m_bytes;
-    void* m_archive = nullptr;  // zip_t*, kept opaque so no libzip header reaches the game
-    void* m_source = nullptr;   // zip_source_t*
+    void* m_archive = nullptr;  // zip_t*, kept opaque so no libzip header reaches the game; it owns its source,
+                                // which reads m_bytes in place (a move keeps the buffer where it is)
+    std::size_t m_maxEntrySize = kDefaultMaxEntrySize;
 };
 
 }  // namespace engine

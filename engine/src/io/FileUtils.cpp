@@ -1,0 +1,219 @@
+#include "engine/FileUtils.h"
+
+#include "engine/Log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return withSlash(xdg) + "sprout/";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return withSlash(home) + ".local/share/sprout/";
+    return withSlash(fs::temp_directory_path().string()) + "sprout/";
+}
+
+// Writes everything, retrying short writes and interruptions.
+bool writeAll(int fd, const uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable: the directory entry is flushed too.
+void syncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+FileUtils::FileUtils() : m_resourceRoots{""} {}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    m_searchPaths.clear();
+    for (const std::string& p : paths) m_searchPaths.push_back(p.empty() ? p : withSlash(p));
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() const { return m_searchPaths; }
+
+void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
+    m_resourceRoots.clear();
+    for (const std::string& r : roots) m_resourceRoots.push_back(r.empty() ? r : withSlash(r));
+    if (m_resourceRoots.empty()) m_resourceRoots.push_back("");
+}
+
+const std::vector<std::string>& FileUtils::getResourceRoots() const { return m_resourceRoots; }
+
+bool FileUtils::setWritablePath(const std::string& directory) {
+    if (directory.empty()) {
+        Log::error("FileUtils: the writable directory must not be empty");
+        return false;
+    }
+    const std::string path = withSlash(directory);
+    if (!createDirectory(path)) {
+        Log::error("FileUtils: cannot create the writable directory '%s'", path.c_str());
+        return false;
+    }
+    m_writablePath = path;
+    return true;
+}
+
+std::string FileUtils::getWritablePath() const {
+    if (m_writablePath.empty()) {
+        const std::string path = defaultWritablePath();
+        if (!createDirectory(path)) Log::error("FileUtils: cannot create the writable directory '%s'", path.c_str());
+        m_writablePath = path;
+    }
+    return m_writablePath;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return {};
+    if (filename.front() == '/') return isRegularFile(filename) ? filename : std::string();
+    static const std::vector<std::string> kNoSearchPath{""};
+    const std::vector<std::string>& searchPaths = m_searchPaths.empty() ? kNoSearchPath : m_searchPaths;
+    for (const std::string& searchPath : searchPaths) {
+        if (!searchPath.empty() && searchPath.front() == '/') {
+            const std::string candidate = searchPath + filename;
+            if (isRegularFile(candidate)) return candidate;
+            continue;
+        }
+        for (const std::string& root : m_resourceRoots) {
+            const std::string candidate = root + searchPath + filename;
+            if (isRegularFile(candidate)) return candidate;
+        }
+    }
+    return {};
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return isDirectoryExist(path);
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    if (::unlink(fullPath.c_str()) == 0 || errno == ENOENT) return true;
+    Log::warning("FileUtils: cannot remove '%s': %s", fullPath.c_str(), std::strerror(errno));
+    return false;
+}
+
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& filename) const {
+    const std::string path = fullPathForFilename(filename);
+    if (path.empty()) {
+        Log::warning("FileUtils: file not found: '%s'", filename.c_str());
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::warning("FileUtils: cannot open '%s'", path.c_str());
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Log::warning("FileUtils: cannot read '%s'", path.c_str());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& filename) const {
+    auto bytes = getDataFromFile(filename);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::string FileUtils::resolveWritable(const std::string& path) const {
+    if (!path.empty() && path.front() == '/') return path;
+    return getWritablePath() + path;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& content) const {
+    return writeDataAtomically(fullPath, reinterpret_cast<const uint8_t*>(content.data()), content.size());
+}
+
+bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size) const {
+    if (fullPath.empty() || fullPath.back() == '/') {
+        Log::error("FileUtils: cannot write to '%s': not a file name", fullPath.c_str());
+        return false;
+    }
+    const std::string target = resolveWritable(fullPath);
+    const std::string directory = target.substr(0, target.rfind('/') + 1);
+
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = target + kTempSuffix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::error("FileUtils: cannot create '%s': %s", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    int savedErrno = 0;
+    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    if (!ok) savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        Log::error("FileUtils: cannot write '%s': %s", temp.c_str(), std::strerror(savedErrno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        Log::error("FileUtils: cannot replace '%s': %s", target.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncDirectory(directory);
+    return true;
+}
+
+}  // namespace engine
