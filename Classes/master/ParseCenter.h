@@ -1,0 +1,62 @@
+// ParseCenter: parses one downloaded master-data document (JSON, after unzipping and unscrambling) into tables of
+// text rows, and imports a whole document into the database (importDocument, what the loading scene's onParse
+// calls).
+//
+// A document's root object has one member per table: an array whose element 0 holds the column names and element
+// 1 the column definitions (each as {"num": n, "key_0": ..., "key_n-1": ...}), and every further element one row
+// ({"key_0": value, ...}, values JSON numbers or strings). Values become text: a TEXT column keeps a string and
+// formats a number with "%lf"; any other column formats a number with "%lf" and keeps a string.
+//
+// The whole document is checked and converted before any table is touched: a syntax error, a missing table, a
+// column name that is not a plain identifier, a definition other than the four a document may carry, or a value
+// that is missing, null, boolean or structured rejects the document (logged with the table and column), and the
+// database keeps what it had. The import then rebuilds the document's tables in one transaction.
+//
+// One ParseCenter lives for one document's import. Engine thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "database/DatabaseSchema.h"
+
+class sqliteDAO;
+
+class ParseCenter {
+public:
+    using kMasterType = DatabaseSchema::kMasterType;
+    using TextRows = std::vector<std::vector<std::string>>;
+
+    explicit ParseCenter(int masterType);
+
+    // Parses the document and fills the parsed data; false (and nothing filled) when the document is rejected.
+    bool dataParse(const char* text, int length);
+
+    // {"num": n, "key_0".."key_n-1"} → the n strings. Throws the JSON library's errors on a malformed object.
+    static std::vector<std::string> parseStructureData(const nlohmann::json& object);
+    // One row's values as text, by the column definitions in structure[1]. Throws the JSON library's errors on a
+    // value it cannot convert.
+    static std::vector<std::string> parseInsertData(const TextRows& structure, const nlohmann::json& object);
+
+    // Table name → generic access object, for the tables of this document kind.
+    const std::map<std::string, sqliteDAO*>& getTables() const { return m_tables; }
+    // "<table>Structure" → {names, definitions}; "<table>Detail" → rows.
+    const std::map<std::string, TextRows>& getParsed() const { return m_parsed; }
+    int getMasterType() const { return m_masterType; }
+
+    // The import of one downloaded document: open the zip archive from memory, unscramble its first entry with
+    // `scrambleKey`, parse, and rebuild every table of the document (ascending name order) in one transaction.
+    // True when the database now holds the document; false when anything failed, and then no table changed.
+    static bool importDocument(const std::vector<uint8_t>& response, int masterType, uint8_t scrambleKey);
+    // The same with the build's scramble key.
+    static bool importDocument(const std::vector<uint8_t>& response, int masterType);
+
+private:
+    int m_masterType;
+    std::map<std::string, sqliteDAO*> m_tables;
+    std::map<std::string, TextRows> m_parsed;
+};
