@@ -1,0 +1,21 @@
+#include "native/AdNativeBridge.h"
+
+#include "native/HostClass.h"
+
+#include "engine/HostBridge.h"
+
+namespace NativeExt {
+
+std::function<void(int)> AdNativeBridge::_adCB;
+
+void AdNativeBridge::setAdCallBack(std::function<void(int)> callback) { _adCB = std::move(callback); }
+
+void AdNativeBridge::cbAd(int code) {
+    if (_adCB) _adCB(code);
+}
+
+void AdNativeBridge::showAdstirVideo() {
+    engine::HostBridge::callStaticVoidMethod(hostClassName(), "showAdstirVideo", "()V");
+}
+
+}  // namespace NativeExt

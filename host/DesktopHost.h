@@ -1,0 +1,81 @@
+// DesktopHost: the app around the game, for a Linux desktop. It owns every host service (browser, message box,
+// text field, analytics, notifications, sensors, ranking service, sharing, rewarded video, the service thread they
+// answer on) and registers one closure per host method in engine::HostBridge under the host class name
+// (SPROUT_HOST_CLASS), with the names and signatures the game calls. Answers go back through the game's native
+// callbacks (NativeCallbacks), from the service thread.
+//
+// Created and used on the engine thread; the destructor unregisters what it registered and joins the service
+// thread. The frame loop calls advance(dt) and then waitIdle() each frame.
+#pragma once
+
+#include "AnalyticsLog.h"
+#include "Browser.h"
+#include "DeviceSensors.h"
+#include "LocalRankingService.h"
+#include "MessageBoxHost.h"
+#include "NotificationSchedule.h"
+#include "RewardedVideoPlayer.h"
+#include "ServiceThread.h"
+#include "ShareService.h"
+#include "TextFieldHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class DesktopHost {
+public:
+    struct Config {
+        std::string writableDir;                       // ends with '/'
+        std::string photosDir;                         // empty: "photos/" in the writable directory
+        std::vector<std::string> opener{"xdg-open"};   // browser launcher
+        std::string sysRoot = "/sys";
+        double videoSeconds = 3.0;
+    };
+    struct MethodKey {
+        std::string name;
+        std::string signature;
+    };
+
+    explicit DesktopHost(Config config);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Every host method the game may call.
+    static const std::vector<MethodKey>& getMethods();
+    void registerAll();
+    void unregisterAll();
+
+    void advance(double seconds) { m_thread.advance(seconds); }
+    void waitIdle() { m_thread.waitIdle(); }
+
+    Browser& getBrowser() { return m_browser; }
+    MessageBoxHost& getMessageBox() { return m_messageBox; }
+    TextFieldHost& getTextField() { return m_textField; }
+    AnalyticsLog& getAnalytics() { return m_analytics; }
+    NotificationSchedule& getNotifications() { return m_notifications; }
+    DeviceSensors& getSensors() { return m_sensors; }
+    LocalRankingService& getRanking() { return m_ranking; }
+    ShareService& getShare() { return m_share; }
+    RewardedVideoPlayer& getVideo() { return m_video; }
+    ServiceThread& getServiceThread() { return m_thread; }
+
+private:
+    Config m_config;
+    ServiceThread m_thread;
+    Browser m_browser;
+    MessageBoxHost m_messageBox;
+    TextFieldHost m_textField;
+    AnalyticsLog m_analytics;
+    NotificationSchedule m_notifications;
+    DeviceSensors m_sensors;
+    LocalRankingService m_ranking;
+    ShareService m_share;
+    RewardedVideoPlayer m_video;
+    bool m_registered = false;
+};
+
+}  // namespace host

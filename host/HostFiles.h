@@ -1,0 +1,29 @@
+// Small file helpers of the desktop host: whole-file reads, writes through a temporary file and rename (a reader
+// sees the old or the new content, never a mix), and an advisory lock that keeps the game and a separate
+// `sprout --notify-due` process from editing the same schedule at once. Any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+std::optional<std::string> readWholeFile(const std::string& path);
+bool writeFileAtomically(const std::string& path, const std::string& content);
+bool copyFile(const std::string& from, const std::string& to);
+bool ensureDirectory(const std::string& path);
+
+// Holds an exclusive flock on `path` (created if missing) for its lifetime.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool isLocked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace host

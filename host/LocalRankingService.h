@@ -1,0 +1,50 @@
+// LocalRankingService: the ranking service of the desktop, kept in "ranking.json" in the writable directory:
+//   {"userName":"...","rankings":{"<ranking id>":[{"name":"...","score":12,"self":true}, ...]}}
+// The player's entry carries "self"; other entries (players merged in by hand, a shared file) are ranked with it.
+// A sent score keeps the best of the stored and the sent value, as ranking services do.
+//
+// Requests come from the game on the engine thread and return at once; each answer is produced on the host's
+// service thread and handed to the answer callbacks (the game's native callbacks), in the formats the game reads:
+//   list:   {"rankings":[{"ranking":{"id":"ID"},"order":{"rank":"1","name":"N","score":"12"}}]}  (order {} if none)
+//   detail: {"ranking":{"id":"ID"},"orders":[{"rank":"1","name":"N","score":"12"}, ...]}  best first
+//   send:   {"result":"ok","ranking":{"id":"ID"},"score":"12"}
+// Ranks are competition ranks: equal scores share a rank. Owns the file; state is read and written per request on
+// the service thread, so requests never race.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace host {
+
+class ServiceThread;
+
+class LocalRankingService {
+public:
+    struct Answers {
+        std::function<void(std::string)> sendRanking;
+        std::function<void(std::string)> rankingList;
+        std::function<void(std::string)> rankingDetail;
+        std::function<void(std::string)> present;  // the service's own ranking screen (text)
+    };
+
+    LocalRankingService(std::string writableDir, ServiceThread& thread, Answers answers);
+
+    void presentRanking();
+    void updateUserName(const std::string& name);
+    void getRankingList();
+    void sendRanking(const std::string& rankingId, int64_t score);
+    void getRankingDetail(const std::string& rankingId, int limit);
+
+    const std::string& getPath() const { return m_path; }
+
+    static constexpr const char* kDefaultUserName = "プレイヤー";
+
+private:
+    std::string m_path;
+    ServiceThread& m_thread;
+    Answers m_answers;
+};
+
+}  // namespace host

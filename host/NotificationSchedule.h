@@ -1,0 +1,50 @@
+// NotificationSchedule: the desktop's local notifications. The game's schedule is kept in "notifications.json" in
+// the writable directory:
+//   {"notifications":[{"id":1,"due":1700086400,"text":"..."}]}
+// `due` is seconds since the epoch (the wall clock at registration plus the delay). The game process registers
+// and cancels; `sprout --notify-due` (from a user timer) shows the ones that are due with notify-send and removes
+// them. Both take "notifications.json.lock" around every read-modify-write.
+//
+// Owns nothing but the paths; the file is the state. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class NotificationSchedule {
+public:
+    struct Entry {
+        int id = 0;
+        int64_t due = 0;
+        std::string text;
+    };
+
+    explicit NotificationSchedule(std::string writableDir);
+
+    // Creates an empty schedule when there is none.
+    void initialize();
+    // One notification `delaySeconds` from now; an entry with the same id is replaced (as on the phone, where the
+    // id names the pending alarm).
+    void registerOnce(double delaySeconds, const std::string& text, int id);
+    // Cancels the game's notifications: every id from 0 up to `idCount` - 1.
+    void cancelAll(int idCount);
+    std::vector<Entry> getEntries() const;
+
+    // Shows every entry due at `now` with `notifier` (program and leading arguments; the title and the text are
+    // appended) and removes those that were shown. Returns how many could not be shown (they stay scheduled).
+    int showDue(int64_t now, const std::vector<std::string>& notifier, int* shown = nullptr);
+
+    const std::string& getPath() const { return m_path; }
+
+private:
+    std::vector<Entry> load() const;
+    bool store(const std::vector<Entry>& entries) const;
+
+    std::string m_path;
+    std::string m_lockPath;
+};
+
+}  // namespace host

@@ -1,0 +1,162 @@
+#include "Options.h"
+
+#include "SproutSettings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+bool parseUnsigned(const std::string& text, uint64_t& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// An address as it may be shown: any user name or password in it is left out.
+std::string displayAddress(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const auto start = scheme + 3;
+    const auto end = url.find_first_of("/?#", start);
+    const auto at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < start) return url;
+    return url.substr(0, start) + url.substr(at + 1);
+}
+
+}  // namespace
+
+std::string Options::defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return withSlash(std::string(xdg)) + "sprout/";
+    const char* home = std::getenv("HOME");
+    return withSlash(std::string(home && *home ? home : ".")) + ".local/share/sprout/";
+}
+
+OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
+    o.dataDir = Options::defaultDataDir();
+    o.masterUrl = SPROUT_MASTER_URL;
+    auto fail = [](std::string message) { return OptionsResult{false, std::move(message)}; };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--notify-due") {
+            o.notifyDue = true;
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = withSlash(v);
+        } else if (a == "--master-url") {
+            if (!value(v) || v.empty()) return fail("--master-url needs an address");
+            o.masterUrl = v;
+        } else if (a == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file");
+            o.scriptPath = v;
+        } else if (a == "--photos-dir") {
+            if (!value(v) || v.empty()) return fail("--photos-dir needs a directory");
+            o.photosDir = withSlash(v);
+        } else if (a == "--seed") {
+            uint64_t seed = 0;
+            if (!value(v) || !parseUnsigned(v, seed)) return fail("--seed needs a non-negative integer");
+            o.seed = seed;
+        } else if (a == "--clock") {
+            double epoch = 0.0;
+            if (!value(v) || !parseNumber(v, epoch) || epoch < 0.0)
+                return fail("--clock needs seconds since the epoch");
+            o.clock = epoch;
+        } else if (a == "--fps") {
+            double fps = 0.0;
+            if (!value(v) || !parseNumber(v, fps) || fps < 1.0 || fps > 240.0)
+                return fail("--fps needs a frame rate from 1 to 240");
+            o.frameDelta = 1.0 / fps;
+        } else if (a == "--window-size") {
+            const auto x = value(v) ? v.find('x') : std::string::npos;
+            uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) || !parseUnsigned(v.substr(x + 1), h) ||
+                w < 100 || h < 100 || w > 8192 || h > 8192)
+                return fail("--window-size needs WIDTHxHEIGHT in pixels (100 to 8192)");
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else {
+            return fail("unknown option '" + a + "' (see --help)");
+        }
+    }
+    return {};
+}
+
+std::string helpText() {
+    std::string t;
+    t += "usage: sprout [options]\n\n";
+    t += "Sprout, an idle game about growing bean sprouts.\n\n";
+    t += "options:\n";
+    t += "  --data-dir DIR      the writable directory (database, settings, log, schedule);\n";
+    t += "                      created if missing (default: " + Options::defaultDataDir() + ")\n";
+    t += "  --master-url URL    master-data base address (default: " + displayAddress(SPROUT_MASTER_URL) + ")\n";
+    t += "  --headless          no window and no sound device; frames run as fast as they can\n";
+    t += "                      with the fixed frame delta (default: off, play in a window)\n";
+    t += "  --script FILE       follow a play script, one command a line (default: none)\n";
+    t += "  --seed N            seed of the random source (default: from the system)\n";
+    t += "  --clock EPOCH       start the wall clock at EPOCH seconds; it then moves with the frames\n";
+    t += "                      (default: the system clock). With --seed, a run is repeatable.\n";
+    t += "  --fps N             frames per second of the frame loop (default: 30)\n";
+    t += "  --window-size WxH   window size in pixels (default: 375x667)\n";
+    t += "  --photos-dir DIR    where saved screenshots go (default: DATA-DIR/photos/)\n";
+    t += "  --notify-due        show the due local notifications with notify-send and exit\n";
+    t += "                      (for a user timer; see the README)\n";
+    t += "  --version           print the version and exit\n";
+    t += "  --help              print this help and exit\n\n";
+    t += "play-script commands (design points, origin bottom-left; '#' starts a comment):\n";
+    t += "  wait SECONDS                 run frames for SECONDS of game time\n";
+    t += "  frames N                     run N frames\n";
+    t += "  wait-scene NAME [TIMEOUT]    run until the scene NAME (a class, e.g. MainScene) runs;\n";
+    t += "                               exit 3 after TIMEOUT seconds of game time (default 60)\n";
+    t += "  touch X Y                    touch and release at a point\n";
+    t += "  drag X1 Y1 X2 Y2 [SECONDS]   drag from one point to another (default 0.3 s)\n";
+    t += "  tap NODE                     touch the centre of the named node (\"//name\" searches deeper)\n";
+    t += "  key NAME                     press and release a key (escape, back, space, enter, a-z, 0-9, f1-f12)\n";
+    t += "  type TEXT                    type TEXT into the open text field\n";
+    t += "  background / foreground      leave the game (it saves) / come back to it\n";
+    t += "  advance-clock SECONDS        the wall clock jumps forward (time away)\n";
+    t += "  device STATE on|off          force a device state: reversed, shaken, battery-low, battery-full,\n";
+    t += "                               dark, offline, volume-max\n";
+    t += "  screenshot FILE              save the screen to FILE (PNG or JPEG by extension)\n";
+    t += "  quit                         save and exit\n\n";
+    t += "window keys: F1 reversed, F2 shaken, F3 battery-low, F4 battery-full, F5 dark, F6 offline,\n";
+    t += "  F7 volume-max (each toggles), F8 stops a playing video.\n\n";
+    t += "exit codes: 0 done (saved), 1 failure, 2 bad option or script line, 3 wait-scene timed out,\n";
+    t += "  4 a script command could not be carried out.\n";
+    return t;
+}
+
+}  // namespace host

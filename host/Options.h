@@ -1,0 +1,49 @@
+// Options: the command line of the `sprout` executable, its defaults and its help text.
+// The database key and other secrets are never part of the help or of any message here. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+    std::string dataDir;       // the writable directory; ends with '/'
+    std::string masterUrl;     // the master-data base address
+    std::string scriptPath;    // empty: no play script
+    std::string photosDir;     // empty: "photos/" in the data directory
+    bool headless = false;
+    bool notifyDue = false;
+    bool help = false;
+    bool version = false;
+    std::optional<uint64_t> seed;
+    std::optional<double> clock;
+    double frameDelta = 1.0 / 30.0;
+    int windowWidth = 375;
+    int windowHeight = 667;
+    std::vector<std::string> notifier{"notify-send"};
+
+    // The default data directory: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.
+    static std::string defaultDataDir();
+};
+
+struct OptionsResult {
+    bool ok = true;
+    std::string error;  // for the user, without the program name
+};
+
+OptionsResult parseOptions(const std::vector<std::string>& args, Options& options);
+std::string helpText();
+
+// Exit codes of the executable.
+enum ExitCode {
+    kExitOk = 0,
+    kExitFailure = 1,         // start-up failed, or notifications could not be shown
+    kExitBadInput = 2,        // a bad option or a malformed play-script line
+    kExitSceneTimeout = 3,    // wait-scene timed out
+    kExitScriptFailed = 4,    // a script command could not be carried out (a node not found, a screenshot failed)
+};
+
+}  // namespace host

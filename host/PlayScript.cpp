@@ -1,0 +1,145 @@
+#include "PlayScript.h"
+
+#include "DeviceSensors.h"
+#include "HostFiles.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace host {
+namespace {
+
+using kType = ScriptCommand::kType;
+
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+std::vector<std::string> tokens(const std::string& line, std::string* rest) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string t;
+    while (in >> t) {
+        if (t[0] == '#') break;
+        out.push_back(t);
+    }
+    // Everything after the first word, for commands that take free text.
+    rest->clear();
+    const auto begin = line.find_first_not_of(" \t");
+    if (begin != std::string::npos) {
+        const auto gap = line.find_first_of(" \t", begin);
+        if (gap != std::string::npos) {
+            const auto text = line.find_first_not_of(" \t", gap);
+            if (text != std::string::npos) *rest = line.substr(text);
+        }
+    }
+    while (!rest->empty() && (rest->back() == '\r' || rest->back() == ' ' || rest->back() == '\t')) rest->pop_back();
+    return out;
+}
+
+}  // namespace
+
+PlayScript PlayScript::parse(const std::string& text, const std::string& fileName) {
+    PlayScript script;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string rest;
+        const auto t = tokens(line, &rest);
+        if (t.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            script.commands.clear();
+            script.error = fileName + ":" + std::to_string(number) + ": " + why + ": " + line;
+            return script;
+        };
+        ScriptCommand c;
+        c.line = number;
+        const std::string& name = t[0];
+        const std::size_t args = t.size() - 1;
+        auto numbersFrom = [&](std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i) {
+                double v = 0.0;
+                if (!toNumber(t[i], v)) return false;
+                c.numbers.push_back(v);
+            }
+            return true;
+        };
+        if (name == "wait" || name == "advance-clock") {
+            c.type = name == "wait" ? kType::kWait : kType::kAdvanceClock;
+            if (args != 1 || !numbersFrom(1, 1) || c.numbers[0] < 0) return fail(name + " needs SECONDS (0 or more)");
+        } else if (name == "frames") {
+            c.type = kType::kFrames;
+            if (args != 1 || !numbersFrom(1, 1) || c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
+                return fail("frames needs a whole number N");
+        } else if (name == "wait-scene") {
+            c.type = kType::kWaitScene;
+            if (args < 1 || args > 2) return fail("wait-scene needs NAME [TIMEOUT]");
+            c.text = t[1];
+            if (args == 2) {
+                if (!numbersFrom(2, 1) || c.numbers[0] <= 0) return fail("wait-scene TIMEOUT must be seconds above 0");
+            } else {
+                c.numbers.push_back(kDefaultSceneTimeout);
+            }
+        } else if (name == "touch") {
+            c.type = kType::kTouch;
+            if (args != 2 || !numbersFrom(1, 2)) return fail("touch needs X Y");
+        } else if (name == "drag") {
+            c.type = kType::kDrag;
+            if ((args != 4 && args != 5) || !numbersFrom(1, args)) return fail("drag needs X1 Y1 X2 Y2 [SECONDS]");
+            if (args == 4) c.numbers.push_back(kDefaultDragSeconds);
+            if (c.numbers[4] < 0) return fail("drag SECONDS must be 0 or more");
+        } else if (name == "tap") {
+            c.type = kType::kTap;
+            if (args != 1) return fail("tap needs one NODE name");
+            c.text = t[1];
+        } else if (name == "key") {
+            c.type = kType::kKey;
+            if (args != 1) return fail("key needs one NAME");
+            c.text = t[1];
+        } else if (name == "type") {
+            c.type = kType::kType;
+            if (rest.empty()) return fail("type needs TEXT");
+            c.text = rest;
+        } else if (name == "background" || name == "foreground" || name == "quit") {
+            c.type = name == "background" ? kType::kBackground
+                     : name == "foreground" ? kType::kForeground
+                                            : kType::kQuit;
+            if (args != 0) return fail(name + " takes nothing");
+        } else if (name == "device") {
+            c.type = kType::kDevice;
+            if (args != 2 || (t[2] != "on" && t[2] != "off")) return fail("device needs STATE on|off");
+            if (!DeviceSensors::parseState(t[1]))
+                return fail("unknown device state '" + t[1] + "' (" + DeviceSensors::listStateNames() + ")");
+            c.text = t[1];
+            c.on = t[2] == "on";
+        } else if (name == "screenshot") {
+            c.type = kType::kScreenshot;
+            if (args != 1) return fail("screenshot needs one FILE");
+            c.text = t[1];
+        } else {
+            return fail("unknown command '" + name + "'");
+        }
+        script.commands.push_back(std::move(c));
+    }
+    return script;
+}
+
+PlayScript PlayScript::load(const std::string& path) {
+    auto text = readWholeFile(path);
+    if (!text) {
+        PlayScript script;
+        script.error = path + ": cannot read the play script";
+        return script;
+    }
+    return parse(*text, path);
+}
+
+}  // namespace host

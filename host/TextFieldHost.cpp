@@ -1,0 +1,57 @@
+#include "TextFieldHost.h"
+
+namespace host {
+
+void TextFieldHost::init(const Frame& frame, const std::string& text) {
+    m_frame = frame;
+    m_text = text;
+    m_exists = true;
+    m_visible = false;
+    m_keyboard = false;
+    if (m_hasEditor && m_editor.create) m_editor.create(frame, text);
+}
+
+void TextFieldHost::setVisible(bool visible) {
+    if (!m_exists) return;
+    m_visible = visible;
+    m_keyboard = visible;
+    if (m_hasEditor && m_editor.setVisible) m_editor.setVisible(visible);
+}
+
+void TextFieldHost::setText(const std::string& text) {
+    m_text = text;
+    if (m_hasEditor && m_editor.setText) m_editor.setText(text);
+}
+
+std::string TextFieldHost::getText() const {
+    if (m_hasEditor && m_editor.getText) return m_editor.getText();
+    return m_text;
+}
+
+void TextFieldHost::deleteKeyboard() {
+    m_keyboard = false;
+    if (m_hasEditor && m_editor.closeKeyboard) m_editor.closeKeyboard();
+}
+
+void TextFieldHost::typeText(const std::string& utf8) {
+    if (!m_exists || !m_visible) return;
+    setText(getText() + utf8);
+}
+
+void TextFieldHost::backspace() {
+    if (!m_exists || !m_visible) return;
+    std::string text = getText();
+    if (text.empty()) return;
+    // Drop the last UTF-8 sequence, not the last byte.
+    std::size_t end = text.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    setText(text);
+}
+
+void TextFieldHost::attachEditor(Editor editor) {
+    m_editor = std::move(editor);
+    m_hasEditor = true;
+}
+
+}  // namespace host
