@@ -1,0 +1,347 @@
+#include "AnalyticsLog.h"
+#include "Browser.h"
+#include "DeviceSensors.h"
+#include "HostFiles.h"
+#include "LocalRankingService.h"
+#include "NotificationSchedule.h"
+#include "RewardedVideoPlayer.h"
+#include "ServiceThread.h"
+#include "ShareService.h"
+
+#include "TempDir.h"
+
+#include "engine/Clock.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+using nlohmann::json;
+using sprout::test::TempDir;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+// A stand-in for a desktop program: appends its arguments, one a line, to `out` and exits with `status`.
+std::string fakeProgram(const TempDir& dir, const std::string& name, const std::string& out, int status = 0) {
+    const std::string path = dir.file(name);
+    writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + out + "'; done\nexit " +
+                        std::to_string(status) + "\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+std::string waitForFile(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (auto text = host::readWholeFile(path); text && !text->empty()) return *text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+// Collects answers given on the service thread, with the thread they came from.
+struct Answers {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::vector<int> codes;
+    std::vector<std::thread::id> threads;
+    void text(std::string s) {
+        std::lock_guard<std::mutex> lock(mutex);
+        texts.push_back(std::move(s));
+        threads.push_back(std::this_thread::get_id());
+    }
+    void code(int c) {
+        std::lock_guard<std::mutex> lock(mutex);
+        codes.push_back(c);
+        threads.push_back(std::this_thread::get_id());
+    }
+};
+
+}  // namespace
+
+TEST(Browser, OpensOnlyWebAndStoreLinks) {
+    struct Case {
+        const char* url;
+        const char* opened;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"https://example.com/sprout", "https://example.com/sprout"},
+        {"HTTP://example.com", "HTTP://example.com"},
+        {"http://example.com/a;b?q=$(id)", "http://example.com/a;b?q=$(id)"},
+        {"market://details?id=jp.sprout.other", "https://play.google.com/store/apps/details?id=jp.sprout.other"},
+        {"market://details?id=bad;id", nullptr},
+        {"market://search?q=x", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"ftp://example.com", nullptr},
+        {"https://", nullptr},
+        {"https://-oProxyCommand=x", nullptr},
+        {"https://user@example.com", nullptr},
+        {"https://example.com/a b", nullptr},
+        {"https://example.com/\n", nullptr},
+        {"example.com", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto got = host::Browser::toOpenableUrl(c.url);
+        if (c.opened) {
+            ASSERT_TRUE(got.has_value()) << c.url;
+            EXPECT_EQ(*got, c.opened);
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.url;
+        }
+    }
+}
+
+TEST(Browser, HandsTheAddressToTheOpenerAsOneArgument) {
+    TempDir dir;
+    const std::string out = dir.file("opened.txt");
+    host::Browser browser({fakeProgram(dir, "xdg-open", out)});
+    EXPECT_FALSE(browser.open("file:///etc/passwd"));
+    const std::string url = "http://example.com/x?a=1&b=$(touch${IFS}" + dir.file("pwned") + ")`id`;echo";
+    EXPECT_TRUE(browser.open(url));
+    EXPECT_EQ(waitForFile(out), url + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
+}
+
+TEST(AnalyticsLog, AppendsOneJsonObjectPerLine) {
+    TempDir dir;
+    engine::WallClock::setFixed(1700000000.0);
+    host::AnalyticsLog log(dir.file("analytics.jsonl"));
+    log.sendScreen("MainScene");
+    log.sendEvent("New Sprout", "もやし", "3");
+    engine::WallClock::useSystem();
+    std::ifstream in(dir.file("analytics.jsonl"));
+    std::string a, b, c;
+    ASSERT_TRUE(std::getline(in, a));
+    ASSERT_TRUE(std::getline(in, b));
+    EXPECT_FALSE(std::getline(in, c));
+    EXPECT_EQ(json::parse(a), json({{"time", 1700000000}, {"type", "screen"}, {"name", "MainScene"}}));
+    EXPECT_EQ(json::parse(b), json({{"time", 1700000000},
+                                    {"type", "event"},
+                                    {"category", "New Sprout"},
+                                    {"action", "もやし"},
+                                    {"label", "3"}}));
+}
+
+TEST(NotificationSchedule, RegistersCancelsAndShowsDueOnes) {
+    TempDir dir;
+    engine::WallClock::setFixed(1000.0);
+    host::NotificationSchedule schedule(dir.path());
+    schedule.initialize();
+    EXPECT_TRUE(schedule.getEntries().empty());
+    schedule.registerOnce(30.0, "水やりの時間です", 1);
+    schedule.registerOnce(86400.0, "もやしが育っています", 2);
+    schedule.registerOnce(60.0, "replaces id 1", 1);
+    schedule.registerOnce(10.0, "not the game's", 7);
+    auto entries = schedule.getEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].id, 7);
+    EXPECT_EQ(entries[1].id, 1);
+    EXPECT_EQ(entries[1].due, 1060);
+    EXPECT_EQ(entries[1].text, "replaces id 1");
+
+    // Cancel-all with 3 ids (two records + 1) leaves id 7 alone.
+    schedule.cancelAll(3);
+    entries = schedule.getEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, 7);
+
+    schedule.registerOnce(30.0, "due soon", 1);
+    schedule.registerOnce(5000.0, "later", 2);
+    const std::string out = dir.file("shown.txt");
+    int shown = 0;
+    EXPECT_EQ(schedule.showDue(1030, {fakeProgram(dir, "notify-send", out)}, &shown), 0);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(*host::readWholeFile(out), "Sprout\nnot the game's\nSprout\ndue soon\n");
+    entries = schedule.getEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "later");
+
+    // A notifier that fails leaves the entry scheduled for the next run.
+    EXPECT_EQ(schedule.showDue(99999, {fakeProgram(dir, "broken", dir.file("x.txt"), 1)}, &shown), 1);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(schedule.getEntries().size(), 1u);
+    engine::WallClock::useSystem();
+}
+
+TEST(NotificationSchedule, UnreadableScheduleStartsAfresh) {
+    TempDir dir;
+    writeFile(dir.file("notifications.json"), "{not json");
+    host::NotificationSchedule schedule(dir.path());
+    EXPECT_TRUE(schedule.getEntries().empty());
+    schedule.registerOnce(1.0, "x", 1);
+    EXPECT_EQ(schedule.getEntries().size(), 1u);
+}
+
+TEST(DeviceSensors, ReadsSysAndHonoursForcedStates) {
+    TempDir dir;
+    const std::string sys = dir.file("sys");
+    writeFile(sys + "/class/power_supply/AC/type", "Mains\n");
+    writeFile(sys + "/class/power_supply/BAT0/type", "Battery\n");
+    writeFile(sys + "/class/power_supply/BAT0/capacity", "40\n");
+    writeFile(sys + "/class/power_supply/BAT1/type", "Battery\n");
+    writeFile(sys + "/class/power_supply/BAT1/capacity", "60\n");
+    writeFile(sys + "/class/backlight/intel/brightness", "300\n");
+    writeFile(sys + "/class/backlight/intel/max_brightness", "1200\n");
+    host::DeviceSensors sensors(sys);
+    EXPECT_FLOAT_EQ(sensors.getBatteryLevel(), 0.5f);
+    EXPECT_FLOAT_EQ(sensors.getBrightnessLevel(), 0.25f);
+    EXPECT_FALSE(sensors.isDeviceReversed(0.5f));
+    EXPECT_FALSE(sensors.isDeviceShaked(1.0f));
+    EXPECT_FALSE(sensors.isSoundVolumeMax());
+
+    using kState = host::DeviceSensors::kState;
+    sensors.setState(kState::kBatteryLow, true);
+    EXPECT_LE(sensors.getBatteryLevel(), 0.1f);
+    sensors.setState(kState::kBatteryLow, false);
+    sensors.setState(kState::kBatteryFull, true);
+    EXPECT_FLOAT_EQ(sensors.getBatteryLevel(), 1.0f);
+    sensors.setState(kState::kDark, true);
+    EXPECT_FLOAT_EQ(sensors.getBrightnessLevel(), 0.0f);
+    sensors.setState(kState::kOffline, true);
+    EXPECT_TRUE(sensors.isNetworkNotReachable());
+    sensors.toggleState(kState::kReversed);
+    EXPECT_TRUE(sensors.isDeviceReversed(0.5f));
+    sensors.setState(kState::kShaken, true);
+    EXPECT_TRUE(sensors.isDeviceShaked(1.0f));
+    bool loud = true;
+    sensors.setVolumeProbe([&] { return loud; });
+    EXPECT_TRUE(sensors.isSoundVolumeMax());
+    loud = false;
+    EXPECT_FALSE(sensors.isSoundVolumeMax());
+
+    // A machine without a battery or a backlight: mains power and a lit screen.
+    host::DeviceSensors bare(dir.file("empty"));
+    EXPECT_FLOAT_EQ(bare.getBatteryLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(bare.getBrightnessLevel(), 1.0f);
+
+    for (const char* name : {"reversed", "shaken", "battery-low", "battery-full", "dark", "offline", "volume-max"}) {
+        auto state = host::DeviceSensors::parseState(name);
+        ASSERT_TRUE(state.has_value()) << name;
+        EXPECT_STREQ(host::DeviceSensors::getStateName(*state), name);
+    }
+    EXPECT_FALSE(host::DeviceSensors::parseState("upside-down").has_value());
+}
+
+TEST(LocalRankingService, AnswersOnItsOwnThreadInTheGamesFormats) {
+    TempDir dir;
+    host::ServiceThread thread("ranking");
+    Answers got;
+    host::LocalRankingService service(dir.path(), thread,
+                                      {[&](std::string s) { got.text("send " + s); },
+                                       [&](std::string s) { got.text("list " + s); },
+                                       [&](std::string s) { got.text("detail " + s); }, nullptr});
+    // Another player already in the file, as a shared file would have.
+    writeFile(dir.file("ranking.json"),
+              R"({"userName":"x","rankings":{"ev1":[{"name":"rival","score":12}],"ev0":[{"name":"only","score":3}]}})");
+    service.getRankingList();
+    service.updateUserName("もやし名人");
+    service.sendRanking("ev1", 12);
+    service.sendRanking("ev1", 5);  // a lower score keeps the best one
+    service.getRankingList();
+    service.getRankingDetail("ev1", 10);
+    service.getRankingDetail("ev1", 1);
+    service.getRankingDetail("nothing", 5);
+    thread.waitIdle();
+
+    std::lock_guard<std::mutex> lock(got.mutex);
+    ASSERT_EQ(got.texts.size(), 7u);
+    for (auto id : got.threads) EXPECT_NE(id, std::this_thread::get_id());
+    auto body = [&](std::size_t i, const std::string& kind) {
+        EXPECT_EQ(got.texts[i].rfind(kind + " ", 0), 0u) << got.texts[i];
+        return json::parse(got.texts[i].substr(kind.size() + 1));
+    };
+    json first = body(0, "list");
+    ASSERT_EQ(first["rankings"].size(), 2u);
+    EXPECT_EQ(first["rankings"][1]["ranking"]["id"], "ev1");
+    EXPECT_TRUE(first["rankings"][1]["order"].empty());
+    EXPECT_EQ(body(1, "send")["score"], "12");
+    EXPECT_EQ(body(2, "send")["score"], "12");
+    json list = body(3, "list");
+    EXPECT_EQ(list["rankings"][1]["order"], json({{"rank", "1"}, {"name", "もやし名人"}, {"score", "12"}}));
+    json detail = body(4, "detail");
+    EXPECT_EQ(detail["ranking"]["id"], "ev1");
+    ASSERT_EQ(detail["orders"].size(), 2u);
+    EXPECT_EQ(detail["orders"][0]["rank"], "1");
+    EXPECT_EQ(detail["orders"][1]["rank"], "1");  // equal scores share a rank
+    EXPECT_EQ(detail["orders"][1]["score"], "12");
+    EXPECT_EQ(body(5, "detail")["orders"].size(), 1u);
+    json none = body(6, "detail");
+    EXPECT_EQ(none["ranking"]["id"], "nothing");
+    EXPECT_TRUE(none["orders"].empty());
+}
+
+TEST(RewardedVideoPlayer, ReportsItsCodesInOrderOverGameTime) {
+    host::ServiceThread thread("video");
+    Answers got;
+    bool online = true;
+    host::RewardedVideoPlayer video(thread, [&](int c) { got.code(c); }, [&] { return online; }, 3.0);
+    auto codes = [&] {
+        thread.waitIdle();
+        std::lock_guard<std::mutex> lock(got.mutex);
+        return got.codes;
+    };
+    video.show();
+    EXPECT_EQ(codes(), (std::vector<int>{100, 102}));
+    video.show();  // one plays already
+    EXPECT_EQ(codes(), (std::vector<int>{100, 102, 103}));
+    thread.advance(2.9);
+    EXPECT_EQ(codes().size(), 3u);
+    thread.advance(0.2);
+    EXPECT_EQ(codes(), (std::vector<int>{100, 102, 103, 104, 105}));
+    EXPECT_FALSE(video.isPlaying());
+
+    video.show();
+    thread.advance(1.0);
+    video.cancel();
+    thread.advance(5.0);
+    EXPECT_EQ(codes(), (std::vector<int>{100, 102, 103, 104, 105, 100, 102, 106}));
+
+    online = false;
+    video.show();
+    EXPECT_EQ(codes().back(), 101);
+    EXPECT_FALSE(video.isPlaying());
+}
+
+TEST(ShareService, KeepsTheScreenshotOpensASharePageAndAnswers) {
+    TempDir dir;
+    host::ServiceThread thread("share");
+    const std::string opened = dir.file("opened.txt");
+    host::Browser browser({fakeProgram(dir, "xdg-open", opened)});
+    Answers got;
+    host::ShareService share(dir.path(), dir.file("photos"), thread, browser, [&](int r) { got.code(r); });
+    writeFile(dir.file("screenshot.jpg"), "JPEGDATA");
+
+    share.share(host::ShareService::kNetwork::kTwitter, "もやし <育てた> #sprout", dir.file("screenshot.jpg"));
+    share.share(host::ShareService::kNetwork::kFacebook, "x", dir.file("missing.jpg"));
+    share.saveImageToPhotos(dir.file("screenshot.jpg"));
+    thread.waitIdle();
+    {
+        std::lock_guard<std::mutex> lock(got.mutex);
+        EXPECT_EQ(got.codes, (std::vector<int>{host::ShareService::kShareCompleted}));
+    }
+    std::vector<std::string> shared, photos;
+    for (auto& e : std::filesystem::directory_iterator(dir.file("shared"))) shared.push_back(e.path().string());
+    for (auto& e : std::filesystem::directory_iterator(dir.file("photos"))) photos.push_back(e.path().string());
+    ASSERT_EQ(shared.size(), 2u);
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(*host::readWholeFile(photos[0]), "JPEGDATA");
+    std::sort(shared.begin(), shared.end());
+    const std::string page = *host::readWholeFile(shared[0]);
+    EXPECT_NE(page.find("もやし &lt;育てた&gt; #sprout"), std::string::npos);
+    EXPECT_NE(page.find("https://twitter.com/intent/tweet?text=%E3%82%82"), std::string::npos);
+    EXPECT_EQ(*host::readWholeFile(shared[1]), "JPEGDATA");
+    EXPECT_EQ(waitForFile(opened), "file://" + shared[0] + "\n");
+}

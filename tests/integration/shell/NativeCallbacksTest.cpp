@@ -1,0 +1,213 @@
+#include "DesktopHost.h"
+#include "NativeCallbacks.h"
+#include "native/AdNativeBridge.h"
+#include "native/CommonNativeBridge.h"
+#include "native/NotificationNativeBridge.h"
+#include "native/SensorNativeBridge.h"
+#include "native/ShareNativeBridge.h"
+
+#include "SproutSettings.h"
+#include "TempDir.h"
+
+#include "engine/EngineThreadQueue.h"
+#include "engine/HostBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using sprout::test::TempDir;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    void SetUp() override {
+        engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
+        engine::EngineThreadQueue::getInstance().drain();
+        engine::HostBridge::getInstance().unregisterAll();
+    }
+    void TearDown() override {
+        NativeExt::AdNativeBridge::setAdCallBack(nullptr);
+        NativeExt::ShareNativeBridge::setCallFunc(nullptr);
+        engine::HostBridge::getInstance().unregisterAll();
+        engine::EngineThreadQueue::getInstance().drain();
+    }
+};
+
+host::DesktopHost::Config configFor(const TempDir& dir) {
+    host::DesktopHost::Config config;
+    config.writableDir = dir.path();
+    config.opener = {"true"};
+    return config;
+}
+
+using NativeCallbacksTest = Fixture;
+using DesktopHostTest = Fixture;
+
+}  // namespace
+
+TEST_F(NativeCallbacksTest, AnswersFromManyThreadsReachTheBridgesOnlyOnTheEngineThread) {
+    const auto engineThread = std::this_thread::get_id();
+    std::vector<int> codes;
+    std::vector<int> shares;
+    bool offThread = false;
+    NativeExt::AdNativeBridge::setAdCallBack([&](int code) {
+        offThread |= std::this_thread::get_id() != engineThread;
+        codes.push_back(code);
+    });
+
+    constexpr int kThreads = 8;
+    constexpr int kEach = 200;
+    std::atomic<int> shareCallbacks{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) {
+                NativeCallbacks::cbAd(100 + (t * kEach + i) % 7);
+                NativeCallbacks::cbShare(t);
+            }
+        });
+    }
+    // Drain while the host threads are still answering: nothing runs anywhere but here.
+    std::size_t drained = 0;
+    while (drained < kThreads * kEach * 2) {
+        drained += engine::EngineThreadQueue::getInstance().drain();
+        // The share bridge keeps one pending callback; set a new one between drains as the popup would.
+        NativeExt::ShareNativeBridge::setCallFunc([&, engineThread](int r) {
+            offThread |= std::this_thread::get_id() != engineThread;
+            shares.push_back(r);
+            ++shareCallbacks;
+        });
+    }
+    for (auto& th : threads) th.join();
+    drained += engine::EngineThreadQueue::getInstance().drain();
+
+    EXPECT_FALSE(offThread);
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_GE(shareCallbacks.load(), 1);
+    for (int c : codes) {
+        EXPECT_GE(c, 100);
+        EXPECT_LE(c, 106);
+    }
+}
+
+TEST_F(NativeCallbacksTest, NothingArrivesBeforeTheEngineThreadDrains) {
+    int seen = 0;
+    NativeExt::AdNativeBridge::setAdCallBack([&](int) { ++seen; });
+    std::thread([] { NativeCallbacks::cbAd(105); }).join();
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(engine::EngineThreadQueue::getInstance().drain(), 1u);
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(NativeCallbacksTest, ShareCallbackRunsOnceAndCodesBeforeACallbackAreIgnored) {
+    NativeExt::AdNativeBridge::cbAd(100);  // no callback yet: ignored
+    int result = -1;
+    int calls = 0;
+    NativeExt::ShareNativeBridge::setCallFunc([&](int r) {
+        result = r;
+        ++calls;
+    });
+    NativeExt::ShareNativeBridge::cbShare(7);
+    NativeExt::ShareNativeBridge::cbShare(8);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DesktopHostTest, RegistersEveryHostMethodUnderTheHostClass) {
+    TempDir dir;
+    host::DesktopHost desktop(configFor(dir));
+    desktop.registerAll();
+    auto& bridge = engine::HostBridge::getInstance();
+    EXPECT_EQ(host::DesktopHost::getMethods().size(), 29u);
+    for (const auto& m : host::DesktopHost::getMethods())
+        EXPECT_TRUE(bridge.hasMethod(SPROUT_HOST_CLASS, m.name, m.signature)) << m.name << m.signature;
+    desktop.unregisterAll();
+    for (const auto& m : host::DesktopHost::getMethods())
+        EXPECT_FALSE(bridge.hasMethod(SPROUT_HOST_CLASS, m.name, m.signature)) << m.name;
+}
+
+TEST_F(DesktopHostTest, GameBridgesReachTheDesktopServices) {
+    TempDir dir;
+    host::DesktopHost desktop(configFor(dir));
+    desktop.registerAll();
+
+    NativeExt::CommonNativeBridge::initTextField(20, 80, 200, 150, "タップしてテキストを入力...");
+    NativeExt::CommonNativeBridge::setTextFieldVisible(true);
+    EXPECT_TRUE(desktop.getTextField().isVisible());
+    NativeExt::CommonNativeBridge::setTextFieldString("もやし");
+    desktop.getTextField().typeText("🌱");
+    EXPECT_EQ(NativeExt::CommonNativeBridge::getTextFieldString(), "もやし🌱");
+    desktop.getTextField().backspace();
+    EXPECT_EQ(NativeExt::CommonNativeBridge::getTextFieldString(), "もやし");
+    NativeExt::CommonNativeBridge::deleteKeyboard();
+    EXPECT_FALSE(desktop.getTextField().hasKeyboard());
+
+    EXPECT_EQ(NativeExt::CommonNativeBridge::getAppVersion(), SPROUT_VERSION);
+    NativeExt::CommonNativeBridge::sendEvent("Grade Up", "2", "", 99);
+    std::ifstream in(dir.file("analytics.jsonl"));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_NE(line.find("\"category\":\"Grade Up\""), std::string::npos);
+    EXPECT_EQ(line.find("99"), std::string::npos);
+
+    NativeExt::NotificationNativeBridge::initNotification();
+    NativeExt::NotificationNativeBridge::registerNotificationOnce(30.0, "水やり", 1);
+    EXPECT_EQ(desktop.getNotifications().getEntries().size(), 1u);
+    NativeExt::NotificationNativeBridge::cancelAll(1);  // one record: ids 0 and 1
+    EXPECT_TRUE(desktop.getNotifications().getEntries().empty());
+
+    desktop.getSensors().setState(host::DeviceSensors::kState::kReversed, true);
+    EXPECT_TRUE(NativeExt::SensorNativeBridge::isDeviceReversed(0.8f));
+    desktop.getSensors().setState(host::DeviceSensors::kState::kBatteryLow, true);
+    EXPECT_LT(NativeExt::SensorNativeBridge::getBatteryLevel(), 0.1f);
+    NativeExt::SensorNativeBridge::startAccelerometer();
+    EXPECT_TRUE(desktop.getSensors().isAccelerometerStarted());
+}
+
+TEST_F(DesktopHostTest, VideoCodesFromTheServiceThreadReachTheAdCallbackOnTheEngineThread) {
+    TempDir dir;
+    host::DesktopHost desktop(configFor(dir));
+    desktop.registerAll();
+    const auto engineThread = std::this_thread::get_id();
+    std::vector<int> codes;
+    NativeExt::AdNativeBridge::setAdCallBack([&](int code) {
+        EXPECT_EQ(std::this_thread::get_id(), engineThread);
+        codes.push_back(code);
+    });
+    NativeExt::AdNativeBridge::showAdstirVideo();
+    // Frame by frame, as the executable's loop does it.
+    for (int frame = 0; frame < 120; ++frame) {
+        engine::EngineThreadQueue::getInstance().drain();
+        desktop.advance(1.0 / 30.0);
+        desktop.waitIdle();
+    }
+    engine::EngineThreadQueue::getInstance().drain();
+    EXPECT_EQ(codes, (std::vector<int>{100, 102, 104, 105}));
+}
+
+TEST_F(DesktopHostTest, RemovedMethodsYieldZeroValues) {
+    TempDir dir;
+    host::DesktopHost desktop(configFor(dir));
+    desktop.registerAll();
+    auto& bridge = engine::HostBridge::getInstance();
+    bridge.unregisterMethod(SPROUT_HOST_CLASS, "getTextFieldString", "()Ljava/lang/String;");
+    bridge.unregisterMethod(SPROUT_HOST_CLASS, "getBatteryLevel", "()F");
+    bridge.unregisterMethod(SPROUT_HOST_CLASS, "isDeviceReversed", "(F)Z");
+    bridge.unregisterMethod(SPROUT_HOST_CLASS, "getVerString", "()Ljava/lang/String;");
+    desktop.getSensors().setState(host::DeviceSensors::kState::kReversed, true);
+    NativeExt::CommonNativeBridge::setTextFieldString("kept by the host");
+    EXPECT_EQ(NativeExt::CommonNativeBridge::getTextFieldString(), "");
+    EXPECT_EQ(NativeExt::SensorNativeBridge::getBatteryLevel(), 0.0f);
+    EXPECT_FALSE(NativeExt::SensorNativeBridge::isDeviceReversed(0.5f));
+    EXPECT_EQ(NativeExt::CommonNativeBridge::getAppVersion(), "");
+    // Calls of removed void methods are quiet no-ops.
+    bridge.unregisterMethod(SPROUT_HOST_CLASS, "showAdstirVideo", "()V");
+    NativeExt::AdNativeBridge::showAdstirVideo();
+    desktop.advance(10.0);
+    desktop.waitIdle();
+    EXPECT_EQ(engine::EngineThreadQueue::getInstance().pending(), 0u);
+}
