@@ -4,6 +4,15 @@
 // The frame loop itself belongs to the application (engine/Application.h): it calls `mainLoop(dt)` once per frame
 // with the frame's delta, measured in a window and fixed in headless runs and tests, which therefore step frames
 // with no sleeping. See Node.h for the order of work inside a frame.
+//
+// Scenes: the director retains the running scene (and a pending or fading one). runWithScene enters the first
+// scene at once; replaceScene switches at the start of the next frame: without a fade the old scene exits (and is
+// cleaned up) before the new one enters; with a fade the new one enters at once, the old one is drawn above it
+// with falling opacity for the given time (its timers and actions still run, its listeners are quiet), then exits.
+// A second replace before the switch wins over the first; a replace during a fade ends that fade first.
+//
+// Drawing, when a renderer is set: view->beginFrame() (with a view), the running scene's visit with the identity
+// transform (scene points), the fading scene's above it, view->present().
 #pragma once
 
 #include "engine/Types.h"
@@ -48,6 +57,8 @@ public:
     // drain the queue while the loop is stopped.
     void mainLoop(float dt);
     uint64_t getTotalFrames() const;
+    // The delta of the frame being run (or of the last one).
+    float getDeltaTime() const;
     // Whether the wall clock, when fixed, moves with each frame's delta (default true).
     void setAdvancesFixedClock(bool advances);
 
@@ -79,12 +90,18 @@ public:
     // Thread-safe: runs `task` on the engine thread at the start of the next frame.
     void runOnEngineThread(std::function<void()> task);
 
-    // Ends the running scene (exit callbacks run) and forgets every scheduled timer, action and listener.
-    // For tests and process shutdown.
+    // Ends the running scene (exit callbacks run) and forgets every scheduled timer, action and listener, the
+    // renderer and the view; the frame loop settings go back to their defaults. For tests and process shutdown.
     void reset();
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
 
 private:
     Director();
+    void setNextScene();
+    void finishFade();
+    void updateVisibleSize();
     struct State;
     State* m_state;
 };

@@ -1,21 +1,29 @@
 // Node: the element of the scene tree. Owns its children (retains them; removal releases them).
 //
 // Lifecycle, stated once for the whole engine:
-//  - onEnter runs when a node joins the running scene: the parent first, then its children in z order.
-//    onExit runs when it leaves: the children first, then the parent. onEnterTransitionDidFinish follows onEnter
-//    once a scene transition is over; onExitTransitionDidStart precedes onExit.
-//  - A frame on the engine thread is: drain the run-on-engine-thread queue, then the scheduler (per-frame updates
-//    in priority order, then timers), then actions, then event dispatch of input gathered for the frame
-//    (input is delivered before the scheduler when the host feeds it between frames), then draw, then the
-//    autorelease pool is drained.
+//  - onEnter runs when a node joins the running scene: the parent first, then its children in drawing order.
+//    onExit runs when it leaves: the children first, then the parent. isRunning() is already true inside onEnter
+//    and still true inside onExit. onEnterTransitionDidFinish follows onEnter once a scene transition is over
+//    (at once without a transition); onExitTransitionDidStart precedes onExit. Overrides may call the base
+//    versions or not: the engine, not Node::onEnter, walks the children.
+//  - A frame on the engine thread (Director::mainLoop) is: advance a fixed wall clock, drain the
+//    run-on-engine-thread queue, switch to a scene replaced since the last frame, then the scheduler (per-frame
+//    updates in priority order, then timers in scheduling order), then actions (targets in the order they first
+//    got an action), then draw, then the autorelease pool is drained. Input is gathered by the view between
+//    frames and dispatched at once, so listeners run before the next frame's scheduler.
 //  - A node's timers, per-frame update and actions run only while it is running (in the running scene) and not
-//    paused; `removeFromParent` with cleanup (the default) unschedules them and stops its actions, and listeners
-//    bound to the node leave with it.
+//    paused; `removeFromParent` with cleanup (the default) unschedules them, stops its actions and removes the
+//    listeners bound to the node, for the whole subtree. A node that is deleted takes its timers, actions and
+//    listeners with it even without cleanup. Neither the scheduler nor the action manager keeps a node alive.
 //  - Children may be added or removed during any callback, including from within the walk of the tree
-//    (the walk works on a snapshot and skips nodes that left meanwhile).
+//    (each walk works on a snapshot and skips nodes that left meanwhile); a node may remove itself from inside
+//    its own timer, action or listener callback.
 //
 // Geometry: position is the anchor point's place in the parent's space (points, y up). The anchor is a fraction of
 // the content size. Rotation is in degrees, clockwise. Opacity (0-255) and colour multiply down the tree.
+//
+// Drawing: visit() computes the transform (content space to scene points) and the inherited DrawParams and calls
+// draw() for every visible node; with a null renderer (pure-logic tests) it does not call draw at all.
 //
 // Engine thread only.
 #pragma once
@@ -23,6 +31,7 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +90,7 @@ public:
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
 
     // ---- tree ----
+    // Refused with a log line: a null child, a child that already has a parent, the node itself or an ancestor.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -110,7 +120,8 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
-    // Stops actions, timers and the update of this node and its subtree.
+    // Stops actions, timers, the update and the bound listeners of this node and its subtree. Overrides call the
+    // base version.
     virtual void cleanup();
     bool isRunning() const { return m_running; }
 
@@ -121,6 +132,9 @@ public:
     virtual void update(float dt);
     // Repeating timer: every `interval` seconds (0 = every frame), `repeat` extra times after the first
     // (REPEAT_FOREVER by default), first after `delay`. A key that is already scheduled on this node is replaced.
+    void schedule(const std::function<void(float)>& callback, const std::string& key) {
+        schedule(callback, 0.0f, key);
+    }
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
     void schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
                   const std::string& key);
@@ -131,7 +145,7 @@ public:
     void unscheduleAllCallbacks();
     static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
 
-    // Pauses and resumes this node's timers, update and actions (not its children's).
+    // Pauses and resumes this node's timers, update, actions and bound listeners (not its children's).
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
@@ -157,15 +171,28 @@ public:
     void setUserData(void* data) { m_userData = data; }
     void* getUserData() const { return m_userData; }
 
+    // Walks (for the engine: the director and the scene transition drive them).
+    void enterTree();
+    void exitTree();
+    void enterTransitionDidFinishTree();
+    void exitTransitionDidStartTree();
+
 protected:
     Node();
     ~Node() override;
 
     void sortChildrenIfNeeded() const;
+    // Call when a geometry property changes in a subclass that overrides the setters without the base ones.
+    void markTransformDirty() { m_transformDirty = true; }
 
 private:
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, std::size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
+    void updatePausedState();
+    // Runs fn on each child of a snapshot taken now, skipping those that left this node meanwhile.
+    template <class Fn>
+    void forEachChildSafely(Fn&& fn);
+    bool isAncestorOf(const Node* node) const;
 
     std::string m_name;
     int m_tag = INVALID_TAG;
@@ -185,6 +212,10 @@ private:
     Node* m_parent = nullptr;
     bool m_running = false;
     bool m_paused = false;
+    bool m_transitionFinished = false;
+    mutable bool m_transformDirty = true;
+    mutable AffineTransform m_transform;
+    uint64_t m_childrenVersion = 0;
     void* m_userData = nullptr;
 };
 

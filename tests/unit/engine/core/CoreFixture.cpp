@@ -1,0 +1,5 @@
+#include "CoreFixture.h"
+
+namespace sprout_test {
+int CountedNode::live = 0;
+}
