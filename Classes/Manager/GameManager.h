@@ -349,6 +349,8 @@ public:
     static bool isFirstGame();
     // Reads every master table except version into the maps (assigning by key; nothing is removed).
     void loadMasterData();
+    // Reads the first row of the version table into the server version record; false when it has none.
+    bool readServerVersion();
     // After master data is loaded: restores the daily video allowance of a first start.
     void initUserDataWithMasterData();
     void recoverVideoCount();
@@ -504,8 +506,8 @@ public:
     bool getBeatMatching() const { return m_beatMatching; }
     void setBeatMatching(bool v) { m_beatMatching = v; }
 
-    // Forgets all state, master and user, as a fresh process would have it (tests).
-    void resetForTesting();
+    // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).
+    static void resetForTesting();
 
 private:
     GameManager();

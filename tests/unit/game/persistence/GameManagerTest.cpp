@@ -1,0 +1,278 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DatabaseTestSupport.h"
+#include "Manager/GameManager.h"
+#include "MasterDocumentBuilder.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseSetup.h"
+#include "database/UserFieldStatusDAO.h"
+#include "database/UserStatusDAO.h"
+#include "database/UserVerifiedTimeDAO.h"
+#include "engine/Clock.h"
+#include "master/ParseCenter.h"
+
+using sprout::test::MasterDocumentBuilder;
+
+namespace {
+
+class GameManagerTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        engine::WallClock::setFixed(1700000000);
+        ASSERT_EQ(DatabaseSetup::createAllTables(), 0);
+        GameManager::resetForTesting();
+    }
+    void TearDown() override {
+        GameManager::resetForTesting();
+        engine::WallClock::useSystem();
+        DatabaseTest::TearDown();
+    }
+    // A fresh process reading the same file.
+    GameManager* restart() {
+        GameManager::resetForTesting();
+        GameManager::getInstance()->initialize();
+        return GameManager::getInstance();
+    }
+};
+
+}  // namespace
+
+TEST_F(GameManagerTest, FirstGameStartsWithTheDefaultState) {
+    EXPECT_TRUE(GameManager::isFirstGame());
+    GameManager* gm = restart();
+    EXPECT_EQ(gm->getMoistLevel(), 3);
+    EXPECT_FLOAT_EQ(gm->getMoistPercent(), 100);
+    EXPECT_EQ(gm->getSprayCount(), 200);
+    EXPECT_EQ(gm->getLastUpdateTime(), -1);
+    EXPECT_EQ(gm->getYen(), 0u);
+    EXPECT_EQ(gm->getLastBookSproutId(), 1);
+    EXPECT_EQ(gm->getLaboratoryGrade(), 1);
+    EXPECT_TRUE(gm->getIsDailyShare());
+    EXPECT_EQ(gm->getDailyShareRecoverTime(), -1);
+    EXPECT_EQ(gm->getAvailableVideoCount(), -1);
+    EXPECT_TRUE(gm->getSettingNotification());
+    EXPECT_EQ(gm->getReviewVersion(), "0.0.0");
+    EXPECT_EQ(gm->getGameStartTime(), 1700000000);
+    EXPECT_EQ(gm->getLastPlayedAt(), 1700000000);
+    EXPECT_EQ(gm->getBgmVolume(), 100);
+    EXPECT_EQ(gm->getSeVolume(), 100);
+    EXPECT_EQ(gm->getTutorialStep(), 0);
+    ASSERT_EQ(gm->getUserFieldStatusMap().size(), 17u);
+    for (const auto& [id, hole] : gm->getUserFieldStatusMap()) {
+        EXPECT_EQ(hole.id, id);
+        EXPECT_EQ(hole.sproutId, 1);
+        EXPECT_EQ(hole.dateConditionId, -1);
+        EXPECT_FLOAT_EQ(hole.water, 100);
+        EXPECT_FLOAT_EQ(hole.maxWater, 100);
+        EXPECT_EQ(hole.growth, 2);
+    }
+    EXPECT_TRUE(gm->getHasFinishedInitialization());
+    // Initialising writes nothing.
+    EXPECT_TRUE(GameManager::isFirstGame());
+    EXPECT_TRUE(UserFieldStatusDAO::getInstance()->getAllData().empty());
+}
+
+TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
+    GameManager* gm = restart();
+    gm->setMoistPercent(37.9f);
+    gm->setYen(5000000000ull);
+    gm->setTotalYen(18446744073709551615ull);
+    gm->setReviewVersion("2.1.0");
+    gm->setVersionSprout(12);
+    gm->setBgmVolume(40);
+    gm->setTutorialStep(9);
+    gm->setIsDailyShare(false);
+    gm->getUserFieldStatusMap()[4].water = 12.3456789f;
+    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
+    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
+    gm->addUserMedal(8);
+    gm->addUserRanking(3);
+    gm->getUserRankingMap()[3].setRankingPickCount(77);
+    gm->getUserSproutMap()[5] = {5, 5, 11, 2, 1699990000, 1699980000, 7};
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 5);
+    gm->getUserDateConditionSproutMap()[6] = {6, 3};
+    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, 6);
+    gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
+    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
+    gm->getUserVerifiedTime() = {0, 1699000000, -42};
+    gm->setCurrentSceneType(GameManager::kMainSceneType);
+    engine::WallClock::advance(60);
+    ASSERT_TRUE(gm->saveData());
+    for (const auto& [type, flags] : gm->getSaveFlags())
+        for (const auto& [id, set] : flags) EXPECT_FALSE(set) << type << "/" << id;
+
+    auto hole = UserFieldStatusDAO::getInstance()->getAllData();
+    ASSERT_EQ(hole.size(), 1u);
+    EXPECT_EQ(hole[0]["water"], "12.345679");
+
+    gm = restart();
+    EXPECT_FALSE(GameManager::isFirstGame());
+    EXPECT_FLOAT_EQ(gm->getMoistPercent(), 37.0f);
+    EXPECT_EQ(gm->getYen(), 5000000000ull);
+    EXPECT_EQ(gm->getTotalYen(), 18446744073709551615ull);
+    EXPECT_EQ(gm->getReviewVersion(), "2.1.0");
+    EXPECT_EQ(gm->getVersionSprout(), 12);
+    EXPECT_EQ(gm->getBgmVolume(), 40);
+    EXPECT_EQ(gm->getTutorialStep(), 9);
+    EXPECT_FALSE(gm->getIsDailyShare());
+    EXPECT_EQ(gm->getLastPlayedAt(), 1700000060);
+    EXPECT_EQ(gm->getLastUpdateTime(), 1700000060);
+    // Only the flagged hole was written; a restart with some rows reads exactly those.
+    ASSERT_EQ(gm->getUserFieldStatusMap().size(), 1u);
+    EXPECT_NEAR(gm->getUserFieldStatusMap()[4].water, 12.345679f, 1e-5);
+    ASSERT_EQ(gm->getUserMedalMap().count(8), 1u);
+    EXPECT_TRUE(gm->getUserMedalMap()[8].isNew);
+    EXPECT_EQ(gm->getUserMedalMap()[8].acquiredTime, 1700000000);
+    EXPECT_EQ(gm->getUserRankingMap()[3].getRankingPickCount(), 77);
+    EXPECT_NE(gm->getUserRankingMap()[3].rankingPickCount, 77u);
+    EXPECT_EQ(gm->getUserRankingMap()[3].rankingOrder, -1);
+    EXPECT_EQ(gm->getUserSproutMap()[5].count, 11);
+    EXPECT_EQ(gm->getUserSproutMap()[5].firstPickDate, 1699980000);
+    EXPECT_EQ(gm->getUserDateConditionSproutMap()[6].displayCount, 3);
+    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap()[2].count, 4);
+    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, 1699000000);
+    EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -42);
+}
+
+TEST_F(GameManagerTest, SaveWithoutFlagsWritesStatusAndVerifiedTime) {
+    GameManager* gm = restart();
+    gm->addUserMedal(1);
+    gm->getUserMedalMap()[1].isNew = false;
+    gm->addUserMedal(1);  // already there: unchanged
+    EXPECT_FALSE(gm->getUserMedalMap()[1].isNew);
+    ASSERT_TRUE(gm->saveData());
+    ASSERT_TRUE(gm->saveData());
+    EXPECT_EQ(UserStatusDAO::getInstance()->getAllData().size(), 1u);
+    EXPECT_EQ(UserVerifiedTimeDAO::getInstance()->getAllData().size(), 1u);
+}
+
+TEST_F(GameManagerTest, FailedSaveKeepsThePreviousSaveAndTheFlags) {
+    GameManager* gm = restart();
+    gm->setYen(100);
+    ASSERT_TRUE(gm->saveData());
+    gm->setYen(200);
+    gm->getUserSproutMap()[3] = {3, 3, 1, 1, 0, 0, 0};
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 3);
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 99);  // flagged without a record: the save fails
+    EXPECT_FALSE(gm->saveData());
+    EXPECT_TRUE(gm->getSaveFlags().at(GameManager::kUserSprout).at(3));
+    gm = restart();
+    EXPECT_EQ(gm->getYen(), 100u);
+    EXPECT_TRUE(gm->getUserSproutMap().empty());
+}
+
+TEST_F(GameManagerTest, SaveKilledMidwayLeavesThePreviousSaveWhole) {
+    GameManager* gm = restart();
+    gm->setYen(111);
+    for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+    ASSERT_TRUE(gm->saveData());
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child dies in the middle of its save: at the tenth hole's statement.
+        engine::Log::setLevel(engine::LogLevel::Debug);
+        static int statements = 0;
+        engine::Log::addSink(
+            [](engine::LogLevel, std::string_view line, void*) {
+                if (line.find("REPLACE INTO userFieldStatus") != std::string_view::npos && ++statements == 10)
+                    raise(SIGKILL);
+            },
+            nullptr);
+        GameManager* g = GameManager::getInstance();
+        g->setYen(222);
+        for (auto& [id, hole] : g->getUserFieldStatusMap()) {
+            hole.growth = 9;
+            g->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+        }
+        g->saveData();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    gm = restart();
+    EXPECT_EQ(gm->getYen(), 111u);
+    ASSERT_EQ(gm->getUserFieldStatusMap().size(), 17u);
+    for (const auto& [id, hole] : gm->getUserFieldStatusMap()) EXPECT_EQ(hole.growth, 2) << id;
+}
+
+TEST_F(GameManagerTest, MigratedStatusLoadsVolumesAtFull) {
+    GameManager* gm = restart();
+    ASSERT_TRUE(gm->saveData());
+    // An older release's table: every column up to tutorialStep but the volumes.
+    {
+        DatabaseTransaction rebuild(m_dbPath);
+        ASSERT_TRUE(rebuild.isOpen());
+        sqliteDAO copy;
+        auto declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
+        auto names = DatabaseSchema::columnNames(declaration);
+        auto types = DatabaseSchema::columnDefinitions(declaration);
+        names.resize(28);
+        types.resize(28);
+        copy.initParam("userStatus", {names, types});
+        ASSERT_EQ(copy.dropTable(), 0);
+        ASSERT_EQ(copy.createTable(), 0);
+        std::vector<std::string> values(28, "1");
+        values[0] = "0";
+        std::string list;
+        for (const auto& n : names) list += (list.empty() ? "" : ",") + n;
+        ASSERT_EQ(copy.replaceBySentence(list, values), 0);
+        ASSERT_TRUE(rebuild.commit());
+    }
+    ASSERT_EQ(DatabaseSetup::createAllTables(), 0);
+    gm = restart();
+    EXPECT_EQ(gm->getBgmVolume(), 100);
+    EXPECT_EQ(gm->getSeVolume(), 100);
+    EXPECT_EQ(gm->getTutorialStep(), 0);
+    EXPECT_EQ(gm->getMoistLevel(), 1);
+}
+
+TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {
+    auto game = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterGame);
+    game.row("parameter", {1, "maxDailyPlayVideoAdCount", 3.0});
+    game.row("word", {1, "dayText", "日"});
+    game.row("tutorial", {1, "start1", "text", 0.5, 1});
+    game.row("tutorial", {2, "start2", "text", 0.5, 2});
+    game.row("medal", {1, 40, "m", "d", "pickCount", 1, 2, 3, 4, 1, ""});
+    auto sprout = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSprout);
+    std::vector<nlohmann::json> base(21, "");
+    base[0] = 1;
+    base[1] = 7;
+    base[2] = "first";
+    sprout.row("base", base);
+    base[0] = 2;
+    base[2] = "second";
+    sprout.row("base", base);
+    sprout.row("price", {1, 7, 10, 20, 5000000000LL, 40, 50});
+    sprout.row("rankUpCondition", {1, 7, 100, 1, 200, 2, 300, 3, 400, 4});
+    auto events = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSproutEvent);
+    events.row("videoCountCondition", {1, 9, "2023-01-01 00:00:00", "2024-01-01 00:00:00"});
+    ASSERT_TRUE(ParseCenter::importDocument(game.zip(), DatabaseSchema::kMasterGame));
+    ASSERT_TRUE(ParseCenter::importDocument(sprout.zip(), DatabaseSchema::kMasterSprout));
+    ASSERT_TRUE(ParseCenter::importDocument(events.zip(), DatabaseSchema::kMasterSproutEvent));
+
+    GameManager* gm = restart();
+    gm->loadMasterData();
+    EXPECT_FLOAT_EQ(gm->getParameter("maxDailyPlayVideoAdCount"), 3);
+    EXPECT_EQ(gm->getWord("dayText"), "日");
+    EXPECT_TRUE(gm->getTutorialMap()["start1"].nextPage);
+    EXPECT_FALSE(gm->getTutorialMap()["start2"].nextPage);
+    EXPECT_EQ(gm->getMedalMap()[40].type, "pickCount");
+    EXPECT_EQ(gm->getBaseMap().size(), 1u);
+    EXPECT_EQ(gm->getBaseMap()[7].name, "second");
+    EXPECT_EQ(gm->getPriceMap()[7][3], 5000000000LL);
+    EXPECT_EQ(gm->getRankUpConditionMap()[7][4].price, 300);
+    EXPECT_EQ(gm->getRankUpConditionMap()[7][4].pickCount, 3);
+
+    // The allowance of a first start comes from the period that holds now (2023-11-14), else the parameter.
+    gm->initUserDataWithMasterData();
+    EXPECT_EQ(gm->getAvailableVideoCount(), 9);
+    gm->getVideoCountConditionMap().clear();
+    gm->recoverVideoCount();
+    EXPECT_EQ(gm->getAvailableVideoCount(), 3);
+}
