@@ -1,5 +1,7 @@
 #include "engine/HostBridge.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -110,7 +112,9 @@ TEST_F(HostBridgeTest, MethodMayRemoveItselfAndThrowingMethodsYieldZero) {
     EXPECT_EQ(HostBridge::callStaticIntMethod(kClass, "once", "()I"), 0);
 
     bridge.registerMethod(kClass, "boom", "()I", [](const HostArgs&) -> HostValue { throw std::runtime_error("x"); });
+    sprout::test::LogCapture log;
     EXPECT_EQ(HostBridge::callStaticIntMethod(kClass, "boom", "()I"), 0);
+    EXPECT_TRUE(log.contains("boom"));
 }
 
 TEST_F(HostBridgeTest, RegistrationFromManyThreadsWhileCalling) {
