@@ -1,0 +1,247 @@
+// The node type table. Adding a node kind to layouts means adding one entry here (with its properties); the
+// loader, the validator and LAYOUT_FORMAT.md follow this list.
+#include "layout/NodeTypes.h"
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Timeline.h"
+#include "layout/LayoutBuild.h"
+#include "layout/NodeHooks.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace engine::layout {
+
+namespace {
+
+using Apply = std::function<void(Node*, const Json&)>;
+
+PropertySpec prop(kValueKind kind, Apply apply, int phase = 0) {
+    PropertySpec spec;
+    spec.kind = kind;
+    spec.phase = phase;
+    if (apply) {
+        spec.apply = [apply = std::move(apply)](Node* node, const Json& value, BuildContext&) { apply(node, value); };
+    }
+    return spec;
+}
+
+PropertySpec choice(std::vector<std::string> choices, Apply apply) {
+    PropertySpec spec = prop(kValueKind::kChoice, std::move(apply));
+    spec.choices = std::move(choices);
+    return spec;
+}
+
+// Read by the builder itself.
+PropertySpec builderOnly(kValueKind kind) { return prop(kind, nullptr); }
+
+bool isHexColor(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    for (std::size_t i = 1; i < 7; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+void addCommonProperties(NodeTypeSpec& spec) {
+    auto& p = spec.properties;
+    p["type"] = builderOnly(kValueKind::kText);
+    p["name"] = prop(kValueKind::kText, [](Node* n, const Json& v) { n->setName(v.get<std::string>()); }, 1);
+    p["tag"] = prop(kValueKind::kInteger, [](Node* n, const Json& v) { n->setTag(v.get<int>()); }, 1);
+    p["position"] = prop(kValueKind::kVec2, [](Node* n, const Json& v) { n->setPosition(readVec2(v)); }, 1);
+    p["anchor"] = prop(kValueKind::kVec2, [](Node* n, const Json& v) { n->setAnchorPoint(readVec2(v)); }, 1);
+    p["size"] = prop(kValueKind::kSize, [](Node* n, const Json& v) {
+        const Vec2 s = readVec2(v);
+        n->setContentSize(Size(s.x, s.y));
+    }, 1);
+    p["scale"] = prop(kValueKind::kScale, [](Node* n, const Json& v) {
+        if (v.is_number()) {
+            n->setScale(v.get<float>());
+        } else {
+            n->setScaleX(v[0].get<float>());
+            n->setScaleY(v[1].get<float>());
+        }
+    }, 1);
+    p["rotation"] = prop(kValueKind::kNumber, [](Node* n, const Json& v) { n->setRotation(v.get<float>()); }, 1);
+    p["z"] = prop(kValueKind::kInteger, [](Node* n, const Json& v) { n->setLocalZOrder(v.get<int>()); }, 1);
+    p["visible"] = prop(kValueKind::kBool, [](Node* n, const Json& v) { n->setVisible(v.get<bool>()); }, 1);
+    p["opacity"] = prop(kValueKind::kByte, [](Node* n, const Json& v) { n->setOpacity(v.get<uint8_t>()); }, 1);
+    p["color"] = prop(kValueKind::kColor, [](Node* n, const Json& v) { n->setColor(readColor(v)); }, 1);
+    if (spec.allowsChildren) p["children"] = builderOnly(kValueKind::kChildren);
+}
+
+NodeTypeSpec makeType(std::string name, std::function<Node*(const Json&, BuildContext&)> create,
+                      std::map<std::string, PropertySpec> own = {}, std::vector<std::string> required = {},
+                      bool allowsChildren = true, std::vector<std::string> trackProperties = {}) {
+    NodeTypeSpec spec;
+    spec.name = std::move(name);
+    spec.create = std::move(create);
+    spec.properties = std::move(own);
+    spec.required = std::move(required);
+    spec.allowsChildren = allowsChildren;
+    spec.extraTrackProperties = std::move(trackProperties);
+    addCommonProperties(spec);
+    return spec;
+}
+
+std::map<std::string, NodeTypeSpec> buildTable() {
+    std::map<std::string, NodeTypeSpec> table;
+    auto add = [&](NodeTypeSpec spec) { table.emplace(spec.name, std::move(spec)); };
+
+    add(makeType("Node", [](const Json&, BuildContext&) -> Node* { return Node::create(); }));
+
+    // An embedded layout: another file's tree (and timeline) in place of this node.
+    add(makeType(
+        "Layout",
+        [](const Json& d, BuildContext& context) -> Node* {
+            return buildEmbedded(d["file"].get<std::string>(), context);
+        },
+        {
+            {"file", builderOnly(kValueKind::kFile)},
+            {"play", prop(kValueKind::kPlay, [](Node* n, const Json& v) {
+                 Timeline* timeline = Timeline::getEmbedded(n);
+                 if (!timeline) return;
+                 const bool loop = v.value("loop", true);
+                 if (v.contains("animation")) {
+                     timeline->play(v["animation"].get<std::string>(), loop);
+                 } else {
+                     timeline->gotoFrameAndPlay(v.value("start", 0), v.value("end", timeline->getDuration()), loop);
+                 }
+             })},
+        },
+        {"file"}, false, {"innerAction"}));
+
+    add(makeType(
+        "Particle",
+        [](const Json& d, BuildContext&) -> Node* { return ParticleSystem::create(d["file"].get<std::string>()); },
+        {
+            {"file", builderOnly(kValueKind::kFile)},
+            {"active", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 if (!v.get<bool>()) static_cast<ParticleSystem*>(n)->stopSystem();
+             })},
+            {"autoRemove", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ParticleSystem*>(n)->setAutoRemoveOnFinish(v.get<bool>());
+             })},
+        },
+        {"file"}, false));
+
+    return table;
+}
+
+}  // namespace
+
+const std::map<std::string, NodeTypeSpec>& nodeTypes() {
+    static const std::map<std::string, NodeTypeSpec> table = buildTable();
+    return table;
+}
+
+const NodeTypeSpec* findNodeType(const std::string& name) {
+    const auto& table = nodeTypes();
+    auto found = table.find(name);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+bool trackPropertyAllowed(const std::string& typeName, const std::string& property) {
+    const NodeTypeSpec* spec = findNodeType(typeName);
+    if (!spec) return false;
+    static const char* common[] = {"position", "scale", "rotation", "opacity", "color", "visible"};
+    for (const char* name : common) {
+        if (property == name) return true;
+    }
+    for (const std::string& extra : spec->extraTrackProperties) {
+        if (property == extra) return true;
+    }
+    return false;
+}
+
+std::string checkValue(const PropertySpec& spec, const Json& v) {
+    auto finite = [](const Json& n) { return n.is_number() && std::isfinite(n.get<double>()); };
+    auto pair = [&](const Json& a) { return a.is_array() && a.size() == 2 && finite(a[0]) && finite(a[1]); };
+    switch (spec.kind) {
+        case kValueKind::kNumber: return finite(v) ? "" : "must be a number";
+        case kValueKind::kInteger:
+            return v.is_number_integer() && std::llabs(v.get<long long>()) <= 0x7fffffff ? "" : "must be a whole number";
+        case kValueKind::kByte:
+            return v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 255
+                       ? ""
+                       : "must be a whole number from 0 to 255";
+        case kValueKind::kBool: return v.is_boolean() ? "" : "must be true or false";
+        case kValueKind::kText: return v.is_string() ? "" : "must be a text";
+        case kValueKind::kFile:
+            return v.is_string() && !v.get<std::string>().empty() ? "" : "must be a file name";
+        case kValueKind::kVec2: return pair(v) ? "" : "must be [x, y]";
+        case kValueKind::kSize:
+            return pair(v) && v[0].get<double>() >= 0 && v[1].get<double>() >= 0 ? ""
+                                                                                  : "must be [width, height]";
+        case kValueKind::kScale: return finite(v) || pair(v) ? "" : "must be a number or [x, y]";
+        case kValueKind::kColor:
+            if (v.is_string()) return isHexColor(v.get<std::string>()) ? "" : "must be \"#RRGGBB\" or [r, g, b]";
+            if (v.is_array() && v.size() == 3) {
+                for (const Json& c : v) {
+                    if (!c.is_number_integer() || c.get<long long>() < 0 || c.get<long long>() > 255) {
+                        return "must be \"#RRGGBB\" or [r, g, b]";
+                    }
+                }
+                return "";
+            }
+            return "must be \"#RRGGBB\" or [r, g, b]";
+        case kValueKind::kChoice:
+            if (v.is_string()) {
+                for (const std::string& c : spec.choices) {
+                    if (v.get<std::string>() == c) return "";
+                }
+            }
+            {
+                std::string list;
+                for (const std::string& c : spec.choices) list += (list.empty() ? "\"" : ", \"") + c + "\"";
+                return "must be one of " + list;
+            }
+        case kValueKind::kPlay: {
+            const char* shape = "must be {\"animation\": name} or {\"start\": frame, \"end\": frame}, with \"loop\"";
+            if (!v.is_object()) return shape;
+            for (const auto& [key, value] : v.items()) {
+                if (key == "animation" ? !value.is_string()
+                    : key == "start" || key == "end" ? !value.is_number_integer() || value.get<long long>() < 0
+                    : key == "loop" ? !value.is_boolean()
+                                    : true) {
+                    return shape;
+                }
+            }
+            if (v.contains("animation") && (v.contains("start") || v.contains("end"))) return shape;
+            return "";
+        }
+        case kValueKind::kChildren: return v.is_array() ? "" : "must be an array of nodes";
+        case kValueKind::kTextList:
+            if (!v.is_array()) return "must be an array of texts";
+            for (const Json& item : v) {
+                if (!item.is_string() || item.get<std::string>().empty()) return "must be an array of texts";
+            }
+            return "";
+    }
+    return "";
+}
+
+Color3B readColor(const Json& v) {
+    if (v.is_string()) {
+        const unsigned long rgb = std::strtoul(v.get<std::string>().c_str() + 1, nullptr, 16);
+        return Color3B(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+    }
+    return Color3B(v[0].get<uint8_t>(), v[1].get<uint8_t>(), v[2].get<uint8_t>());
+}
+
+Vec2 readVec2(const Json& v) { return Vec2(v[0].get<float>(), v[1].get<float>()); }
+
+bool applySpriteFrame(Node* node, const std::string& frameName) {
+    (void)node;
+    (void)frameName;
+    return false;
+}
+
+bool registerSpriteSheet(const std::string& sheetFile) {
+    (void)sheetFile;
+    return false;
+}
+
+}  // namespace engine::layout

@@ -1,0 +1,240 @@
+// The timeline player. The format it plays is described in LAYOUT_FORMAT.md next to this file.
+#include "engine/Timeline.h"
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
+#include "layout/NodeHooks.h"
+#include "layout/TimelineData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+using layout::kTrackProperty;
+
+Node* resolve(Node* root, const layout::Track& track) {
+    Node* node = root;
+    for (const std::string& name : track.path) {
+        if (!node) return nullptr;
+        node = node->getChildByName(name);
+    }
+    return node;
+}
+
+// Index of the keyframe in effect at `frame`: the last one at or before it, 0 before the first.
+std::size_t keyframeAt(const std::vector<layout::Keyframe>& keys, double frame) {
+    auto after = std::upper_bound(keys.begin(), keys.end(), frame,
+                                  [](double f, const layout::Keyframe& k) { return f < k.frame; });
+    return after == keys.begin() ? 0 : static_cast<std::size_t>(after - keys.begin() - 1);
+}
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+}  // namespace
+
+Timeline* Timeline::create(std::shared_ptr<const layout::TimelineData> data) {
+    if (!data) return nullptr;
+    auto* timeline = new Timeline(std::move(data));
+    timeline->autorelease();
+    return timeline;
+}
+
+Timeline* Timeline::getEmbedded(Node* node) {
+    return node ? dynamic_cast<Timeline*>(node->getActionByTag(kEmbeddedTag)) : nullptr;
+}
+
+Timeline::Timeline(std::shared_ptr<const layout::TimelineData> data) : m_data(std::move(data)) {
+    m_endFrame = m_data->endFrame;
+}
+
+Timeline* Timeline::clone() const {
+    auto* copy = Timeline::create(m_data);
+    copy->m_speed = m_speed;
+    copy->setTag(getTag());
+    return copy;
+}
+
+void Timeline::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    // A play started before the timeline was run shows its frame now.
+    if (m_playing) apply(m_time);
+}
+
+int Timeline::getDuration() const { return m_data->endFrame; }
+float Timeline::getFrameRate() const { return m_data->frameRate; }
+
+int Timeline::getCurrentFrame() const { return static_cast<int>(std::floor(m_time + 1e-4)); }
+
+bool Timeline::isAnimationInfoExists(const std::string& name) const {
+    return std::any_of(m_data->animations.begin(), m_data->animations.end(),
+                       [&](const AnimationInfo& info) { return info.name == name; });
+}
+
+Timeline::AnimationInfo Timeline::getAnimationInfo(const std::string& name) const {
+    for (const AnimationInfo& info : m_data->animations) {
+        if (info.name == name) return info;
+    }
+    return AnimationInfo{name, 0, 0};
+}
+
+std::vector<Timeline::AnimationInfo> Timeline::getAnimationInfos() const { return m_data->animations; }
+
+bool Timeline::play(const std::string& animationName, bool loop, std::function<void()> onLastFrame) {
+    for (const AnimationInfo& info : m_data->animations) {
+        if (info.name == animationName) {
+            startRange(info.startFrame, info.endFrame, loop, std::move(onLastFrame));
+            m_animationName = animationName;
+            return true;
+        }
+    }
+    Log::warning("Timeline: %s has no animation \"%s\"", m_data->fileName.c_str(), animationName.c_str());
+    return false;
+}
+
+void Timeline::gotoFrameAndPlay(int startFrame, int endFrame, bool loop, std::function<void()> onLastFrame) {
+    startRange(startFrame, endFrame, loop, std::move(onLastFrame));
+}
+
+void Timeline::gotoFrameAndPlay(int startFrame, bool loop) {
+    startRange(startFrame, m_data->endFrame, loop, nullptr);
+}
+
+void Timeline::gotoFrameAndPause(int frame) {
+    ++m_generation;
+    m_playCallback = nullptr;
+    m_animationName.clear();
+    m_time = std::clamp(frame, 0, m_data->endFrame);
+    m_playing = false;
+    apply(m_time);
+}
+
+void Timeline::pause() { m_playing = false; }
+
+void Timeline::resume() {
+    if (m_time < m_endFrame || m_loop) m_playing = true;
+}
+
+void Timeline::startRange(int startFrame, int endFrame, bool loop, std::function<void()> onLastFrame) {
+    ++m_generation;
+    m_startFrame = std::clamp(startFrame, 0, m_data->endFrame);
+    m_endFrame = std::clamp(endFrame, m_startFrame, m_data->endFrame);
+    m_loop = loop;
+    m_playCallback = std::move(onLastFrame);
+    m_animationName.clear();
+    m_time = m_startFrame;
+    m_playing = true;
+    apply(m_time);
+    fireInnerActions(m_time, m_time, true);
+}
+
+void Timeline::step(float dt) {
+    if (!m_playing || !m_target || !(dt > 0)) return;
+    RefPtr<Timeline> keepAlive(this);  // a callback may stop the node's actions
+    const unsigned generation = m_generation;
+    const double previous = m_time;
+    m_time += static_cast<double>(dt) * m_data->frameRate * m_speed;
+    if (m_time + 1e-6 < m_endFrame) {
+        apply(m_time);
+        fireInnerActions(previous, m_time, false);
+        return;
+    }
+    const double length = m_endFrame - m_startFrame;
+    if (m_loop && length > 0) {
+        double over = m_time - m_endFrame;
+        fireInnerActions(previous, m_endFrame, false);
+        for (;;) {
+            reachedEnd();
+            if (generation != m_generation || !m_target) return;
+            if (over + 1e-6 < length) break;
+            over -= length;
+        }
+        m_time = m_startFrame + std::max(0.0, over);
+        apply(m_time);
+        fireInnerActions(m_startFrame, m_time, true);
+        return;
+    }
+    m_time = m_endFrame;
+    m_playing = false;
+    apply(m_time);
+    fireInnerActions(previous, m_time, false);
+    reachedEnd();
+}
+
+void Timeline::reachedEnd() {
+    const unsigned generation = m_generation;
+    if (m_playCallback) {
+        auto callback = m_playCallback;  // the callback may replace itself
+        callback();
+    }
+    if (generation == m_generation && m_lastFrameCallback) {
+        auto callback = m_lastFrameCallback;
+        callback();
+    }
+}
+
+void Timeline::apply(double frame) {
+    if (!m_target) return;
+    for (const layout::Track& track : m_data->tracks) {
+        if (track.property == kTrackProperty::kInnerAction || track.keyframes.empty()) continue;
+        Node* node = resolve(m_target, track);
+        if (!node) continue;
+        const auto& keys = track.keyframes;
+        const std::size_t index = keyframeAt(keys, frame);
+        const layout::Keyframe& from = keys[index];
+        float v[3] = {from.values[0], from.values[1], from.values[2]};
+        if (index + 1 < keys.size() && frame > from.frame) {
+            const layout::Keyframe& to = keys[index + 1];
+            const float t = static_cast<float>((frame - from.frame) / (to.frame - from.frame));
+            const float e = layout::applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));
+            for (int i = 0; i < 3; ++i) v[i] = from.values[i] + (to.values[i] - from.values[i]) * e;
+        }
+        switch (track.property) {
+            case kTrackProperty::kPosition: node->setPosition(Vec2(v[0], v[1])); break;
+            case kTrackProperty::kScale:
+                node->setScaleX(v[0]);
+                node->setScaleY(v[1]);
+                break;
+            case kTrackProperty::kRotation: node->setRotation(v[0]); break;
+            case kTrackProperty::kOpacity: node->setOpacity(toByte(v[0])); break;
+            case kTrackProperty::kColor: node->setColor(Color3B(toByte(v[0]), toByte(v[1]), toByte(v[2]))); break;
+            case kTrackProperty::kVisible: node->setVisible(from.values[0] > 0.5f); break;
+            case kTrackProperty::kSpriteFrame: layout::applySpriteFrame(node, from.text); break;
+            case kTrackProperty::kInnerAction: break;
+        }
+    }
+}
+
+void Timeline::fireInnerActions(double from, double to, bool includeFrom) {
+    if (!m_target) return;
+    const unsigned generation = m_generation;
+    for (const layout::Track& track : m_data->tracks) {
+        if (track.property != kTrackProperty::kInnerAction) continue;
+        const layout::Keyframe* chosen = nullptr;
+        for (const layout::Keyframe& key : track.keyframes) {
+            const bool inside = (includeFrom ? key.frame >= from - 1e-6 : key.frame > from + 1e-6) &&
+                                key.frame <= to + 1e-6;
+            if (inside) chosen = &key;
+        }
+        // A play that starts between keyframes picks up the one in effect.
+        if (!chosen && includeFrom && from == to) {
+            const std::size_t index = keyframeAt(track.keyframes, from);
+            if (track.keyframes[index].frame <= from + 1e-6) chosen = &track.keyframes[index];
+        }
+        if (!chosen) continue;
+        Timeline* inner = getEmbedded(resolve(m_target, track));
+        if (!inner) continue;
+        if (chosen->inner.animation.empty()) {
+            const int end = chosen->inner.endFrame < 0 ? inner->getDuration() : chosen->inner.endFrame;
+            inner->gotoFrameAndPlay(chosen->inner.startFrame, end, chosen->inner.loop);
+        } else {
+            inner->play(chosen->inner.animation, chosen->inner.loop);
+        }
+        if (generation != m_generation) return;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// The parsed, read-only form of a layout's timeline, shared by every Timeline made from one file.
+// Built by the layout parser (LayoutDocument.cpp); the format is in LAYOUT_FORMAT.md. Engine thread only.
+#pragma once
+
+#include "engine/Timeline.h"
+
+#include <string>
+#include <vector>
+
+namespace engine::layout {
+
+enum class kTrackProperty { kPosition, kScale, kRotation, kOpacity, kColor, kVisible, kSpriteFrame, kInnerAction };
+
+// Curves applied between a keyframe and the next one; the keyframe's own ease shapes the segment it starts.
+enum class kEase {
+    kLinear, kConstant,
+    kQuadIn, kQuadOut, kQuadInOut,
+    kCubicIn, kCubicOut, kCubicInOut,
+    kSineIn, kSineOut, kSineInOut,
+    kBackIn, kBackOut, kBackInOut,
+    kBounceOut, kElasticOut,
+};
+
+// t in [0, 1] through the curve.
+float applyEase(kEase ease, float t);
+// False when the name is unknown.
+bool easeFromName(const std::string& name, kEase* ease);
+
+struct InnerAction {
+    std::string animation;  // empty: the frame range below
+    int startFrame = 0;
+    int endFrame = -1;      // -1: the embedded timeline's last frame
+    bool loop = true;
+};
+
+struct Keyframe {
+    int frame = 0;
+    kEase ease = kEase::kLinear;
+    float values[3] = {0, 0, 0};  // position/scale x,y; rotation; opacity; colour r,g,b; visible 0/1
+    std::string text;             // sprite frame
+    InnerAction inner;
+};
+
+struct Track {
+    std::vector<std::string> path;  // names from the root; empty = the root
+    std::string pathText;           // as written, for log lines
+    kTrackProperty property = kTrackProperty::kPosition;
+    std::vector<Keyframe> keyframes;  // ascending frames
+};
+
+struct TimelineData {
+    std::string fileName;
+    float frameRate = 30.0f;
+    int endFrame = 0;
+    std::vector<Timeline::AnimationInfo> animations;
+    std::vector<Track> tracks;
+};
+
+}  // namespace engine::layout
