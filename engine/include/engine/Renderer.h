@@ -1,0 +1,125 @@
+// Renderer: draws the node tree with SDL2's 2D renderer, either into a window or offscreen into a software surface
+// (no display, no GPU) for tests, headless play and screenshots. Owns the SDL renderer, the offscreen surface and
+// the device copies of textures it has drawn; it does not own the window (the view does).
+//
+// Coordinates: nodes hand over transforms that map their content space to world points (origin bottom-left, y up).
+// The renderer maps world points to pixels with its point scale (pixels per point, set from the fixed-width policy)
+// and flips y: pixel = (x * scale, pixelHeight - y * scale).
+//
+// A frame is beginFrame(), the director's visit of the scene, endFrame(). Captures asked for during a frame are
+// taken in endFrame() after everything is drawn and before the picture is presented.
+//
+// Engine thread only. Not copyable or movable (textures point at it).
+#pragma once
+
+#include "engine/Image.h"
+#include "engine/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+class Node;
+class Texture;
+
+class Renderer {
+public:
+    // Offscreen software rendering into a surface of the given pixel size. nullptr (and a log line) on failure.
+    static std::unique_ptr<Renderer> createOffscreen(int widthPixels, int heightPixels);
+    // Accelerated when the system offers it (software otherwise) drawing into `window`, which must outlive this.
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    bool isOffscreen() const { return m_surface != nullptr; }
+    int getPixelWidth() const { return m_pixelWidth; }
+    int getPixelHeight() const { return m_pixelHeight; }
+    // Offscreen: a new surface of that size (the old picture is lost). Window: re-reads the output size.
+    bool resize(int widthPixels, int heightPixels);
+    // Pixels per point (the director's content scale).
+    void setPointScale(float pixelsPerPoint);
+    float getPointScale() const { return m_pointScale; }
+
+    void setClearColor(const Color4B& color) { m_clearColor = color; }
+    const Color4B& getClearColor() const { return m_clearColor; }
+
+    // ---- frame ----
+    void beginFrame();
+    // Takes pending captures, then presents (windows only).
+    void endFrame();
+    // beginFrame, visit `root` with identity transform and default parameters, endFrame.
+    void renderFrame(Node* root);
+    bool isInFrame() const { return m_inFrame; }
+    // Draw calls issued since beginFrame (reported by the stats display and benchmarks).
+    unsigned getDrawCallCount() const { return m_drawCalls; }
+
+    // ---- drawing (between beginFrame and endFrame, or any time for offscreen use) ----
+    // A textured quad: the content-space rectangle (0,0)-(size) mapped by `transform`, showing the source
+    // rectangle `sourcePixels` of the texture (pixels, origin top-left). `tint` multiplies colour and alpha.
+    void drawTexture(Texture* texture, const Rect& sourcePixels, const AffineTransform& transform, const Size& size,
+                     const Color4B& tint, bool flipX = false, bool flipY = false);
+    // Same, for a texture region placed at `destRect` in content space.
+    void drawTextureRect(Texture* texture, const Rect& sourcePixels, const AffineTransform& transform,
+                         const Rect& destRect, const Color4B& tint);
+    // Solid shapes in content space.
+    void drawSolidRect(const AffineTransform& transform, const Rect& rect, const Color4B& color);
+    // Triangles: every three points make one. Per-vertex colours when `colors` has as many entries as `points`,
+    // one colour otherwise (colors.front()).
+    void drawTriangles(const AffineTransform& transform, const std::vector<Vec2>& points,
+                       const std::vector<Color4B>& colors);
+
+    // ---- clipping ----
+    // Restricts drawing to the axis-aligned bound of the content-space rectangle `rect` under `transform`,
+    // intersected with the current clip. Pairs with popClip.
+    void pushClip(const AffineTransform& transform, const Rect& rect);
+    void popClip();
+    // The current clip in world points, or false when nothing clips.
+    bool getClip(Rect* worldRect) const;
+
+    // ---- reading back ----
+    // The whole picture drawn so far (RGBA, rows top first). Empty image on failure.
+    Image readPixels() const;
+    // Runs `done` with the finished picture at the end of the current (or next) frame.
+    void requestCapture(std::function<void(const Image&)> done);
+    bool hasPendingCapture() const { return !m_captures.empty(); }
+
+    // The renderer the director draws with, for code that needs "the" renderer (capture); may be null.
+    static Renderer* getCurrent();
+    static void setCurrent(Renderer* renderer);
+
+    SDL_Renderer* getSdlRenderer() const { return m_renderer; }
+
+private:
+    friend class Texture;
+    Renderer() = default;
+    void forgetTexture(Texture* texture) { m_textures.erase(texture); }
+    void rememberTexture(Texture* texture) { m_textures.insert(texture); }
+    void applyClip();
+    // World point to pixel.
+    void toPixel(const AffineTransform& t, float x, float y, float* px, float* py) const;
+
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Window* m_window = nullptr;
+    int m_pixelWidth = 0;
+    int m_pixelHeight = 0;
+    float m_pointScale = 1.0f;
+    Color4B m_clearColor = Color4B(0, 0, 0, 255);
+    bool m_inFrame = false;
+    unsigned m_drawCalls = 0;
+    std::vector<Rect> m_clipStack;  // pixels, y down
+    std::unordered_set<Texture*> m_textures;
+    std::vector<std::function<void(const Image&)>> m_captures;
+};
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+#include "engine/Renderer.h"
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Texture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+Renderer* g_current = nullptr;
+
+SDL_Color toSdl(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+bool rectEmpty(const Rect& r) { return r.size.width <= 0.0f || r.size.height <= 0.0f; }
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.getMinX(), b.getMinX());
+    const float y0 = std::max(a.getMinY(), b.getMinY());
+    const float x1 = std::min(a.getMaxX(), b.getMaxX());
+    const float y1 = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::createOffscreen(int widthPixels, int heightPixels) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->resize(std::max(1, widthPixels), std::max(1, heightPixels))) return nullptr;
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
+    if (!window) return nullptr;
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->m_window = window;
+    r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!r->m_renderer) r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->m_renderer) {
+        Log::error("Renderer: cannot create a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r->m_renderer, SDL_BLENDMODE_BLEND);
+    r->resize(0, 0);
+    return r;
+}
+
+Renderer::~Renderer() {
+    if (g_current == this) g_current = nullptr;
+    auto textures = std::move(m_textures);
+    m_textures.clear();
+    for (Texture* t : textures) {
+        t->m_owner = nullptr;
+        t->dropDeviceTexture(true);
+    }
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+bool Renderer::resize(int widthPixels, int heightPixels) {
+    if (m_window) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        m_pixelWidth = w;
+        m_pixelHeight = h;
+        return true;
+    }
+    if (widthPixels <= 0 || heightPixels <= 0) return false;
+    if (m_surface && widthPixels == m_pixelWidth && heightPixels == m_pixelHeight) return true;
+    // The device textures belong to the old software renderer.
+    auto textures = std::move(m_textures);
+    m_textures.clear();
+    for (Texture* t : textures) {
+        t->m_owner = nullptr;
+        t->dropDeviceTexture(true);
+    }
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+    m_renderer = nullptr;
+    m_surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!m_surface) {
+        Log::error("Renderer: cannot create a %dx%d offscreen surface: %s", widthPixels, heightPixels, SDL_GetError());
+        return false;
+    }
+    m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+    if (!m_renderer) {
+        Log::error("Renderer: cannot create the software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    m_pixelWidth = widthPixels;
+    m_pixelHeight = heightPixels;
+    return true;
+}
+
+void Renderer::setPointScale(float pixelsPerPoint) {
+    if (pixelsPerPoint > 0.0f && std::isfinite(pixelsPerPoint)) m_pointScale = pixelsPerPoint;
+}
+
+Renderer* Renderer::getCurrent() { return g_current; }
+void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
+
+void Renderer::beginFrame() {
+    if (m_window) resize(0, 0);
+    m_inFrame = true;
+    m_drawCalls = 0;
+    m_clipStack.clear();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void Renderer::endFrame() {
+    m_clipStack.clear();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    if (!m_captures.empty()) {
+        auto captures = std::move(m_captures);
+        m_captures.clear();
+        Image picture = readPixels();
+        for (auto& done : captures) done(picture);
+    }
+    if (m_window) SDL_RenderPresent(m_renderer);
+    m_inFrame = false;
+}
+
+void Renderer::renderFrame(Node* root) {
+    beginFrame();
+    if (root) root->visit(this, AffineTransform::IDENTITY, DrawParams());
+    endFrame();
+}
+
+void Renderer::toPixel(const AffineTransform& t, float x, float y, float* px, float* py) const {
+    const Vec2 w = t.apply(Vec2(x, y));
+    *px = w.x * m_pointScale;
+    *py = float(m_pixelHeight) - w.y * m_pointScale;
+}
+
+void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                           const Color4B& tint, bool flipX, bool flipY) {
+    if (!texture || tint.a == 0 || size.width <= 0.0f || size.height <= 0.0f || rectEmpty(src)) return;
+    if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    SDL_Texture* tex = texture->deviceTexture(this, m_renderer);
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex, tint.a);
+    ++m_drawCalls;
+
+    if (t.b == 0.0f && t.c == 0.0f) {
+        // Axis-aligned: a plain copy, which the software renderer does much faster than triangles.
+        float x0, y0, x1, y1;
+        toPixel(t, 0.0f, 0.0f, &x0, &y0);
+        toPixel(t, size.width, size.height, &x1, &y1);
+        int flip = SDL_FLIP_NONE;
+        if ((x1 < x0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if ((y1 > y0) != flipY) flip |= SDL_FLIP_VERTICAL;
+        SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
+                   int(std::lround(src.size.height))};
+        SDL_RenderCopyExF(m_renderer, tex, &s, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+
+    const float tw = float(texture->getPixelsWide());
+    const float th = float(texture->getPixelsHigh());
+    float u0 = src.origin.x / tw, u1 = (src.origin.x + src.size.width) / tw;
+    float vTop = src.origin.y / th, vBottom = (src.origin.y + src.size.height) / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+    const SDL_Color c = toSdl(tint);
+    SDL_Vertex v[4];
+    const float cx[4] = {0.0f, size.width, size.width, 0.0f};
+    const float cy[4] = {0.0f, 0.0f, size.height, size.height};
+    const float cu[4] = {u0, u1, u1, u0};
+    const float cv[4] = {vBottom, vBottom, vTop, vTop};
+    for (int i = 0; i < 4; ++i) {
+        toPixel(t, cx[i], cy[i], &v[i].position.x, &v[i].position.y);
+        v[i].color = c;
+        v[i].tex_coord = SDL_FPoint{cu[i], cv[i]};
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
+}
+
+void Renderer::drawTextureRect(Texture* texture, const Rect& sourcePixels, const AffineTransform& transform,
+                               const Rect& destRect, const Color4B& tint) {
+    AffineTransform placed = transform;
+    placed.tx = transform.a * destRect.origin.x + transform.c * destRect.origin.y + transform.tx;
+    placed.ty = transform.b * destRect.origin.x + transform.d * destRect.origin.y + transform.ty;
+    drawTexture(texture, sourcePixels, placed, destRect.size, tint);
+}
+
+void Renderer::drawSolidRect(const AffineTransform& t, const Rect& rect, const Color4B& color) {
+    if (color.a == 0 || rectEmpty(rect)) return;
+    if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    if (t.b == 0.0f && t.c == 0.0f) {
+        float x0, y0, x1, y1;
+        toPixel(t, rect.getMinX(), rect.getMinY(), &x0, &y0);
+        toPixel(t, rect.getMaxX(), rect.getMaxY(), &x1, &y1);
+        SDL_FRect r{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(m_renderer, &r);
+        ++m_drawCalls;
+        return;
+    }
+    std::vector<Vec2> pts = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    drawTriangles(t, pts, {color});
+}
+
+void Renderer::drawTriangles(const AffineTransform& t, const std::vector<Vec2>& points,
+                             const std::vector<Color4B>& colors) {
+    if (points.size() < 3 || colors.empty()) return;
+    if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    const bool perVertex = colors.size() == points.size();
+    const std::size_t count = points.size() - points.size() % 3;
+    std::vector<SDL_Vertex> v(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        toPixel(t, points[i].x, points[i].y, &v[i].position.x, &v[i].position.y);
+        v[i].color = toSdl(perVertex ? colors[i] : colors.front());
+        v[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
+    }
+    SDL_RenderGeometry(m_renderer, nullptr, v.data(), int(v.size()), nullptr, 0);
+    ++m_drawCalls;
+}
+
+void Renderer::pushClip(const AffineTransform& t, const Rect& rect) {
+    float xs[4], ys[4];
+    toPixel(t, rect.getMinX(), rect.getMinY(), &xs[0], &ys[0]);
+    toPixel(t, rect.getMaxX(), rect.getMinY(), &xs[1], &ys[1]);
+    toPixel(t, rect.getMaxX(), rect.getMaxY(), &xs[2], &ys[2]);
+    toPixel(t, rect.getMinX(), rect.getMaxY(), &xs[3], &ys[3]);
+    const float x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+    const float y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+    Rect pixels(x0, y0, x1 - x0, y1 - y0);
+    if (!m_clipStack.empty()) pixels = intersect(pixels, m_clipStack.back());
+    m_clipStack.push_back(pixels);
+    applyClip();
+}
+
+void Renderer::popClip() {
+    if (m_clipStack.empty()) {
+        Log::warning("Renderer: popClip without a matching pushClip");
+        return;
+    }
+    m_clipStack.pop_back();
+    applyClip();
+}
+
+bool Renderer::getClip(Rect* worldRect) const {
+    if (m_clipStack.empty()) return false;
+    if (worldRect) {
+        const Rect& p = m_clipStack.back();
+        *worldRect = Rect(p.getMinX() / m_pointScale, (float(m_pixelHeight) - p.getMaxY()) / m_pointScale,
+                          p.size.width / m_pointScale, p.size.height / m_pointScale);
+    }
+    return true;
+}
+
+void Renderer::applyClip() {
+    if (m_clipStack.empty()) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const Rect& p = m_clipStack.back();
+    // Pixel centres inside the rectangle are drawn: round the edges to the nearest pixel boundary.
+    const int x0 = int(std::lround(p.getMinX())), y0 = int(std::lround(p.getMinY()));
+    const int x1 = int(std::lround(p.getMaxX())), y1 = int(std::lround(p.getMaxY()));
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_RenderSetClipRect(m_renderer, &r);
+}
+
+Image Renderer::readPixels() const {
+    Image image(m_pixelWidth, m_pixelHeight);
+    if (image.isEmpty()) return image;
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.getData().data(),
+                             m_pixelWidth * 4) != 0) {
+        Log::error("Renderer: cannot read the picture back: %s", SDL_GetError());
+        return Image();
+    }
+    return image;
+}
+
+void Renderer::requestCapture(std::function<void(const Image&)> done) {
+    if (done) m_captures.push_back(std::move(done));
+}
+
+}  // namespace engine
