@@ -17,13 +17,13 @@
 #pragma once
 
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 
 #include <string>
 #include <vector>
 
 namespace engine {
 
-class Sprite;
 
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
@@ -33,6 +33,8 @@ public:
     enum class kEffect { Outline, Shadow, All };
 
     static Label* create();
+    // Labels are anchored at their centre by default.
+    bool init() override;
     // `fontFile` is a font file name (search paths) or empty for the default font.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = Size::ZERO, TextHAlignment hAlign = TextHAlignment::Left,

@@ -24,6 +24,8 @@ public:
     static Sprite* createWithTexture(Texture* texture, const Rect& rectPixels = Rect());
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
+    // Sprites are anchored at their centre by default.
+    bool init() override;
 
     // Replaces the picture by a file (or frame name, as in create). Returns false and keeps the old picture
     // when neither exists.

@@ -49,6 +49,12 @@ uint8_t mul(uint8_t a, uint8_t b) { return uint8_t((unsigned(a) * unsigned(b) + 
 
 }  // namespace
 
+bool Label::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+}
+
 Label* Label::create() {
     auto* l = new Label();
     l->init();

@@ -21,6 +21,12 @@ void assign(T*& slot, T* value) {
 
 }  // namespace
 
+bool Sprite::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+}
+
 Sprite* Sprite::create() {
     auto* s = new Sprite();
     s->init();
