@@ -10,6 +10,8 @@ namespace {
 // A timer with a tiny interval and a huge delta would otherwise call back without end; past this many calls in one
 // update the rest of the delta is dropped.
 constexpr int kMaxCatchUpCalls = 1000;
+// Float frame deltas summed in doubles fall a hair short of round intervals; this much counts as there.
+constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 struct Scheduler::Entry {
@@ -228,7 +230,7 @@ void Scheduler::update(float dt) {
         if (entry->removed || entry->state->paused) continue;
         entry->time += dt;
         int calls = 0;
-        while (!entry->removed && entry->time >= entry->nextFire) {
+        while (!entry->removed && entry->time + kTimeEpsilon >= entry->nextFire) {
             const bool everyUpdate = entry->interval <= 0.0f;
             const double fireAt = everyUpdate ? entry->time : entry->nextFire;
             const float fireDt = everyUpdate ? static_cast<float>(fireAt - entry->lastFire) : entry->interval;
