@@ -14,7 +14,8 @@
 // Volumes are 0.0 to 1.0. An effect sounds at gain × effects volume; music at the music volume.
 // Sound ids start at 1; 0 means "nothing started" (empty name, missing or unreadable file).
 //
-// Engine thread only. The frame loop calls `update(dt)` once per frame.
+// Engine thread only. Once something has started, the director's scheduler calls `update(dt)` every frame
+// (tests without a frame loop may call it themselves).
 #pragma once
 
 #include <cstdint>
@@ -113,6 +114,8 @@ private:
     ~AudioEngine();
 
     bool ensureOpen();
+    // Has the director's scheduler call update(dt) every frame.
+    void ensureTicking();
     void reap();
 
     std::unique_ptr<Impl> m_impl;

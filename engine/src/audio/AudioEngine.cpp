@@ -1,7 +1,9 @@
 #include "engine/AudioEngine.h"
 
 #include "audio/SoundBuffer.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scheduler.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
@@ -169,9 +171,18 @@ void AudioEngine::shutdown() {
 
 // ---- effects ----
 
+void AudioEngine::ensureTicking() {
+    // The director's reset forgets every entry, so this is asked again whenever something starts.
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (scheduler && !scheduler->isUpdateScheduled(this)) {
+        scheduler->scheduleUpdate([this](float dt) { update(dt); }, this, -1000, false);
+    }
+}
+
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     if (file.empty()) return 0;
     ensureOpen();
+    ensureTicking();
     reap();
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(file);
     if (fullPath.empty()) {
@@ -319,6 +330,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     }
     MusicTrack* track = m_impl->track(fullPath);
     if (!track) return;
+    ensureTicking();
     if (m_impl->driver == kDriver::kDevice) {
         if (Mix_PlayMusic(track->get(), loop ? -1 : 1) != 0) {
             Log::warning("AudioEngine: cannot play music \"%s\": %s", file.c_str(), Mix_GetError());

@@ -1,5 +1,6 @@
 // The audio engine on its silent driver: what plays, at which volume, for how long, stepped by fixed frames.
 #include "engine/AudioEngine.h"
+#include "engine/Director.h"
 
 #include "TempDir.h"
 
@@ -179,6 +180,17 @@ TEST_F(AudioEngineTest, MusicTrackLoopPauseResumeStopAndVolume) {
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     step(12);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioEngineTest, TheFrameLoopAdvancesPlayback) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    const unsigned id = audio->playEffect(halfSecond);
+    for (int i = 0; i < 14; ++i) director->mainLoop(1.0f / 30.0f);
+    EXPECT_TRUE(audio->isEffectPlaying(id));
+    for (int i = 0; i < 2; ++i) director->mainLoop(1.0f / 30.0f);
+    EXPECT_FALSE(audio->isEffectPlaying(id));
+    director->reset();
 }
 
 }  // namespace
