@@ -2,10 +2,18 @@
 // loader, the validator and LAYOUT_FORMAT.md follow this list.
 #include "layout/NodeTypes.h"
 
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/Timeline.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Slider.h"
 #include "layout/LayoutBuild.h"
 #include "layout/NodeHooks.h"
 
@@ -86,6 +94,71 @@ NodeTypeSpec makeType(std::string name, std::function<Node*(const Json&, BuildCo
     return spec;
 }
 
+// The three widget states and touch swallowing, for every widget type. Applied after the geometry.
+std::map<std::string, PropertySpec> withWidget(std::map<std::string, PropertySpec> own) {
+    own["enabled"] = prop(kValueKind::kBool, [](Node* n, const Json& v) {
+        static_cast<ui::Widget*>(n)->setEnabled(v.get<bool>());
+    }, 1);
+    own["bright"] = prop(kValueKind::kBool, [](Node* n, const Json& v) {
+        static_cast<ui::Widget*>(n)->setBright(v.get<bool>());
+    }, 1);
+    own["touchEnabled"] = prop(kValueKind::kBool, [](Node* n, const Json& v) {
+        static_cast<ui::Widget*>(n)->setTouchEnabled(v.get<bool>());
+    }, 1);
+    own["swallowTouches"] = prop(kValueKind::kBool, [](Node* n, const Json& v) {
+        static_cast<ui::Widget*>(n)->setSwallowTouches(v.get<bool>());
+    }, 1);
+    return own;
+}
+
+Color4B opaque(const Color3B& c) { return Color4B(c, 255); }
+
+std::map<std::string, PropertySpec> textProperties() {
+    auto label = [](Node* n) { return static_cast<Label*>(n); };
+    std::map<std::string, PropertySpec> p;
+    // Font first, so the text is laid out once with its own font.
+    p["font"] = prop(kValueKind::kText, [=](Node* n, const Json& v) { label(n)->setFontFile(v.get<std::string>()); });
+    p["fontSize"] = prop(kValueKind::kNumber, [=](Node* n, const Json& v) { label(n)->setFontSize(v.get<float>()); });
+    p["text"] = prop(kValueKind::kText, [=](Node* n, const Json& v) { label(n)->setString(v.get<std::string>()); });
+    p["textColor"] = prop(kValueKind::kColor, [=](Node* n, const Json& v) {
+        label(n)->setTextColor(opaque(readColor(v)));
+    });
+    p["dimensions"] = prop(kValueKind::kSize, [=](Node* n, const Json& v) {
+        label(n)->setDimensions(v[0].get<float>(), v[1].get<float>());
+    });
+    p["hAlign"] = choice({"left", "center", "right"}, [=](Node* n, const Json& v) {
+        label(n)->setHorizontalAlignment(v == "left" ? TextHAlignment::Left
+                                         : v == "center" ? TextHAlignment::Center
+                                                         : TextHAlignment::Right);
+    });
+    p["vAlign"] = choice({"top", "center", "bottom"}, [=](Node* n, const Json& v) {
+        label(n)->setVerticalAlignment(v == "top" ? TextVAlignment::Top
+                                       : v == "center" ? TextVAlignment::Center
+                                                       : TextVAlignment::Bottom);
+    });
+    p["lineHeight"] = prop(kValueKind::kNumber, [=](Node* n, const Json& v) { label(n)->setLineHeight(v.get<float>()); });
+    p["kerning"] = prop(kValueKind::kNumber, [=](Node* n, const Json& v) {
+        label(n)->setAdditionalKerning(v.get<float>());
+    });
+    p["outlineColor"] = prop(kValueKind::kColor, [=](Node* n, const Json& v) {
+        Label* l = label(n);
+        l->enableOutline(opaque(readColor(v)), std::max(1, l->getOutlineSize()));
+    });
+    p["outlineWidth"] = prop(kValueKind::kInteger, [=](Node* n, const Json& v) {
+        Label* l = label(n);
+        l->enableOutline(l->getOutlineColor(), v.get<int>());
+    }, 1);
+    p["shadowColor"] = prop(kValueKind::kColor, [=](Node* n, const Json& v) {
+        Label* l = label(n);
+        l->enableShadow(opaque(readColor(v)), l->getShadowOffset());
+    });
+    p["shadowOffset"] = prop(kValueKind::kVec2, [=](Node* n, const Json& v) {
+        Label* l = label(n);
+        l->enableShadow(l->getShadowColor(), Size(v[0].get<float>(), v[1].get<float>()));
+    }, 1);
+    return p;
+}
+
 std::map<std::string, NodeTypeSpec> buildTable() {
     std::map<std::string, NodeTypeSpec> table;
     auto add = [&](NodeTypeSpec spec) { table.emplace(spec.name, std::move(spec)); };
@@ -126,6 +199,149 @@ std::map<std::string, NodeTypeSpec> buildTable() {
              })},
         },
         {"file"}, false));
+
+    // ---- pictures and text ----
+    add(makeType(
+        "Sprite", [](const Json&, BuildContext&) -> Node* { return Sprite::create(); },
+        {
+            {"texture", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<Sprite*>(n)->setTexture(v.get<std::string>());
+             })},
+            {"flipX", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<Sprite*>(n)->setFlippedX(v.get<bool>());
+             })},
+            {"flipY", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<Sprite*>(n)->setFlippedY(v.get<bool>());
+             })},
+        },
+        {}, true, {"spriteFrame"}));
+
+    add(makeType("Text", [](const Json&, BuildContext&) -> Node* { return Label::create(); }, textProperties()));
+
+    // ---- widgets ----
+    add(makeType(
+        "Button", [](const Json&, BuildContext&) -> Node* { return ui::Button::create(); },
+        withWidget({
+            {"normal", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->loadTextureNormal(v.get<std::string>());
+             })},
+            {"pressed", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->loadTexturePressed(v.get<std::string>());
+             })},
+            {"disabled", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->loadTextureDisabled(v.get<std::string>());
+             })},
+            {"scale9", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setScale9Enabled(v.get<bool>());
+             })},
+            {"capInsets", prop(kValueKind::kRect, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setCapInsets(readRect(v));
+             })},
+            {"sizeFromPicture", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->ignoreContentAdaptWithSize(v.get<bool>());
+             })},
+            {"pressedAction", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setPressedActionEnabled(v.get<bool>());
+             })},
+            {"zoomScale", prop(kValueKind::kNumber, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setZoomScale(v.get<float>());
+             })},
+            {"title", prop(kValueKind::kText, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setTitleText(v.get<std::string>());
+             })},
+            {"titleColor", prop(kValueKind::kColor, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setTitleColor(readColor(v));
+             })},
+            {"titleFontSize", prop(kValueKind::kNumber, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setTitleFontSize(v.get<float>());
+             })},
+            {"titleFont", prop(kValueKind::kText, [](Node* n, const Json& v) {
+                 static_cast<ui::Button*>(n)->setTitleFontName(v.get<std::string>());
+             })},
+        })));
+
+    add(makeType(
+        "CheckBox",
+        [](const Json& d, BuildContext&) -> Node* {
+            auto* box = ui::CheckBox::create();
+            auto text = [&](const char* key) { return d.value(key, std::string()); };
+            if (box && (d.contains("background") || d.contains("cross"))) {
+                box->loadTextures(text("background"), text("backgroundSelected"), text("cross"),
+                                  text("backgroundDisabled"), text("crossDisabled"));
+            }
+            return box;
+        },
+        withWidget({
+            {"background", builderOnly(kValueKind::kFile)},
+            {"backgroundSelected", builderOnly(kValueKind::kFile)},
+            {"cross", builderOnly(kValueKind::kFile)},
+            {"backgroundDisabled", builderOnly(kValueKind::kFile)},
+            {"crossDisabled", builderOnly(kValueKind::kFile)},
+            {"selected", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ui::CheckBox*>(n)->setSelected(v.get<bool>());
+             })},
+        })));
+
+    add(makeType(
+        "Slider",
+        [](const Json& d, BuildContext&) -> Node* {
+            auto* slider = ui::Slider::create();
+            if (slider && d.contains("ball")) {
+                slider->loadSlidBallTextures(d["ball"].get<std::string>(), d.value("ballPressed", std::string()),
+                                             d.value("ballDisabled", std::string()));
+            }
+            return slider;
+        },
+        withWidget({
+            {"bar", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::Slider*>(n)->loadBarTexture(v.get<std::string>());
+             })},
+            {"progressBar", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::Slider*>(n)->loadProgressBarTexture(v.get<std::string>());
+             })},
+            {"ball", builderOnly(kValueKind::kFile)},
+            {"ballPressed", builderOnly(kValueKind::kFile)},
+            {"ballDisabled", builderOnly(kValueKind::kFile)},
+            {"maxPercent", prop(kValueKind::kInteger, [](Node* n, const Json& v) {
+                 static_cast<ui::Slider*>(n)->setMaxPercent(v.get<int>());
+             })},
+            {"percent", prop(kValueKind::kInteger, [](Node* n, const Json& v) {
+                 static_cast<ui::Slider*>(n)->setPercent(v.get<int>());
+             }, 1)},
+        })));
+
+    add(makeType(
+        "LoadingBar", [](const Json&, BuildContext&) -> Node* { return ui::LoadingBar::create(); },
+        withWidget({
+            {"texture", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::LoadingBar*>(n)->loadTexture(v.get<std::string>());
+             })},
+            {"percent", prop(kValueKind::kNumber, [](Node* n, const Json& v) {
+                 static_cast<ui::LoadingBar*>(n)->setPercent(v.get<float>());
+             })},
+            {"direction", choice({"left", "right"}, [](Node* n, const Json& v) {
+                 static_cast<ui::LoadingBar*>(n)->setDirection(v == "left" ? ui::LoadingBar::kDirection::kLeft
+                                                                           : ui::LoadingBar::kDirection::kRight);
+             })},
+        })));
+
+    add(makeType(
+        "ImageView", [](const Json&, BuildContext&) -> Node* { return ui::ImageView::create(); },
+        withWidget({
+            {"texture", prop(kValueKind::kFile, [](Node* n, const Json& v) {
+                 static_cast<ui::ImageView*>(n)->loadTexture(v.get<std::string>());
+             })},
+            {"scale9", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ui::ImageView*>(n)->setScale9Enabled(v.get<bool>());
+             })},
+            {"capInsets", prop(kValueKind::kRect, [](Node* n, const Json& v) {
+                 static_cast<ui::ImageView*>(n)->setCapInsets(readRect(v));
+             })},
+            {"sizeFromPicture", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ui::ImageView*>(n)->ignoreContentAdaptWithSize(v.get<bool>());
+             })},
+        }),
+        {}, true, {"spriteFrame"}));
 
     return table;
 }
@@ -212,6 +428,10 @@ std::string checkValue(const PropertySpec& spec, const Json& v) {
             if (v.contains("animation") && (v.contains("start") || v.contains("end"))) return shape;
             return "";
         }
+        case kValueKind::kRect:
+            return v.is_array() && v.size() == 4 && finite(v[0]) && finite(v[1]) && finite(v[2]) && finite(v[3])
+                       ? ""
+                       : "must be [x, y, width, height]";
         case kValueKind::kChildren: return v.is_array() ? "" : "must be an array of nodes";
         case kValueKind::kTextList:
             if (!v.is_array()) return "must be an array of texts";
@@ -233,15 +453,25 @@ Color3B readColor(const Json& v) {
 
 Vec2 readVec2(const Json& v) { return Vec2(v[0].get<float>(), v[1].get<float>()); }
 
+Rect readRect(const Json& v) {
+    return Rect(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>());
+}
+
 bool applySpriteFrame(Node* node, const std::string& frameName) {
-    (void)node;
-    (void)frameName;
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        if (sprite->getResourceName() == frameName) return true;
+        return sprite->setTexture(frameName);
+    }
+    if (auto* image = dynamic_cast<ui::ImageView*>(node)) {
+        if (image->getTextureName() == frameName) return true;
+        return image->loadTexture(frameName);
+    }
     return false;
 }
 
 bool registerSpriteSheet(const std::string& sheetFile) {
-    (void)sheetFile;
-    return false;
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    return cache->isSpriteFramesWithFileLoaded(sheetFile) || cache->addSpriteFramesWithFile(sheetFile);
 }
 
 }  // namespace engine::layout

@@ -35,6 +35,7 @@ enum class kValueKind {
     kColor,      // "#RRGGBB" or [r, g, b]
     kChoice,     // one of PropertySpec::choices
     kPlay,       // {"animation": name} or {"start": f, "end": f}, with an optional "loop"
+    kRect,       // [x, y, width, height]
     kChildren,   // array of nodes
     kTextList,   // array of texts
 };
@@ -82,5 +83,6 @@ bool trackPropertyAllowed(const std::string& typeName, const std::string& proper
 // Value readers for checked values.
 Color3B readColor(const Json& value);
 Vec2 readVec2(const Json& value);
+Rect readRect(const Json& value);
 
 }  // namespace engine::layout

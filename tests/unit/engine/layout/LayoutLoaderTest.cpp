@@ -1,0 +1,130 @@
+// The loader on real fixture layouts: every node kind with its properties, sprite sheets registered before the
+// build, fresh trees from cached bytes, sprite-frame tracks.
+#include "LayoutFixture.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/LayoutLoader.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Timeline.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Slider.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine;
+
+class LayoutLoaderTest : public sprout_test::LayoutTest {};
+
+TEST_F(LayoutLoaderTest, BuildsEveryNodeKindWithItsProperties) {
+    Node* root = LayoutLoader::createNode("widgets.csb");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "widgets");
+    EXPECT_EQ(root->getContentSize(), Size(400, 300));
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("leaf_green.png"), nullptr);
+
+    auto* leaf = root->getChildByName<Sprite>("leaf");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->getResourceName(), "leaf_green.png");
+    EXPECT_EQ(leaf->getContentSize(), Size(32, 32));
+    auto* picture = root->getChildByName<Sprite>("picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isFlippedX());
+    EXPECT_FLOAT_EQ(picture->getScale(), 1.5f);
+
+    auto* title = root->getChildByName<Label>("text_title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "もやし研究所");
+    EXPECT_EQ(title->getStringLength(), 6);
+    EXPECT_FLOAT_EQ(title->getFontSize(), 28.0f);
+    EXPECT_EQ(title->getOutlineSize(), 2);
+
+    auto* ok = root->getChildByName<ui::Button>("btn_ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getTitleText(), "OK");
+    EXPECT_EQ(ok->getContentSize(), Size(96, 48));  // explicit size over the picture's
+    EXPECT_FALSE(ok->isBright());
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(ok->isTouchEnabled());
+
+    auto* check = root->getChildByName<ui::CheckBox>("check_push");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isSelected());
+    auto* slider = root->getChildByName<ui::Slider>("slider_se");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getPercent(), 40);
+    EXPECT_FALSE(slider->isTouchEnabled());
+    auto* bar = root->getChildByName<ui::LoadingBar>("moist_bar_front");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 50.0f);
+    auto* image = root->getChildByName<ui::ImageView>("image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getTextureName(), "leaf_yellow.png");
+    auto* particles = root->getChildByName<ParticleSystem>("particle_spray");
+    ASSERT_NE(particles, nullptr);
+    EXPECT_TRUE(particles->isActive());
+}
+
+TEST_F(LayoutLoaderTest, EachBuildFromCachedBytesIsAFreshTree) {
+    auto bytes = FileUtils::getInstance()->getDataFromFile("timeline_basic.csb");
+    ASSERT_TRUE(bytes);
+    Node* first = LayoutLoader::createNodeFromData(*bytes, "timeline_basic.csb");
+    Node* second = LayoutLoader::createNodeFromData(*bytes, "timeline_basic.csb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    first->getChildByName("box")->setPosition(Vec2(7, 7));
+    EXPECT_EQ(second->getChildByName("box")->getPosition(), Vec2(0, 0));
+    // The deep search the game uses for popup buttons.
+    EXPECT_NE(first->getChildByName("//inner"), nullptr);
+    EXPECT_EQ(first->getChildByName("panel")->getChildByName("inner")->getColor(), Color3B(0xED, 0x38, 0x00));
+    EXPECT_EQ(first->getChildByName("panel")->getChildByName("inner")->getOpacity(), 128);
+    EXPECT_EQ(LayoutLoader::getSpriteSheets(*FileUtils::getInstance()->getDataFromFile("widgets.csb")),
+              std::vector<std::string>{"sheet.json"});
+}
+
+TEST_F(LayoutLoaderTest, SpriteFrameTrackSwapsThePicture) {
+    Node* root = LayoutLoader::createNode("widgets.csb");
+    scene->addChild(root);
+    Timeline* timeline = LayoutLoader::createTimeline("widgets.csb");
+    root->runAction(timeline);
+    auto* leaf = root->getChildByName<Sprite>("leaf");
+    timeline->play("wither", false);
+    step(9);
+    EXPECT_EQ(leaf->getResourceName(), "leaf_green.png");
+    step(1);
+    EXPECT_EQ(leaf->getResourceName(), "leaf_yellow.png");
+    step(10);
+    EXPECT_FLOAT_EQ(leaf->getRotation(), 90.0f);
+}
+
+TEST_F(LayoutLoaderTest, ParticleNodeRunsWithTheFrameLoopAndRestarts) {
+    Node* root = LayoutLoader::createNode("widgets.csb");
+    scene->addChild(root);
+    auto* particles = root->getChildByName<ParticleSystem>("particle_spray");
+    step(30);  // one second at 30 per second
+    EXPECT_GE(particles->getParticleCount(), 25u);
+    particles->stopSystem();
+    step(60);
+    EXPECT_EQ(particles->getParticleCount(), 0u);
+    particles->resetSystem();
+    step(10);
+    EXPECT_GT(particles->getParticleCount(), 0u);
+}
+
+TEST_F(LayoutLoaderTest, FileWithoutTimelineGivesAnEmptyTimeline) {
+    Timeline* timeline = LayoutLoader::createTimelineFromData(
+        R"({"format": "sprout-layout", "version": 1, "root": {"type": "Node"}})", "plain.csb");
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(timeline->getAnimationInfos().empty());
+    EXPECT_EQ(timeline->getDuration(), 0);
+}
+
+}  // namespace
