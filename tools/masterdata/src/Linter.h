@@ -1,0 +1,35 @@
+// Linter: checks master-data sources for everything the game assumes present or consistent, and names each fault
+// with its file, row (line) and column. Families: structure (files, headers, field counts), type (a value that
+// does not fit the column's declared type), missing key (a parameter, word, tutorial step, medal rule or
+// per-sprout row the game looks up), duplicate id, dangling id (a reference to a row that does not exist), bad
+// date, bad value (a value of the right type the rules cannot use, such as a probability above 100).
+// Stateless; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MasterSource.h"
+
+namespace masterdata {
+
+struct Fault {
+    enum class kFamily { kStructure, kType, kMissingKey, kDuplicateId, kDanglingId, kBadDate, kBadValue };
+
+    std::string file;    // "base.tsv"
+    int line = 0;        // 1-based line of the row, 0 when the fault is about the file or a missing row
+    std::string column;  // column name, empty when not about one column
+    kFamily family = kFamily::kStructure;
+    std::string message;
+
+    // "base.tsv:12:sproutId: dangling-id: ..." (line and column left out when not known).
+    std::string toString() const;
+    static const char* familyName(kFamily family);
+};
+
+class Linter {
+public:
+    static std::vector<Fault> lint(const MasterSource& source);
+};
+
+}  // namespace masterdata
