@@ -6,10 +6,16 @@
 namespace masterdata {
 namespace {
 
+std::string keyName(std::size_t index) {
+    std::string name = "key_";
+    name += std::to_string(index);
+    return name;
+}
+
 nlohmann::ordered_json structure(const std::vector<std::string>& texts) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["num"] = texts.size();
-    for (std::size_t i = 0; i < texts.size(); ++i) out["key_" + std::to_string(i)] = texts[i];
+    for (std::size_t i = 0; i < texts.size(); ++i) out[keyName(i)] = texts[i];
     return out;
 }
 
@@ -19,6 +25,15 @@ nlohmann::ordered_json value(const std::string& text, std::string_view definitio
     return std::stoll(text);
 }
 
+// What the publisher's options put in a column of the version row, if anything.
+std::optional<long long> versionOverride(const std::string& column, const VersionOverrides& overrides) {
+    if (column == "game") return overrides.game;
+    if (column == "sprout") return overrides.sprout;
+    if (column == "sproutEvent") return overrides.sproutEvent;
+    if (column == "everyTimeUpdate" && overrides.everyTimeUpdate) return 1;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string Document::documentName(int masterType) {
@@ -26,7 +41,13 @@ std::string Document::documentName(int masterType) {
     return DatabaseSchema::kDocumentNames[masterType];
 }
 
-std::string Document::documentPath(int masterType) { return "prd/" + entryName(masterType) + ".encrypted.zip"; }
+std::string Document::documentPath(int masterType) {
+    // Appended piecewise: g++ 12 warns falsely (-Wrestrict) about a literal + string chain here.
+    std::string path = "prd/";
+    path += entryName(masterType);
+    path += ".encrypted.zip";
+    return path;
+}
 
 std::string Document::entryName(int masterType) { return documentName(masterType) + "-ver3.json"; }
 
@@ -42,17 +63,11 @@ nlohmann::ordered_json Document::build(const MasterSource& source, int masterTyp
         if (const TsvTable* tsv = source.find(decl->name)) {
             for (const auto& row : tsv->getRows()) {
                 nlohmann::ordered_json out = nlohmann::ordered_json::object();
-                out["num"] = names.size();
                 for (std::size_t c = 0; c < names.size(); ++c) {
-                    std::string text = tsv->field(row, names[c]);
-                    if (decl->table == DatabaseSchema::kVersion) {
-                        if (names[c] == "game" && overrides.game) text = std::to_string(*overrides.game);
-                        if (names[c] == "sprout" && overrides.sprout) text = std::to_string(*overrides.sprout);
-                        if (names[c] == "sproutEvent" && overrides.sproutEvent)
-                            text = std::to_string(*overrides.sproutEvent);
-                        if (names[c] == "everyTimeUpdate" && overrides.everyTimeUpdate) text = "1";
-                    }
-                    out["key_" + std::to_string(c)] = value(text, definitions[c]);
+                    std::optional<long long> replaced;
+                    if (decl->table == DatabaseSchema::kVersion) replaced = versionOverride(names[c], overrides);
+                    out[keyName(c)] = replaced ? nlohmann::ordered_json(*replaced)
+                                               : value(tsv->field(row, names[c]), definitions[c]);
                 }
                 table.push_back(std::move(out));
             }

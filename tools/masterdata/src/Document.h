@@ -1,6 +1,6 @@
 // Document: the master-data documents as the game downloads them. A document is JSON text carrying tables (for
-// each table a member named as the table: an array of the column names, the column definitions and one object per
-// row, each as "num" plus "key_%d" members); every byte of that text is combined by exclusive-or with the scramble
+// each table a member named as the table: an array of the column names and the column definitions, each as "num"
+// plus "key_%d" members, then one object of "key_%d" members per row); every byte of that text is combined by exclusive-or with the scramble
 // key byte, and the result is the only entry of a zip archive published at "prd/<name>-ver3.json.encrypted.zip".
 //
 // Building reads the sources with the game's own table declarations (database/DatabaseSchema.h): the column

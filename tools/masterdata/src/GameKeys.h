@@ -40,13 +40,13 @@ inline constexpr std::array<std::string_view, 14> kTutorialKeys = {
     "researchSprout1", "researchSprout2", "researchLabo1", "researchLabo2",
 };
 
-inline constexpr std::array<std::string_view, 28> kMedalRuleKeys = {
+inline constexpr std::array<std::string_view, 29> kMedalRuleKeys = {
     "hundredPunch", "multiFinger", "totalSproutPickCount", "firstTimeConditionSprout", "someTimeConditionSprout",
     "allTimeConditionSprout", "firstDeviceConditionSprout", "someDeviceConditionSprout", "allDeviceConditionSprout",
     "firstUltraSpecialSprout", "allUltraSpecialSprout", "continuousHarvest", "pickCountOnTheDay", "speedyPick",
     "pickFromSameHole", "holdSprout", "existingDifferentTypeSprout", "existingSameTypeSprout",
     "existingSpecifiedTypeSprout", "totalSprayPushCount", "beat337", "oneSecondPush", "researchSproutCount",
-    "researchSproutMaxRank", "researchLaboGrade", "totalFeverCount", "firstShare", "manyRetake",
+    "researchSproutMaxRank", "researchLaboGrade", "totalFeverCount", "firstShare", "manyRetake", "finishTutorial",
 };
 
 inline constexpr std::array<std::string_view, 7> kDeviceConditionKinds = {

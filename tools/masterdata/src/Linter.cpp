@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -61,6 +62,13 @@ std::optional<double> parseReal(const std::string& text) {
     for (char c : text)
         if (c == 'x' || c == 'X') return std::nullopt;
     return value;
+}
+
+// The import turns every number into text with "%lf" (six decimals) before storing it.
+bool survivesImport(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%lf", value);
+    return std::strtod(text, nullptr) == value;
 }
 
 bool isDigits(const std::string& s, std::size_t from, std::size_t count) {
@@ -282,8 +290,12 @@ private:
                     const char* doc = DatabaseSchema::documentDefinition(decl.definitions[c]);
                     const std::string& text = row.fields[c];
                     if (std::string_view(doc) == DatabaseSchema::kDocReal) {
-                        if (!parseReal(text))
+                        auto v = parseReal(text);
+                        if (!v)
                             fault(t, row.line, names[c], kFamily::kType, "expected a number, found " + quoted(text));
+                        else if (!survivesImport(*v))
+                            fault(t, row.line, names[c], kFamily::kType,
+                                  quoted(text) + " has more decimals than the import keeps (six)");
                     } else if (std::string_view(doc) != DatabaseSchema::kDocText) {
                         if (!parseInteger(text))
                             fault(t, row.line, names[c], kFamily::kType,

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "Document.h"
+#include "TempDir.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the built tool with fixed arguments (paths from this test only) and captures stdout and stderr.
+ToolRun runTool(const std::string& arguments) {
+    ToolRun run;
+    std::string command = std::string("'") + SPROUT_MASTERDATA_TOOL + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+TEST(MasterdataTool, LintPublishAndUnpackFromTheCommandLine) {
+    sprout::test::TempDir out;
+    ToolRun lint = runTool("lint " + quoted(SPROUT_MASTER_SOURCE_DIR));
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    EXPECT_NE(lint.output.find("lints clean"), std::string::npos);
+
+    ToolRun publish = runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " " + quoted(out.path()) +
+                          " --version-sprout 4 --every-time-update");
+    ASSERT_EQ(publish.status, 0) << publish.output;
+    for (int type = 0; type <= 3; ++type)
+        EXPECT_TRUE(std::filesystem::exists(out.file(masterdata::Document::documentPath(type))));
+
+    ToolRun unpack = runTool("unpack " + quoted(out.file(masterdata::Document::documentPath(0))));
+    ASSERT_EQ(unpack.status, 0) << unpack.output;
+    EXPECT_NE(unpack.output.find("\"key_4\": \"everyTimeUpdate\""), std::string::npos) << unpack.output;
+    EXPECT_NE(unpack.output.find("\"key_2\": 4"), std::string::npos) << unpack.output;
+
+    ToolRun word = runTool("unpack " + quoted(out.file(masterdata::Document::documentPath(1))));
+    EXPECT_NE(word.output.find("\"key_2\": \"位\""), std::string::npos) << "texts print as UTF-8";
+}
+
+TEST(MasterdataTool, FaultsAndMisuseGiveNonZeroStatus) {
+    sprout::test::TempDir empty;
+    ToolRun lint = runTool("lint " + quoted(empty.path()));
+    EXPECT_EQ(lint.status, 1);
+    EXPECT_NE(lint.output.find("base.tsv: structure: the file is missing"), std::string::npos) << lint.output;
+
+    ToolRun notZip = runTool("unpack " + quoted(std::string(SPROUT_MASTER_SOURCE_DIR) + "/base.tsv"));
+    EXPECT_EQ(notZip.status, 1);
+
+    EXPECT_EQ(runTool("publish").status, 2);
+    EXPECT_EQ(runTool("publish a b --version-game x").status, 2);
+    EXPECT_EQ(runTool("frobnicate").status, 2);
+}
