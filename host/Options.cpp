@@ -125,7 +125,8 @@ std::string helpText() {
     t += "  --master-url URL    master-data base address (default: " + displayAddress(SPROUT_MASTER_URL) + ")\n";
     t += "  --headless          no window and no sound device; frames run as fast as they can\n";
     t += "                      with the fixed frame delta (default: off, play in a window)\n";
-    t += "  --script FILE       follow a play script, one command a line (default: none)\n";
+    t += "  --script FILE       follow a play script, one command a line (default: none); headless,\n";
+    t += "                      the game saves and exits at its end\n";
     t += "  --seed N            seed of the random source (default: from the system)\n";
     t += "  --clock EPOCH       start the wall clock at EPOCH seconds; it then moves with the frames\n";
     t += "                      (default: the system clock). With --seed, a run is repeatable.\n";

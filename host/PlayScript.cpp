@@ -3,6 +3,7 @@
 #include "DeviceSensors.h"
 #include "HostFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -44,6 +45,23 @@ std::vector<std::string> tokens(const std::string& line, std::string* rest) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& PlayScript::getKeyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = {"escape", "back", "menu", "enter", "space", "backspace", "tab",
+                                      "left",   "right", "up",  "down"};
+        for (char c = 'a'; c <= 'z'; ++c) n.push_back(std::string(1, c));
+        for (char c = '0'; c <= '9'; ++c) n.push_back(std::string(1, c));
+        for (int i = 1; i <= 12; ++i) n.push_back("f" + std::to_string(i));
+        return n;
+    }();
+    return names;
+}
+
+bool PlayScript::isKeyName(const std::string& name) {
+    const auto& names = getKeyNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 PlayScript PlayScript::parse(const std::string& text, const std::string& fileName) {
     PlayScript script;
@@ -103,6 +121,7 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
         } else if (name == "key") {
             c.type = kType::kKey;
             if (args != 1) return fail("key needs one NAME");
+            if (!isKeyName(t[1])) return fail("unknown key '" + t[1] + "'");
             c.text = t[1];
         } else if (name == "type") {
             c.type = kType::kType;

@@ -30,6 +30,10 @@ struct PlayScript {
     static PlayScript parse(const std::string& text, const std::string& fileName);
     static PlayScript load(const std::string& path);
 
+    // Key names of `key NAME`, in the order of engine::EventKeyboard::KeyCode from kEscape on.
+    static const std::vector<std::string>& getKeyNames();
+    static bool isKeyName(const std::string& name);
+
     static constexpr double kDefaultSceneTimeout = 60.0;
     static constexpr double kDefaultDragSeconds = 0.3;
 };

@@ -1,9 +1,11 @@
-// The `sprout` executable: the desktop host's entry point.
-#include "SproutSettings.h"
+// The `sprout` executable: the desktop host's entry point. Everything lives in SproutMain.
+#include "SproutMain.h"
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
-    std::printf("sprout %s\n", SPROUT_VERSION);
-    return 0;
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return host::runSprout(args);
 }

@@ -1,0 +1,184 @@
+#include "GameApplication.h"
+
+#include "SproutSettings.h"
+
+#include "Manager/GameManager.h"
+#include "database/DatabaseSetup.h"
+#include "native/AdNativeBridge.h"
+#include "native/NotificationNativeBridge.h"
+
+// The ranking and time rules join the build as they land.
+#if __has_include("Manager/RankingManager.h") && __has_include("util/TimeUtil.h")
+#include "Manager/RankingManager.h"
+#include "util/TimeUtil.h"
+#define SPROUT_HAS_RULES 1
+#endif
+
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+std::string& masterUrl() {
+    static std::string url = SPROUT_MASTER_URL;
+    return url;
+}
+
+int64_t now() {
+#ifdef SPROUT_HAS_RULES
+    return now();
+#else
+    return engine::WallClock::nowSeconds();
+#endif
+}
+
+void verifyTime() {
+#ifdef SPROUT_HAS_RULES
+    verifyTime();
+#endif
+}
+
+void sendRanking() {
+#ifdef SPROUT_HAS_RULES
+    sendRanking();
+#endif
+}
+
+}  // namespace
+
+void GameApplication::setMasterUrl(const std::string& url) { masterUrl() = url.empty() ? SPROUT_MASTER_URL : url; }
+
+const std::string& GameApplication::getMasterUrl() { return masterUrl(); }
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    // On the phone the view exists before launch; the desktop executable installs its window or headless view
+    // before calling us, so there is nothing to create here.
+    if (!director->getView()) engine::Log::warning("launch: no view installed; running without one");
+
+    engine::FileUtils::getInstance()->setSearchPaths({"csb", "csb/android_share", "material", "houseWall"});
+    director->setDisplayStats(false);
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
+    director->setAnimationInterval(kFrameInterval);
+
+    initSqlite();
+    initAd();
+    GameManager::getInstance()->initialize();
+    verifyTime();
+
+    // The first scene. The loading scene, which brings in master data and leads to the main scene, is added to
+    // this scene once the game has it; until then the game starts on the empty scene.
+    auto* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    auto* game = GameManager::getInstance();
+    game->recoverVideoCountIfPossible();
+    game->saveData();
+    setLocalPush();
+    sendRanking();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    verifyTime();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
+}
+
+void GameApplication::initSqlite() {
+    const int failures = DatabaseSetup::createAllTables();
+    if (failures > 0) engine::Log::error("launch: %d tables are not ready", failures);
+}
+
+void GameApplication::initAd() {
+    setAdCB();
+    NativeExt::AdNativeBridge::initAdstirVideo();
+}
+
+void GameApplication::setAdCB() { NativeExt::AdNativeBridge::setAdCallBack(&GameApplication::onAdCode); }
+
+const char* GameApplication::eventNameForAdCode(int code) {
+    switch (code) {
+        case 100: return "adstirVideoOnLoad";
+        case 101: return "adstirVideoOnFailed";
+        case 102: return "adstirVideoOnStart";
+        case 103: return "adstirVideoOnStartFailed";
+        case 104: return "adstirVideoOnFinished";
+        case 105: return "adstirVideoOnReward";
+        case 106: return "adstirVideoOnRewardCanceled";
+        default: return nullptr;
+    }
+}
+
+void GameApplication::onAdCode(int code) {
+    auto* game = GameManager::getInstance();
+    switch (code) {
+        case 100: game->setIsVideoLoadFinished(true); game->setIsVideoError(false); break;
+        case 101: game->setIsVideoLoadFinished(true); game->setIsVideoError(true); break;
+        case 102: game->setIsVideoError(false); break;
+        case 103: game->setIsVideoError(true); break;
+        case 104:
+        case 105:
+        case 106:
+        case 200: break;
+        default:
+            engine::Log::error("assertion: unknown video code %d", code);
+            return;
+    }
+    if (const char* name = eventNameForAdCode(code))
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name);
+}
+
+std::optional<int64_t> GameApplication::pushTargetFor(int64_t now, const std::string& pushTime) {
+    const auto colon = pushTime.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string parts[2] = {pushTime.substr(0, colon), pushTime.substr(colon + 1)};
+    const std::time_t t = static_cast<std::time_t>(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    local.tm_hour = static_cast<int>(std::strtol(parts[0].c_str(), nullptr, 10));
+    local.tm_min = static_cast<int>(std::strtol(parts[1].c_str(), nullptr, 10));
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&local));
+}
+
+double GameApplication::pushDelayFor(int64_t target, int64_t freshNow, int waitHour) {
+    double delay = static_cast<double>(target - freshNow);
+    const double minimum = static_cast<double>(waitHour) * 3600.0;
+    if (delay < minimum) delay += std::ceil((minimum - delay) / 86400.0) * 86400.0;
+    return delay;
+}
+
+void GameApplication::setLocalPush() {
+    auto* game = GameManager::getInstance();
+    const auto& records = game->getLocalNotificationMap();
+    NativeExt::NotificationNativeBridge::cancelAll(static_cast<int>(records.size()));
+    if (!game->getHasFinishedInitialization() || records.empty() || !game->getSettingNotification()) return;
+
+    for (const auto& [id, record] : records) {
+        const auto target = pushTargetFor(now(), record.pushTime);
+        if (!target) {
+            engine::Log::warning("localNotification %d: pushTime \"%s\" is not hour:minute; skipped", id,
+                                 record.pushTime.c_str());
+            continue;
+        }
+        const double delay = pushDelayFor(*target, now(), record.waitHour);
+        const std::vector<std::string> texts = {record.text1, record.text2, record.text3};
+        const std::string& text = texts[engine::Random::next32() % 3];
+        NativeExt::NotificationNativeBridge::registerNotificationOnce(delay, text.c_str(), id);
+    }
+}

@@ -1,0 +1,60 @@
+// GameApplication: the application object. The engine (on the desktop, the `sprout` executable) creates it once
+// and calls its handlers on the engine thread: the context attributes before the window exists, the launch once,
+// then background and foreground alternately for the rest of the process.
+//
+// Launch: window and search paths, design resolution and frame rate, every table created or migrated, the ad
+// callback, the player's data loaded, the device-clock check, then the first scene. Background: the frame loop
+// stops, the daily video allowance is restored on a new day, everything changed is saved, the local notifications
+// are scheduled anew and the ranking score is sent, in that order. Foreground: the frame loop restarts, the clock
+// is checked and the main scene is told.
+//
+// Holds no data of its own. Engine thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class GameApplication {
+public:
+    // Rendering-context attributes the game asks for.
+    struct ContextAttributes {
+        int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+    };
+
+    GameApplication() = default;
+    virtual ~GameApplication() = default;
+    GameApplication(const GameApplication&) = delete;
+    GameApplication& operator=(const GameApplication&) = delete;
+
+    virtual ContextAttributes initGLContextAttrs() const { return {}; }
+    virtual bool applicationDidFinishLaunching();
+    virtual void applicationDidEnterBackground();
+    virtual void applicationWillEnterForeground();
+
+    void initSqlite();
+    void initAd();
+    void setAdCB();
+    void setLocalPush();
+
+    // The rewarded-video callback: turns a code of the host's video into a custom event and the video flags.
+    static void onAdCode(int code);
+    // Custom event of a video code; nullptr for 200 and unknown codes.
+    static const char* eventNameForAdCode(int code);
+
+    // The local-notification delay rule. The target is today's `pushTime` (hour:minute, local time, second 0) at
+    // `now`; nullopt when pushTime has no ':'.
+    static std::optional<int64_t> pushTargetFor(int64_t now, const std::string& pushTime);
+    // Target minus the fresh reading of now, moved on by whole days until it is at least `waitHour` hours ahead.
+    static double pushDelayFor(int64_t target, int64_t freshNow, int waitHour);
+
+    // The master-data base address the loading scene downloads from: the build's setting unless the executable
+    // overrides it (--master-url).
+    static void setMasterUrl(const std::string& url);
+    static const std::string& getMasterUrl();
+
+    static constexpr const char* kForegroundEvent = "EVENT_COME_TO_FOREGROUND_MAIN";
+    static constexpr float kDesignWidth = 750.0f;
+    static constexpr float kDesignHeight = 1334.0f;
+    static constexpr double kFrameInterval = 1.0 / 30.0;
+};

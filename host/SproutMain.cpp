@@ -1,0 +1,279 @@
+#include "SproutMain.h"
+
+#include "DesktopHost.h"
+#include "HostFiles.h"
+#include "Options.h"
+#include "PlayScript.h"
+#include "ScriptRunner.h"
+
+#include "GameApplication.h"
+#include "SproutSettings.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/EngineThreadQueue.h"
+#include "engine/Event.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/View.h"
+
+#include <cxxabi.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <typeinfo>
+
+namespace host {
+namespace {
+
+std::atomic<bool> g_stopSignal{false};
+
+void onStopSignal(int) { g_stopSignal.store(true); }
+
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+std::string className(const engine::Node* node) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*node).name();
+    std::free(name);
+    return out;
+}
+
+engine::EventKeyboard::KeyCode keyCodeFor(const std::string& name) {
+    const auto& names = PlayScript::getKeyNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return static_cast<engine::EventKeyboard::KeyCode>(static_cast<int>(engine::EventKeyboard::KeyCode::kEscape) +
+                                                              static_cast<int>(i));
+    }
+    return engine::EventKeyboard::KeyCode::kUnknown;
+}
+
+// The running game as the frame loop and the play script see it.
+class Session : public ScriptTarget {
+public:
+    Session(const Options& options, DesktopHost& desktop, GameApplication& app, engine::View& view)
+        : m_options(options), m_desktop(desktop), m_app(app), m_view(view) {}
+
+    void runFrame() override {
+        const auto start = std::chrono::steady_clock::now();
+        double dt = m_options.frameDelta;
+        if (!m_view.isHeadless()) {
+            const double measured = std::chrono::duration<double>(start - m_lastFrame).count();
+            if (m_lastFrame.time_since_epoch().count() != 0 && measured > 0.0) dt = std::min(measured, 0.25);
+        }
+        m_lastFrame = start;
+        m_view.pollEvents();
+        engine::Director::getInstance()->mainLoop(static_cast<float>(dt));
+        engine::AudioEngine::getInstance()->update(static_cast<float>(dt));
+        m_desktop.advance(dt);
+        // What the frame asked of the host is answered before the next frame drains the queue.
+        m_desktop.waitIdle();
+        if (!m_view.isHeadless()) {
+            const auto next = start + std::chrono::duration<double>(m_options.frameDelta);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    double getFrameDelta() const override { return m_options.frameDelta; }
+
+    bool isRunningScene(const std::string& name) const override {
+        auto* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return false;
+        if (className(scene) == name) return true;
+        for (auto* child : scene->getChildren())
+            if (className(child) == name) return true;
+        return false;
+    }
+    std::string describeRunningScene() const override {
+        auto* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return "none";
+        std::string out = className(scene);
+        for (auto* child : scene->getChildren()) out += " > " + className(child);
+        return out;
+    }
+
+    void touch(kTouchPhase phase, const engine::Vec2& point) override {
+        using Code = engine::EventTouch::kEventCode;
+        const Code code = phase == kTouchPhase::kBegan ? Code::kBegan
+                          : phase == kTouchPhase::kMoved ? Code::kMoved
+                                                         : Code::kEnded;
+        m_view.handleTouchesInPoints(code, {{0, point}});
+    }
+    std::optional<engine::Vec2> findNodeCentre(const std::string& name) const override {
+        auto* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return std::nullopt;
+        const engine::Node* node = scene->getChildByName(name.rfind("//", 0) == 0 ? name : "//" + name);
+        if (!node || !node->isVisible()) return std::nullopt;
+        const auto& size = node->getContentSize();
+        return node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+    }
+    void pressKey(const std::string& name) override {
+        const auto code = keyCodeFor(name);
+        m_view.handleKey(code, true);
+        m_view.handleKey(code, false);
+    }
+    void typeText(const std::string& text) override { m_desktop.getTextField().typeText(text); }
+
+    void enterBackground() override {
+        if (m_inBackground) return;
+        m_view.cancelAllTouches();
+        m_app.applicationDidEnterBackground();
+        m_inBackground = true;
+        m_desktop.waitIdle();
+    }
+    void enterForeground() override {
+        if (!m_inBackground) return;
+        m_inBackground = false;
+        m_app.applicationWillEnterForeground();
+    }
+    void advanceClock(double seconds) override {
+        if (engine::WallClock::isFixed()) {
+            engine::WallClock::advance(seconds);
+        } else {
+            engine::Log::warning("advance-clock needs a fixed clock (--clock); the system clock cannot jump");
+        }
+    }
+    void setDeviceState(const std::string& state, bool on) override {
+        if (auto s = DeviceSensors::parseState(state)) m_desktop.getSensors().setState(*s, on);
+    }
+    bool screenshot(const std::string& path) override {
+        engine::Log::error("screenshot %s: this build has no screen capture yet", path.c_str());
+        return false;
+    }
+    bool isStopRequested() const override { return g_stopSignal.load() || m_view.isCloseRequested(); }
+
+    // Quitting: the background sequence saves (unless the game is in the background already, where it saved on
+    // the way), and the host finishes what it was asked to do.
+    void quit() {
+        enterBackground();
+        m_desktop.waitIdle();
+    }
+
+private:
+    const Options& m_options;
+    DesktopHost& m_desktop;
+    GameApplication& m_app;
+    engine::View& m_view;
+    bool m_inBackground = false;
+    std::chrono::steady_clock::time_point m_lastFrame{};
+};
+
+int notifyDue(const Options& options) {
+    NotificationSchedule schedule(options.dataDir);
+    int shown = 0;
+    const int failed = schedule.showDue(engine::WallClock::nowSeconds(), options.notifier, &shown);
+    std::printf("sprout: %d notification%s shown", shown, shown == 1 ? "" : "s");
+    if (failed > 0) std::printf(", %d could not be shown and stay scheduled", failed);
+    std::printf("\n");
+    return failed > 0 ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+int runSprout(const std::vector<std::string>& args) {
+    Options options;
+    const auto parsed = parseOptions(args, options);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "sprout: %s\n", parsed.error.c_str());
+        return kExitBadInput;
+    }
+    if (options.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("sprout %s\n", SPROUT_VERSION);
+        return kExitOk;
+    }
+    if (options.seed) engine::Random::seed(*options.seed);
+    if (options.clock) engine::WallClock::setFixed(*options.clock);
+    if (!ensureDirectory(options.dataDir)) {
+        std::fprintf(stderr, "sprout: cannot create the data directory %s\n", options.dataDir.c_str());
+        return kExitFailure;
+    }
+    if (options.notifyDue) return notifyDue(options);
+
+    PlayScript script;
+    if (!options.scriptPath.empty()) {
+        script = PlayScript::load(options.scriptPath);
+        if (!script.isValid()) {
+            std::fprintf(stderr, "sprout: %s\n", script.error.c_str());
+            return kExitBadInput;
+        }
+    }
+
+    engine::Log::setFile(options.dataDir + "sprout.log");
+    engine::Log::info("sprout %s starting; data in %s", SPROUT_VERSION, options.dataDir.c_str());
+    installSignalHandlers();
+    engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
+
+    auto* files = engine::FileUtils::getInstance();
+    files->setResourceRoots({SPROUT_BUILD_RESOURCES_DIR});
+    files->setWritablePath(options.dataDir);
+    GameApplication::setMasterUrl(options.masterUrl);
+
+    if (!options.headless) {
+        std::fprintf(stderr, "sprout: this build cannot open a window yet; run with --headless\n");
+        return kExitFailure;
+    }
+    engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
+    std::unique_ptr<engine::View> view = std::make_unique<engine::HeadlessView>(
+        engine::Size(static_cast<float>(options.windowWidth * 2), static_cast<float>(options.windowHeight * 2)));
+    auto* director = engine::Director::getInstance();
+    director->setView(view.get());
+    director->setFrameSize(view->getFrameSize().width, view->getFrameSize().height);
+
+    DesktopHost::Config config;
+    config.writableDir = options.dataDir;
+    config.photosDir = options.photosDir;
+    DesktopHost desktop(config);
+    desktop.getSensors().setVolumeProbe([] {
+        auto* audio = engine::AudioEngine::getInstance();
+        return std::max(audio->getEffectsVolume(), audio->getBackgroundMusicVolume()) >= 0.999f;
+    });
+    desktop.registerAll();
+
+    GameApplication app;
+    if (!app.applicationDidFinishLaunching()) {
+        engine::Log::error("launch failed");
+        return kExitFailure;
+    }
+    Session session(options, desktop, app, *view);
+
+    int exitCode = kExitOk;
+    if (!options.scriptPath.empty()) {
+        ScriptRunner runner(script, session, options.scriptPath);
+        const auto result = runner.run();
+        if (result.exitCode != kExitOk) {
+            std::fprintf(stderr, "sprout: %s\n", result.message.c_str());
+            engine::Log::error("%s", result.message.c_str());
+            exitCode = result.exitCode;
+        }
+    } else {
+        while (!session.isStopRequested()) session.runFrame();
+    }
+
+    session.quit();
+    engine::Log::info("sprout exits with %d", exitCode);
+    director->reset();
+    director->setView(nullptr);
+    return exitCode;
+}
+
+}  // namespace host
