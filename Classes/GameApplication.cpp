@@ -48,9 +48,9 @@ void verifyTime() {
 #endif
 }
 
-void sendRanking() {
+void sendRankingScore() {
 #ifdef SPROUT_HAS_RULES
-    sendRanking();
+    RankingManager::getInstance()->sendRanking();
 #endif
 }
 
@@ -89,7 +89,7 @@ void GameApplication::applicationDidEnterBackground() {
     game->recoverVideoCountIfPossible();
     game->saveData();
     setLocalPush();
-    sendRanking();
+    sendRankingScore();
 }
 
 void GameApplication::applicationWillEnterForeground() {

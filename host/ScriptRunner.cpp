@@ -5,8 +5,18 @@
 #include "engine/Log.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace host {
+namespace {
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+
+}  // namespace
 
 using kType = ScriptCommand::kType;
 using kTouchPhase = ScriptTarget::kTouchPhase;
@@ -61,7 +71,7 @@ ScriptRunner::Result ScriptRunner::run() {
                 while (!m_target.isRunningScene(c.text)) {
                     if (frames >= limit) {
                         return fail(c, kExitSceneTimeout,
-                                    "wait-scene " + c.text + " timed out after " + std::to_string(n[0]) +
+                                    "wait-scene " + c.text + " timed out after " + seconds(n[0]) +
                                         " s; the running scene is " + m_target.describeRunningScene());
                     }
                     if (!frame()) return stopped;

@@ -254,6 +254,7 @@ int runSprout(const std::vector<std::string>& args) {
         engine::Log::error("launch failed");
         return kExitFailure;
     }
+    engine::Log::info("launched; the first scene runs");
     Session session(options, desktop, app, *view);
 
     int exitCode = kExitOk;

@@ -1,0 +1,214 @@
+// The `sprout` executable end to end: started as a process on a temporary data directory, headless, with play
+// scripts, signals and the notification runner.
+#include "Manager/GameManager.h"
+#include "database/sqliteDAO.h"
+
+#include "SproutSettings.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+using sprout::test::TempDir;
+
+namespace {
+
+std::string sproutPath() {
+    // tests/sprout_play_tests -> host/sprout in the same build tree.
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "sprout").string();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class Process {
+public:
+    Process(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+        : m_out(dir.file("stdout.txt")), m_err(dir.file("stderr.txt")) {
+        std::vector<std::string> argv = {sproutPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargs;
+        for (auto& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.insert(env.begin(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> cenv;
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int rc = posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) m_pid = -1;
+    }
+    ~Process() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    void signal(int sig) { kill(m_pid, sig); }
+    RunResult wait() {
+        RunResult r;
+        int status = 0;
+        if (m_pid > 0 && waitpid(m_pid, &status, 0) == m_pid) {
+            m_done = true;
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        r.out = readFile(m_out);
+        r.err = readFile(m_err);
+        return r;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+    std::string m_out, m_err;
+};
+
+RunResult runSprout(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    Process p(dir, args, env);
+    return p.wait();
+}
+
+// Whether the game's database in `dataDir` holds a saved player status.
+bool hasSavedGame(const std::string& dataDir) {
+    if (!std::filesystem::exists(dataDir + "sprout.db")) return false;
+    sqliteDAO::setDatabasePath(dataDir + "sprout.db");
+    const bool saved = !GameManager::isFirstGame();
+    sqliteDAO::setDatabasePath("");
+    return saved;
+}
+
+}  // namespace
+
+TEST(SproutExecutable, HelpListsTheOptionsWithoutSecrets) {
+    TempDir dir;
+    const RunResult r = runSprout(dir, {"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock",
+                               "--notify-due"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.out.find(SPROUT_DB_KEY), std::string::npos);
+    const RunResult bad = runSprout(dir, {"--speed", "9"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("unknown option '--speed'"), std::string::npos);
+}
+
+TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    writeFile(dir.file("play.txt"),
+              "# the shell's own flow until the loading scene exists\n"
+              "wait 1\n"
+              "touch 375 600\n"
+              "drag 375 300 375 500 0.2\n"
+              "key escape\n"
+              "device shaken on\n"
+              "background\n"
+              "advance-clock 3600\n"
+              "foreground\n"
+              "frames 5\n"
+              "quit\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("play.txt"), "--seed", "3",
+                                  "--clock", "1700000000"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(hasSavedGame(data));
+    const std::string log = readFile(data + "sprout.log");
+    EXPECT_NE(log.find("device shaken on"), std::string::npos);
+    EXPECT_EQ(log.find(SPROUT_DB_KEY), std::string::npos);
+}
+
+TEST(SproutExecutable, MalformedScriptLineExitsTwoNamingIt) {
+    TempDir dir;
+    writeFile(dir.file("bad.txt"), "wait 1\n\ntouch 10\nquit\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", dir.file("data"), "--script", dir.file("bad.txt")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(dir.file("bad.txt") + ":3: touch needs X Y"), std::string::npos) << r.err;
+    // Nothing ran: no game was started or saved.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data") + "/sprout.db"));
+}
+
+TEST(SproutExecutable, SceneThatNeverComesExitsThreeAndStillSaves) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    writeFile(dir.file("wait.txt"), "wait-scene NoSuchScene 2\nquit\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("wait.txt"), "--clock",
+                                  "1700000000"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("wait.txt:1: wait-scene NoSuchScene timed out after 2 s"), std::string::npos) << r.err;
+    EXPECT_TRUE(hasSavedGame(data));
+}
+
+TEST(SproutExecutable, MissingNodeForTapExitsFour) {
+    TempDir dir;
+    writeFile(dir.file("tap.txt"), "frames 2\ntap //btn_nothing\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", dir.file("data"), "--script", dir.file("tap.txt")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_NE(r.err.find("tap.txt:2: tap: no node '//btn_nothing'"), std::string::npos) << r.err;
+}
+
+TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        const std::string data = dir.file("data") + "/";
+        Process p(dir, {"--headless", "--data-dir", data});
+        // Wait until the game is past its launch (the tables exist), then ask it to stop.
+        for (int i = 0; i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        p.signal(sig);
+        const RunResult r = p.wait();
+        EXPECT_EQ(r.exitCode, 0) << sig << r.err;
+        EXPECT_TRUE(hasSavedGame(data)) << sig;
+    }
+}
+
+TEST(SproutExecutable, NotifyDueShowsDueNotificationsWithNotifySend) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(dir.file("bin"));
+    const std::string shown = dir.file("shown.txt");
+    writeFile(dir.file("bin/notify-send"),
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + shown + "'; done\n");
+    chmod(dir.file("bin/notify-send").c_str(), 0755);
+    writeFile(data + "notifications.json",
+              R"x({"notifications":[{"id":1,"due":1000,"text":"もやしが育ちました; $(id)"},)x"
+              R"({"id":2,"due":5000,"text":"later"}]})");
+    const std::string path = std::string("PATH=") + dir.file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "");
+    const RunResult r = runSprout(dir, {"--notify-due", "--data-dir", data, "--clock", "2000"}, {path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(shown), "Sprout\nもやしが育ちました; $(id)\n");
+    const std::string left = readFile(data + "notifications.json");
+    EXPECT_EQ(left.find("もやし"), std::string::npos);
+    EXPECT_NE(left.find("later"), std::string::npos);
+}
