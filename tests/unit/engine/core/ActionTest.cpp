@@ -211,3 +211,40 @@ TEST_F(ActionTest, BadPartsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Timers, actions and tree changes that feed each other; the same steps must give the same frame every time.
+std::vector<std::string> runScript() {
+    Director* director = Director::getInstance();
+    director->reset();
+    director->runWithScene(Scene::create());
+    Scene* scene = director->getRunningScene();
+    std::vector<std::string> trace;
+    for (int i = 0; i < 20; ++i) {
+        Node* node = Node::create();
+        node->setName(std::string("n").append(std::to_string(i)));
+        scene->addChild(node, i % 3);
+        node->runAction(Sequence::create(MoveBy::create(0.1f * float(i % 4 + 1), Vec2(float(i), 1)),
+                                         CallFunc::create([node, &trace] { trace.push_back(node->getName()); })));
+        node->schedule([node, scene, &trace, i](float) {
+            trace.push_back(std::string("t").append(std::to_string(i)));
+            if (i % 5 == 0) node->removeFromParent();
+            else if (Node* other = scene->getChildByName(std::string("n").append(std::to_string((i + 7) % 20)))) other->setLocalZOrder(i);
+        }, 0.1f * float(i % 3 + 1), 2, 0.0f, "t");
+    }
+    for (int f = 0; f < 15; ++f) director->mainLoop(0.05f);
+    for (Node* child : scene->getChildren())
+        trace.push_back(child->getName() + "@" + std::to_string(child->getPositionX()));
+    director->reset();
+    return trace;
+}
+
+TEST(ActionDeterminism, SameStepsSameFrame) {
+    const std::vector<std::string> first = runScript();
+    const std::vector<std::string> second = runScript();
+    EXPECT_GT(first.size(), 40u);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace

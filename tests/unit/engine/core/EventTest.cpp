@@ -158,9 +158,11 @@ TEST_F(EventTest, AllAtOnceTouchSeesEveryFinger) {
     auto describe = [&](const char* phase) {
         return [&log, phase](const std::vector<Touch*>& touches, Event*) {
             std::string line = phase;
-            for (Touch* t : touches)
-                line += " " + std::to_string(t->getId()) + "@" + std::to_string(int(t->getLocation().x)) + "," +
-                        std::to_string(int(t->getLocation().y));
+            for (Touch* t : touches) {
+                line.append(" ").append(std::to_string(t->getId())).append("@");
+                line.append(std::to_string(int(t->getLocation().x))).append(",");
+                line.append(std::to_string(int(t->getLocation().y)));
+            }
             log.push_back(line);
         };
     };
