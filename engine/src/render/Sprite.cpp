@@ -84,8 +84,10 @@ bool Sprite::setTexture(const std::string& filename) {
     if (filename.empty()) return false;
     // A frame name wins when no file of that name exists: layouts name pictures inside sheets the same way.
     SpriteFrame* frame = nullptr;
-    Texture* texture = nullptr;
-    if (FileUtils::getInstance()->isFileExist(filename)) texture = TextureCache::getInstance()->addImage(filename);
+    Texture* texture = TextureCache::getInstance()->getTextureForKey(filename);
+    if (!texture && FileUtils::getInstance()->isFileExist(filename)) {
+        texture = TextureCache::getInstance()->addImage(filename);
+    }
     if (!texture) frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(filename);
     if (!texture && !frame) return false;
     if (frame) {

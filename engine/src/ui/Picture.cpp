@@ -64,9 +64,11 @@ bool Picture::load(const std::string& name) {
         clear();
         return true;
     }
-    Texture* texture = nullptr;
     Rect rect;
-    if (FileUtils::getInstance()->isFileExist(name)) {
+    // Generated pictures live in the texture cache under their key; then files; then sprite frames.
+    Texture* texture = TextureCache::getInstance()->getTextureForKey(name);
+    if (texture) rect = Rect(Vec2::ZERO, texture->getContentSize());
+    if (!texture && FileUtils::getInstance()->isFileExist(name)) {
         texture = TextureCache::getInstance()->addImage(name);
         if (texture) rect = Rect(Vec2::ZERO, texture->getContentSize());
     }

@@ -81,7 +81,10 @@ void Slider::onTouchBeganInside(Touch* touch) {
     followTouch(touch);
 }
 
-void Slider::onTouchMovedWhilePressed(Touch* touch) { followTouch(touch); }
+void Slider::onOwnTouch(kTouchEventType type, Touch* touch) {
+    // The ball follows the finger even when it slides off the bar.
+    if (type == kTouchEventType::kMoved) followTouch(touch);
+}
 
 void Slider::onReleasedInside() { report(kEventType::kOnSlideBallUp); }
 

@@ -119,18 +119,21 @@ bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) const {
     return true;
 }
 
+namespace {
+Widget* widgetAncestor(const Node* node) {
+    for (Node* n = node->getParent(); n; n = n->getParent()) {
+        if (auto* w = dynamic_cast<Widget*>(n)) return w;
+    }
+    return nullptr;
+}
+}  // namespace
+
 void Widget::interceptTouchEvent(kTouchEventType type, Widget* sender, Touch* touch) {
-    propagateTouchEvent(type, touch);
-    (void)sender;
+    if (Widget* up = widgetAncestor(this)) up->interceptTouchEvent(type, sender, touch);
 }
 
 void Widget::propagateTouchEvent(kTouchEventType type, Touch* touch) {
-    for (Node* n = getParent(); n; n = n->getParent()) {
-        if (auto* w = dynamic_cast<Widget*>(n)) {
-            w->interceptTouchEvent(type, this, touch);
-            return;
-        }
-    }
+    if (Widget* up = widgetAncestor(this)) up->interceptTouchEvent(type, this, touch);
 }
 
 void Widget::dispatchTouchEvent(kTouchEventType type) {
@@ -149,6 +152,7 @@ bool Widget::onTouchBegan(Touch* touch) {
     setHighlighted(true);
     if (m_propagateTouchEvents) propagateTouchEvent(kTouchEventType::kBegan, touch);
     onTouchBeganInside(touch);
+    onOwnTouch(kTouchEventType::kBegan, touch);
     dispatchTouchEvent(kTouchEventType::kBegan);
     release();
     return true;
@@ -163,6 +167,7 @@ void Widget::onTouchMoved(Touch* touch) {
     setHighlighted(!m_lostToContainer && hitTest(m_touchMovePosition) &&
                    isClippingParentContainsPoint(m_touchMovePosition));
     if (m_highlighted) onTouchMovedWhilePressed(touch);
+    onOwnTouch(kTouchEventType::kMoved, touch);
     dispatchTouchEvent(kTouchEventType::kMoved);
     release();
 }
@@ -175,6 +180,7 @@ void Widget::onTouchEnded(Touch* touch) {
     const bool inside = m_highlighted && !m_lostToContainer;
     m_lostToContainer = false;
     setHighlighted(false);
+    onOwnTouch(kTouchEventType::kEnded, touch);
     if (inside) {
         onReleasedInside();
         dispatchTouchEvent(kTouchEventType::kEnded);
@@ -191,6 +197,7 @@ void Widget::onTouchCancelled(Touch* touch) {
     if (m_propagateTouchEvents && touch) propagateTouchEvent(kTouchEventType::kCanceled, touch);
     m_lostToContainer = false;
     setHighlighted(false);
+    if (touch) onOwnTouch(kTouchEventType::kCanceled, touch);
     onCanceled();
     dispatchTouchEvent(kTouchEventType::kCanceled);
     release();

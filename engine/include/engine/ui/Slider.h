@@ -42,7 +42,7 @@ protected:
     Slider();
     ~Slider() override;
     void onTouchBeganInside(Touch* touch) override;
-    void onTouchMovedWhilePressed(Touch* touch) override;
+    void onOwnTouch(kTouchEventType type, Touch* touch) override;
     void onReleasedInside() override;
     void onCanceled() override;
 

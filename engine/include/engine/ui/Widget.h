@@ -102,6 +102,8 @@ protected:
     virtual void onTouchMovedWhilePressed(Touch*) {}
     virtual void onReleasedInside() {}
     virtual void onCanceled() {}
+    // Every event of a touch this widget claimed, whether inside or not (scrolling containers drag with it).
+    virtual void onOwnTouch(kTouchEventType, Touch*) {}
 
     void dispatchTouchEvent(kTouchEventType type);
     void propagateTouchEvent(kTouchEventType type, Touch* touch);
