@@ -146,6 +146,8 @@ TEST(MasterLint, ChecksValuesTheRulesCannotUse) {
          "dateCondition.tsv:7:installedApplication: dangling-id"},
         {"sprout needs a grade that does not exist", "base.tsv", "\t14\tse_pirrin_rare\t", "\t15\tse_pirrin_rare\t",
          "base.tsv:41:minLaboratoryGrade: dangling-id"},
+        {"decimals the import would drop", "parameter.tsv", "trophyWaitTime2\t0.15", "trophyWaitTime2\t0.1500001",
+         "parameter.tsv:45:value: wrong-type"},
         {"integer too large for a document", "price.tsv", "\n1\t1\t10\t", "\n1\t1\t9007199254740993\t", "price.tsv:2:rank1: wrong-type"},
     };
     for (const auto& c : cases) {
