@@ -60,6 +60,17 @@ void GameApplication::setMasterUrl(const std::string& url) { masterUrl() = url.e
 
 const std::string& GameApplication::getMasterUrl() { return masterUrl(); }
 
+void GameApplication::initContextAttributes() {
+    engine::ContextAttributes attributes;
+    attributes.redBits = 8;
+    attributes.greenBits = 8;
+    attributes.blueBits = 8;
+    attributes.alphaBits = 8;
+    attributes.depthBits = 24;
+    attributes.stencilBits = 8;
+    setContextAttributes(attributes);
+}
+
 bool GameApplication::applicationDidFinishLaunching() {
     auto* director = engine::Director::getInstance();
     // On the phone the view exists before launch; the desktop executable installs its window or headless view

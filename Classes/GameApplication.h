@@ -11,26 +11,24 @@
 // Holds no data of its own. Engine thread only.
 #pragma once
 
+#include "engine/Application.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-class GameApplication {
+class GameApplication : public engine::Application {
 public:
-    // Rendering-context attributes the game asks for.
-    struct ContextAttributes {
-        int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
-    };
-
     GameApplication() = default;
-    virtual ~GameApplication() = default;
+    ~GameApplication() override = default;
     GameApplication(const GameApplication&) = delete;
     GameApplication& operator=(const GameApplication&) = delete;
 
-    virtual ContextAttributes initGLContextAttrs() const { return {}; }
-    virtual bool applicationDidFinishLaunching();
-    virtual void applicationDidEnterBackground();
-    virtual void applicationWillEnterForeground();
+    // 8 bits each of red, green, blue and alpha, a 24-bit depth and an 8-bit stencil buffer.
+    void initContextAttributes() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
 
     void initSqlite();
     void initAd();

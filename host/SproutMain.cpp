@@ -15,9 +15,11 @@
 #include "engine/EngineThreadQueue.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/View.h"
 
@@ -65,6 +67,26 @@ engine::EventKeyboard::KeyCode keyCodeFor(const std::string& name) {
     return engine::EventKeyboard::KeyCode::kUnknown;
 }
 
+// Headless frames drawn into an offscreen picture, so screenshots show what a window would.
+class OffscreenView : public engine::HeadlessView {
+public:
+    OffscreenView(engine::Size frameSize, std::unique_ptr<engine::Renderer> renderer)
+        : HeadlessView(frameSize), m_renderer(std::move(renderer)) {}
+    engine::Renderer* getRenderer() const { return m_renderer.get(); }
+    void beginFrame() override {
+        if (!m_renderer) return;
+        m_renderer->setPointScale(engine::Director::getInstance()->getContentScale());
+        m_renderer->beginFrame();
+    }
+    void present() override {
+        if (m_renderer) m_renderer->endFrame();
+        HeadlessView::present();
+    }
+
+private:
+    std::unique_ptr<engine::Renderer> m_renderer;
+};
+
 // The running game as the frame loop and the play script see it.
 class Session : public ScriptTarget {
 public:
@@ -72,23 +94,17 @@ public:
         : m_options(options), m_desktop(desktop), m_app(app), m_view(view) {}
 
     void runFrame() override {
-        const auto start = std::chrono::steady_clock::now();
+        m_app.stepFrame();
         double dt = m_options.frameDelta;
         if (!m_view.isHeadless()) {
-            const double measured = std::chrono::duration<double>(start - m_lastFrame).count();
-            if (m_lastFrame.time_since_epoch().count() != 0 && measured > 0.0) dt = std::min(measured, 0.25);
+            const auto now = std::chrono::steady_clock::now();
+            if (m_lastFrame.time_since_epoch().count() != 0)
+                dt = std::min(std::chrono::duration<double>(now - m_lastFrame).count(), 0.25);
+            m_lastFrame = now;
         }
-        m_lastFrame = start;
-        m_view.pollEvents();
-        engine::Director::getInstance()->mainLoop(static_cast<float>(dt));
-        engine::AudioEngine::getInstance()->update(static_cast<float>(dt));
         m_desktop.advance(dt);
         // What the frame asked of the host is answered before the next frame drains the queue.
         m_desktop.waitIdle();
-        if (!m_view.isHeadless()) {
-            const auto next = start + std::chrono::duration<double>(m_options.frameDelta);
-            std::this_thread::sleep_until(next);
-        }
     }
     double getFrameDelta() const override { return m_options.frameDelta; }
 
@@ -131,17 +147,10 @@ public:
     void typeText(const std::string& text) override { m_desktop.getTextField().typeText(text); }
 
     void enterBackground() override {
-        if (m_inBackground) return;
-        m_view.cancelAllTouches();
-        m_app.applicationDidEnterBackground();
-        m_inBackground = true;
+        m_app.enterBackground();
         m_desktop.waitIdle();
     }
-    void enterForeground() override {
-        if (!m_inBackground) return;
-        m_inBackground = false;
-        m_app.applicationWillEnterForeground();
-    }
+    void enterForeground() override { m_app.enterForeground(); }
     void advanceClock(double seconds) override {
         if (engine::WallClock::isFixed()) {
             engine::WallClock::advance(seconds);
@@ -153,10 +162,30 @@ public:
         if (auto s = DeviceSensors::parseState(state)) m_desktop.getSensors().setState(*s, on);
     }
     bool screenshot(const std::string& path) override {
-        engine::Log::error("screenshot %s: this build has no screen capture yet", path.c_str());
-        return false;
+        auto* renderer = engine::Director::getInstance()->getRenderer();
+        if (!renderer) {
+            engine::Log::error("screenshot %s: nothing draws the screen", path.c_str());
+            return false;
+        }
+        engine::Image::kFormat format{};
+        if (!engine::Image::formatForPath(path, &format)) {
+            engine::Log::error("screenshot %s: use a .png or .jpg file name", path.c_str());
+            return false;
+        }
+        bool saved = false;
+        bool done = false;
+        renderer->requestCapture([&](const engine::Image& image) {
+            done = true;
+            saved = !image.isEmpty() && image.saveToFile(path);
+        });
+        runFrame();
+        if (!done) runFrame();
+        if (!saved) engine::Log::error("screenshot %s could not be saved", path.c_str());
+        return saved;
     }
-    bool isStopRequested() const override { return g_stopSignal.load() || m_view.isCloseRequested(); }
+    bool isStopRequested() const override {
+        return g_stopSignal.load() || m_view.isCloseRequested() || m_app.isQuitRequested();
+    }
 
     // Quitting: the background sequence saves (unless the game is in the background already, where it saved on
     // the way), and the host finishes what it was asked to do.
@@ -170,7 +199,6 @@ private:
     DesktopHost& m_desktop;
     GameApplication& m_app;
     engine::View& m_view;
-    bool m_inBackground = false;
     std::chrono::steady_clock::time_point m_lastFrame{};
 };
 
@@ -233,11 +261,17 @@ int runSprout(const std::vector<std::string>& args) {
         return kExitFailure;
     }
     engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
-    std::unique_ptr<engine::View> view = std::make_unique<engine::HeadlessView>(
-        engine::Size(static_cast<float>(options.windowWidth * 2), static_cast<float>(options.windowHeight * 2)));
+    const int framePixelsWide = options.windowWidth * 2;
+    const int framePixelsHigh = options.windowHeight * 2;
+    auto offscreen = std::make_unique<OffscreenView>(
+        engine::Size(static_cast<float>(framePixelsWide), static_cast<float>(framePixelsHigh)),
+        engine::Renderer::createOffscreen(framePixelsWide, framePixelsHigh));
     auto* director = engine::Director::getInstance();
-    director->setView(view.get());
-    director->setFrameSize(view->getFrameSize().width, view->getFrameSize().height);
+    if (offscreen->getRenderer()) {
+        director->setRenderer(offscreen->getRenderer());
+        engine::Renderer::setCurrent(offscreen->getRenderer());
+    }
+    std::unique_ptr<engine::View> view = std::move(offscreen);
 
     DesktopHost::Config config;
     config.writableDir = options.dataDir;
@@ -250,7 +284,9 @@ int runSprout(const std::vector<std::string>& args) {
     desktop.registerAll();
 
     GameApplication app;
-    if (!app.applicationDidFinishLaunching()) {
+    app.setView(view.get());
+    if (options.headless) app.setFixedDelta(static_cast<float>(options.frameDelta));
+    if (!app.launch()) {
         engine::Log::error("launch failed");
         return kExitFailure;
     }
@@ -273,7 +309,7 @@ int runSprout(const std::vector<std::string>& args) {
     session.quit();
     engine::Log::info("sprout exits with %d", exitCode);
     director->reset();
-    director->setView(nullptr);
+    engine::Renderer::setCurrent(nullptr);
     return exitCode;
 }
 

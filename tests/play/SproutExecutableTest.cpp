@@ -138,11 +138,13 @@ TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
               "advance-clock 3600\n"
               "foreground\n"
               "frames 5\n"
+              "screenshot " + dir.file("shot.png") + "\n"
               "quit\n");
     const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("play.txt"), "--seed", "3",
                                   "--clock", "1700000000"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(hasSavedGame(data));
+    EXPECT_EQ(readFile(dir.file("shot.png")).substr(1, 3), "PNG");
     const std::string log = readFile(data + "sprout.log");
     EXPECT_NE(log.find("device shaken on"), std::string::npos);
     EXPECT_EQ(log.find(SPROUT_DB_KEY), std::string::npos);
