@@ -1,0 +1,277 @@
+#include "Manager/RankingManager.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Manager/GameManager.h"
+#include "engine/Log.h"
+#include "native/LobiNativeBridge.h"
+#include "util/MasterValues.h"
+#include "util/RankingUtil.h"
+#include "util/TimeUtil.h"
+
+using VDUtil::TimeUtil;
+using json = nlohmann::json;
+
+namespace {
+
+const GameManager::Ranking* findRanking(int rankingId) {
+    auto& rankings = GameManager::getInstance()->getRankingMap();
+    const auto it = rankings.find(rankingId);
+    return it == rankings.end() ? nullptr : &it->second;
+}
+
+bool inPeriod(const std::string& from, const std::string& to) {
+    return TimeUtil::isDuringTheTerm(TimeUtil::applyTimezone(from), TimeUtil::applyTimezone(to), true);
+}
+
+GameManager::UserRanking& userRanking(int rankingId) {
+    GameManager* gm = GameManager::getInstance();
+    gm->addUserRanking(rankingId);
+    return gm->getUserRankingMap()[rankingId];
+}
+
+// The service writes numbers as JSON strings of decimal integers; a plain JSON integer is taken too.
+std::optional<int> intMember(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<int>();
+    if (!it->is_string()) return std::nullopt;
+    const std::string& text = it->get_ref<const std::string&>();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> stringMember(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+// The "id" of the object under "ranking", or nothing.
+std::optional<std::string> rankingIdOf(const json& object) {
+    const auto ranking = object.find("ranking");
+    if (ranking == object.end() || !ranking->is_object()) return std::nullopt;
+    return stringMember(*ranking, "id");
+}
+
+std::optional<RankingManager::RankingList> orderOf(const json& order) {
+    if (!order.is_object()) return std::nullopt;
+    const auto rank = intMember(order, "rank");
+    const auto score = intMember(order, "score");
+    const auto name = stringMember(order, "name");
+    if (!rank || !score || !name) return std::nullopt;
+    return RankingManager::RankingList{*rank, *name, *score};
+}
+
+std::optional<json> parseAnswer(const std::string& text, const char* what) {
+    json answer = json::parse(text, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) {
+        engine::Log::warning("%s: the ranking service's answer is not a JSON object; ignored", what);
+        return std::nullopt;
+    }
+    return answer;
+}
+
+}  // namespace
+
+RankingManager* RankingManager::m_mySingleton = nullptr;
+
+RankingManager* RankingManager::getInstance() {
+    if (m_mySingleton == nullptr) m_mySingleton = new RankingManager();
+    return m_mySingleton;
+}
+
+void RankingManager::reset() { lastRankingList.clear(); }
+
+int RankingManager::getActiveRankingId() const {
+    for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
+        if (inPeriod(ranking.start, ranking.end) && VDUtil::RankingUtil::canSatisfyVersion(id)) return id;
+    }
+    return -1;
+}
+
+int RankingManager::getAfterTermRankingId() const {
+    for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
+        if (inPeriod(ranking.afterRankingStart, ranking.afterRankingEnd) && VDUtil::RankingUtil::canSatisfyVersion(id)) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+int RankingManager::getCurrentMode() const {
+    if (getActiveRankingId() != -1) return kRankingRunning;
+    if (getAfterTermRankingId() != -1) return kRankingAfterTerm;
+    return kRankingNone;
+}
+
+bool RankingManager::canSatisfyRankingSproutCondition(int rankingId, int sproutId) const {
+    const auto* ranking = findRanking(rankingId);
+    return ranking != nullptr && ranking->sproutId == sproutId && TimeUtil::isConsistedWithTheTime() &&
+           inPeriod(ranking->start, ranking->end);
+}
+
+bool RankingManager::canSatisfyRankingSendCondition(int rankingId) const {
+    const auto* ranking = findRanking(rankingId);
+    return ranking != nullptr && inPeriod(ranking->start, ranking->end);
+}
+
+void RankingManager::addRankingPickCount(int sproutId) {
+    GameManager* gm = GameManager::getInstance();
+    std::vector<int> ids;
+    for (const auto& [id, ranking] : gm->getRankingMap()) ids.push_back(id);
+    for (const int id : ids) {
+        if (!canSatisfyRankingSproutCondition(id, sproutId)) continue;
+        auto& record = userRanking(id);
+        record.setRankingPickCount(record.getRankingPickCount() + 1);
+        gm->enableUserDataSaveFlag(GameManager::kUserRanking, id);
+        const auto* ranking = findRanking(id);
+        const long end = TimeUtil::convertDate(TimeUtil::applyTimezone(ranking->end));
+        if (end - TimeUtil::getNow() <= static_cast<long>(VDUtil::MasterValues::parameter("rankingInterval"))) {
+            sendRanking();
+        }
+    }
+}
+
+void RankingManager::sendRanking(std::function<void()> callback) {
+    auto done = std::make_shared<std::function<void()>>(std::move(callback));
+    const auto finish = [done] {
+        if (*done) (*done)();
+    };
+    if (!TimeUtil::isConsistedWithTheTime()) {
+        finish();
+        return;
+    }
+    GameManager* gm = GameManager::getInstance();
+    std::vector<int> ids;
+    for (const auto& [id, ranking] : gm->getRankingMap()) ids.push_back(id);
+    bool sent = false;
+    for (const int id : ids) {
+        if (!canSatisfyRankingSendCondition(id)) continue;
+        auto& record = userRanking(id);
+        const int score = record.getRankingPickCount();
+        if (score < 0) continue;
+        sent = true;
+        NativeExt::LobiNativeBridge::sendRanking(findRanking(id)->lobiId, score,
+                                                 [finish](const std::string&) { finish(); });
+    }
+    if (!sent) finish();
+}
+
+void RankingManager::getRank(int rankingId, RankCallback callback) {
+    const auto* ranking = findRanking(rankingId);
+    if (ranking == nullptr) {
+        engine::Log::warning("getRank: no ranking event %d", rankingId);
+        return;
+    }
+    const std::string lobiId = ranking->lobiId;
+    NativeExt::LobiNativeBridge::getRankingList([lobiId, callback = std::move(callback)](const std::string& text) {
+        const auto answer = parseAnswer(text, "getRankingList");
+        if (!answer) return;
+        const auto rankings = answer->find("rankings");
+        if (rankings == answer->end() || !rankings->is_array()) {
+            engine::Log::warning("getRankingList: the answer has no \"rankings\" array; ignored");
+            return;
+        }
+        for (const auto& element : *rankings) {
+            if (!element.is_object() || rankingIdOf(element) != lobiId) continue;
+            const auto order = element.find("order");
+            // An empty order: the player has no place in this ranking yet.
+            if (order == element.end() || order->empty()) continue;
+            const auto place = orderOf(*order);
+            if (!place) {
+                engine::Log::warning("getRankingList: malformed order for ranking \"%s\"; ignored", lobiId.c_str());
+                continue;
+            }
+            if (callback) callback(place->rank, place->name, place->score);
+        }
+    });
+}
+
+void RankingManager::getRankingList(int rankingId, ListCallback callback) {
+    const auto* ranking = findRanking(rankingId);
+    if (ranking == nullptr) {
+        engine::Log::warning("getRankingList: no ranking event %d", rankingId);
+        return;
+    }
+    const std::string lobiId = ranking->lobiId;
+    NativeExt::LobiNativeBridge::getRankingDetail(
+        lobiId, ranking->getRankingListLimit, [this, lobiId, callback = std::move(callback)](const std::string& text) {
+            const auto answer = parseAnswer(text, "getRankingDetail");
+            if (!answer) return;
+            if (rankingIdOf(*answer) != lobiId) {
+                engine::Log::info("getRankingDetail: answer for another ranking; ignored");
+                return;
+            }
+            const auto orders = answer->find("orders");
+            if (orders == answer->end() || !orders->is_array()) {
+                engine::Log::warning("getRankingDetail: the answer has no \"orders\" array; ignored");
+                return;
+            }
+            // Checked whole before anything is kept, so a bad row leaves the last list as it was.
+            std::vector<RankingList> rows;
+            for (const auto& element : *orders) {
+                const auto row = orderOf(element);
+                if (!row) {
+                    engine::Log::warning("getRankingDetail: malformed row in \"orders\"; answer ignored");
+                    return;
+                }
+                rows.push_back(*row);
+            }
+            for (size_t i = 0; i < rows.size(); ++i) lastRankingList[static_cast<int>(i)] = rows[i];
+            if (callback) callback(lastRankingList);
+        });
+}
+
+int RankingManager::getRankingTrophy(int rankingId, int order) const {
+    const auto* ranking = findRanking(rankingId);
+    if (ranking == nullptr) return 5;
+    if (order <= ranking->getTrophyRanking1) return 1;
+    if (order <= ranking->getTrophyRanking2) return 2;
+    if (order <= ranking->getTrophyRanking3) return 3;
+    if (ranking->getTrophyRanking4 > 0 && order > ranking->getTrophyRanking4) return 5;
+    return 4;
+}
+
+void RankingManager::awardPrize(int rankingId, int order) {
+    auto& record = userRanking(rankingId);
+    record.hasAwarded = true;
+    record.rankingOrder = order;
+    record.rankingGrade = getRankingTrophy(rankingId, order);
+    GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
+}
+
+bool RankingManager::applyServiceScore(int rankingId, int serviceScore) {
+    auto& record = userRanking(rankingId);
+    if (serviceScore <= record.getRankingPickCount()) return false;
+    record.setRankingPickCount(serviceScore);
+    GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
+    return true;
+}
+
+bool RankingManager::markSeen(int rankingId) {
+    auto& record = userRanking(rankingId);
+    if (record.hasSeen) return false;
+    record.hasSeen = true;
+    GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
+    return true;
+}
+
+std::string RankingManager::getRemainingTime(int rankingId) const {
+    const auto* ranking = findRanking(rankingId);
+    if (ranking == nullptr) return TimeUtil::getRemainingTimeMessage(0);
+    const long end = TimeUtil::convertDate(TimeUtil::applyTimezone(ranking->end));
+    return TimeUtil::getRemainingTimeMessage(end - TimeUtil::getNow());
+}
+
+void RankingManager::presentRanking() { NativeExt::LobiNativeBridge::presentRanking(); }
+
+void RankingManager::updateUserName(const std::string& name) { NativeExt::LobiNativeBridge::updateUserName(name); }

@@ -1,0 +1,73 @@
+// RankingManager: the timed ranking events — which one runs, counting the event sprout's pulls, sending scores to
+// the host's ranking service, asking for the player's rank and the top list, and the trophy grade of a final rank.
+//
+// A singleton for the process. Event periods are master-data texts in the master data's time zone; counting and
+// sending happen only while the device clock is trusted (VDUtil::TimeUtil::isConsistedWithTheTime). The service is
+// reached through NativeExt::LobiNativeBridge; its answers (JSON texts) are parsed here, and an answer that does
+// not parse or has the wrong shape is logged and ignored, changing nothing. Callbacks run on the engine thread.
+// Engine thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+class RankingManager {
+public:
+    struct RankingList {
+        int rank = 0;
+        std::string name;
+        int score = 0;
+    };
+    using RankingListMap = std::map<int, RankingList>;
+    using RankCallback = std::function<void(int rank, const std::string& name, int score)>;
+    using ListCallback = std::function<void(RankingListMap list)>;
+
+    enum kRankingMode { kRankingRunning = 0, kRankingAfterTerm = 1, kRankingNone = 2 };
+
+    static RankingManager* getInstance();
+
+    // First event (ascending id) in its event period with its version condition met; -1 if none.
+    int getActiveRankingId() const;
+    // The same over the after-event periods.
+    int getAfterTermRankingId() const;
+    // 0 running, 1 after-event period, 2 none.
+    int getCurrentMode() const;
+    bool canSatisfyRankingSproutCondition(int rankingId, int sproutId) const;
+    bool canSatisfyRankingSendCondition(int rankingId) const;
+
+    // Counts one pull of `sproutId` for every running event of that sprout.
+    void addRankingPickCount(int sproutId);
+    // Sends every running event's score; `callback` runs once when the service has answered (or at once when
+    // nothing was sent).
+    void sendRanking(std::function<void()> callback = {});
+    // The player's place in the event; the callback is not called when the player has none or the answer is bad.
+    void getRank(int rankingId, RankCallback callback);
+    // The event's top rows (getRankingListLimit of them), merged into lastRankingList; the callback gets a copy.
+    void getRankingList(int rankingId, ListCallback callback);
+    // Trophy grade 1 to 4 of a final rank, 5 for none.
+    int getRankingTrophy(int rankingId, int order) const;
+    void awardPrize(int rankingId, int order);
+    // Time left in the event, as a message.
+    std::string getRemainingTime(int rankingId) const;
+    // What the main scene does with a rank answer while the event runs: a service score above the local count
+    // raises the local count (true when it did); markSeen is true the first time for the event (the introduction
+    // popup is then due) and records it.
+    bool applyServiceScore(int rankingId, int serviceScore);
+    bool markSeen(int rankingId);
+    void presentRanking();
+    void updateUserName(const std::string& name);
+
+    const RankingListMap& getLastRankingList() const { return lastRankingList; }
+
+    // Forgets the last list (tests).
+    void reset();
+
+private:
+    RankingManager() = default;
+    RankingManager(const RankingManager&) = delete;
+    RankingManager& operator=(const RankingManager&) = delete;
+
+    static RankingManager* m_mySingleton;
+    RankingListMap lastRankingList;
+};

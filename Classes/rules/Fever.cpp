@@ -1,0 +1,72 @@
+#include "rules/Fever.h"
+
+#include "Manager/GameManager.h"
+#include "util/MasterValues.h"
+#include "util/ProbabilityUtil.h"
+#include "util/SproutUtil.h"
+#include "util/TimeUtil.h"
+#include "util/TutorialUtil.h"
+
+using VDUtil::MasterValues;
+using VDUtil::TimeUtil;
+using VDUtil::TutorialUtil;
+
+Fever::Fever() {
+    m_probability = MasterValues::parameterInt("randomFeverProbability");
+    m_interval = MasterValues::parameterInt("randomFeverInterval");
+    for (const auto& [id, condition] : GameManager::getInstance()->getFeverConditionMap()) {
+        if (TimeUtil::isDuringTheTerm(condition.start, condition.end, false)) {
+            m_probability = condition.probability;
+            m_interval = condition.feverInterval;
+            break;
+        }
+    }
+}
+
+float Fever::getDuration() const { return MasterValues::parameter("feverTime") / 1000.0f; }
+
+bool Fever::canStartFever() const {
+    GameManager* gm = GameManager::getInstance();
+    if (gm->getFeverRequested() || m_remaining > 0.0f) return false;
+    if (VDUtil::ProbabilityUtil::canSatisfyProbability(m_probability) && TimeUtil::isConsistedWithTheTime() &&
+        TutorialUtil::isFinishedTutorial("fever1") &&
+        TimeUtil::getNow() >= gm->getLastRandomFeverHappenedAt() + static_cast<long>(m_interval)) {
+        return true;
+    }
+    if (TutorialUtil::canStartTutorial("fever1")) {
+        return MasterValues::parameterInt("startTutorialFeverCount") <= VDUtil::SproutUtil::getTotalPickCount();
+    }
+    return false;
+}
+
+void Fever::requestFever() {
+    GameManager* gm = GameManager::getInstance();
+    gm->setFeverRequested(true);
+    gm->setFeverCount(gm->getFeverCount() + 1);
+}
+
+void Fever::reserveFever() { GameManager::getInstance()->setFeverReserved(true); }
+
+bool Fever::releaseReservedFever() {
+    GameManager* gm = GameManager::getInstance();
+    if (!gm->getFeverReserved()) return false;
+    gm->setFeverReserved(false);
+    gm->setFeverRequested(true);
+    return true;
+}
+
+void Fever::startFeverMode() {
+    GameManager::getInstance()->setFeverRequested(false);
+    m_state = kFeverRunning;
+    m_remaining = getDuration();
+}
+
+void Fever::endFeverMode() {
+    m_state = kFeverEnding;
+    m_remaining = 0.0f;
+    GameManager::getInstance()->setLastRandomFeverHappenedAt(TimeUtil::getNow());
+}
+
+void Fever::finishEnding() {
+    if (m_state == kFeverEnding) m_state = kFeverNone;
+}

@@ -1,0 +1,46 @@
+// Fever: the timed period in which every hole drinks at the fever rate, and the chance of one on each pull.
+//
+// State 0 none, 1 running, 2 ending (until the scene's closing animation is over). The state and the remaining
+// seconds live here, so a fever in progress is lost when the field scene goes; the request and reservation flags
+// and the counters are GameManager's. The effective random-fever probability and interval are fixed when the
+// object is made ("randomFeverProbability" / "randomFeverInterval", or the first fever condition in period).
+// Engine thread only.
+#pragma once
+
+class Fever {
+public:
+    enum kFeverState { kFeverNone = 0, kFeverRunning = 1, kFeverEnding = 2 };
+
+    Fever();
+    Fever(const Fever&) = delete;
+    Fever& operator=(const Fever&) = delete;
+
+    int getState() const { return m_state; }
+    float getRemaining() const { return m_remaining; }
+    // Seconds of a whole fever ("feverTime" is in milliseconds).
+    float getDuration() const;
+    int getProbability() const { return m_probability; }
+    int getInterval() const { return m_interval; }
+
+    // Asked on every pull of a mature sprout, before the pull is applied. Rolls the chance.
+    bool canStartFever() const;
+    // What the pull schedules after "delayStartFever" seconds: the fever is requested and counted.
+    static void requestFever();
+    // A share reward: the fever waits for the covering popup to close.
+    static void reserveFever();
+    // The covering popup closed: a reserved fever becomes a request. True when there was one.
+    static bool releaseReservedFever();
+
+    void startFeverMode();
+    void endFeverMode();
+    // The closing animation is over: back to state 0.
+    void finishEnding();
+    // Time passes in a running fever.
+    void consume(float seconds) { m_remaining -= seconds; }
+
+private:
+    int m_state = kFeverNone;
+    float m_remaining = 0.0f;
+    int m_probability = 0;
+    int m_interval = 0;
+};

@@ -1,0 +1,259 @@
+#include "rules/Field.h"
+
+#include <algorithm>
+
+#include "Manager/GameManager.h"
+#include "Manager/MedalManager.h"
+#include "Manager/RankingManager.h"
+#include "Manager/SensorManager.h"
+#include "util/MasterValues.h"
+#include "util/SproutUtil.h"
+#include "util/TimeUtil.h"
+#include "util/TutorialUtil.h"
+
+using VDUtil::MasterValues;
+using VDUtil::TimeUtil;
+
+namespace {
+
+void medalCheck(MedalManager::kMedalCheckType type, float value1 = 0.0f, float value2 = 0.0f) {
+    MedalManager::getInstance()->updateMedalResult(type, value1, value2, 0.0f);
+}
+
+// Shake recognition with the thresholds of the "deviceShaked" device condition; nothing without one.
+void checkShake(float seconds) {
+    auto& conditions = GameManager::getInstance()->getDeviceConditionMap();
+    const auto it = conditions.find("deviceShaked");
+    if (it == conditions.end()) return;
+    SensorManager::ShakeRule rule;
+    rule.samplesNeeded = it->second.parameter1;
+    rule.windowSeconds = it->second.parameter2;
+    rule.sampleThreshold = it->second.parameter3;
+    SensorManager::getInstance()->checkDeviceShaked(seconds, rule);
+}
+
+}  // namespace
+
+Field::Field() {
+    GameManager* gm = GameManager::getInstance();
+    m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;
+    const int holes = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, GameManager::kFieldHoleCount);
+    auto& records = gm->getUserFieldStatusMap();
+    for (int hole = 1; hole <= holes; ++hole) {
+        auto sprout = std::make_unique<Sprout>();
+        const auto it = records.find(hole);
+        if (it != records.end()) {
+            sprout->setSproutId(it->second.sproutId);
+            sprout->setDateConditionId(it->second.dateConditionId);
+            sprout->setWater(it->second.water);
+            sprout->setGrowth(it->second.growth);
+            sprout->setMaxWater(it->second.maxWater);
+            sprout->applyAbsence();
+        } else {
+            GameManager::UserFieldStatus record;
+            record.id = hole;
+            record.sproutId = sprout->getSproutId();
+            record.dateConditionId = sprout->getDateConditionId();
+            record.water = sprout->getWater();
+            record.maxWater = sprout->getMaxWater();
+            record.growth = sprout->getGrowth();
+            records[hole] = record;
+            gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, hole);
+        }
+        m_sprouts.push_back(std::move(sprout));
+    }
+    // Holes were caught up at the moisture the player left; now the moisture itself, then the sprays.
+    m_moist.applyBackgroundDecrease();
+    m_spray.applyBackgroundRecovery();
+    gm->recoverVideoCountIfPossible();
+    medalCheck(MedalManager::kCheckResearch);
+}
+
+void Field::catchUpAbsence() {
+    GameManager* gm = GameManager::getInstance();
+    auto& records = gm->getUserFieldStatusMap();
+    for (size_t i = 0; i < m_sprouts.size(); ++i) {
+        if (records.count(static_cast<int>(i) + 1) != 0) m_sprouts[i]->applyAbsence();
+    }
+    m_moist.applyBackgroundDecrease();
+    gm->recoverVideoCountIfPossible();
+    m_spray.applyBackgroundRecovery();
+}
+
+void Field::flushDelayed() {
+    for (auto& sprout : m_sprouts) sprout->flushDelayedCalls();
+    while (!m_timers.empty()) {
+        float soonest = m_timers.front().first;
+        for (const auto& timer : m_timers) soonest = std::min(soonest, timer.first);
+        advanceTimers(std::max(soonest, 0.0f));
+    }
+}
+
+void Field::after(float seconds, std::function<void()> step) { m_timers.emplace_back(seconds, std::move(step)); }
+
+void Field::advanceTimers(float seconds) {
+    if (m_timers.empty()) return;
+    for (auto& timer : m_timers) timer.first -= seconds;
+    std::vector<std::pair<float, std::function<void()>>> due;
+    std::vector<std::pair<float, std::function<void()>>> waiting;
+    for (auto& timer : m_timers) (timer.first <= 0.0f ? due : waiting).push_back(std::move(timer));
+    m_timers = std::move(waiting);
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& timer : due) timer.second();
+}
+
+void Field::copyToRecord(int holeIndex) {
+    GameManager* gm = GameManager::getInstance();
+    const int id = holeIndex + 1;
+    auto& record = gm->getUserFieldStatusMap()[id];
+    const Sprout& sprout = *m_sprouts[static_cast<size_t>(holeIndex)];
+    record.id = id;
+    record.sproutId = sprout.getSproutId();
+    record.dateConditionId = sprout.getDateConditionId();
+    record.water = sprout.getWater();
+    record.growth = sprout.getGrowth();
+    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+}
+
+void Field::growHoles(int level, float seconds, bool fever) {
+    for (int i = getHoleCount() - 1; i >= 0; --i) {
+        if (m_sprouts[static_cast<size_t>(i)]->growSprout(level, seconds, fever)) medalCheck(MedalManager::kCheckGrown);
+        copyToRecord(i);
+    }
+}
+
+void Field::update(float seconds) {
+    GameManager* gm = GameManager::getInstance();
+    advanceTimers(seconds);
+    for (auto& sprout : m_sprouts) sprout->advanceDelayedCalls(seconds);
+    MedalManager::getInstance()->addRetakeTimer(seconds);
+
+    if (m_fever.getState() == Fever::kFeverNone) {
+        growHoles(m_moist.getLevel(), seconds, false);
+        m_postSprayClock += seconds;
+        if (m_postSprayClock > MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
+            VDUtil::TutorialUtil::isFinishedTutorial("spray4")) {
+            m_moist.decreaseMoist(seconds);
+        }
+        if (gm->getFeverRequested() && !m_tutorialPopupShown) m_fever.startFeverMode();
+        checkShake(seconds);
+    }
+
+    if (m_fever.getState() == Fever::kFeverRunning) {
+        if (m_fever.getRemaining() > 0.0f) {
+            // Fever growth is written to the records too, so a save during a fever keeps it.
+            growHoles(5, seconds, true);
+            m_fever.consume(seconds);
+        } else {
+            m_fever.endFeverMode();
+            m_feverEndingClock = 0.0f;
+        }
+    } else if (m_fever.getState() == Fever::kFeverEnding) {
+        m_feverEndingClock += seconds;
+        if (m_feverEndingClock >= m_feverEndingSeconds) {
+            m_fever.finishEnding();
+            medalCheck(MedalManager::kCheckFever);
+        }
+    }
+
+    if (m_spray.getButtonPushed()) {
+        m_spray.setButtonPushed(false);
+        medalCheck(MedalManager::kCheckSprayPushed, m_sprayPressClock);
+        m_sprayPressClock = 0.0f;
+    } else {
+        m_sprayPressClock += seconds;
+    }
+
+    if (m_sprayRecoveryClock > m_sprayRecoveryInterval) {
+        m_sprayRecoveryClock = 0.0f;
+        m_spray.increaseCount();
+    } else {
+        m_sprayRecoveryClock += seconds;
+    }
+}
+
+bool Field::fireSpray() {
+    if (!m_spray.decreaseCount()) return false;
+    medalCheck(MedalManager::kCheckSprayFired, m_sprayPressClock);
+    m_moist.increaseMoist();
+    m_postSprayClock = 0.0f;
+    return true;
+}
+
+bool Field::touchHole(int holeIndex) {
+    if (holeIndex < 0 || holeIndex >= getHoleCount()) return false;
+    Sprout& sprout = getSprout(holeIndex);
+    if (sprout.getState() != 0 || sprout.getGrowth() != 2) return false;
+    sprout.setState(2);
+    medalCheck(MedalManager::kCheckTouchHole, static_cast<float>(holeIndex));
+    return true;
+}
+
+Field::PullResult Field::pull(int holeIndex) {
+    PullResult result;
+    if (holeIndex < 0 || holeIndex >= getHoleCount()) return result;
+    Sprout& sprout = getSprout(holeIndex);
+    if (sprout.getState() != 2 || sprout.getGrowth() != 2) return result;
+    GameManager* gm = GameManager::getInstance();
+
+    m_pullsInThisTouch += 1;
+    result.pulled = true;
+    result.feverTriggered = m_fever.canStartFever();
+    if (result.feverTriggered) after(MasterValues::parameter("delayStartFever"), [] { Fever::requestFever(); });
+
+    const int sproutId = sprout.getSproutId();
+    const int dateConditionId = sprout.getDateConditionId();
+    result.sproutId = sproutId;
+    result.dateConditionId = dateConditionId;
+    sprout.pull();
+    // The node shows the pull and the new seed; without one the hole is idle again at once.
+    sprout.setState(0);
+    gm->getUserFieldStatusMap()[holeIndex + 1].maxWater = sprout.getMaxWater();
+    copyToRecord(holeIndex);
+
+    const int group = VDUtil::SproutUtil::getDateConditionSproutPopupGroupId(dateConditionId);
+    const auto& sprouts = gm->getUserSproutMap();
+    const auto pulled = sprouts.find(sproutId);
+    const bool firstOfKind = pulled != sprouts.end() && pulled->second.count == 1;
+    bool firstOfGroup = false;
+    if (group > 0) {
+        const auto& groups = gm->getUserDateConditionSproutGroupMap();
+        const auto it = groups.find(group);
+        firstOfGroup = it != groups.end() && it->second.count == 1;
+    }
+    if (firstOfKind || firstOfGroup || sproutId == MasterValues::parameterInt("reviewBonusBeanSproutId")) {
+        result.announced = true;
+        after(0.5f, [this, sproutId, dateConditionId] { m_pendingNewSprouts.push_back({sproutId, dateConditionId}); });
+    }
+
+    switch (TimeUtil::getLastDateType(gm->getLastSproutPickTime())) {
+        case 0:
+            gm->setPickCountOnTheDay(gm->getPickCountOnTheDay() + 1);
+            break;
+        case 1:
+            gm->setContinuousHarvestDates(gm->getContinuousHarvestDates() + 1);
+            gm->setPickCountOnTheDay(1);
+            break;
+        default:
+            gm->setContinuousHarvestDates(1);
+            gm->setPickCountOnTheDay(1);
+            break;
+    }
+    gm->setLastSproutPickTime(TimeUtil::getNow());
+
+    medalCheck(MedalManager::kCheckPick, static_cast<float>(m_pullsInThisTouch), static_cast<float>(holeIndex));
+
+    result.price = VDUtil::SproutUtil::getPrice(sproutId);
+    gm->setYen(gm->getYen() + result.price);
+    gm->setTotalYen(gm->getTotalYen() + result.price);
+
+    RankingManager::getInstance()->addRankingPickCount(sproutId);
+    return result;
+}
+
+void Field::releaseTouches() {
+    m_pullsInThisTouch = 0;
+    for (auto& sprout : m_sprouts) {
+        if (sprout->getState() == 2 && sprout->getGrowth() == 2) sprout->setState(0);
+    }
+}

@@ -1,0 +1,89 @@
+// Field: the rules of the field scene without its view — the holes, moisture, sprays and fevers as one model
+// stepped frame by frame. The main scene's per-frame rules, the absence catch-up, a spray and a pull are here, so
+// headless play, the balance simulator and the benchmarks run the same rules the scene does.
+//
+// Owns its Sprout models (one per hole, hole i at index i - 1), a Moist, a Spray and a Fever; everything that
+// persists is GameManager's. Delayed steps (the fever request after a pull, new-sprout announcements, the holes'
+// staggered catch-up) wait on the field's own timers, advanced by update. Medal events are reported to
+// MedalManager and ranking counts to RankingManager as the scene would. Engine thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rules/Fever.h"
+#include "rules/Moist.h"
+#include "rules/Spray.h"
+#include "rules/Sprout.h"
+
+class Field {
+public:
+    struct PullResult {
+        bool pulled = false;
+        bool feverTriggered = false;
+        int sproutId = -1;
+        int dateConditionId = -1;
+        uint64_t price = 0;
+        // The pull will announce the kind (first pull, first of its group, or the review-bonus kind).
+        bool announced = false;
+    };
+
+    // Builds the holes from the field records (creating missing ones) and catches up the time away: holes first,
+    // at the moisture the player left, then moisture, then sprays.
+    Field();
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    // One frame of the field's rules.
+    void update(float seconds);
+    // The return to the foreground: the same catch-up as at creation.
+    void catchUpAbsence();
+    // Runs every waiting delayed step at once (the end of a catch-up, in tests and tools).
+    void flushDelayed();
+
+    // The spray button: one spray (when the stock allows), medal check, moisture up. True when a spray was used.
+    bool fireSpray();
+    // A touch on a mature idle sprout holds it (medal check); false when the hole holds none.
+    bool touchHole(int holeIndex);
+    // The finger dragged far enough upward: pulls the held sprout of the hole.
+    PullResult pull(int holeIndex);
+    // Every touch ended: held sprouts are released and the pull counter starts again.
+    void releaseTouches();
+
+    int getHoleCount() const { return static_cast<int>(m_sprouts.size()); }
+    Sprout& getSprout(int holeIndex) { return *m_sprouts.at(static_cast<size_t>(holeIndex)); }
+    Moist& getMoist() { return m_moist; }
+    Spray& getSpray() { return m_spray; }
+    Fever& getFever() { return m_fever; }
+    // Kinds waiting for the new-sprout popup, oldest first.
+    std::vector<Sprout::SproutIdInformation>& getPendingNewSprouts() { return m_pendingNewSprouts; }
+
+    // A tutorial popup on screen holds back a requested fever.
+    void setTutorialPopupShown(bool shown) { m_tutorialPopupShown = shown; }
+    // Seconds the fever's closing animation takes before the state returns to 0 (headless default 0).
+    void setFeverEndingSeconds(float seconds) { m_feverEndingSeconds = seconds; }
+
+private:
+    void copyToRecord(int holeIndex);
+    void growHoles(int level, float seconds, bool fever);
+    void after(float seconds, std::function<void()> step);
+    void advanceTimers(float seconds);
+
+    std::vector<std::unique_ptr<Sprout>> m_sprouts;
+    Moist m_moist;
+    Spray m_spray;
+    Fever m_fever;
+
+    float m_sprayRecoveryClock = 0.0f;
+    float m_postSprayClock = 0.0f;
+    float m_sprayPressClock = 0.0f;
+    float m_sprayRecoveryInterval = 0.0f;
+    float m_feverEndingClock = 0.0f;
+    float m_feverEndingSeconds = 0.0f;
+    int m_pullsInThisTouch = 0;
+    bool m_tutorialPopupShown = false;
+    std::vector<Sprout::SproutIdInformation> m_pendingNewSprouts;
+    std::vector<std::pair<float, std::function<void()>>> m_timers;
+};

@@ -1,0 +1,204 @@
+#include "rules/Sprout.h"
+
+#include <algorithm>
+
+#include "Manager/GameManager.h"
+#include "util/MasterValues.h"
+#include "util/ProbabilityUtil.h"
+#include "util/SproutUtil.h"
+#include "util/TimeUtil.h"
+
+using VDUtil::MasterValues;
+using VDUtil::ProbabilityUtil;
+using VDUtil::SproutUtil;
+using VDUtil::TimeUtil;
+
+namespace {
+
+// Whole seconds a full moisture level lasts; 0 for a level the master data does not have.
+long levelSeconds(int level) {
+    auto& levels = GameManager::getInstance()->getHumidityMap();
+    const auto it = levels.find(level);
+    return it == levels.end() ? 0 : it->second.runTime / 1000;
+}
+
+float levelWater(int level) {
+    auto& levels = GameManager::getInstance()->getHumidityMap();
+    const auto it = levels.find(level);
+    return it == levels.end() ? 0.0f : it->second.water;
+}
+
+}  // namespace
+
+Sprout::Sprout() {
+    m_germinationWater = MasterValues::parameterInt("germinationWater");
+    m_waterIntake = MasterValues::parameterInt("waterIntake");
+    m_maxWater = static_cast<float>(generateMaxWater());
+}
+
+Sprout::~Sprout() = default;
+
+int Sprout::generateMaxWater() {
+    const int low = MasterValues::parameterInt("minGrowthWater");
+    const int high = MasterValues::parameterInt("maxGrowthWater");
+    const uint32_t random = ProbabilityUtil::getRandom();
+    if (high < low) return low;
+    const auto span = static_cast<uint32_t>(high - low) + 1u;
+    return low + static_cast<int>(random % span);
+}
+
+bool Sprout::canSatisfyInterval(int sproutId, int intervalSeconds) {
+    auto& sprouts = GameManager::getInstance()->getUserSproutMap();
+    const auto it = sprouts.find(sproutId);
+    if (it == sprouts.end()) return true;
+    return TimeUtil::getNow() >= it->second.lastIntervalTime + static_cast<long>(intervalSeconds);
+}
+
+void Sprout::recordGrowingKind(int sproutId) {
+    GameManager* gm = GameManager::getInstance();
+    auto& sprouts = gm->getUserSproutMap();
+    const long now = TimeUtil::getNow();
+    auto it = sprouts.find(sproutId);
+    if (it != sprouts.end()) {
+        it->second.lastIntervalTime = now;
+    } else {
+        GameManager::UserSprout record;
+        record.id = sproutId;
+        record.sproutId = sproutId;
+        record.count = 0;
+        record.rank = SproutUtil::getSproutRank(sproutId);
+        record.lastIntervalTime = now;
+        record.firstPickDate = 0;
+        record.lastDateConditionId = -1;
+        sprouts[sproutId] = record;
+    }
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
+}
+
+bool Sprout::growSprout(int level, float seconds, bool fever) {
+    if (m_growth == 2) return false;
+    const float rate = fever ? static_cast<float>(m_waterIntake) : levelWater(level);
+    m_water += seconds * rate / m_minuteLength;
+
+    if (m_water > m_maxWater && isInWaitAnimation()) {
+        m_water = m_maxWater;
+        m_state = 1;
+        m_growth = 2;
+        const SproutIdInformation drawn = drawLots();
+        if (drawn.sproutId == -1) return false;
+        m_sproutId = drawn.sproutId;
+        m_dateConditionId = drawn.dateConditionId;
+        recordGrowingKind(drawn.sproutId);
+        onMatured();
+        return true;
+    }
+    if (m_water > m_maxWater - static_cast<float>(m_germinationWater) && isInWaitAnimation() && !fever &&
+        m_growth == 0) {
+        m_growth = 1;
+        onGerminated();
+    }
+    return false;
+}
+
+bool Sprout::hasGrownIntoSkinnySprout() {
+    GameManager* gm = GameManager::getInstance();
+    const long lastUpdate = gm->getLastUpdateTime();
+    if (lastUpdate < 0) return false;
+    long driedAt = lastUpdate;
+    for (int level = gm->getMoistLevel(); level >= 2; --level) {
+        const float share = level == gm->getMoistLevel() ? gm->getMoistPercent() / 100.0f : 1.0f;
+        driedAt += static_cast<long>(static_cast<float>(levelSeconds(level)) * share);
+    }
+    const long elapsed = TimeUtil::getNow() - driedAt;
+    if (elapsed < 0) return false;
+    auto& rows = gm->getSkinnySproutMap();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->second.elapsedTime <= elapsed) return ProbabilityUtil::canSatisfyProbability(it->second.probability);
+    }
+    return false;
+}
+
+void Sprout::setSkinnySprout() {
+    m_growth = 2;
+    m_sproutId = MasterValues::parameterInt("skinnyBeanSproutId");
+    recordGrowingKind(m_sproutId);
+    onGrownSkinny();
+}
+
+void Sprout::applyBackgroundWater() {
+    GameManager* gm = GameManager::getInstance();
+    const long lastUpdate = gm->getLastUpdateTime();
+    if (lastUpdate < 0) return;
+    long remaining = TimeUtil::getNow() - lastUpdate;
+    for (int level = gm->getMoistLevel(); level >= 2 && remaining > 0; --level) {
+        const long seconds = levelSeconds(level);
+        const float delay = static_cast<float>(ProbabilityUtil::getRandom() % 100u) * 0.02f;
+        const float credit = static_cast<float>(std::min(seconds, remaining));
+        runDelayed(delay, [this, level, credit] { growSprout(level, credit, false); });
+        remaining -= seconds;
+        // A level the master data lacks lasts no time; stop instead of looping on it.
+        if (seconds <= 0) break;
+    }
+}
+
+void Sprout::applyAbsence() {
+    if (hasGrownIntoSkinnySprout()) {
+        setSkinnySprout();
+    } else {
+        applyBackgroundWater();
+    }
+}
+
+void Sprout::pull() {
+    GameManager* gm = GameManager::getInstance();
+    m_growth = 0;
+    m_water = 0.0f;
+    m_maxWater = static_cast<float>(generateMaxWater());
+
+    auto& sprouts = gm->getUserSproutMap();
+    auto it = sprouts.find(m_sproutId);
+    if (it == sprouts.end()) {
+        // Kinds on the field from the very start never went through the lottery and have no record yet.
+        GameManager::UserSprout record;
+        record.id = m_sproutId;
+        record.sproutId = m_sproutId;
+        record.rank = SproutUtil::getSproutRank(m_sproutId);
+        record.lastIntervalTime = TimeUtil::getNow();
+        record.lastDateConditionId = -1;
+        it = sprouts.emplace(m_sproutId, record).first;
+    }
+    if (it->second.count == 0) it->second.firstPickDate = TimeUtil::getNow();
+    it->second.count += 1;
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, m_sproutId);
+
+    const int group = SproutUtil::getDateConditionSproutPopupGroupId(m_dateConditionId);
+    if (group > 0) {
+        auto& groups = gm->getUserDateConditionSproutGroupMap();
+        auto& counter = groups[group];
+        counter.id = group;
+        counter.count += 1;
+        gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group);
+    }
+}
+
+void Sprout::runDelayed(float delay, std::function<void()> call) { m_delayedCalls.emplace_back(delay, std::move(call)); }
+
+void Sprout::advanceDelayedCalls(float seconds) {
+    if (m_delayedCalls.empty()) return;
+    for (auto& entry : m_delayedCalls) entry.first -= seconds;
+    // Due calls run in the order of their remaining time, as timers of one frame would.
+    std::vector<std::pair<float, std::function<void()>>> due;
+    std::vector<std::pair<float, std::function<void()>>> waiting;
+    for (auto& entry : m_delayedCalls) (entry.first <= 0.0f ? due : waiting).push_back(std::move(entry));
+    m_delayedCalls = std::move(waiting);
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : due) entry.second();
+}
+
+void Sprout::flushDelayedCalls() {
+    while (!m_delayedCalls.empty()) {
+        float soonest = m_delayedCalls.front().first;
+        for (const auto& entry : m_delayedCalls) soonest = std::min(soonest, entry.first);
+        advanceDelayedCalls(std::max(soonest, 0.0f));
+    }
+}

@@ -1,0 +1,143 @@
+// The device-clock check of TimeUtil.
+//
+// Two rules decide whether the clock may be trusted for time-limited features (special sprouts, random fevers,
+// the daily video reset, ranking counts):
+//  1. it must not stand before the last time the game verified it (userVerifiedTime.lastVerifiedTime, moved up to
+//     "now" by every trusted check), which catches a clock turned back after being turned forward;
+//  2. when a time server is configured, the server's last answer (its HTTP "Date" header) must not have differed
+//     from the device by more than the tolerance (userVerifiedTime.timeDifference = device - server, seconds).
+// A server answer within the tolerance forgives rule 1 (the server vouches for the clock) and resets the verified
+// time to now. No answer (offline, no server) leaves the previous verdict; nothing here blocks or waits.
+// GameManager's flags: isTimeConsistent is the latest verdict, isTimeVerified whether a server answer has come.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "Manager/GameManager.h"
+#include "SproutSettings.h"
+#include "engine/Log.h"
+#include "util/TimeCheckSource.h"
+#include "util/TimeUtil.h"
+
+namespace VDUtil {
+namespace {
+
+std::string defaultTimeServerUrl() {
+    const std::string master = SPROUT_MASTER_URL;
+    if (master.rfind("http://", 0) == 0 || master.rfind("https://", 0) == 0) return master;
+    return std::string();
+}
+
+struct CheckState {
+    std::string serverUrl = defaultTimeServerUrl();
+    long tolerance = 300;
+    bool verifying = false;
+    // Bumped for every request so a late answer to an earlier one is recognised.
+    unsigned generation = 0;
+};
+
+CheckState& state() {
+    static CheckState s;
+    return s;
+}
+
+}  // namespace
+
+void TimeUtil::setTimeServerUrl(const std::string& url) {
+    state().serverUrl = url;
+    state().verifying = false;
+    ++state().generation;
+}
+
+const std::string& TimeUtil::getTimeServerUrl() { return state().serverUrl; }
+
+void TimeUtil::setTimeTolerance(long seconds) { state().tolerance = seconds < 0 ? -seconds : seconds; }
+
+long TimeUtil::getTimeTolerance() { return state().tolerance; }
+
+bool TimeUtil::isVerifying() { return state().verifying; }
+
+bool TimeUtil::isConsistedWithTheTime() {
+    GameManager* gm = GameManager::getInstance();
+    GameManager::UserVerifiedTime& verified = gm->getUserVerifiedTime();
+    const long now = getNow();
+    const bool serverDisagrees =
+        !state().serverUrl.empty() && std::labs(static_cast<long>(verified.timeDifference)) > state().tolerance;
+    const bool trusted = !serverDisagrees && now >= verified.lastVerifiedTime;
+    if (trusted) verified.lastVerifiedTime = static_cast<int>(now);
+    // The latest verdict, for readers of GameManager's flag.
+    gm->setIsTimeConsistent(trusted);
+    return trusted;
+}
+
+void TimeUtil::applyServerTime(long serverNow) {
+    GameManager* gm = GameManager::getInstance();
+    GameManager::UserVerifiedTime& verified = gm->getUserVerifiedTime();
+    const long now = getNow();
+    const long difference = now - serverNow;
+    verified.timeDifference = static_cast<int>(difference);
+    gm->setIsTimeVerified(true);
+    if (std::labs(difference) <= state().tolerance) {
+        verified.lastVerifiedTime = static_cast<int>(now);
+        gm->setIsTimeConsistent(true);
+        gm->setVerifiedTimeResult(true);
+    } else {
+        engine::Log::warning("device clock differs from the time server by %ld s", difference);
+        gm->setIsTimeConsistent(false);
+        gm->setVerifiedTimeResult(false);
+    }
+}
+
+void TimeUtil::verifyTime() {
+    GameManager* gm = GameManager::getInstance();
+    const bool trusted = isConsistedWithTheTime();
+    gm->setVerifiedTimeResult(trusted);
+    if (!trusted) engine::Log::warning("device clock stands before the last verified time");
+    CheckState& s = state();
+    if (s.serverUrl.empty() || s.verifying) return;
+    s.verifying = true;
+    const unsigned generation = ++s.generation;
+    TimeCheckSource::fetchServerTime(s.serverUrl, [generation](long serverNow) {
+        CheckState& current = state();
+        if (generation != current.generation) return;
+        current.verifying = false;
+        if (serverNow < 0) {
+            engine::Log::info("time server gave no usable date; keeping the last verdict");
+            return;
+        }
+        applyServerTime(serverNow);
+    });
+}
+
+long TimeUtil::parseHttpDate(const std::string& text) {
+    // IMF-fixdate, the form HTTP servers send: "Sun, 06 Nov 1994 08:49:37 GMT".
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const size_t comma = text.find(", ");
+    if (comma == std::string::npos) return -1;
+    int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    char month[4] = {0};
+    char zone[4] = {0};
+    int consumed = 0;
+    if (std::sscanf(text.c_str() + comma + 2, "%2d %3s %4d %2d:%2d:%2d %3s%n", &day, month, &year, &hour, &minute,
+                    &second, zone, &consumed) != 7) {
+        return -1;
+    }
+    if (std::strcmp(zone, "GMT") != 0) return -1;
+    int monthIndex = -1;
+    for (int i = 0; i < 12; ++i) {
+        if (std::strcmp(month, kMonths[i]) == 0) monthIndex = i;
+    }
+    if (monthIndex < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 || year < 1970) return -1;
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = monthIndex;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    return static_cast<long>(timegm(&fields));
+}
+
+}  // namespace VDUtil

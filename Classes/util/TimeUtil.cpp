@@ -1,0 +1,115 @@
+#include "util/TimeUtil.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Clock.h"
+#include "util/MasterValues.h"
+
+namespace VDUtil {
+namespace {
+
+// "+HHMM" / "-HHMM" after optional blanks; offset in seconds east of UTC.
+bool parseZone(const char* rest, long* offsetSeconds) {
+    while (*rest == ' ' || *rest == '\t') ++rest;
+    if (*rest != '+' && *rest != '-') return false;
+    const bool negative = *rest == '-';
+    ++rest;
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return false;
+    }
+    const int hours = (rest[0] - '0') * 10 + (rest[1] - '0');
+    const int minutes = (rest[2] - '0') * 10 + (rest[3] - '0');
+    if (minutes >= 60 || hours > 23) return false;
+    const long offset = static_cast<long>(hours) * 3600 + minutes * 60;
+    *offsetSeconds = negative ? -offset : offset;
+    return true;
+}
+
+bool sameDay(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+}
+
+}  // namespace
+
+long TimeUtil::getNow() { return static_cast<long>(engine::WallClock::nowSeconds()); }
+
+std::tm TimeUtil::toLocal(long t) {
+    std::tm out{};
+    const std::time_t value = static_cast<std::time_t>(t);
+    localtime_r(&value, &out);
+    return out;
+}
+
+long TimeUtil::convertDate(const std::string& text, bool) {
+    std::tm fields{};
+    const char* rest = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
+    if (rest == nullptr) return 0;
+    long offset = 0;
+    if (parseZone(rest, &offset)) return static_cast<long>(timegm(&fields)) - offset;
+    fields.tm_isdst = -1;
+    const std::time_t local = mktime(&fields);
+    return local == static_cast<std::time_t>(-1) ? 0 : static_cast<long>(local);
+}
+
+std::string TimeUtil::convertDateToString(long t) {
+    const std::tm local = toLocal(t);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return buffer;
+}
+
+std::string TimeUtil::convertDateToMonthDay(long t) {
+    const std::tm local = toLocal(t);
+    const std::string month = MasterValues::word("monthText");
+    const std::string day = MasterValues::word("dayText");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", local.tm_hour, local.tm_min);
+    char dayDigits[16];
+    std::snprintf(dayDigits, sizeof dayDigits, "%02d", local.tm_mday);
+    return std::to_string(local.tm_mon + 1) + month + dayDigits + day + buffer;
+}
+
+std::string TimeUtil::getRemainingTimeMessage(long seconds) {
+    if (seconds < 60) return MasterValues::word("lessThanOneMinute");
+    if (seconds < 3600) return std::to_string(seconds / 60) + MasterValues::word("minuteText");
+    if (seconds >= 86400) return std::to_string(seconds / 86400) + MasterValues::word("dayText");
+    return std::to_string(seconds / 3600) + MasterValues::word("hourText");
+}
+
+int TimeUtil::getLastDateType(long t) {
+    const long now = getNow();
+    const std::tm then = toLocal(t);
+    if (sameDay(then, toLocal(now))) return 0;
+    if (sameDay(then, toLocal(now - 86400))) return 1;
+    return 2;
+}
+
+bool TimeUtil::isDuringTheTerm(const std::string& start, const std::string& end, bool) {
+    const long now = getNow();
+    return convertDate(start) <= now && now <= convertDate(end);
+}
+
+bool TimeUtil::isOneDayDuringTheTerm(const std::string& a, const std::string& b, bool) {
+    return sameDay(toLocal(convertDate(a)), toLocal(convertDate(b)));
+}
+
+bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end) {
+    const int from = std::atoi(start.c_str());
+    const int to = std::atoi(end.c_str());
+    const std::tm local = toLocal(getNow());
+    const int now = local.tm_hour * 100 + local.tm_min;
+    if (from <= to) return from <= now && now <= to;
+    return to <= now && now <= from;
+}
+
+std::string TimeUtil::applyTimezone(const std::string& text) {
+    const int zone = MasterValues::parameterInt("timezone");
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, " %s%04d", zone > 0 ? "+" : "-", std::abs(zone));
+    return text + suffix;
+}
+
+}  // namespace VDUtil

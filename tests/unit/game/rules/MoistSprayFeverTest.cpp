@@ -1,0 +1,241 @@
+// Moisture up and down, the spray stock and its recoveries, and fevers: the chance on a pull, the tutorial fever,
+// the reserved fever, and a fever's life on the field.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RulesFixture.h"
+#include "rules/Fever.h"
+#include "rules/Field.h"
+#include "rules/Moist.h"
+#include "rules/Spray.h"
+
+using namespace rulestest;
+
+namespace {
+
+class MoistSprayFeverTest : public RulesTest {};
+
+TEST_F(MoistSprayFeverTest, SpraysFillLevels) {
+    Moist moist;
+    gm->setMoistLevel(3);
+    gm->setMoistPercent(60);
+    EXPECT_FALSE(moist.increaseMoist());
+    EXPECT_FLOAT_EQ(moist.getPercent(), 85);
+    EXPECT_TRUE(moist.increaseMoist());
+    EXPECT_EQ(moist.getLevel(), 4);
+    EXPECT_FLOAT_EQ(moist.getPercent(), 10);
+    gm->setMoistLevel(5);
+    gm->setMoistPercent(90);
+    EXPECT_FALSE(moist.increaseMoist());
+    EXPECT_EQ(moist.getLevel(), 5);
+    EXPECT_FLOAT_EQ(moist.getPercent(), 100);
+    gm->setMoistLevel(1);
+    EXPECT_TRUE(moist.increaseMoist());
+    EXPECT_EQ(moist.getLevel(), 2);
+    EXPECT_FLOAT_EQ(moist.getPercent(), 25);
+}
+
+TEST_F(MoistSprayFeverTest, MoistureRunsDownAcrossLevels) {
+    Moist moist;
+    struct Case {
+        int level;
+        float percent;
+        float seconds;
+        bool changed;
+        int endLevel;
+        float endPercent;
+    };
+    const std::vector<Case> cases = {
+        {2, 50, 400, true, 1, 100},
+        {2, 50, 200, false, 2, 100.0f / 6.0f},
+        {4, 50, 300, true, 3, 100},
+        {4, 50, 1500, true, 1, 100},
+        {5, 100, 0, false, 5, 100},
+        {1, 100, 5000, false, 1, 100},
+    };
+    for (const auto& c : cases) {
+        gm->setMoistLevel(c.level);
+        gm->setMoistPercent(c.percent);
+        EXPECT_EQ(moist.decreaseMoist(c.seconds), c.changed) << c.level << "/" << c.seconds;
+        EXPECT_EQ(moist.getLevel(), c.endLevel) << c.level << "/" << c.seconds;
+        EXPECT_NEAR(moist.getPercent(), c.endPercent, 0.01) << c.level << "/" << c.seconds;
+    }
+    // After an absence; never when the clock stands before the last save.
+    gm->setMoistLevel(3);
+    gm->setMoistPercent(100);
+    gm->setLastUpdateTime(now - 600);
+    moist.applyBackgroundDecrease();
+    EXPECT_EQ(moist.getLevel(), 2);
+    gm->setLastUpdateTime(now + 600);
+    moist.applyBackgroundDecrease();
+    EXPECT_EQ(moist.getLevel(), 2);
+}
+
+TEST_F(MoistSprayFeverTest, SprayStock) {
+    Spray spray;
+    gm->setSprayCount(1);
+    EXPECT_TRUE(spray.decreaseCount());
+    EXPECT_TRUE(spray.getButtonPushed());
+    EXPECT_EQ(gm->getTotalSprayCount(), 1);
+    spray.setButtonPushed(false);
+    EXPECT_FALSE(spray.decreaseCount());
+    EXPECT_FALSE(spray.getButtonPushed());
+    EXPECT_EQ(gm->getTotalSprayCount(), 1);
+    EXPECT_EQ(spray.getTimeRemainingToFullRecovery(), 20);
+    gm->setSprayCount(19);
+    EXPECT_TRUE(spray.increaseCount());
+    EXPECT_FALSE(spray.increaseCount());
+    gm->setSprayCount(200);  // a first game starts above the ceiling
+    EXPECT_EQ(spray.getTimeRemainingToFullRecovery(), -180);
+    EXPECT_FALSE(spray.increaseCount());
+    spray.recoverSprayCountByVideo();
+    EXPECT_EQ(spray.getCount(), 20);
+    gm->setSprayCount(3);
+    spray.recoverSprayCountByVideo();
+    EXPECT_EQ(spray.getCount(), 8);
+    spray.resetSprayCount();
+    EXPECT_EQ(spray.getCount(), 20);
+}
+
+TEST_F(MoistSprayFeverTest, RecoveryAfterAnAbsence) {
+    Spray spray;
+    const std::vector<std::pair<double, int>> cases = {{0.9, 0}, {1.9, 0}, {2.5, 1}, {10.0, 9}, {100.0, 15}};
+    for (const auto& [intervals, recovered] : cases) {
+        gm->setSprayCount(5);
+        gm->setLastUpdateTime(now - static_cast<long>(intervals * 60));
+        spray.applyBackgroundRecovery();
+        EXPECT_EQ(spray.getCount(), 5 + recovered) << intervals << " intervals";
+    }
+    gm->setSprayCount(5);
+    gm->setLastUpdateTime(-1);
+    spray.applyBackgroundRecovery();
+    EXPECT_EQ(spray.getCount(), 5);
+}
+
+TEST_F(MoistSprayFeverTest, RandomFeverNeedsChanceClockTutorialAndInterval) {
+    addTutorialStep(1, "fever1");
+    gm->setTutorialStep(1);
+    gm->getParameterMap()["randomFeverProbability"] = 100;
+    gm->setLastRandomFeverHappenedAt(now - 600);
+    {
+        Fever fever;
+        EXPECT_TRUE(fever.canStartFever());
+        gm->setLastRandomFeverHappenedAt(now - 599);
+        EXPECT_FALSE(fever.canStartFever());
+        gm->setLastRandomFeverHappenedAt(now - 600);
+        gm->setFeverRequested(true);
+        EXPECT_FALSE(fever.canStartFever());
+        gm->setFeverRequested(false);
+        distrustClock();
+        EXPECT_FALSE(fever.canStartFever());
+    }
+    gm->getUserVerifiedTime().lastVerifiedTime = 0;
+    gm->getParameterMap()["randomFeverProbability"] = 0;
+    Fever never;
+    EXPECT_FALSE(never.canStartFever());
+}
+
+TEST_F(MoistSprayFeverTest, FeverConditionOverridesTheParametersWhileInPeriod) {
+    GameManager::FeverCondition condition{3, 100, 0, "2024-05-01 00:00:00", "2024-05-31 00:00:00"};
+    gm->getFeverConditionMap()[3] = condition;
+    Fever fever;
+    EXPECT_EQ(fever.getProbability(), 100);
+    EXPECT_EQ(fever.getInterval(), 0);
+    gm->getFeverConditionMap()[3].end = "2024-05-09 00:00:00";
+    Fever later;
+    EXPECT_EQ(later.getProbability(), 0);
+    EXPECT_EQ(later.getInterval(), 600);
+}
+
+TEST_F(MoistSprayFeverTest, TutorialFeverBeforeTheStepIsDone) {
+    addTutorialStep(1, "fever1");
+    gm->setTutorialStep(0);
+    gm->getParameterMap()["randomFeverProbability"] = 100;
+    Fever fever;
+    addUserSprout(1, 4);
+    EXPECT_FALSE(fever.canStartFever());  // a random fever waits for the step; 4 pulls are not enough
+    addUserSprout(1, 5);
+    EXPECT_TRUE(fever.canStartFever());
+    gm->setTutorialStep(-5);  // neither finished nor due
+    EXPECT_FALSE(fever.canStartFever());
+}
+
+TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
+    gm->getParameterMap()["randomFeverProbability"] = 100;
+    gm->setLastRandomFeverHappenedAt(0);
+    gm->getParameterMap()["waterIntake"] = 1200;
+    Field field;
+    field.flushDelayed();
+    ASSERT_EQ(field.getSprout(0).getGrowth(), 0);
+    // Mature hole 1, pull it: the chance wins and the request follows "delayStartFever" later.
+    field.getSprout(0).setGrowth(2);
+    ASSERT_TRUE(field.touchHole(0));
+    const auto result = field.pull(0);
+    EXPECT_TRUE(result.feverTriggered);
+    EXPECT_FALSE(gm->getFeverRequested());
+    const int moistLevel = gm->getMoistLevel();
+    field.update(0.5f);
+    EXPECT_FALSE(gm->getFeverRequested());
+    field.update(0.6f);
+    EXPECT_EQ(gm->getFeverCount(), 1);
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverRunning);
+    EXPECT_FALSE(gm->getFeverRequested());
+    // Fever water is 1200 per minute: every seed matures within the 10 s, skipping growth 1, and moisture stays.
+    for (int i = 0; i < 250; ++i) field.update(1.0f / 30.0f);
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverRunning);
+    for (int h = 0; h < field.getHoleCount(); ++h) EXPECT_EQ(field.getSprout(h).getGrowth(), 2) << h;
+    EXPECT_EQ(gm->getMoistLevel(), moistLevel);
+    setClock(now + 12);
+    for (int frames = 0; frames < 100 && field.getFever().getState() == Fever::kFeverRunning; ++frames) {
+        field.update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverEnding);
+    EXPECT_EQ(gm->getLastRandomFeverHappenedAt(), now + 12);
+    field.update(1.0f / 30.0f);
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverNone);
+}
+
+TEST_F(MoistSprayFeverTest, ReservedFeverWaitsForThePopupAndTheTutorial) {
+    Field field;
+    Fever::reserveFever();
+    field.update(0.1f);
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverNone);
+    EXPECT_TRUE(Fever::releaseReservedFever());
+    EXPECT_FALSE(Fever::releaseReservedFever());
+    field.setTutorialPopupShown(true);
+    field.update(0.1f);
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverNone);
+    field.setTutorialPopupShown(false);
+    field.update(0.1f);
+    EXPECT_EQ(field.getFever().getState(), Fever::kFeverRunning);
+    EXPECT_FLOAT_EQ(field.getFever().getRemaining(), 10.0f - 0.1f);
+}
+
+TEST_F(MoistSprayFeverTest, FieldRunsMoistureDownOnlyAfterThePostSprayPause) {
+    addTutorialStep(1, "spray4");
+    gm->setTutorialStep(1);
+    Field field;
+    ASSERT_TRUE(field.fireSpray());
+    const float percent = gm->getMoistPercent();
+    for (int i = 0; i < 90; ++i) field.update(1.0f / 30.0f);  // exactly 3 s: not yet above the pause
+    EXPECT_NEAR(gm->getMoistPercent(), percent, 0.2f);
+    for (int i = 0; i < 120; ++i) field.update(1.0f / 30.0f);
+    EXPECT_LT(gm->getMoistPercent(), percent - 0.2f);
+    // Until the spray tutorial's last step the field stays as moist as it is.
+    gm->setTutorialStep(0);
+    const float held = gm->getMoistPercent();
+    for (int i = 0; i < 300; ++i) field.update(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(gm->getMoistPercent(), held);
+}
+
+TEST_F(MoistSprayFeverTest, FieldRecoversASprayPerInterval) {
+    gm->setSprayCount(0);
+    Field field;
+    for (int i = 0; i < 30 * 61; ++i) field.update(1.0f / 30.0f);
+    EXPECT_EQ(gm->getSprayCount(), 1);
+    EXPECT_FALSE(field.fireSpray() && field.fireSpray());
+    EXPECT_EQ(gm->getSprayCount(), 0);
+}
+
+}  // namespace
