@@ -102,7 +102,8 @@ bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end)
     const std::tm local = toLocal(getNow());
     const int now = local.tm_hour * 100 + local.tm_min;
     if (from <= to) return from <= now && now <= to;
-    return to <= now && now <= from;
+    // A window written "2200" to "500" is the night across midnight.
+    return now >= from || now <= to;
 }
 
 std::string TimeUtil::applyTimezone(const std::string& text) {

@@ -19,7 +19,7 @@ using Info = Sprout::SproutIdInformation;
 namespace {
 
 class LotteryTest : public RulesTest {
-protected:
+public:
     // Kind 1 (weight 10) is the only weighted kind, so (1, -1) means "no special source hit".
     const Info kWeighted{1, -1};
 
@@ -145,7 +145,7 @@ TEST_F(LotteryTest, DateConditionChecks) {
         SetUp();
         auto& row = addDateCondition(3, 50);
         c.change(*this, row);
-        EXPECT_EQ(sprout.drawLots(), c.hits ? Info{50, 3} : kWeighted) << c.name;
+        EXPECT_EQ(sprout.drawLots(), (c.hits ? Info{50, 3} : kWeighted)) << c.name;
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(LotteryTest, WithoutHostMethodsTheZeroValuesDecide) {
     for (const auto& [kind, hits] : kinds) {
         SetUp();
         addDeviceCondition(kind, 40, 20, 0.1f);
-        EXPECT_EQ(sprout.drawLots(), hits ? Info{40, -1} : kWeighted) << kind;
+        EXPECT_EQ(sprout.drawLots(), (hits ? Info{40, -1} : kWeighted)) << kind;
     }
 }
 

@@ -43,7 +43,7 @@ inline void setZone(const char* tz) {
 inline void setClock(long t) { engine::WallClock::setFixed(static_cast<double>(t)); }
 
 class RulesTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         setZone("JST-9");
         engine::HostBridge::getInstance().unregisterAll();

@@ -1,0 +1,119 @@
+// The device-clock check: a clock turned back before the last verified time, a time server's Date header (a real
+// HTTP server on loopback), and the player's message.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "EngineQueuePump.h"
+#include "HttpTestServer.h"
+#include "RulesFixture.h"
+#include "SproutSettings.h"
+#include "util/GameUtil.h"
+#include "util/TimeUtil.h"
+
+using namespace rulestest;
+using VDUtil::TimeUtil;
+using Response = sprout::test::HttpTestServer::Response;
+
+namespace {
+
+class TimeCheckTest : public RulesTest {
+public:
+    static std::string httpDate(long t) {
+        const std::time_t value = t;
+        std::tm utc{};
+        gmtime_r(&value, &utc);
+        char buffer[64];
+        std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+        return buffer;
+    }
+    void verifyAgainst(sprout::test::HttpTestServer& server, const std::string& path) {
+        TimeUtil::setTimeServerUrl(server.url(path));
+        TimeUtil::verifyTime();
+        ASSERT_TRUE(sprout::test::pumpEngineQueueUntil([] { return !TimeUtil::isVerifying(); }));
+    }
+};
+
+TEST_F(TimeCheckTest, AClockTurnedBackIsNotTrusted) {
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, now);
+    setClock(now + 86400);  // turned forward: nothing to tell yet
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    setClock(now + 3600);  // and back
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_FALSE(gm->getIsTimeConsistent());
+    setClock(now + 86400 + 1);  // real time caught up
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    TimeUtil::verifyTime();
+    EXPECT_TRUE(gm->getVerifiedTimeResult());
+}
+
+TEST_F(TimeCheckTest, HttpDates) {
+    EXPECT_EQ(TimeUtil::parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(TimeUtil::parseHttpDate(httpDate(now)), now);
+    for (const char* bad : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 PST", "Sun, 06 Foo 1994 08:49:37 GMT",
+                            "Sun, 32 Nov 1994 08:49:37 GMT"}) {
+        EXPECT_EQ(TimeUtil::parseHttpDate(bad), -1) << bad;
+    }
+}
+
+TEST_F(TimeCheckTest, TheTimeServerSettlesTheCheck) {
+    sprout::test::HttpTestServer server;
+    server.setResponse("/agrees", Response::ok("{}").withHeader("Date", httpDate(now + 20)));
+    server.setResponse("/disagrees", Response::withStatus(404).withHeader("Date", httpDate(now - 7200)));
+    server.setResponse("/nodate", Response::ok("{}"));
+
+    verifyAgainst(server, "/disagrees");
+    EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, 7200);
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_FALSE(gm->getVerifiedTimeResult());
+    EXPECT_TRUE(gm->getIsTimeVerified());
+
+    // No usable answer keeps the verdict (the difference is stored and survives a restart).
+    verifyAgainst(server, "/nodate");
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+
+    // The player fixed the clock: the server vouches for it, even below an earlier verified time.
+    gm->getUserVerifiedTime().lastVerifiedTime = static_cast<int>(now + 5000);
+    verifyAgainst(server, "/agrees");
+    EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -20);
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_TRUE(gm->getVerifiedTimeResult());
+    EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{"/disagrees", "/nodate", "/agrees"}));
+}
+
+TEST_F(TimeCheckTest, AnUnreachableServerChangesNothing) {
+    sprout::test::HttpTestServer server;
+    server.setResponse("/gone", Response::dropped());
+    verifyAgainst(server, "/gone");
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_FALSE(gm->getIsTimeVerified());
+}
+
+TEST_F(TimeCheckTest, ThePlayerIsToldOncePerUntrustedSpell) {
+    std::vector<std::string> shown;
+    VDUtil::GameUtil::setCheatPopupHandler([&shown](const std::string& message) { shown.push_back(message); });
+    EXPECT_FALSE(VDUtil::GameUtil::showCheatPopupIfPossible());
+    distrustClock();
+    EXPECT_TRUE(VDUtil::GameUtil::showCheatPopupIfPossible());
+    EXPECT_FALSE(VDUtil::GameUtil::showCheatPopupIfPossible());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], VDUtil::GameUtil::getCheatMessage());
+    gm->getUserVerifiedTime().lastVerifiedTime = 0;
+    EXPECT_FALSE(VDUtil::GameUtil::showCheatPopupIfPossible());
+    distrustClock();
+    // With no scene hook the host's message box says it.
+    VDUtil::GameUtil::setCheatPopupHandler({});
+    std::string hostText;
+    engine::HostBridge::getInstance().registerMethod(
+        SPROUT_HOST_CLASS, "showMsg", "(Ljava/lang/String;)V", [&hostText](const engine::HostArgs& args) {
+            hostText = engine::HostBridge::asString(args.at(0));
+            return engine::HostValue{};
+        });
+    EXPECT_TRUE(VDUtil::GameUtil::showCheatPopupIfPossible());
+    EXPECT_EQ(hostText, VDUtil::GameUtil::getCheatMessage());
+}
+
+}  // namespace
