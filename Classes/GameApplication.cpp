@@ -36,7 +36,7 @@ std::string& masterUrl() {
 
 int64_t now() {
 #ifdef SPROUT_HAS_RULES
-    return now();
+    return VDUtil::TimeUtil::getNow();
 #else
     return engine::WallClock::nowSeconds();
 #endif
@@ -44,7 +44,7 @@ int64_t now() {
 
 void verifyTime() {
 #ifdef SPROUT_HAS_RULES
-    verifyTime();
+    VDUtil::TimeUtil::verifyTime();
 #endif
 }
 

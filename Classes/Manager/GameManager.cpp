@@ -19,6 +19,7 @@
 #include "engine/FileUtils.h"
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
+#include "util/TimeUtil.h"
 
 using namespace GameManagerConvert;
 using engine::Log;
@@ -228,7 +229,7 @@ void GameManager::recoverVideoCount() {
 }
 
 void GameManager::recoverVideoCountIfPossible() {
-    if (!m_isTimeConsistent) return;
+    if (!VDUtil::TimeUtil::isConsistedWithTheTime()) return;
     std::time_t last = static_cast<std::time_t>(m_lastPlayedAt);
     std::time_t today = static_cast<std::time_t>(now());
     std::tm lastTm{}, todayTm{};

@@ -117,3 +117,22 @@ TEST_F(TimeCheckTest, ThePlayerIsToldOncePerUntrustedSpell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimeCheckTest, DailyVideoAllowanceNeedsANewDayAndATrustedClock) {
+    gm->setLastPlayedAt(localTime(2024, 5, 9, 23, 0));
+    gm->setAvailableVideoCount(0);
+    distrustClock();
+    gm->recoverVideoCountIfPossible();
+    EXPECT_EQ(gm->getAvailableVideoCount(), 0);
+    gm->getUserVerifiedTime().lastVerifiedTime = 0;
+    gm->recoverVideoCountIfPossible();
+    EXPECT_EQ(gm->getAvailableVideoCount(), 3);
+    gm->setAvailableVideoCount(0);
+    gm->setLastPlayedAt(localTime(2024, 5, 10, 0, 1));
+    gm->recoverVideoCountIfPossible();
+    EXPECT_EQ(gm->getAvailableVideoCount(), 0);
+}
+
+}  // namespace
