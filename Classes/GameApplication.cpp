@@ -177,7 +177,7 @@ double GameApplication::pushDelayFor(int64_t target, int64_t freshNow, int waitH
 void GameApplication::setLocalPush() {
     auto* game = GameManager::getInstance();
     const auto& records = game->getLocalNotificationMap();
-    NativeExt::NotificationNativeBridge::cancelAll(static_cast<int>(records.size()));
+    NativeExt::NotificationNativeBridge::cancelAll();
     if (!game->getHasFinishedInitialization() || records.empty() || !game->getSettingNotification()) return;
 
     for (const auto& [id, record] : records) {

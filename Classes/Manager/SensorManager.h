@@ -18,6 +18,9 @@ public:
 
     static SensorManager* getInstance();
 
+    // One frame of shake recognition with the "deviceShaked" device condition of the master data; false (and a
+    // log line) when the record is missing.
+    bool checkDeviceShaked(float dt);
     // One frame of shake recognition with the rule given; true when this frame completed a gesture.
     bool checkDeviceShaked(float dt, const ShakeRule& rule);
 

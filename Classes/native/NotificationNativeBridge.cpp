@@ -2,6 +2,8 @@
 
 #include "native/HostClass.h"
 
+#include "Manager/GameManager.h"
+
 #include "engine/HostBridge.h"
 
 namespace NativeExt {
@@ -15,6 +17,10 @@ void NotificationNativeBridge::initNotification() {
 void NotificationNativeBridge::registerNotificationOnce(double secondsFromNow, const char* message, int id) {
     HostBridge::callStaticVoidMethod(hostClassName(), "onRegisterNotificationOnce", "(DLjava/lang/String;I)V",
                                      secondsFromNow, message ? message : "", id);
+}
+
+void NotificationNativeBridge::cancelAll() {
+    cancelAll(static_cast<int>(GameManager::getInstance()->getLocalNotificationMap().size()));
 }
 
 void NotificationNativeBridge::cancelAll(int notificationRecordCount) {

@@ -1,3 +1,4 @@
+#include "Manager/GameManager.h"
 #include "Manager/SensorManager.h"
 
 #include "SproutSettings.h"
@@ -47,6 +48,23 @@ TEST_F(ShakeFixture, TwoSamplesAPauseAndOneMoreDoNot) {
     EXPECT_FALSE(frame(true));
     EXPECT_FALSE(SensorManager::getInstance()->getIsDeviceShaked());
     EXPECT_EQ(SensorManager::getInstance()->getShakeCount(), 1);
+}
+
+TEST_F(ShakeFixture, RuleComesFromTheDeviceCondition) {
+    auto& conditions = GameManager::getInstance()->getDeviceConditionMap();
+    conditions.erase("deviceShaked");
+    sample = true;
+    EXPECT_FALSE(SensorManager::getInstance()->checkDeviceShaked(0.1f));
+    GameManager::DeviceCondition record;
+    record.deviceConditionId = "deviceShaked";
+    record.parameter1 = 2;
+    record.parameter2 = 0.5f;
+    record.parameter3 = 12.0f;
+    conditions["deviceShaked"] = record;
+    EXPECT_FALSE(SensorManager::getInstance()->checkDeviceShaked(0.1f));
+    EXPECT_FLOAT_EQ(lastThreshold, 12.0f);
+    EXPECT_TRUE(SensorManager::getInstance()->checkDeviceShaked(0.1f));
+    conditions.erase("deviceShaked");
 }
 
 TEST_F(ShakeFixture, NoHostMethodMeansNoShake) {
