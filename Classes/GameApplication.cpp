@@ -7,14 +7,9 @@
 #include "native/AdNativeBridge.h"
 #include "native/NotificationNativeBridge.h"
 
-// The ranking and time rules join the build as they land.
-#if __has_include("Manager/RankingManager.h") && __has_include("util/TimeUtil.h")
 #include "Manager/RankingManager.h"
 #include "util/TimeUtil.h"
-#define SPROUT_HAS_RULES 1
-#endif
 
-#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
@@ -34,25 +29,7 @@ std::string& masterUrl() {
     return url;
 }
 
-int64_t now() {
-#ifdef SPROUT_HAS_RULES
-    return VDUtil::TimeUtil::getNow();
-#else
-    return engine::WallClock::nowSeconds();
-#endif
-}
-
-void verifyTime() {
-#ifdef SPROUT_HAS_RULES
-    VDUtil::TimeUtil::verifyTime();
-#endif
-}
-
-void sendRankingScore() {
-#ifdef SPROUT_HAS_RULES
-    RankingManager::getInstance()->sendRanking();
-#endif
-}
+int64_t now() { return static_cast<int64_t>(VDUtil::TimeUtil::getNow()); }
 
 }  // namespace
 
@@ -85,7 +62,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     initSqlite();
     initAd();
     GameManager::getInstance()->initialize();
-    verifyTime();
+    VDUtil::TimeUtil::verifyTime();
 
     // The first scene. The loading scene, which brings in master data and leads to the main scene, is added to
     // this scene once the game has it; until then the game starts on the empty scene.
@@ -100,12 +77,12 @@ void GameApplication::applicationDidEnterBackground() {
     game->recoverVideoCountIfPossible();
     game->saveData();
     setLocalPush();
-    sendRankingScore();
+    RankingManager::getInstance()->sendRanking();
 }
 
 void GameApplication::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
-    verifyTime();
+    VDUtil::TimeUtil::verifyTime();
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
 }
 
