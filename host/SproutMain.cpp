@@ -14,6 +14,8 @@
 #include "engine/Director.h"
 #include "engine/EngineThreadQueue.h"
 #include "engine/Event.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerKeyboard.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -202,6 +204,28 @@ private:
     std::chrono::steady_clock::time_point m_lastFrame{};
 };
 
+// The device keys: F1-F7 toggle the forced device states, F8 stops a playing video. A listener of the host, ahead
+// of the game's own (fixed priority -1).
+void installDeviceKeys(DesktopHost& desktop) {
+    using Key = engine::EventKeyboard::KeyCode;
+    using kState = DeviceSensors::kState;
+    auto* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&desktop](Key key, engine::Event*) {
+        switch (key) {
+            case Key::kF1: desktop.getSensors().toggleState(kState::kReversed); break;
+            case Key::kF2: desktop.getSensors().toggleState(kState::kShaken); break;
+            case Key::kF3: desktop.getSensors().toggleState(kState::kBatteryLow); break;
+            case Key::kF4: desktop.getSensors().toggleState(kState::kBatteryFull); break;
+            case Key::kF5: desktop.getSensors().toggleState(kState::kDark); break;
+            case Key::kF6: desktop.getSensors().toggleState(kState::kOffline); break;
+            case Key::kF7: desktop.getSensors().toggleState(kState::kVolumeMax); break;
+            case Key::kF8: desktop.getVideo().cancel(); break;
+            default: break;
+        }
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+}
+
 int notifyDue(const Options& options) {
     NotificationSchedule schedule(options.dataDir);
     int shown = 0;
@@ -290,6 +314,7 @@ int runSprout(const std::vector<std::string>& args) {
         engine::Log::error("launch failed");
         return kExitFailure;
     }
+    installDeviceKeys(desktop);
     engine::Log::info("launched; the first scene runs");
     Session session(options, desktop, app, *view);
 

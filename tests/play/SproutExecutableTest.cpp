@@ -133,6 +133,7 @@ TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
               "touch 375 600\n"
               "drag 375 300 375 500 0.2\n"
               "key escape\n"
+              "key f6\n"
               "device shaken on\n"
               "background\n"
               "advance-clock 3600\n"
@@ -147,6 +148,7 @@ TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
     EXPECT_EQ(readFile(dir.file("shot.png")).substr(1, 3), "PNG");
     const std::string log = readFile(data + "sprout.log");
     EXPECT_NE(log.find("device shaken on"), std::string::npos);
+    EXPECT_NE(log.find("device offline on"), std::string::npos);  // F6 toggles the offline state
     EXPECT_EQ(log.find(SPROUT_DB_KEY), std::string::npos);
 }
 
