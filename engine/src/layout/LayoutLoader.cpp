@@ -83,7 +83,12 @@ Node* buildNode(const Json& description, BuildContext& context) {
             const std::string name = child.value("name", std::string());
             context.nodePath = joinPath(parentPath, name.empty() ? "#" + std::to_string(i) : name);
             Node* built = buildNode(child, context);
-            if (built) node->addChild(built, built->getLocalZOrder());
+            if (!built) continue;
+            if (spec->addChild) {
+                spec->addChild(node, built);
+            } else {
+                node->addChild(built, built->getLocalZOrder());
+            }
         }
         context.nodePath = parentPath;
     }

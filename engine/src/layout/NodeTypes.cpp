@@ -2,6 +2,7 @@
 // loader, the validator and LAYOUT_FORMAT.md follow this list.
 #include "layout/NodeTypes.h"
 
+#include "engine/ClippingRectangleNode.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -12,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
 #include "layout/LayoutBuild.h"
@@ -156,6 +159,30 @@ std::map<std::string, PropertySpec> textProperties() {
         Label* l = label(n);
         l->enableShadow(l->getShadowColor(), Size(v[0].get<float>(), v[1].get<float>()));
     }, 1);
+    return p;
+}
+
+// Panels and list views: clipping and a background of a colour, a gradient or a picture.
+std::map<std::string, PropertySpec> panelProperties() {
+    auto panel = [](Node* n) { return static_cast<ui::Layout*>(n); };
+    std::map<std::string, PropertySpec> p;
+    p["clipping"] = prop(kValueKind::kBool, [=](Node* n, const Json& v) { panel(n)->setClippingEnabled(v.get<bool>()); });
+    p["backgroundColor"] = prop(kValueKind::kColor, [=](Node* n, const Json& v) {
+        panel(n)->setBackGroundColorType(ui::Layout::kBackGroundColorType::kSolid);
+        panel(n)->setBackGroundColor(readColor(v));
+    });
+    p["backgroundOpacity"] = prop(kValueKind::kByte, [=](Node* n, const Json& v) {
+        panel(n)->setBackGroundColorOpacity(v.get<uint8_t>());
+    });
+    p["backgroundImage"] = prop(kValueKind::kFile, [=](Node* n, const Json& v) {
+        panel(n)->setBackGroundImage(v.get<std::string>());
+    });
+    p["backgroundScale9"] = prop(kValueKind::kBool, [=](Node* n, const Json& v) {
+        panel(n)->setBackGroundImageScale9Enabled(v.get<bool>());
+    });
+    p["backgroundCapInsets"] = prop(kValueKind::kRect, [=](Node* n, const Json& v) {
+        panel(n)->setBackGroundImageCapInsets(readRect(v));
+    });
     return p;
 }
 
@@ -342,6 +369,45 @@ std::map<std::string, NodeTypeSpec> buildTable() {
              })},
         }),
         {}, true, {"spriteFrame"}));
+
+    // ---- containers ----
+    add(makeType("Panel", [](const Json&, BuildContext&) -> Node* { return ui::Layout::create(); },
+                 withWidget(panelProperties())));
+
+    NodeTypeSpec list = makeType(
+        "ListView", [](const Json&, BuildContext&) -> Node* { return ui::ListView::create(); },
+        withWidget([] {
+            auto p = panelProperties();
+            auto list = [](Node* n) { return static_cast<ui::ListView*>(n); };
+            p["itemsMargin"] = prop(kValueKind::kNumber, [=](Node* n, const Json& v) {
+                list(n)->setItemsMargin(v.get<float>());
+            });
+            p["bounce"] = prop(kValueKind::kBool, [=](Node* n, const Json& v) {
+                list(n)->setBounceEnabled(v.get<bool>());
+            });
+            p["inertia"] = prop(kValueKind::kBool, [=](Node* n, const Json& v) {
+                list(n)->setInertiaScrollEnabled(v.get<bool>());
+            });
+            p["gravity"] = choice({"left", "right", "center"}, [=](Node* n, const Json& v) {
+                list(n)->setGravity(v == "left"    ? ui::ListView::kGravity::kLeft
+                                    : v == "right" ? ui::ListView::kGravity::kRight
+                                                   : ui::ListView::kGravity::kCenterHorizontal);
+            });
+            return p;
+        }()));
+    list.addChild = [](Node* parent, Node* child) { static_cast<ui::ListView*>(parent)->pushBackCustomItem(child); };
+    add(std::move(list));
+
+    add(makeType(
+        "ClippingNode", [](const Json&, BuildContext&) -> Node* { return ClippingRectangleNode::create(); },
+        {
+            {"clippingRegion", prop(kValueKind::kRect, [](Node* n, const Json& v) {
+                 static_cast<ClippingRectangleNode*>(n)->setClippingRegion(readRect(v));
+             })},
+            {"clippingEnabled", prop(kValueKind::kBool, [](Node* n, const Json& v) {
+                 static_cast<ClippingRectangleNode*>(n)->setClippingEnabled(v.get<bool>());
+             })},
+        }));
 
     return table;
 }

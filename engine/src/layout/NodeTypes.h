@@ -60,6 +60,8 @@ struct NodeTypeSpec {
     std::map<std::string, PropertySpec> properties;  // including the common ones
     std::vector<std::string> required;
     bool allowsChildren = true;
+    // How built children join the node; null = addChild (a list view takes them as its items).
+    std::function<void(Node* parent, Node* child)> addChild;
     // Timeline track properties this type accepts beyond the common ones.
     std::vector<std::string> extraTrackProperties;
 };

@@ -11,7 +11,10 @@
 #include "engine/Timeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ClippingRectangleNode.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
 
@@ -70,6 +73,25 @@ TEST_F(LayoutLoaderTest, BuildsEveryNodeKindWithItsProperties) {
     auto* particles = root->getChildByName<ParticleSystem>("particle_spray");
     ASSERT_NE(particles, nullptr);
     EXPECT_TRUE(particles->isActive());
+}
+
+TEST_F(LayoutLoaderTest, ContainersTakeTheirChildrenAsTheirKindWants) {
+    Node* root = LayoutLoader::createNode("containers.csb");
+    ASSERT_NE(root, nullptr);
+    auto* panel = root->getChildByName<ui::Layout>("panel_bg");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isClippingEnabled());
+    EXPECT_NE(panel->getChildByName("big"), nullptr);
+    auto* list = root->getChildByName<ui::ListView>("listview");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 3u);  // children become the list's items, in order
+    EXPECT_EQ(list->getItem(1)->getName(), "row_1");
+    EXPECT_FLOAT_EQ(list->getItemsMargin(), 4.0f);
+    EXPECT_FALSE(list->isBounceEnabled());
+    EXPECT_NE(root->getChildByName("//row_2"), nullptr);
+    auto* clip = root->getChildByName<ClippingRectangleNode>("clip");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->isClippingEnabled());
 }
 
 TEST_F(LayoutLoaderTest, EachBuildFromCachedBytesIsAFreshTree) {
