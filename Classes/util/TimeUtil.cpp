@@ -102,8 +102,9 @@ bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end)
     const std::tm local = toLocal(getNow());
     const int now = local.tm_hour * 100 + local.tm_min;
     if (from <= to) return from <= now && now <= to;
-    // A window written "2200" to "500" is the night across midnight.
-    return now >= from || now <= to;
+    // Master data written with start after end means the span from end to start (a daytime window), not a
+    // night across midnight; the catalogue is authored for this reading.
+    return to <= now && now <= from;
 }
 
 std::string TimeUtil::applyTimezone(const std::string& text) {

@@ -36,7 +36,7 @@ public:
     static bool isDuringTheTerm(const std::string& start, const std::string& end, bool unused = false);
     // Whether both texts fall on the same local calendar day.
     static bool isOneDayDuringTheTerm(const std::string& a, const std::string& b, bool unused = false);
-    // Time-of-day window of HHMM integers, ends included; start > end is the window across midnight.
+    // Time-of-day window of HHMM integers, ends included; start > end is the span from end to start.
     static bool isDuringTheTime(const std::string& start, const std::string& end);
     // text + " " + sign + |parameter "timezone"| as 4 digits ("+" above 0, "-" otherwise).
     static std::string applyTimezone(const std::string& text);
