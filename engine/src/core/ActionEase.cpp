@@ -1,28 +1,11 @@
 #include "engine/ActionEase.h"
 
+#include "engine/Easing.h"
 #include "engine/Log.h"
 
 #include <cmath>
 
 namespace engine {
-
-namespace {
-constexpr float kPi = 3.14159265358979323846f;
-
-float bounceOut(float t) {
-    if (t < 1.0f / 2.75f) return 7.5625f * t * t;
-    if (t < 2.0f / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
-}
-}  // namespace
 
 ActionEase::~ActionEase() {
     if (m_inner) m_inner->release();
@@ -99,29 +82,18 @@ float EaseInOut::ease(float t) const {
     return 1.0f - 0.5f * std::pow(2.0f * (1.0f - t), m_rate);
 }
 
-float EaseSineIn::ease(float t) const { return 1.0f - std::cos(t * kPi / 2.0f); }
+float EaseSineIn::ease(float t) const { return applyEase(kEase::kSineIn, t); }
 
-float EaseSineOut::ease(float t) const { return std::sin(t * kPi / 2.0f); }
+float EaseSineOut::ease(float t) const { return applyEase(kEase::kSineOut, t); }
 
-float EaseSineInOut::ease(float t) const { return -0.5f * (std::cos(kPi * t) - 1.0f); }
+float EaseSineInOut::ease(float t) const { return applyEase(kEase::kSineInOut, t); }
 
-namespace {
-constexpr float kBackOvershoot = 1.70158f;
-}
+float EaseBackIn::ease(float t) const { return applyEase(kEase::kBackIn, t); }
 
-float EaseBackIn::ease(float t) const { return t * t * ((kBackOvershoot + 1.0f) * t - kBackOvershoot); }
+float EaseBackOut::ease(float t) const { return applyEase(kEase::kBackOut, t); }
 
-float EaseBackOut::ease(float t) const {
-    const float u = t - 1.0f;
-    return u * u * ((kBackOvershoot + 1.0f) * u + kBackOvershoot) + 1.0f;
-}
+float EaseBounceOut::ease(float t) const { return applyEase(kEase::kBounceOut, t); }
 
-float EaseBounceOut::ease(float t) const { return bounceOut(t); }
-
-float EaseElasticOut::ease(float t) const {
-    if (t <= 0.0f || t >= 1.0f) return t;
-    const float period = 0.3f;
-    return std::pow(2.0f, -10.0f * t) * std::sin((t - period / 4.0f) * (2.0f * kPi) / period) + 1.0f;
-}
+float EaseElasticOut::ease(float t) const { return applyEase(kEase::kElasticOut, t); }
 
 }  // namespace engine

@@ -189,7 +189,7 @@ void Timeline::apply(double frame) {
         if (index + 1 < keys.size() && frame > from.frame) {
             const layout::Keyframe& to = keys[index + 1];
             const float t = static_cast<float>((frame - from.frame) / (to.frame - from.frame));
-            const float e = layout::applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));
+            const float e = applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));
             for (int i = 0; i < 3; ++i) v[i] = from.values[i] + (to.values[i] - from.values[i]) * e;
         }
         switch (track.property) {

@@ -2,6 +2,7 @@
 // Built by the layout parser (LayoutDocument.cpp); the format is in LAYOUT_FORMAT.md. Engine thread only.
 #pragma once
 
+#include "engine/Easing.h"
 #include "engine/Timeline.h"
 
 #include <string>
@@ -11,20 +12,8 @@ namespace engine::layout {
 
 enum class kTrackProperty { kPosition, kScale, kRotation, kOpacity, kColor, kVisible, kSpriteFrame, kInnerAction };
 
-// Curves applied between a keyframe and the next one; the keyframe's own ease shapes the segment it starts.
-enum class kEase {
-    kLinear, kConstant,
-    kQuadIn, kQuadOut, kQuadInOut,
-    kCubicIn, kCubicOut, kCubicInOut,
-    kSineIn, kSineOut, kSineInOut,
-    kBackIn, kBackOut, kBackInOut,
-    kBounceOut, kElasticOut,
-};
-
-// t in [0, 1] through the curve.
-float applyEase(kEase ease, float t);
-// False when the name is unknown.
-bool easeFromName(const std::string& name, kEase* ease);
+// A keyframe's ease (engine/Easing.h) shapes the segment it starts, up to the next keyframe.
+using engine::kEase;
 
 struct InnerAction {
     std::string animation;  // empty: the frame range below

@@ -1,10 +1,10 @@
-#include "layout/TimelineData.h"
+#include "engine/Easing.h"
 
 #include <cmath>
 #include <map>
 #include <numbers>
 
-namespace engine::layout {
+namespace engine {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool easeFromName(const std::string& name, kEase* ease) {
     return true;
 }
 
-}  // namespace engine::layout
+}  // namespace engine
