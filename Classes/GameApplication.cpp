@@ -54,7 +54,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // before calling us, so there is nothing to create here.
     if (!director->getView()) engine::Log::warning("launch: no view installed; running without one");
 
-    engine::FileUtils::getInstance()->setSearchPaths({"csb", "csb/android_share", "material", "houseWall"});
+    engine::FileUtils::getInstance()->setSearchPaths({"csb", "csb/android_share", "material", "houseWall", ""});
     director->setDisplayStats(false);
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
     director->setAnimationInterval(kFrameInterval);

@@ -20,6 +20,10 @@
 
 #include "engine/Ref.h"
 
+namespace engine {
+class Node;
+}
+
 class GameManager : public engine::Ref {
 public:
     // ---- Master records ----
@@ -368,6 +372,9 @@ public:
     // The cached bytes (caching the file first if needed); empty when the file does not exist.
     const std::vector<uint8_t>& getCachedCsbData(const std::string& fileName);
     bool hasCachedCsbData(const std::string& fileName) const { return m_cachedCsbData.count(fileName) != 0; }
+    // A new node tree built from the cached bytes (caching the file first), its sprite sheets registered first;
+    // nullptr when the file is missing or not a layout. Each call builds an independent tree.
+    engine::Node* getNodeFromCachedCsbData(const std::string& fileName);
 
     // Lookups of the tuning tables; a missing key logs a warning and gives 0 / "".
     float getParameter(const std::string& key) const;

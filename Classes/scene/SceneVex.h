@@ -1,0 +1,108 @@
+// SceneVex: what every screen of the game shares. Screen changes (one at a time: further requests are ignored
+// until the next scene enters or the change is cancelled), the curtains "fade" and "fade_front" driven by
+// "common_fade.csb", the medal toast of the common header, the rewarded-video flow and the header badges.
+//
+// The concrete scene builds its root layout into `csb` (with "fade", "fade_front" and "common_header") in its init
+// and implements onMoveScene to build and run the target. The scene owns its layout through the node tree; the
+// managers are process-wide singletons it only points at. Engine thread only.
+#pragma once
+
+#include "scene/ButtonVexAdapter.h"
+
+#include "engine/Scene.h"
+
+#include <functional>
+#include <string>
+
+class GameManager;
+class MedalManager;
+class SoundManager;
+
+namespace engine {
+class EventCustom;
+namespace ui {
+class Widget;
+}
+}  // namespace engine
+
+class SceneVex : public engine::Scene, public ButtonVexAdapter<int> {
+public:
+    enum kSceneType {
+        kSceneNone = 0,
+        kSceneBook = 1,
+        kSceneDebug = 2,
+        kSceneLabo = 3,
+        kSceneMain = 5,
+        kSceneRanking = 6,
+        kSceneRecord = 7,
+    };
+    enum kFadeInType { kFadeBack = 0, kFadeFront = 1 };
+
+    static constexpr const char* kFadeFile = "common_fade.csb";
+    static constexpr const char* kMedalFile = "common_medal.csb";
+    static constexpr float kMedalShowSeconds = 5.0f;
+    // The seven rewarded-video events every scene handles while it is the running one.
+    static const char* const kVideoEvents[7];
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    // Starts a screen change unless one is under way; 0 asks for nothing.
+    void moveScene(int target);
+    virtual void onMoveScene(int target) = 0;
+    virtual void cancelMoveScene();
+    bool getIsMovingScene() const { return m_isMovingScene; }
+
+    // Whether the touch of `sender` moved vertically by more than the threshold (a scroll, not a tap).
+    bool shouldCancelTap(engine::Ref* sender) const;
+
+    // Closes the curtain ("fade", or "fade_front" for kFadeFront), then runs the callback.
+    void showFadeIn(std::function<void()> callback, int type = kFadeBack);
+    // Opens the curtain on the next frame, then runs the callback.
+    void showFadeOut(std::function<void()> callback);
+
+    void showMedal(int medalId);
+    void hideMedal();
+    bool getIsMedalPending() const { return m_isMedalPending; }
+    void setIsMedalPending(bool pending) { m_isMedalPending = pending; }
+
+    virtual std::function<void()> getHideTutorialPopupCB() const { return m_hideTutorialPopupCB; }
+    virtual void setHideTutorialPopupCB(std::function<void()> callback) { m_hideTutorialPopupCB = std::move(callback); }
+
+    void showVideo(std::function<void()> callback);
+    void showAdstirVideo(std::function<void()> callback);
+    void noticeVideoResult();
+    void customEventHandler(engine::EventCustom* event);
+    void addCustomEventListener();
+    void removeCustomEventListner();
+
+    void updateNotificationLabo();
+    void updateNotificationRecord();
+    void updateCommonHeaderTutorialOpacity();
+
+    engine::Node* getCsb() const { return m_csb; }
+    engine::Node* getCommonHeader() const { return m_commonHeader; }
+    float getTapCancelThreshold() const { return m_tapCancelThreshold; }
+    const std::string& getTutorialPopupName() const { return m_tutorialPopupName; }
+
+protected:
+    SceneVex();
+    ~SceneVex() override;
+
+    void setCsb(engine::Node* csb) { m_csb = csb; }
+    void setCommonHeader(engine::Node* header) { m_commonHeader = header; }
+
+    bool m_isMovingScene = false;
+    SoundManager* m_soundManager = nullptr;
+    GameManager* m_gameManager = nullptr;
+    MedalManager* m_medalManager = nullptr;
+    bool m_isMedalPending = false;
+    engine::Node* m_csb = nullptr;
+    engine::Node* m_commonHeader = nullptr;
+    float m_tapCancelThreshold = 10.0f;
+    std::string m_tutorialPopupName = "nameTutorialPopup";
+    std::function<void()> m_videoCallback;
+    std::function<void()> m_hideTutorialPopupCB;
+};
