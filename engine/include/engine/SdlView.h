@@ -1,0 +1,64 @@
+// SdlView: the engine's View on SDL2. Two kinds:
+//  - a window (resizable; the director keeps 750 points of width and lets the height follow the window's aspect
+//    ratio), drawn with SDL's renderer; the mouse becomes touch 0, fingers of a touch screen become touches 1..n,
+//    keys become keyboard events, and SDL text input (with IME composition) goes to the focused edit box;
+//  - an offscreen view: a software renderer on a surface of a fixed pixel size, no display and no input of its own
+//    (scripts feed touches through View's helpers).
+// attach() makes it the director's view and renderer (and the current renderer for screen capture).
+//
+// Owns the window and the renderer. Engine thread only.
+#pragma once
+
+#include "engine/Renderer.h"
+#include "engine/View.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class SdlView : public View {
+public:
+    // nullptr (and a log line) when no window can be opened (no display).
+    static std::unique_ptr<SdlView> createWindow(const std::string& title, int widthPixels, int heightPixels);
+    static std::unique_ptr<SdlView> createOffscreen(int widthPixels, int heightPixels);
+    ~SdlView() override;
+
+    // Director: this view, its renderer, the frame size. Renderer::setCurrent too.
+    void attach();
+
+    Size getFrameSize() const override;
+    void pollEvents() override;
+    void beginFrame() override;
+    void present() override;
+    bool isCloseRequested() const override { return m_closeRequested; }
+    void requestClose() override { m_closeRequested = true; }
+    bool isHeadless() const override { return m_window == nullptr; }
+
+    Renderer* getRenderer() const { return m_renderer.get(); }
+    SDL_Window* getWindow() const { return m_window; }
+    // Offscreen: a new surface size (and the director's frame size when attached).
+    bool setFrameSize(int widthPixels, int heightPixels);
+
+    // One SDL event, as pollEvents handles it (tests feed synthetic events).
+    void handleSdlEvent(const SDL_Event& event);
+
+private:
+    SdlView() = default;
+    void frameSizeChanged();
+    float pixelRatio() const;
+
+    SDL_Window* m_window = nullptr;
+    std::unique_ptr<Renderer> m_renderer;
+    bool m_closeRequested = false;
+    bool m_mouseDown = false;
+    std::map<long long, int> m_fingers;  // SDL finger id -> touch id
+    int m_nextFingerTouch = 1;
+    bool m_textInputActive = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,229 @@
+#include "engine/SdlView.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/TextInput.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+EventKeyboard::KeyCode mapKey(SDL_Keycode key) {
+    using K = EventKeyboard::KeyCode;
+    if (key >= SDLK_a && key <= SDLK_z) return K(int(K::kA) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return K(int(K::k0) + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return K(int(K::kF1) + (key - SDLK_F1));
+    switch (key) {
+        case SDLK_ESCAPE: return K::kEscape;
+        case SDLK_AC_BACK: return K::kBack;
+        case SDLK_MENU: return K::kMenu;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return K::kEnter;
+        case SDLK_SPACE: return K::kSpace;
+        case SDLK_BACKSPACE: return K::kBackspace;
+        case SDLK_TAB: return K::kTab;
+        case SDLK_LEFT: return K::kLeft;
+        case SDLK_RIGHT: return K::kRight;
+        case SDLK_UP: return K::kUp;
+        case SDLK_DOWN: return K::kDown;
+        default: return K::kUnknown;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlView> SdlView::createWindow(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::error("SdlView: cannot start SDL video: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlView> view(new SdlView());
+    view->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!view->m_window) {
+        Log::error("SdlView: cannot open a %dx%d window: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    view->m_renderer = Renderer::createForWindow(view->m_window);
+    if (!view->m_renderer) return nullptr;
+    // Touch screens also send synthetic mouse events; we take the fingers themselves.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_StopTextInput();
+    return view;
+}
+
+std::unique_ptr<SdlView> SdlView::createOffscreen(int width, int height) {
+    std::unique_ptr<SdlView> view(new SdlView());
+    view->m_renderer = Renderer::createOffscreen(width, height);
+    if (!view->m_renderer) return nullptr;
+    return view;
+}
+
+SdlView::~SdlView() {
+    Director* director = Director::getInstance();
+    if (director->getView() == this) {
+        director->setView(nullptr);
+        director->setRenderer(nullptr);
+        TextInput::getInstance().setStateObserver(nullptr);
+    }
+    if (Renderer::getCurrent() == m_renderer.get()) Renderer::setCurrent(nullptr);
+    m_renderer.reset();
+    if (m_window) SDL_DestroyWindow(m_window);
+}
+
+void SdlView::attach() {
+    Director* director = Director::getInstance();
+    director->setView(this);
+    director->setRenderer(m_renderer.get());
+    Renderer::setCurrent(m_renderer.get());
+    frameSizeChanged();
+    if (m_window) {
+        TextInput::getInstance().setStateObserver([this](bool active, const Rect& area) {
+            if (active && !m_textInputActive) {
+                // SDL wants the input area in window coordinates (origin top-left).
+                const float k = Director::getInstance()->getContentScale() / pixelRatio();
+                const Size frame = getFrameSize();
+                SDL_Rect r{int(area.origin.x * k), int((frame.height / pixelRatio()) - (area.getMaxY() * k)),
+                           int(area.size.width * k), int(area.size.height * k)};
+                SDL_SetTextInputRect(&r);
+                SDL_StartTextInput();
+            } else if (!active && m_textInputActive) {
+                SDL_StopTextInput();
+            }
+            m_textInputActive = active;
+        });
+    }
+}
+
+Size SdlView::getFrameSize() const {
+    if (!m_renderer) return Size::ZERO;
+    return Size(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
+}
+
+bool SdlView::setFrameSize(int width, int height) {
+    if (m_window) {
+        SDL_SetWindowSize(m_window, width, height);
+        m_renderer->resize(0, 0);
+    } else if (!m_renderer->resize(width, height)) {
+        return false;
+    }
+    frameSizeChanged();
+    return true;
+}
+
+void SdlView::frameSizeChanged() {
+    const Size frame = getFrameSize();
+    Director* director = Director::getInstance();
+    if (director->getView() == this && frame.width > 0 && frame.height > 0) {
+        director->setFrameSize(frame.width, frame.height);
+    }
+}
+
+float SdlView::pixelRatio() const {
+    if (!m_window) return 1.0f;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return w > 0 ? float(m_renderer->getPixelWidth()) / float(w) : 1.0f;
+}
+
+void SdlView::beginFrame() {
+    m_renderer->setPointScale(Director::getInstance()->getContentScale());
+    m_renderer->beginFrame();
+}
+
+void SdlView::present() { m_renderer->endFrame(); }
+
+void SdlView::pollEvents() {
+    if (!m_window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleSdlEvent(event);
+}
+
+void SdlView::handleSdlEvent(const SDL_Event& event) {
+    const float ratio = pixelRatio();
+    const Size frame = getFrameSize();
+    switch (event.type) {
+        case SDL_QUIT:
+            m_closeRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+                m_renderer->resize(0, 0);
+                frameSizeChanged();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                m_mouseDown = false;
+                m_fingers.clear();
+                cancelAllTouches();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                m_mouseDown = true;
+                handleTouchesBegin({{0, event.button.x * ratio, event.button.y * ratio}});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+                handleTouchesMove({{0, event.motion.x * ratio, event.motion.y * ratio}});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (m_mouseDown && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                m_mouseDown = false;
+                handleTouchesEnd({{0, event.button.x * ratio, event.button.y * ratio}});
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            const int id = m_nextFingerTouch++;
+            m_fingers[static_cast<long long>(event.tfinger.fingerId)] = id;
+            handleTouchesBegin({{id, event.tfinger.x * frame.width, event.tfinger.y * frame.height}});
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            auto it = m_fingers.find(static_cast<long long>(event.tfinger.fingerId));
+            if (it != m_fingers.end())
+                handleTouchesMove({{it->second, event.tfinger.x * frame.width, event.tfinger.y * frame.height}});
+            break;
+        }
+        case SDL_FINGERUP: {
+            auto it = m_fingers.find(static_cast<long long>(event.tfinger.fingerId));
+            if (it != m_fingers.end()) {
+                const int id = it->second;
+                m_fingers.erase(it);
+                handleTouchesEnd({{id, event.tfinger.x * frame.width, event.tfinger.y * frame.height}});
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            TextInput::getInstance().insertText(event.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            TextInput::getInstance().setCompositionText(event.edit.text);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool pressed = event.type == SDL_KEYDOWN;
+            TextInput& input = TextInput::getInstance();
+            if (input.isActive()) {
+                // While a text field has the focus, editing keys belong to it.
+                if (pressed && event.key.keysym.sym == SDLK_BACKSPACE) input.deleteBackward();
+                if (pressed && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
+                    input.returnPressed();
+                if (event.key.keysym.sym == SDLK_BACKSPACE || event.key.keysym.sym == SDLK_RETURN ||
+                    event.key.keysym.sym == SDLK_KP_ENTER)
+                    break;
+            }
+            if (event.key.repeat) break;
+            handleKey(mapKey(event.key.keysym.sym), pressed);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace engine

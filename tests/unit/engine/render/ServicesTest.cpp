@@ -1,0 +1,225 @@
+// Screen capture, the web view's headless backend, the edit box and the SDL view.
+#include "RenderFixture.h"
+
+#include "TempDir.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/ScreenCapture.h"
+#include "engine/SdlView.h"
+#include "engine/Sprite.h"
+#include "engine/TextInput.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/WebView.h"
+
+#include <SDL.h>
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace sprout_test {
+
+class CaptureTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        FileUtils::getInstance()->setWritablePath(dir.path());
+        Sprite* s = Sprite::createWithTexture(solid(Color4B(255, 0, 0, 255), 20, 20));
+        s->setPosition(10, 90);  // near the top-left corner
+        scene->addChild(s);
+        Director::getInstance()->runWithScene(scene);
+    }
+    sprout::test::TempDir dir;
+};
+
+TEST_F(CaptureTest, CapturesTheDrawnFrameToPngAndJpegAfterTheFrame) {
+    auto view = SdlView::createOffscreen(100, 100);
+    ASSERT_NE(view, nullptr);
+    view->attach();
+    Director::getInstance()->setDesignResolutionSize(100, 100, ResolutionPolicy::FixedWidth);
+    Director::getInstance()->setFrameSize(100, 100);
+    std::vector<std::pair<bool, std::string>> results;
+    auto done = [&](bool ok, const std::string& path) { results.emplace_back(ok, path); };
+    ScreenCapture::captureScreen(done, "shot.png");
+    ScreenCapture::captureScreen(done, "screenshot.jpg");
+    EXPECT_TRUE(results.empty());  // never inside the call
+    Director::getInstance()->mainLoop(1.0f / 30);
+    Director::getInstance()->mainLoop(1.0f / 30);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].first);
+    EXPECT_EQ(results[0].second, dir.file("shot.png"));
+    EXPECT_EQ(results[1].second, dir.file("screenshot.jpg"));
+    for (const char* name : {"shot.png", "screenshot.jpg"}) {
+        Image image;
+        ASSERT_TRUE(image.initWithImageFile(dir.file(name))) << name;
+        EXPECT_EQ(image.getWidth(), 100);
+        EXPECT_TRUE(near(image.getPixel(10, 10), Color4B(255, 0, 0, 255), 12)) << name;
+        EXPECT_TRUE(near(image.getPixel(80, 80), Color4B(0, 0, 0, 255), 12)) << name;
+    }
+    view.reset();
+}
+
+TEST_F(CaptureTest, WorksWithoutARendererAndRefusesUnknownFormats) {
+    Director::getInstance()->setDesignResolutionSize(100, 100, ResolutionPolicy::FixedWidth);
+    Director::getInstance()->setFrameSize(100, 100);
+    std::vector<std::pair<bool, std::string>> results;
+    auto done = [&](bool ok, const std::string& path) { results.emplace_back(ok, path); };
+    ScreenCapture::captureScreen(done, "plain.png");
+    ScreenCapture::captureScreen(done, "shot.bmp");
+    Director::getInstance()->mainLoop(1.0f / 30);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].first);
+    EXPECT_FALSE(results[1].first);
+    Image image;
+    ASSERT_TRUE(image.initWithImageFile(dir.file("plain.png")));
+    EXPECT_TRUE(near(image.getPixel(10, 10), Color4B(255, 0, 0, 255)));
+}
+
+TEST(ImageTest, RoundTripsAndRejectsGarbage) {
+    sprout::test::TempDir dir;
+    Image image(4, 3);
+    image.setPixel(1, 2, Color4B(10, 200, 30, 255));
+    ASSERT_TRUE(image.saveToFile(dir.file("a.png")));
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(dir.file("a.png")));
+    EXPECT_EQ(back.getWidth(), 4);
+    EXPECT_EQ(back.getPixel(1, 2), Color4B(10, 200, 30, 255));
+    EXPECT_FALSE(image.saveToFile(dir.file("a.gif")));
+    const uint8_t junk[] = {1, 2, 3, 4, 5};
+    Log::setStderrEnabled(false);
+    EXPECT_FALSE(back.initWithImageData(junk, sizeof junk));
+    EXPECT_TRUE(back.isEmpty());
+    Log::setStderrEnabled(true);
+}
+
+class WebViewTest : public RenderTest {};
+
+TEST_F(WebViewTest, HeadlessBackendRecordsRequestsAndReportsLoads) {
+    Director::getInstance()->runWithScene(scene);
+    WebView* web = WebView::create();
+    web->setAnchorPoint(Vec2::ZERO);
+    web->setPosition(10, 20);
+    web->setContentSize(Size(300, 400));
+    scene->addChild(web);
+    auto* backend = static_cast<HeadlessWebViewBackend*>(web->getBackend());
+    std::vector<std::string> finished, js;
+    web->setOnDidFinishLoading([&](WebView*, const std::string& url) { finished.push_back(url); });
+    web->setOnJSCallback([&](WebView*, const std::string& url) { js.push_back(url); });
+    web->setOnShouldStartLoading([](WebView*, const std::string& url) { return url.find("blocked") == std::string::npos; });
+    web->setJavascriptInterfaceScheme("sprout");
+
+    web->loadURL("http://127.0.0.1:18082/wall.html");
+    EXPECT_TRUE(finished.empty());
+    Director::getInstance()->mainLoop(1.0f / 30);
+    EXPECT_EQ(finished, std::vector<std::string>{"http://127.0.0.1:18082/wall.html"});
+
+    web->evaluateJS("orderBy('new')");
+    EXPECT_EQ(backend->getEvaluatedScripts(), std::vector<std::string>{"orderBy('new')"});
+    EXPECT_FALSE(backend->simulateNavigation("sprout://market?id=1"));
+    EXPECT_EQ(js, std::vector<std::string>{"sprout://market?id=1"});
+    EXPECT_FALSE(backend->simulateNavigation("http://x/blocked"));
+    EXPECT_TRUE(backend->simulateNavigation("http://x/next"));
+    EXPECT_EQ(backend->getCurrentUrl(), "http://x/next");
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_EQ(finished.size(), 2u);
+
+    EXPECT_TRUE(backend->isVisible());
+    EXPECT_EQ(backend->getFrame(), Rect(10, 20, 300, 400));
+    web->setVisible(false);
+    EXPECT_FALSE(backend->isVisible());
+    web->setVisible(true);
+    web->removeFromParent();
+    EXPECT_FALSE(backend->isVisible());
+}
+
+class EditBoxTest : public RenderTest {
+protected:
+    struct Delegate : EditBoxDelegate {
+        std::vector<std::string> log;
+        void editBoxEditingDidBegin(EditBox*) override { log.push_back("begin"); }
+        void editBoxEditingDidEnd(EditBox*) override { log.push_back("end"); }
+        void editBoxTextChanged(EditBox*, const std::string& t) override { log.push_back("changed " + t); }
+        void editBoxReturn(EditBox*) override { log.push_back("return"); }
+    };
+};
+
+TEST_F(EditBoxTest, TapFocusesTypedUtf8IsInsertedAndReturnEnds) {
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->mainLoop(1.0f / 30);
+    HeadlessView view(Size(100, 100));
+    EditBox* box = EditBox::create(Size(80, 30));
+    box->setPosition(50, 50);
+    box->setPlaceHolder("ここに入力してください");
+    scene->addChild(box);
+    Delegate d;
+    box->setDelegate(&d);
+    TextInput& input = TextInput::getInstance();
+    input.insertText("ignored");  // nobody has the focus yet
+    view.handleTouchesInPoints(EventTouch::kEventCode::kBegan, {{1, Vec2(50, 50)}});
+    view.handleTouchesInPoints(EventTouch::kEventCode::kEnded, {{1, Vec2(50, 50)}});
+    EXPECT_TRUE(box->isEditing());
+    input.setCompositionText("もや");
+    EXPECT_EQ(box->getText(), "");
+    input.insertText("もやし");
+    input.insertText("\n1");
+    input.deleteBackward();
+    input.deleteBackward();
+    EXPECT_EQ(box->getText(), "もや");
+    input.returnPressed();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(d.log, (std::vector<std::string>{"begin", "changed もやし", "changed もやし1", "changed もやし",
+                                               "changed もや", "return", "end"}));
+    box->setMaxLength(3);
+    box->openKeyboard();
+    input.insertText("あいうえお");
+    EXPECT_EQ(box->getText(), "もやあ");
+    render();  // draws text, caret and clip without trouble
+    box->removeFromParent();
+    EXPECT_FALSE(input.isActive());
+}
+
+TEST(SdlViewTest, WindowTurnsMouseAndFingersIntoTouchesAndFollowsResizes) {
+    auto view = SdlView::createWindow("test", 375, 667);
+    if (!view) GTEST_SKIP() << "no video driver";
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setDesignResolutionSize(750, 1334, ResolutionPolicy::FixedWidth);
+    view->attach();
+    EXPECT_EQ(director->getVisibleSize().width, 750.0f);
+    EXPECT_NEAR(director->getVisibleSize().height, 750.0f * 667 / 375, 1.0f);
+    SDL_SetWindowSize(view->getWindow(), 375, 375);
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    view->handleSdlEvent(resize);
+    EXPECT_EQ(director->getVisibleSize().width, 750.0f);
+    EXPECT_NEAR(director->getVisibleSize().height, 750.0f, 1.0f);
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 10;
+    view->handleSdlEvent(e);
+    EXPECT_EQ(view->getActiveTouchCount(), 1u);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.5f;
+    view->handleSdlEvent(f);
+    EXPECT_EQ(view->getActiveTouchCount(), 2u);
+    f.type = SDL_FINGERUP;
+    view->handleSdlEvent(f);
+    e.type = SDL_MOUSEBUTTONUP;
+    view->handleSdlEvent(e);
+    EXPECT_EQ(view->getActiveTouchCount(), 0u);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    view->handleSdlEvent(quit);
+    EXPECT_TRUE(view->isCloseRequested());
+    view.reset();
+    EXPECT_EQ(director->getView(), nullptr);
+    director->reset();
+}
+
+}  // namespace sprout_test
