@@ -397,8 +397,8 @@ private:
         check("infeedTextAnimBaseWidth", 1, 1e18, "a width, above 0");
         check("maxSprayCount", 1, 1e18, "the spray ceiling, at least 1");
         check("randomFeverProbability", 0, 100, "a percent");
-        check("maxBgmVolume", 0, 100, "a percent");
-        check("maxSeVolume", 0, 100, "a percent");
+        check("maxBgmVolume", 0, 1, "the share of full volume at 100 %, 0 to 1");
+        check("maxSeVolume", 0, 1, "the share of full volume at 100 %, 0 to 1");
         check("minInterstitialAdLaboratoryGrade", 1, 1e18, "a grade");
         check("minPushDialogLaboratoryGrade", 1, 1e18, "a grade");
         check("minGrowthWater", 1, 1e18, "water, above 0");
