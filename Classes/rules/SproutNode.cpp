@@ -1,0 +1,189 @@
+#include "rules/SproutNode.h"
+
+#include "Manager/GameManager.h"
+#include "Manager/SoundManager.h"
+#include "util/CsbUtil.h"
+#include "util/SproutUtil.h"
+#include "util/StringUtil.h"
+
+#include "engine/Actions.h"
+#include "engine/LayoutLoader.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+
+#include <string_view>
+
+namespace {
+
+engine::Timeline* timelineFromCache(const std::string& fileName) {
+    const std::vector<uint8_t>& bytes = GameManager::getInstance()->getCachedCsbData(fileName);
+    if (bytes.empty()) return nullptr;
+    return engine::LayoutLoader::createTimelineFromData(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
+}
+
+std::string waitLabel(int growth) { return "wait_" + std::to_string(growth); }
+
+}  // namespace
+
+SproutNode::SproutNode() = default;
+SproutNode::~SproutNode() = default;
+
+SproutNode* SproutNode::create() {
+    auto* node = new SproutNode();
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+bool SproutNode::init() {
+    if (!engine::Node::init()) return false;
+    GameManager* gm = GameManager::getInstance();
+    m_layoutRoot = gm->getNodeFromCachedCsbData(kLayoutFile);
+    if (!m_layoutRoot) return false;
+    m_body = m_layoutRoot->getChildByName("panel_mask");
+    if (m_body) m_body = m_body->getChildByName("pirrin_body");
+    if (!m_body) {
+        engine::Log::error("%s: no panel_mask/pirrin_body", kLayoutFile);
+        return false;
+    }
+    setContentSize(m_layoutRoot->getContentSize());
+    setAnchorPoint(m_layoutRoot->getAnchorPoint());
+    // The layout's own anchor places it in this node: its anchor point sits at the node's anchor point.
+    m_layoutRoot->setPosition(engine::Vec2(m_layoutRoot->getContentSize().width * m_layoutRoot->getAnchorPoint().x,
+                                           m_layoutRoot->getContentSize().height * m_layoutRoot->getAnchorPoint().y));
+    addChild(m_layoutRoot);
+    m_layoutRoot->setVisible(true);
+
+    m_bodyTimeline = timelineFromCache(kBodyFile);
+    m_borderTimeline = timelineFromCache(kLayoutFile);
+    if (!m_bodyTimeline || !m_borderTimeline) return false;
+    m_body->runAction(m_bodyTimeline);
+    m_layoutRoot->runAction(m_borderTimeline);
+    m_borderTimeline->play("border_wait", false);
+    if (engine::Node* fever = pirrinNode() ? pirrinNode()->getChildByName("node_fever") : nullptr) fever->setVisible(false);
+    return true;
+}
+
+engine::Node* SproutNode::pirrinNode() const { return m_body ? m_body->getChildByName("node_pirrin") : nullptr; }
+
+engine::Node* SproutNode::getTouchPanel() const {
+    return m_layoutRoot ? m_layoutRoot->getChildByName("panel_touch") : nullptr;
+}
+
+void SproutNode::updateImage() {
+    engine::Node* pirrin = pirrinNode();
+    if (!pirrin) return;
+    const std::string file = "pirrin/main/pirrin_" + VDUtil::StringUtil::zeroPadNumber(getSproutId() - 1, 3) + ".png";
+    VDUtil::CsbUtil::replaceImage(dynamic_cast<engine::Sprite*>(pirrin->getChildByName("pirrin_image")), file);
+    auto* badge = dynamic_cast<engine::Sprite*>(pirrin->getChildByName("pirrin_rank"));
+    if (!badge) return;
+    const int rank = VDUtil::SproutUtil::getSproutRank(getSproutId());
+    if (rank < 2) {
+        badge->setVisible(false);
+        return;
+    }
+    badge->setVisible(true);
+    VDUtil::CsbUtil::replaceImage(badge, "pirrin/rank/rank_" + std::to_string(rank - 2) + ".png");
+}
+
+bool SproutNode::currentLabel(engine::Timeline* timeline, const std::string& name) {
+    if (!timeline || !timeline->isAnimationInfoExists(name)) return false;
+    const engine::Timeline::AnimationInfo info = timeline->getAnimationInfo(name);
+    const int frame = timeline->getCurrentFrame();
+    return frame >= info.startFrame && frame <= info.endFrame + kLabelSlack;
+}
+
+bool SproutNode::currentLabelEnded(engine::Timeline* timeline, const std::string& name) {
+    if (!timeline || !timeline->isAnimationInfoExists(name)) return false;
+    const engine::Timeline::AnimationInfo info = timeline->getAnimationInfo(name);
+    const int frame = timeline->getCurrentFrame();
+    return frame >= info.endFrame && frame <= info.endFrame + kLabelSlack;
+}
+
+void SproutNode::playAnimation(bool force) {
+    if (!m_bodyTimeline) return;
+    if (force) {
+        setState(kStateIdle);
+        if (getGrowth() == 2) updateImage();
+        m_bodyTimeline->play(waitLabel(getGrowth()), true);
+        return;
+    }
+    switch (getGrowth()) {
+        case 1:
+            if (currentLabelEnded(m_bodyTimeline, "grow_1")) m_bodyTimeline->play("wait_1", true);
+            break;
+        case 2:
+            if (currentLabelEnded(m_bodyTimeline, "grow_2")) {
+                m_bodyTimeline->play("wait_2", true);
+                setState(kStateIdle);
+            }
+            if (getState() == kStateIdle && currentLabelEnded(m_bodyTimeline, "tap_release")) {
+                m_bodyTimeline->play("wait_2", true);
+            }
+            break;
+        default:
+            if (currentLabelEnded(m_bodyTimeline, "grow_0")) {
+                m_bodyTimeline->play("wait_0", true);
+                setState(kStateIdle);
+            }
+            if (currentLabelEnded(m_bodyTimeline, "tap_pull")) {
+                m_bodyTimeline->play("grow_0", false);
+                if (m_borderTimeline) m_borderTimeline->play("border_grow", false);
+            }
+            break;
+    }
+}
+
+bool SproutNode::isInWaitAnimation() const { return currentLabel(m_bodyTimeline, waitLabel(getGrowth())); }
+
+void SproutNode::onGerminated() {
+    playSound("se_pirrin_grow01");
+    if (m_bodyTimeline) m_bodyTimeline->play("grow_1", false);
+}
+
+void SproutNode::onMatured() {
+    playSound("se_pirrin_grow02");
+    updateImage();
+    if (m_bodyTimeline) m_bodyTimeline->play("grow_2", false);
+}
+
+void SproutNode::onGrownSkinny() {
+    updateImage();
+    if (m_bodyTimeline) m_bodyTimeline->play("grow_2", false);
+}
+
+void SproutNode::runDelayed(float delay, std::function<void()> call) {
+    runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(std::move(call))));
+}
+
+void SproutNode::onTouchBeginInScene() {
+    if (m_bodyTimeline) m_bodyTimeline->play("tap_began", false);
+    setState(kStateHeld);
+}
+
+void SproutNode::onTouchCancelledAndEndedInScene() {
+    if (m_bodyTimeline) m_bodyTimeline->play("tap_release", false);
+    setState(kStateIdle);
+}
+
+void SproutNode::onTouchMovedInScene(bool feverMark) {
+    setState(kStatePulled);
+    if (m_bodyTimeline) m_bodyTimeline->play("tap_pull", false);
+    if (m_borderTimeline) m_borderTimeline->play("border_pull", false);
+    if (engine::Node* pirrin = pirrinNode()) {
+        if (engine::Node* fever = pirrin->getChildByName("node_fever")) fever->setVisible(feverMark);
+    }
+    const auto& bases = GameManager::getInstance()->getBaseMap();
+    const auto it = bases.find(getSproutId());
+    if (it != bases.end()) playSound(it->second.sound);
+    pull();
+}
+
+void SproutNode::playSound(const std::string& name) {
+    if (!name.empty()) SoundManager::getInstance()->playSE(name);
+}
