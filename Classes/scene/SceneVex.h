@@ -41,6 +41,8 @@ public:
     static constexpr const char* kFadeFile = "common_fade.csb";
     static constexpr const char* kMedalFile = "common_medal.csb";
     static constexpr float kMedalShowSeconds = 5.0f;
+    // Tutorial popups stay above every other popup of a scene.
+    static constexpr int kTutorialPopupZOrder = 1000;
     // The seven rewarded-video events every scene handles while it is the running one.
     static const char* const kVideoEvents[7];
 
@@ -68,6 +70,10 @@ public:
     bool getIsMedalPending() const { return m_isMedalPending; }
     void setIsMedalPending(bool pending) { m_isMedalPending = pending; }
 
+    // Opens the tutorial popup of `key` after the step's delay unless one is open; closing it counts the step and
+    // runs `callback` (SceneVexTutorial.cpp).
+    void showTutorialPopup(const std::string& key, std::function<void()> callback);
+    bool isTutorialPopupShown() const;
     virtual std::function<void()> getHideTutorialPopupCB() const { return m_hideTutorialPopupCB; }
     virtual void setHideTutorialPopupCB(std::function<void()> callback) { m_hideTutorialPopupCB = std::move(callback); }
 

@@ -2,6 +2,10 @@
 
 #include "Manager/GameManager.h"
 
+#include "engine/LayoutLoader.h"
+#include "engine/Node.h"
+#include "engine/Timeline.h"
+
 namespace VDUtil {
 
 int TutorialUtil::getTutorialStep(const std::string& key) {
@@ -17,6 +21,22 @@ bool TutorialUtil::canStartTutorial(const std::string& key) {
 
 bool TutorialUtil::isFinishedTutorial(const std::string& key) {
     return GameManager::getInstance()->getTutorialStep() >= getTutorialStep(key);
+}
+
+}  // namespace VDUtil
+
+namespace VDUtil {
+
+engine::Node* TutorialUtil::createTutorialArrow(const engine::Vec2& position, const std::string& animationName) {
+    engine::Node* arrow = engine::LayoutLoader::createNode(kArrowFile);
+    if (!arrow) return nullptr;
+    arrow->setName(kArrowName);
+    arrow->setPosition(position);
+    if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kArrowFile)) {
+        arrow->runAction(timeline);
+        timeline->play(animationName, true);
+    }
+    return arrow;
 }
 
 }  // namespace VDUtil

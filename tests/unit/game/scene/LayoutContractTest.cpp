@@ -66,6 +66,20 @@ const std::map<std::string, Contract>& contracts() {
         t["main_pirrin_body.csb"] = {{"node_pirrin/pirrin_image"},
                                      {"wait_0", "wait_1", "wait_2", "grow_0", "grow_1", "grow_2", "tap_began",
                                       "tap_release", "tap_pull"}};
+        t["popup_pirrin.csb"] = {{"node_popup/particle_confetti", "node_popup/particle_cracker", "node_popup/panel_mask/pirrin",
+                                  "node_popup/frame/bg_thumb", "node_popup/new_title", "node_popup/new_title_rare",
+                                  "node_popup/node_ui/text_number", "node_popup/node_ui/text_name",
+                                  "node_popup/node_ui/description_bg/text_description",
+                                  "node_popup/node_ui/description_bg/special_head",
+                                  "node_popup/node_ui/description_bg/text_special",
+                                  "node_popup/node_ui/description_bg/special_mosaic", "node_popup/node_ui/btn_close",
+                                  "node_popup/node_ui/btn_share", "node_popup/node_ui/btn_link/text",
+                                  "node_popup/node_ui/balloon"},
+                                 {"popup_new_show", "popup_new_loop", "popup_new_hide", "popup_show", "popup_loop",
+                                  "popup_hide"}};
+        t["common_balloon.csb"] = {{}, {"balloon_loop"}};
+        t["popup_tutorial.csb"] = {{"tutorial_bg/text_tutorial", "tutorial_bg/btn_ok"}, {"show", "page", "loop", "hide"}};
+        t["tutorial_arrow.csb"] = {{}, {"push_up", "push_down", "slide"}};
         t["background/bg_fever.csb"] = {{"panel_bg", "base"}, {"bg_loop"}};
         t["background/bg_fever_effect.csb"] = {{"particle_0", "particle_1"}, {"start_in", "start_out", "end_in", "end_out"}};
         for (int grade = 1; grade <= 14; ++grade) {

@@ -1,0 +1,73 @@
+// PopupSprout: the large card that presents one sprout kind — picture on the background of its laboratory grade,
+// catalogue number, name, description, the secret text, a link button — in "new" mode (a kind pulled for the first
+// time, with confetti, a cracker and the "se_newget" sound) or "book" mode (details from the pictorial book, with
+// the kind's own sound).
+//
+// The owning scene creates one in its init, keeps it as a hidden child for the scene's lifetime and shows it again
+// for every sprout. Owns its layout "popup_pirrin.csb" through the node tree and its buttons through the adapter.
+// The share button stays hidden: the game has no share screen yet, and a button that opened nothing would lie.
+// Engine thread only.
+#pragma once
+
+#include "scene/ButtonVexAdapter.h"
+
+#include "engine/Node.h"
+
+#include <functional>
+#include <string>
+
+class GameManager;
+class SoundManager;
+
+class PopupSprout : public engine::Node, public ButtonVexAdapter<int> {
+public:
+    enum kPopupMode { kModeNew = 0, kModeBook = 1 };
+    enum kButton { kButtonClose = 0, kButtonShare = 1, kButtonLink = 2 };
+    static constexpr const char* kLayoutFile = "popup_pirrin.csb";
+    static constexpr const char* kBalloonFile = "common_balloon.csb";
+    // Seconds between the end of the show animation and the buttons taking touches again.
+    static constexpr float kButtonDelay = 0.01f;
+    // Seconds after the show starts when the cracker goes off (new mode).
+    static constexpr float kCrackerDelay = 0.7f;
+
+    // Autoreleased; nullptr when the layout cannot be built.
+    static PopupSprout* create();
+    bool init() override;
+
+    void show(int sproutId, kPopupMode mode, int dateConditionId);
+    void hide(kPopupMode mode);
+    bool isCsbVisible() const;
+
+    virtual engine::Node* getCsb() const { return m_csb; }
+    virtual bool getCanShow() const { return m_canShow; }
+    virtual void setCanShow(bool canShow) { m_canShow = canShow; }
+    virtual std::function<void()> getHideCB() const { return m_hideCB; }
+    virtual void setHideCB(std::function<void()> callback) { m_hideCB = std::move(callback); }
+
+    kPopupMode getMode() const { return m_mode; }
+    int getSproutId() const { return m_sproutId; }
+    int getDateConditionId() const { return m_dateConditionId; }
+
+    void pushClose(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+    void pushLink(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+
+protected:
+    PopupSprout();
+    ~PopupSprout() override;
+
+private:
+    void setButtonsTouchEnabled(bool enabled);
+    engine::Node* popupNode() const;
+    engine::Node* uiNode() const;
+    engine::Node* descriptionNode() const;
+    void setText(engine::Node* parent, const std::string& name, const std::string& text);
+
+    engine::Node* m_csb = nullptr;
+    bool m_canShow = true;
+    std::function<void()> m_hideCB;
+    GameManager* m_gameManager = nullptr;
+    SoundManager* m_soundManager = nullptr;
+    kPopupMode m_mode = kModeNew;
+    int m_sproutId = 0;
+    int m_dateConditionId = 0;
+};
