@@ -4,6 +4,7 @@
 
 #include "Manager/GameManager.h"
 #include "database/DatabaseSetup.h"
+#include "master/LoadingScene.h"
 #include "native/AdNativeBridge.h"
 #include "native/NotificationNativeBridge.h"
 
@@ -64,9 +65,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     GameManager::getInstance()->initialize();
     VDUtil::TimeUtil::verifyTime();
 
-    // The first scene. The loading scene, which brings in master data and leads to the main scene, is added to
-    // this scene once the game has it; until then the game starts on the empty scene.
+    // The first scene: the loading scene brings in master data and leads to the main scene.
     auto* scene = engine::Scene::create();
+    if (LoadingScene* loading = LoadingScene::create()) {
+        scene->addChild(loading);
+    } else {
+        engine::Log::error("launch: the loading scene could not be created");
+    }
     director->runWithScene(scene);
     return true;
 }

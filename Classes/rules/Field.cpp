@@ -11,6 +11,8 @@
 #include "util/TimeUtil.h"
 #include "util/TutorialUtil.h"
 
+#include "engine/Log.h"
+
 using VDUtil::MasterValues;
 using VDUtil::TimeUtil;
 
@@ -34,13 +36,20 @@ void checkShake(float seconds) {
 
 }  // namespace
 
-Field::Field() {
+Field::Field()
+    : Field([](int) { return SproutHandle(new Sprout(), [](Sprout* sprout) { delete sprout; }); }) {}
+
+Field::Field(const SproutFactory& factory) {
     GameManager* gm = GameManager::getInstance();
     m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;
     const int holes = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, GameManager::kFieldHoleCount);
     auto& records = gm->getUserFieldStatusMap();
     for (int hole = 1; hole <= holes; ++hole) {
-        auto sprout = std::make_unique<Sprout>();
+        SproutHandle sprout = factory(hole);
+        if (!sprout) {
+            engine::Log::error("field: hole %d could not be made; the field has %d holes", hole, hole - 1);
+            break;
+        }
         const auto it = records.find(hole);
         if (it != records.end()) {
             sprout->setSproutId(it->second.sproutId);

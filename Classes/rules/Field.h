@@ -30,9 +30,16 @@ public:
         bool announced = false;
     };
 
+    // A hole's sprout and how it is let go: the field scene hands in its sprout nodes (reference-counted nodes
+    // of the scene's tree), headless users plain models.
+    using SproutHandle = std::unique_ptr<Sprout, void (*)(Sprout*)>;
+    // Makes the sprout of hole `hole` (1-based), fresh (a seed with a new water need); null stops the field there.
+    using SproutFactory = std::function<SproutHandle(int hole)>;
+
     // Builds the holes from the field records (creating missing ones) and catches up the time away: holes first,
     // at the moisture the player left, then moisture, then sprays.
     Field();
+    explicit Field(const SproutFactory& factory);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -57,6 +64,8 @@ public:
     Moist& getMoist() { return m_moist; }
     Spray& getSpray() { return m_spray; }
     Fever& getFever() { return m_fever; }
+    // Seconds since the last spray (moisture waits "decreaseMoistIntervalAfterSpray" before it runs down).
+    float getPostSprayClock() const { return m_postSprayClock; }
     // Kinds waiting for the new-sprout popup, oldest first.
     std::vector<Sprout::SproutIdInformation>& getPendingNewSprouts() { return m_pendingNewSprouts; }
 
@@ -71,7 +80,7 @@ private:
     void after(float seconds, std::function<void()> step);
     void advanceTimers(float seconds);
 
-    std::vector<std::unique_ptr<Sprout>> m_sprouts;
+    std::vector<SproutHandle> m_sprouts;
     Moist m_moist;
     Spray m_spray;
     Fever m_fever;

@@ -1,0 +1,402 @@
+#include "scene/MainScene.h"
+
+#include "Manager/GameManager.h"
+#include "Manager/MedalManager.h"
+#include "Manager/SoundManager.h"
+#include "native/CommonNativeBridge.h"
+#include "native/SensorNativeBridge.h"
+#include "util/CsbUtil.h"
+#include "util/MasterValues.h"
+#include "util/StringUtil.h"
+#include "util/TimeUtil.h"
+#include "util/TutorialUtil.h"
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerCustom.h"
+#include "engine/Label.h"
+#include "engine/LayoutLoader.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Widget.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using VDUtil::MasterValues;
+
+const std::array<engine::Vec2, 17> MainScene::kHolePositions = {{
+    {209, 412}, {445, 412}, {679, 412}, {92, 390},  {327, 390}, {563, 390}, {141, 306}, {375, 306}, {609, 306},
+    {258, 286}, {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154}, {445, 154}, {679, 154},
+}};
+
+namespace {
+
+std::string numbered(const char* format, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+void setText(engine::Node* root, const std::string& name, const std::string& text) {
+    if (auto* label = root ? root->getChildByName<engine::Label>(name) : nullptr) label->setString(text);
+}
+
+void setSpriteImage(engine::Node* root, const std::string& name, const std::string& file) {
+    if (auto* sprite = root ? root->getChildByName<engine::Sprite>(name) : nullptr)
+        VDUtil::CsbUtil::replaceImage(sprite, file);
+}
+
+}  // namespace
+
+MainScene::MainScene() {
+    m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;
+    m_pullThreshold = MasterValues::parameter("sproutPullValue");
+    m_holeCount = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, static_cast<int>(kHolePositions.size()));
+}
+
+MainScene::~MainScene() {
+    unschedule("holdSproutMedalTimer");
+    // The Field lets go of the sprout nodes; the node tree deletes them afterwards.
+    m_field.reset();
+    m_sprouts.clear();
+}
+
+MainScene* MainScene::create() {
+    auto* scene = new MainScene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+engine::Scene* MainScene::createScene() {
+    MainScene* main = create();
+    if (!main) return nullptr;
+    auto* scene = engine::Scene::create();
+    scene->addChild(main);
+    return scene;
+}
+
+void MainScene::layOutBackground(engine::Node* node, float screenHeight) {
+    const float dy = screenHeight - node->getContentSize().height;
+    node->setPositionY(dy);
+    // The picture's ground stays where the layout put it on screen.
+    if (engine::Node* base = node->getChildByName("base")) VDUtil::CsbUtil::updateTargetPositionYBy(base, -dy);
+    addChild(node);
+}
+
+bool MainScene::init() {
+    if (!SceneVex::init()) return false;
+    setName("MainScene");
+    const float screenHeight = engine::Director::getInstance()->getVisibleSize().height;
+
+    // 1. Music and the scene type.
+    if (!m_soundManager->isBackgroundMusic()) m_soundManager->playBackgroundMusic("bgm_main", true);
+    m_gameManager->setCurrentSceneType(kSceneMain);
+
+    // 2-4. Background, fever background, the scene's own layout.
+    if ((m_background = m_gameManager->getNodeFromCachedCsbData(VDUtil::CsbUtil::getBackgroundCsbFileName())))
+        layOutBackground(m_background, screenHeight);
+    if ((m_feverBackground = m_gameManager->getNodeFromCachedCsbData(kFeverBackgroundFile))) {
+        layOutBackground(m_feverBackground, screenHeight);
+        m_feverBackground->setVisible(false);
+        if (auto* panel = m_feverBackground->getChildByName<engine::ui::Widget>("panel_bg")) panel->setEnabled(false);
+    }
+    engine::Node* csb = m_gameManager->getNodeFromCachedCsbData(kLayoutFile);
+    if (!csb) {
+        engine::Log::error("MainScene: %s could not be built", kLayoutFile);
+        return false;
+    }
+    addChild(csb);
+    setCsb(csb);
+    m_fieldNode = csb->getChildByName("base");
+    m_footer = csb->getChildByName("main_footer");
+    setCommonHeader(csb->getChildByName("common_header"));
+    if (!m_fieldNode || !m_footer || !m_commonHeader) {
+        engine::Log::error("MainScene: %s lacks base, main_footer or common_header", kLayoutFile);
+        return false;
+    }
+    VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, screenHeight - kDesignHeight);
+    updateNotificationLabo();
+    updateNotificationRecord();
+    m_moneyLabel = m_commonHeader->getChildByName<engine::Label>("text_yen");
+
+    // 5-8. Holes, moisture and sprays, caught up in that order.
+    createPirrin();
+    if ((m_feverEffect = m_gameManager->getNodeFromCachedCsbData(kFeverEffectFile))) {
+        const auto& size = engine::Director::getInstance()->getVisibleSize();
+        m_feverEffect->setPosition(engine::Vec2(size.width * 0.5f - m_feverEffect->getContentSize().width * 0.5f,
+                                                size.height * 0.5f - m_feverEffect->getContentSize().height * 0.5f));
+        m_feverEffect->setVisible(false);
+        addChild(m_feverEffect, 30);
+    }
+    updateFooterSpray();
+
+    // 9. Sensors for the device-state sprouts.
+    NativeExt::SensorNativeBridge::startAccelerometer();
+
+    // 10-11. Footer and header.
+    wireFooter();
+    wireHeader();
+
+    // 12. Moisture pictures, money, the laboratory's name.
+    updateMoistImage();
+    updateMoistGauge();
+    m_shownMoney = m_gameManager->getYen();
+    m_moneyTarget = m_shownMoney;
+    if (m_moneyLabel) m_moneyLabel->setString(VDUtil::StringUtil::commaFormat(m_shownMoney));
+    const auto& labs = m_gameManager->getLaboratoryMap();
+    if (auto lab = labs.find(m_gameManager->getLaboratoryGrade()); lab != labs.end())
+        setText(m_commonHeader, "text_title", lab->second.name);
+
+    // 13. Videos of the day; the foreground listener.
+    recoverVideoCountIfPossible();
+    addListener();
+
+    // 17. Medals earned by the catch-up (research medals are checked when the field is built).
+    if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
+
+    // 18. Open the curtain and start the clock.
+    showFadeOut([] {});
+    scheduleUpdate();
+    NativeExt::CommonNativeBridge::sendScreen("MainScene");
+    return true;
+}
+
+void MainScene::createPirrin() {
+    engine::Node* holes = m_fieldNode ? m_fieldNode->getChildByName("node_pirrin_field") : nullptr;
+    if (!holes) {
+        engine::Log::error("MainScene: the field has no node_pirrin_field");
+        holes = m_fieldNode;
+    }
+    m_sprouts.clear();
+    const int holeCount = m_holeCount;
+    auto factory = [this, holes, holeCount](int hole) -> Field::SproutHandle {
+        auto release = [](Sprout* sprout) { static_cast<SproutNodeType*>(sprout)->release(); };
+        if (hole > holeCount) return Field::SproutHandle(nullptr, release);
+        SproutNodeType* node = SproutNodeType::create();
+        if (!node) return Field::SproutHandle(nullptr, release);
+        node->retain();
+        node->setPosition(kHolePositions[static_cast<size_t>(hole - 1)]);
+        // Lower holes stand in front of the upper ones.
+        if (holes) holes->addChild(node, static_cast<int>(1000 - kHolePositions[static_cast<size_t>(hole - 1)].y));
+        m_sprouts.push_back(node);
+        return Field::SproutHandle(node, release);
+    };
+    m_field = std::make_unique<Field>(factory);
+    for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(true);
+}
+
+void MainScene::deletePirrin() {
+    for (SproutNodeType* sprout : m_sprouts) sprout->removeFromParent();
+    m_field.reset();
+    m_sprouts.clear();
+}
+
+void MainScene::addListener() {
+    auto* listener = engine::EventListenerCustom::create(kForegroundEvent, [this](engine::EventCustom*) {
+        onComeToForeground();
+    });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void MainScene::onComeToForeground() {
+    if (!m_field) return;
+    m_field->catchUpAbsence();
+    updateMoistGauge();
+    updateMoistImage();
+    recoverVideoCountIfPossible();
+    updateFooterSpray();
+    for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
+}
+
+void MainScene::wireHeader() {
+    if (engine::Node* medal = m_commonHeader->getChildByName("medal")) {
+        if (auto* button = medal->getChildByName<engine::ui::Widget>("btn_medal")) button->setTouchEnabled(false);
+    }
+    if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
+
+    const std::pair<const char*, int> navigation[] = {{"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
+    for (const auto& [name, target] : navigation) {
+        addBtnDefaultInfo(target, m_commonHeader, name);
+        registerBtnFuncBegan(target, [this, target = target](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+            if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
+            if (m_isMovingScene) return;
+            m_soundManager->playSE("se_button");
+            if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
+            showFadeIn([this, target] { moveScene(target); }, kFadeBack);
+        });
+    }
+    updateCommonHeaderTutorialOpacity();
+}
+
+void MainScene::wireFooter() {
+    if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
+    // The daily share offer needs the share feature; until it is there the balloon stays hidden.
+    if (engine::Node* balloon = m_footer->getChildByName("camera_balloon")) balloon->setVisible(false);
+}
+
+void MainScene::unlockHeaderButton(const std::string& name) {
+    if (auto* button = m_commonHeader ? m_commonHeader->getChildByName<engine::ui::Widget>(name) : nullptr) {
+        button->setOpacity(255);
+        button->setTouchEnabled(true);
+    }
+}
+
+void MainScene::updateMoistGauge() {
+    engine::Node* moist = m_footer ? m_footer->getChildByName("moist") : nullptr;
+    if (auto* bar = moist ? moist->getChildByName<engine::ui::LoadingBar>("moist_bar_front") : nullptr)
+        bar->setPercent(m_field ? m_field->getMoist().getPercent() : 0.0f);
+}
+
+void MainScene::updateMoistImage() {
+    if (!m_field) return;
+    const int level = m_field->getMoist().getLevel();
+    m_shownMoistLevel = level;
+    if (engine::Node* moist = m_footer ? m_footer->getChildByName("moist") : nullptr) {
+        setSpriteImage(moist, "moist_word", numbered("moist/moist_word_%d.png", level));
+        setSpriteImage(moist, "moist_icon", numbered("moist/moist_icon_%d.png", level));
+        if (auto* bar = moist->getChildByName<engine::ui::LoadingBar>("moist_bar_front"))
+            bar->loadTexture(numbered("moist/moist_bar_%d.png", level));
+        setSpriteImage(moist, "moist_bar_back", numbered("moist/moist_bar_%d.png", std::max(1, level - 1)));
+    }
+    const bool fever = m_field->getFever().getState() == Fever::kFeverRunning;
+    const std::string border = fever ? "pirrin/border/border_5.png" : numbered("pirrin/border/border_%d.png", level - 1);
+    for (SproutNodeType* sprout : m_sprouts) setSpriteImage(sprout, "//border_default", border);
+}
+
+void MainScene::updateSprayButton(bool enable, bool touchOnly) {
+    auto* button = m_footer ? m_footer->getChildByName<engine::ui::Widget>("btn_spray") : nullptr;
+    if (!button) return;
+    if (!VDUtil::TutorialUtil::isFinishedTutorial("spray1")) {
+        button->setTouchEnabled(false);
+        button->setEnabled(false);
+        button->setBright(false);
+        return;
+    }
+    button->setTouchEnabled(enable);
+    if (!touchOnly) {
+        button->setEnabled(enable);
+        button->setBright(enable);
+    }
+}
+
+void MainScene::updateFooterSpray() {
+    if (!m_field) return;
+    const int count = m_field->getSpray().getCount();
+    const int minutes = m_field->getSpray().getTimeRemainingToFullRecovery();
+    m_shownSprayCount = count;
+    m_shownMinutesToFull = minutes;
+    setText(m_footer, "text_spray_current", std::to_string(count));
+    setText(m_footer, "text_spray_time", std::to_string(std::max(0, minutes)));
+    updateSprayButton(count > 0, false);
+}
+
+void MainScene::recoverVideoCountIfPossible() {
+    m_gameManager->recoverVideoCountIfPossible();
+    auto* button = m_footer ? m_footer->getChildByName<engine::ui::Widget>("btn_supply") : nullptr;
+    if (!button) return;
+    const int videos = m_gameManager->getAvailableVideoCount();
+    setText(button, "text_supply_current", std::to_string(std::max(0, videos)));
+    const bool usable = videos > 0 && VDUtil::TutorialUtil::isFinishedTutorial("spray4");
+    button->setTouchEnabled(usable);
+    button->setBright(usable);
+}
+
+void MainScene::update(float dt) {
+    m_sceneClock += dt;
+    if (!m_field) return;
+    const size_t queuedBefore = m_medalManager->getAcquiredMedalQueue().size();
+    m_field->update(dt);
+
+    for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
+    // A medal earned in this frame's rules waits for its toast.
+    if (m_medalManager->getAcquiredMedalQueue().size() > queuedBefore) m_isMedalPending = true;
+
+    // Moisture: the gauge follows every frame, the pictures when the level changes.
+    updateMoistGauge();
+    if (m_field->getMoist().getLevel() != m_shownMoistLevel) updateMoistImage();
+
+    if (m_field->getFever().getState() == Fever::kFeverRunning) {
+        engine::Node* ui = m_footer->getChildByName("fever_ui");
+        if (auto* bar = ui ? ui->getChildByName<engine::ui::LoadingBar>("fever_bar") : nullptr) {
+            const float duration = m_field->getFever().getDuration();
+            bar->setPercent(duration > 0.0f ? m_field->getFever().getRemaining() * 100.0f / duration : 0.0f);
+        }
+    }
+
+    if (m_field->getSpray().getCount() != m_shownSprayCount ||
+        m_field->getSpray().getTimeRemainingToFullRecovery() != m_shownMinutesToFull)
+        updateFooterSpray();
+
+    showNextMedal(dt);
+    updateMoneyCounter();
+}
+
+void MainScene::showNextMedal(float dt) {
+    if (!m_isMedalPending) {
+        m_medalPopupClock += dt;
+        return;
+    }
+    if (!m_medalManager->hasQueuedMedal() || m_medalPopupClock < kMedalPopupWait) {
+        m_medalPopupClock += dt;
+        return;
+    }
+    m_soundManager->playSE("se_medal");
+    m_medalPopupClock = 0.0f;
+    auto& queue = m_medalManager->getAcquiredMedalQueue();
+    const int medalId = queue.back();
+    queue.pop_back();
+    showMedal(medalId);
+    updateNotificationRecord();
+}
+
+void MainScene::updateMoneyCounter() {
+    const uint64_t yen = m_gameManager->getYen();
+    if (yen != m_moneyTarget) {
+        // A new amount: the label covers the distance in about m_moneyAnimationFrames frames.
+        const uint64_t difference = m_shownMoney < yen ? yen - m_shownMoney : m_shownMoney - yen;
+        m_moneyStep = std::max<uint64_t>(1, difference / static_cast<uint64_t>(m_moneyAnimationFrames));
+        m_moneyTarget = yen;
+    }
+    if (m_shownMoney == yen) return;
+    if (m_shownMoney < yen) {
+        m_shownMoney = std::min(m_shownMoney + m_moneyStep, yen);
+    } else if (m_moneyAnimationArmed) {
+        m_shownMoney = std::max(m_shownMoney - m_moneyStep, yen);
+    }
+    if (m_moneyLabel) m_moneyLabel->setString(VDUtil::StringUtil::commaFormat(m_shownMoney));
+    if (m_shownMoney == yen || !m_moneyAnimationArmed) return;
+    m_moneyAnimationArmed = false;
+    if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kHeaderTimelineFile)) {
+        m_commonHeader->runAction(timeline);
+        timeline->play("yen_anime", false, [this] { m_moneyAnimationArmed = true; });
+    } else {
+        m_moneyAnimationArmed = true;
+    }
+}
+
+void MainScene::onMoveScene(int target) {
+    m_gameManager->setLastUpdateTime(static_cast<long>(VDUtil::TimeUtil::getNow()));
+    if (m_sceneClock > MasterValues::parameter("mainSceneSaveDataTime")) m_gameManager->saveData();
+
+    engine::Scene* next = nullptr;
+    switch (target) {
+        // The book, laboratory, ranking and record screens join here as they are built.
+        default:
+            break;
+    }
+    if (!next) {
+        engine::Log::warning("MainScene: scene %d is not part of this build; staying on the field", target);
+        cancelMoveScene();
+        showFadeOut([] {});
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(next);
+}
