@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Renders the game's pictures with rsvg-convert into the material folder.
 #  - every assets/svg/**/NAME.svg becomes material/**/NAME.png at the SVG's own size;
-#  - families come from NAME.template.svg files whose @KEYS@ are filled per member: one sprout picture per kind of
-#    data/master/base.tsv, one background per laboratory grade of laboratory.tsv, one medal per row of medal.tsv,
-#    the hole rims, rank badges and moisture pictures per level.
+#  - families come from NAME.template.svg files whose @KEYS@ are filled per member: one background per laboratory
+#    grade of laboratory.tsv, one medal per row of medal.tsv, the hole rims, rank badges and moisture pictures per
+#    level. The sprout kinds themselves are drawn by assets/sprout.
 # Usage: render_images.sh SVG_DIR OUTPUT_DIR MASTER_DATA_DIR
 set -euo pipefail
 src="$1"; out="$2"; master="$3"
@@ -41,22 +41,6 @@ while IFS= read -r -d '' svg; do
   rel="${svg#"$src"/}"
   render "$svg" "$out/${rel%.svg}.png"
 done < <(find "$src" -name '*.svg' ! -name '*.template.svg' -print0)
-
-# ---- sprouts: one per kind ----
-heads=("#fdf6d8" "#fff0b3" "#e9f7c9" "#ffe1cf" "#e3f1ff" "#f3e3ff" "#ffe3ea" "#fff7c2" "#dcf5e8" "#f7ecd9" "#e8e8ff" "#ffeec4")
-outlines=("#d9c78f" "#e0bf4a" "#9cc46a" "#e59c74" "#83aee0" "#b48fe0" "#e58fb4" "#e0c44a" "#6fc29a" "#c9a66a" "#9090e0" "#e0a84a")
-while IFS=$'\t' read -r sproutId rare; do
-  i=$(( (sproutId - 1) % ${#heads[@]} ))
-  rx=$(( 26 + (sproutId * 7) % 9 ))
-  stemw=$(( 8 + (sproutId * 5) % 6 ))
-  extra=""
-  if [ "$rare" = "1" ]; then
-    extra='<path d="M42 22 L48 8 L56 18 L60 4 L64 18 L72 8 L78 22 Z" fill="#ffd23f" stroke="#e8a92c" stroke-width="2.5" stroke-linejoin="round"/>'
-  fi
-  fill "$src/pirrin/main/pirrin.template.svg" "$out/pirrin/main/pirrin_$(printf '%03d' $((sproutId - 1))).png" \
-    HEAD="${heads[$i]}" LIGHT="#ffffff" OUTLINE="${outlines[$i]}" STEM="#f6f1dc" STEMW="$stemw" \
-    LEAF="#9ed36b" HEADRX="$rx" EXTRA="$extra"
-done < <(columns "$master/base.tsv" sproutId rareBeanSprout)
 
 # ---- hole rims by moisture level (5 is the fever rim) ----
 rims=("#b98352" "#c08a57" "#a8774a" "#8f6640" "#7d5a3a" "#ffc94d")
