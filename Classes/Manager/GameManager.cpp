@@ -50,14 +50,6 @@ int strictInt(const Row& row, const char* column, int fallback) {
     }
 }
 
-// Local time of a "%Y-%m-%d %H:%M:%S" text; 0 when it does not match.
-long localTimeOf(const std::string& text) {
-    std::tm tm{};
-    if (!strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &tm)) return 0;
-    tm.tm_isdst = -1;
-    return static_cast<long>(std::mktime(&tm));
-}
-
 const std::string& columnsOf(DatabaseSchema::kTable table) {
     static std::map<int, std::string> lists;
     auto found = lists.find(table);
@@ -125,7 +117,7 @@ void GameManager::loadUserStatus(const Row& r) {
     m_lastMedalId = toInt(r, "lastMedalId");
     m_laboratoryGrade = toInt(r, "laboratoryGrade");
     m_isDailyShare = toInt(r, "isDailyShare") != 0;
-    m_dailyShareRecoverTime = toInt(r, "dailyShareRecoverTime");
+    m_dailyShareRecoverTime = toLong(r, "dailyShareRecoverTime");
     m_shareCount = toInt(r, "shareCount");
     m_availableVideoCount = toInt(r, "availableVideoCount");
     m_settingNotification = toBool(r, "settingNotification");
@@ -218,10 +210,10 @@ void GameManager::initUserDataWithMasterData() {
 
 void GameManager::recoverVideoCount() {
     m_availableVideoCount = static_cast<int>(getParameter("maxDailyPlayVideoAdCount"));
-    const long t = now();
+    // The same period test as every other dated rule (and the video popup's count), zone suffix included.
     for (const auto& [id, condition] : m_videoCountConditionMap) {
         (void)id;
-        if (localTimeOf(condition.start) <= t && t <= localTimeOf(condition.end)) {
+        if (VDUtil::TimeUtil::isDuringTheTerm(condition.start, condition.end, false)) {
             m_availableVideoCount = condition.count;
             break;
         }
@@ -282,9 +274,11 @@ bool GameManager::saveData() {
             ok = writeRow(id);
         }
     };
+    // A flag without a record has nothing to write. Failing on it would fail every later save as well (the flag
+    // comes back with the rollback), so the player's other changes would never reach the file.
     auto missing = [](const char* table, int id) {
-        Log::error("save: %s %d is flagged but not in memory", table, id);
-        return false;
+        Log::error("save: %s %d is flagged but not in memory; nothing to write for it", table, id);
+        return true;
     };
 
     writeFlagged(kUserMedal, [&](int id) {

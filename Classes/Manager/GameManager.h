@@ -364,7 +364,8 @@ public:
     void addUserMedal(int medalId);
     void addUserRanking(int rankingId);
     // Writes every flagged row, the status row and the time-verification row in one transaction. On failure
-    // nothing of this save reaches the file, the flags of the rows are set again, and false is returned.
+    // nothing of this save reaches the file, the flags of the rows are set again, and false is returned. A flag
+    // whose record is not in memory has nothing to write: it is logged and cleared, and the save goes on.
     bool saveData();
 
     // Layout cache: raw bytes of layout files by file name.

@@ -1,6 +1,11 @@
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 
 #include "DatabaseTestSupport.h"
 #include "Manager/GameManager.h"
@@ -153,15 +158,121 @@ TEST_F(GameManagerTest, FailedSaveKeepsThePreviousSaveAndTheFlags) {
     GameManager* gm = restart();
     gm->setYen(100);
     ASSERT_TRUE(gm->saveData());
+    {
+        // The file refuses every new user sprout row, so the save fails after the medal and the status row.
+        DatabaseConnection connection;
+        ASSERT_EQ(connection.open(m_dbPath), 0);
+        ASSERT_EQ(connection.exec("CREATE TRIGGER refuseSprout BEFORE INSERT ON userSprout "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                  0);
+    }
     gm->setYen(200);
+    gm->addUserMedal(5);
     gm->getUserSproutMap()[3] = {3, 3, 1, 1, 0, 0, 0};
     gm->enableUserDataSaveFlag(GameManager::kUserSprout, 3);
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 99);  // flagged without a record: the save fails
     EXPECT_FALSE(gm->saveData());
+    EXPECT_TRUE(gm->getSaveFlags().at(GameManager::kUserMedal).at(5));
     EXPECT_TRUE(gm->getSaveFlags().at(GameManager::kUserSprout).at(3));
     gm = restart();
     EXPECT_EQ(gm->getYen(), 100u);
+    EXPECT_TRUE(gm->getUserMedalMap().empty());
     EXPECT_TRUE(gm->getUserSproutMap().empty());
+}
+
+TEST_F(GameManagerTest, FlagWithoutARecordDoesNotBlockTheSave) {
+    GameManager* gm = restart();
+    gm->setYen(300);
+    gm->getUserSproutMap()[3] = {3, 3, 1, 1, 0, 0, 0};
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 3);
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 99);  // no record 99 in memory
+    EXPECT_TRUE(gm->saveData());
+    EXPECT_FALSE(gm->getSaveFlags().at(GameManager::kUserSprout).at(99));
+    EXPECT_TRUE(gm->saveData());
+    gm = restart();
+    EXPECT_EQ(gm->getYen(), 300u);
+    EXPECT_EQ(gm->getUserSproutMap().size(), 1u);
+}
+
+TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
+    // Distinct values per column; times beyond 2038.
+    struct Column {
+        const char* name;
+        std::string stored;
+        std::function<std::string(GameManager*)> loaded;
+        std::string expectedInMemory;
+        std::string expectedSaved;  // empty: same as stored
+    };
+    auto n = [](auto v) { return std::to_string(v); };
+    const std::vector<Column> columns = {
+        {"id", "0", [](GameManager*) { return std::string("0"); }, "0", ""},
+        {"moistLevel", "4", [&](GameManager* g) { return n(g->getMoistLevel()); }, "4", ""},
+        {"moistPercent", "37.9", [](GameManager* g) { return std::to_string(g->getMoistPercent()).substr(0, 5); },
+         "37.90", "37.0"},
+        {"sprayCount", "150", [&](GameManager* g) { return n(g->getSprayCount()); }, "150", ""},
+        {"lastUpdateTime", "4102444800", [&](GameManager* g) { return n(g->getLastUpdateTime()); }, "4102444800", ""},
+        {"yen", "5000000000", [&](GameManager* g) { return n(g->getYen()); }, "5000000000", ""},
+        {"totalYen", "18446744073709551615", [&](GameManager* g) { return n(g->getTotalYen()); },
+         "18446744073709551615", ""},
+        {"verifiedTimeResult", "1", [&](GameManager* g) { return n(g->getVerifiedTimeResult()); }, "1", ""},
+        {"totalSprayCount", "321", [&](GameManager* g) { return n(g->getTotalSprayCount()); }, "321", ""},
+        {"feverCount", "12", [&](GameManager* g) { return n(g->getFeverCount()); }, "12", ""},
+        {"lastRandomFeverHappenedAt", "4102444801", [&](GameManager* g) { return n(g->getLastRandomFeverHappenedAt()); },
+         "4102444801", ""},
+        {"lastBookSproutId", "23", [&](GameManager* g) { return n(g->getLastBookSproutId()); }, "23", ""},
+        {"lastMedalId", "45", [&](GameManager* g) { return n(g->getLastMedalId()); }, "45", ""},
+        {"laboratoryGrade", "7", [&](GameManager* g) { return n(g->getLaboratoryGrade()); }, "7", ""},
+        {"isDailyShare", "2", [&](GameManager* g) { return n(g->getIsDailyShare()); }, "1", "1"},
+        {"dailyShareRecoverTime", "4102444802", [&](GameManager* g) { return n(g->getDailyShareRecoverTime()); },
+         "4102444802", ""},
+        {"shareCount", "6", [&](GameManager* g) { return n(g->getShareCount()); }, "6", ""},
+        {"availableVideoCount", "2", [&](GameManager* g) { return n(g->getAvailableVideoCount()); }, "2", ""},
+        {"settingNotification", "0", [&](GameManager* g) { return n(g->getSettingNotification()); }, "0", ""},
+        {"reviewVersion", "2.1.0", [](GameManager* g) { return g->getReviewVersion(); }, "2.1.0", ""},
+        {"versionGame", "31", [&](GameManager* g) { return n(g->getVersionGame()); }, "31", ""},
+        {"versionSprout", "32", [&](GameManager* g) { return n(g->getVersionSprout()); }, "32", ""},
+        {"versionSproutEvent", "33", [&](GameManager* g) { return n(g->getVersionSproutEvent()); }, "33", ""},
+        {"gameStartTime", "4102444803", [&](GameManager* g) { return n(g->getGameStartTime()); }, "4102444803", ""},
+        {"lastPlayedAt", "4102444804", [&](GameManager* g) { return n(g->getLastPlayedAt()); }, "4102444804",
+         "1700000000"},
+        {"lastSproutPickTime", "4102444805", [&](GameManager* g) { return n(g->getLastSproutPickTime()); },
+         "4102444805", ""},
+        {"continuousHarvestDates", "8", [&](GameManager* g) { return n(g->getContinuousHarvestDates()); }, "8", ""},
+        {"pickCountOnTheDay", "9", [&](GameManager* g) { return n(g->getPickCountOnTheDay()); }, "9", ""},
+        {"bgmVolume", "40", [&](GameManager* g) { return n(g->getBgmVolume()); }, "40", ""},
+        {"seVolume", "60", [&](GameManager* g) { return n(g->getSeVolume()); }, "60", ""},
+        {"tutorialStep", "11", [&](GameManager* g) { return n(g->getTutorialStep()); }, "11", ""},
+    };
+    const auto& declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
+    ASSERT_EQ(columns.size(), declaration.definitions.size());
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        ASSERT_EQ(DatabaseSchema::columnNames(declaration)[i], columns[i].name);
+        values.push_back(columns[i].stored);
+    }
+    ASSERT_EQ(UserStatusDAO::getInstance()->replaceBySentence(DatabaseSchema::saveColumnList(declaration), values), 0);
+
+    GameManager* gm = restart();
+    for (const Column& c : columns) EXPECT_EQ(c.loaded(gm), c.expectedInMemory) << c.name;
+
+    ASSERT_TRUE(gm->saveData());  // not on the main scene: lastUpdateTime stays
+    auto rows = UserStatusDAO::getInstance()->getAllData();
+    ASSERT_EQ(rows.size(), 1u);
+    for (const Column& c : columns)
+        EXPECT_EQ(rows[0][c.name], c.expectedSaved.empty() ? c.stored : c.expectedSaved) << c.name;
+}
+
+TEST_F(GameManagerTest, FirstGameStatusRowAsSaved) {
+    GameManager* gm = restart();
+    ASSERT_TRUE(gm->saveData());
+    auto rows = UserStatusDAO::getInstance()->getAllData();
+    ASSERT_EQ(rows.size(), 1u);
+    // In column order: id to laboratoryGrade, isDailyShare to versionSproutEvent, gameStartTime to tutorialStep.
+    const std::vector<std::string> expected = {"0", "3", "100.0", "200", "-1", "0", "0", "0", "0", "0", "0", "1", "1", "1",
+                                               "1", "-1", "0", "-1", "1", "0.0.0", "0", "0", "0",
+                                               "1700000000", "1700000000", "0", "0", "0", "100", "100", "0"};
+    const auto names = DatabaseSchema::columnNames(*DatabaseSchema::findTable(DatabaseSchema::kUserStatus));
+    ASSERT_EQ(names.size(), expected.size());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[0][names[i]], expected[i]) << names[i];
 }
 
 TEST_F(GameManagerTest, SaveKilledMidwayLeavesThePreviousSaveWhole) {
@@ -275,4 +386,36 @@ TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {
     gm->getVideoCountConditionMap().clear();
     gm->recoverVideoCount();
     EXPECT_EQ(gm->getAvailableVideoCount(), 3);
+}
+
+TEST_F(GameManagerTest, DailyVideoAllowanceTakesTheFirstPeriodHoldingNow) {
+    // Now is 2023-11-14 22:13:20 UTC; the periods carry a zone suffix as the timezone helper writes them.
+    const char* previous = std::getenv("TZ");
+    const std::string savedZone = previous ? previous : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    struct Case {
+        const char* name;
+        std::vector<GameManager::VideoCountCondition> conditions;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"zone puts now inside", {{1, 4, "2023-11-15 07:00:00 +0900", "2023-11-15 07:30:00 +0900"}}, 4},
+        {"zone puts now outside", {{1, 4, "2023-11-14 22:00:00 +0900", "2023-11-14 22:30:00 +0900"}}, 3},
+        {"local texts", {{1, 6, "2023-11-14 22:00:00", "2023-11-14 22:30:00"}}, 6},
+        {"lowest id wins", {{2, 8, "2023-01-01 00:00:00", "2024-01-01 00:00:00"},
+                            {1, 5, "2023-11-01 00:00:00", "2023-12-01 00:00:00"}}, 5},
+        {"none holds now", {{1, 4, "2024-01-01 00:00:00", "2024-02-01 00:00:00"}}, 3},
+    };
+    GameManager* gm = restart();
+    gm->getParameterMap()["maxDailyPlayVideoAdCount"] = 3.9f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm->getVideoCountConditionMap().clear();
+        for (const auto& condition : c.conditions) gm->getVideoCountConditionMap()[condition.id] = condition;
+        gm->recoverVideoCount();
+        EXPECT_EQ(gm->getAvailableVideoCount(), c.expected);
+    }
+    if (previous) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+    tzset();
 }
