@@ -18,13 +18,7 @@
 #include "rules/Field.h"
 #include "scene/SceneVex.h"
 
-#if __has_include("rules/SproutNode.h")
 #include "rules/SproutNode.h"
-using MainSceneSproutNode = SproutNode;
-#else
-#include "scene/FieldHoleNode.h"
-using MainSceneSproutNode = FieldHoleNode;
-#endif
 
 #include "engine/Types.h"
 
@@ -40,7 +34,7 @@ class Scene;
 
 class MainScene : public SceneVex {
 public:
-    using SproutNodeType = MainSceneSproutNode;
+    using SproutNodeType = SproutNode;
 
     static constexpr const char* kLayoutFile = "main_scene.csb";
     static constexpr const char* kFeverBackgroundFile = "background/bg_fever.csb";
