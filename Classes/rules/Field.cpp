@@ -182,11 +182,13 @@ void Field::update(float seconds) {
 }
 
 bool Field::fireSpray() {
-    if (!m_spray.decreaseCount()) return false;
+    // A press always sprays: with an empty stock nothing is taken or counted, but the medal check runs and the
+    // moisture still rises (the button is off at 0 sprays, so only a press that slips through gets here).
+    const bool fromStock = m_spray.decreaseCount();
     medalCheck(MedalManager::kCheckSprayFired, m_sprayPressClock);
     m_moist.increaseMoist();
     m_postSprayClock = 0.0f;
-    return true;
+    return fromStock;
 }
 
 bool Field::touchHole(int holeIndex) {

@@ -50,7 +50,8 @@ public:
     // Runs every waiting delayed step at once (the end of a catch-up, in tests and tools).
     void flushDelayed();
 
-    // The spray button: one spray (when the stock allows), medal check, moisture up. True when a spray was used.
+    // The spray button: one spray from the stock (when there is one), medal check, moisture up. The moisture rises
+    // even with an empty stock. True when a spray came from the stock (counted in totalSprayCount).
     bool fireSpray();
     // A touch on a mature idle sprout holds it (medal check); false when the hole holds none.
     bool touchHole(int holeIndex);

@@ -229,6 +229,40 @@ TEST_F(MoistSprayFeverTest, FieldRunsMoistureDownOnlyAfterThePostSprayPause) {
     EXPECT_FLOAT_EQ(gm->getMoistPercent(), held);
 }
 
+TEST_F(MoistSprayFeverTest, FieldSprayRaisesMoistureWhateverTheStock) {
+    struct Case {
+        int stock;
+        bool fromStock;
+        int stockAfter;
+        int totalAfter;
+    };
+    const std::vector<Case> cases = {{1, true, 0, 1}, {0, false, 0, 0}};
+    for (const auto& c : cases) {
+        SetUp();
+        addTutorialStep(1, "medal1");
+        gm->setTutorialStep(1);
+        GameManager::Medal medal;
+        medal.id = medal.medalId = 7;
+        medal.type = "beat337";
+        medal.parameter1 = 0.1f;
+        medal.parameter2 = 10.0f;
+        gm->getMedalMap()[7] = medal;
+        gm->setSprayCount(c.stock);
+        gm->setMoistLevel(3);
+        gm->setMoistPercent(60);
+        Field field;
+        field.update(0.5f);
+        EXPECT_EQ(field.fireSpray(), c.fromStock) << c.stock;
+        EXPECT_EQ(gm->getSprayCount(), c.stockAfter) << c.stock;
+        EXPECT_EQ(gm->getTotalSprayCount(), c.totalAfter) << c.stock;
+        EXPECT_EQ(field.getSpray().getButtonPushed(), c.fromStock) << c.stock;
+        EXPECT_FLOAT_EQ(gm->getMoistPercent(), 85) << c.stock;
+        EXPECT_FLOAT_EQ(field.getPostSprayClock(), 0) << c.stock;
+        // The spray-fired medal check ran: the press interval reached the rhythm buffer.
+        EXPECT_EQ(gm->getBeatIntervals().size(), 1u) << c.stock;
+    }
+}
+
 TEST_F(MoistSprayFeverTest, FieldRecoversASprayPerInterval) {
     gm->setSprayCount(0);
     Field field;
