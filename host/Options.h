@@ -21,8 +21,9 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<double> clock;
     double frameDelta = 1.0 / 30.0;
-    int windowWidth = 375;
-    int windowHeight = 667;
+    // The window's size in pixels; headless, only its shape counts (frames are 750 pixels wide).
+    int windowWidth = 450;
+    int windowHeight = 800;
     std::vector<std::string> notifier{"notify-send"};
 
     // The default data directory: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.

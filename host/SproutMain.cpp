@@ -2,9 +2,11 @@
 
 #include "DesktopHost.h"
 #include "HostFiles.h"
+#include "HostOverlay.h"
 #include "Options.h"
 #include "PlayScript.h"
 #include "ScriptRunner.h"
+#include "WindowView.h"
 
 #include "GameApplication.h"
 #include "SproutSettings.h"
@@ -23,6 +25,7 @@
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SdlView.h"
 #include "engine/View.h"
 
 #include <cxxabi.h>
@@ -30,6 +33,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -89,16 +93,34 @@ private:
     std::unique_ptr<engine::Renderer> m_renderer;
 };
 
-// The running game as the frame loop and the play script see it.
+// The running game as the frame loop and the play script see it. `inputView` is where touches and keys are fed
+// (the SDL view inside a window, the offscreen view headless); `overlay` is the window's message box and text
+// field, offered every scripted touch and key first, as the window offers real ones (null headless).
 class Session : public ScriptTarget {
 public:
-    Session(const Options& options, DesktopHost& desktop, GameApplication& app, engine::View& view)
-        : m_options(options), m_desktop(desktop), m_app(app), m_view(view) {}
+    Session(const Options& options, DesktopHost& desktop, GameApplication& app, engine::View& inputView,
+            HostOverlay* overlay)
+        : m_options(options), m_desktop(desktop), m_app(app), m_view(inputView), m_overlay(overlay) {}
+
+    // Scripted frames in a window: the fixed delta (the same game as headless), shown in real time.
+    void setPacedFixedFrames(bool paced) {
+        m_paced = paced;
+        m_app.setFixedDelta(paced || m_view.isHeadless() ? static_cast<float>(m_options.frameDelta) : 0.0f);
+        m_nextFrame = {};
+    }
 
     void runFrame() override {
+        if (m_paced) {
+            const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(m_options.frameDelta));
+            const auto now = std::chrono::steady_clock::now();
+            if (m_nextFrame.time_since_epoch().count() == 0 || m_nextFrame < now - interval) m_nextFrame = now;
+            std::this_thread::sleep_until(m_nextFrame);
+            m_nextFrame += interval;
+        }
         m_app.stepFrame();
         double dt = m_options.frameDelta;
-        if (!m_view.isHeadless()) {
+        if (!m_view.isHeadless() && !m_paced) {
             const auto now = std::chrono::steady_clock::now();
             if (m_lastFrame.time_since_epoch().count() != 0)
                 dt = std::min(std::chrono::duration<double>(now - m_lastFrame).count(), 0.25);
@@ -128,12 +150,21 @@ public:
 
     void touch(kTouchPhase phase, const engine::Vec2& point) override {
         using Code = engine::EventTouch::kEventCode;
+        if (m_overlay) {
+            const auto overlayPhase = phase == kTouchPhase::kBegan   ? HostOverlay::kTouchPhase::kBegan
+                                      : phase == kTouchPhase::kMoved ? HostOverlay::kTouchPhase::kMoved
+                                                                     : HostOverlay::kTouchPhase::kEnded;
+            if (m_overlay->handleTouch(0, overlayPhase, point)) return;
+        }
         const Code code = phase == kTouchPhase::kBegan ? Code::kBegan
                           : phase == kTouchPhase::kMoved ? Code::kMoved
                                                          : Code::kEnded;
         m_view.handleTouchesInPoints(code, {{0, point}});
     }
     std::optional<engine::Vec2> findNodeCentre(const std::string& name) const override {
+        if (m_overlay) {
+            if (auto centre = m_overlay->findNodeCentre(name)) return centre;
+        }
         auto* scene = engine::Director::getInstance()->getRunningScene();
         if (!scene) return std::nullopt;
         const engine::Node* node = scene->getChildByName(name.rfind("//", 0) == 0 ? name : "//" + name);
@@ -143,12 +174,20 @@ public:
     }
     void pressKey(const std::string& name) override {
         const auto code = keyCodeFor(name);
+        if (m_overlay && m_overlay->handleKey(code, true)) {
+            m_overlay->handleKey(code, false);
+            return;
+        }
         m_view.handleKey(code, true);
         m_view.handleKey(code, false);
     }
-    void typeText(const std::string& text) override { m_desktop.getTextField().typeText(text); }
+    void typeText(const std::string& text) override {
+        if (m_overlay && m_overlay->isModal()) return;
+        m_desktop.getTextField().typeText(text);
+    }
 
     void enterBackground() override {
+        m_view.cancelAllTouches();
         m_app.enterBackground();
         m_desktop.waitIdle();
     }
@@ -201,7 +240,52 @@ private:
     DesktopHost& m_desktop;
     GameApplication& m_app;
     engine::View& m_view;
+    HostOverlay* m_overlay;
+    bool m_paced = false;
     std::chrono::steady_clock::time_point m_lastFrame{};
+    std::chrono::steady_clock::time_point m_nextFrame{};
+};
+
+// Sound in a window goes to the machine's device; without one the game plays on silently (and says so once).
+void chooseWindowSound() {
+    auto* audio = engine::AudioEngine::getInstance();
+    if (audio->getDriver() == engine::AudioEngine::kDriver::kDevice) return;
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && std::string(asked) == "dummy") return;
+    engine::Log::warning("no sound device could be opened; the game plays without sound");
+    std::fprintf(stderr, "sprout: no sound device could be opened; playing without sound\n");
+    // The fallback left the mixer closed; the silent driver opens it on SDL's dummy device so sounds still decode.
+    audio->shutdown();
+    audio->setDriver(engine::AudioEngine::kDriver::kSilent);
+    audio->getDriver();
+}
+
+// Going away in a window: the music and effects pause with the game and come back with it, as a player expects
+// of a minimised game; what was paused before stays paused.
+class WindowSound {
+public:
+    void pause() {
+        auto* audio = engine::AudioEngine::getInstance();
+        m_musicWasPlaying = audio->getMusicState().playing;
+        m_pausedEffects.clear();
+        for (const auto& effect : audio->getActiveEffects()) {
+            if (effect.paused) continue;
+            audio->pauseEffect(effect.id);
+            m_pausedEffects.push_back(effect.id);
+        }
+        if (m_musicWasPlaying) audio->pauseBackgroundMusic();
+    }
+    void resume() {
+        auto* audio = engine::AudioEngine::getInstance();
+        for (unsigned id : m_pausedEffects) audio->resumeEffect(id);
+        if (m_musicWasPlaying) audio->resumeBackgroundMusic();
+        m_pausedEffects.clear();
+        m_musicWasPlaying = false;
+    }
+
+private:
+    std::vector<unsigned> m_pausedEffects;
+    bool m_musicWasPlaying = false;
 };
 
 // The device keys: F1-F7 toggle the forced device states, F8 stops a playing video. A listener of the host, ahead
@@ -280,22 +364,44 @@ int runSprout(const std::vector<std::string>& args) {
     files->setWritablePath(options.dataDir);
     GameApplication::setMasterUrl(options.masterUrl);
 
-    if (!options.headless) {
-        std::fprintf(stderr, "sprout: this build cannot open a window yet; run with --headless\n");
-        return kExitFailure;
-    }
-    engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
-    const int framePixelsWide = options.windowWidth * 2;
-    const int framePixelsHigh = options.windowHeight * 2;
-    auto offscreen = std::make_unique<OffscreenView>(
-        engine::Size(static_cast<float>(framePixelsWide), static_cast<float>(framePixelsHigh)),
-        engine::Renderer::createOffscreen(framePixelsWide, framePixelsHigh));
     auto* director = engine::Director::getInstance();
-    if (offscreen->getRenderer()) {
-        director->setRenderer(offscreen->getRenderer());
-        engine::Renderer::setCurrent(offscreen->getRenderer());
+    // Declared before the desktop host, so the message box and text field it draws into outlive it.
+    std::unique_ptr<HostOverlay> overlay;
+    std::unique_ptr<WindowView> window;
+    std::unique_ptr<OffscreenView> offscreen;
+    engine::View* view = nullptr;
+    engine::View* inputView = nullptr;
+    if (options.headless) {
+        engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
+        // Headless frames are 750 pixels wide, one pixel per design point, as tall as the window's shape asks.
+        const int framePixelsWide = static_cast<int>(GameApplication::kDesignWidth);
+        const int framePixelsHigh = static_cast<int>(std::lround(
+            GameApplication::kDesignWidth * options.windowHeight / static_cast<double>(options.windowWidth)));
+        offscreen = std::make_unique<OffscreenView>(
+            engine::Size(static_cast<float>(framePixelsWide), static_cast<float>(framePixelsHigh)),
+            engine::Renderer::createOffscreen(framePixelsWide, framePixelsHigh));
+        if (offscreen->getRenderer()) {
+            director->setRenderer(offscreen->getRenderer());
+            engine::Renderer::setCurrent(offscreen->getRenderer());
+        }
+        view = inputView = offscreen.get();
+    } else {
+        auto sdl = engine::SdlView::createWindow("Sprout", options.windowWidth, options.windowHeight);
+        if (!sdl) {
+            std::fprintf(stderr,
+                         "sprout: cannot open a window (is a display there? DISPLAY=%s); use --headless to play "
+                         "without one\n",
+                         std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+            return kExitFailure;
+        }
+        overlay = std::make_unique<HostOverlay>();
+        window = std::make_unique<WindowView>(std::move(sdl), *overlay);
+        window->attach();
+        view = window.get();
+        inputView = &window->getSdlView();
+        overlay->setModalObserver([inputView] { inputView->cancelAllTouches(); });
+        chooseWindowSound();
     }
-    std::unique_ptr<engine::View> view = std::move(offscreen);
 
     DesktopHost::Config config;
     config.writableDir = options.dataDir;
@@ -305,29 +411,57 @@ int runSprout(const std::vector<std::string>& args) {
         auto* audio = engine::AudioEngine::getInstance();
         return std::max(audio->getEffectsVolume(), audio->getBackgroundMusicVolume()) >= 0.999f;
     });
+    if (overlay) {
+        desktop.getMessageBox().setPresenter([&overlay](const std::string& text) { overlay->showMessage(text); });
+        desktop.getTextField().attachEditor(overlay->makeTextFieldEditor());
+    }
     desktop.registerAll();
 
     GameApplication app;
-    app.setView(view.get());
+    app.setView(view);
     if (options.headless) app.setFixedDelta(static_cast<float>(options.frameDelta));
     if (!app.launch()) {
         engine::Log::error("launch failed");
         return kExitFailure;
     }
     installDeviceKeys(desktop);
-    engine::Log::info("launched; the first scene runs");
-    Session session(options, desktop, app, *view);
+    engine::Log::info("launched; the first scene runs%s", options.headless ? " headless" : " in a window");
+    Session session(options, desktop, app, *inputView, overlay.get());
+
+    WindowSound windowSound;
+    if (window) {
+        window->setCallbacks(WindowView::Callbacks{
+            [&] {
+                engine::Log::info("window minimised: the game goes to the background");
+                session.enterBackground();
+                windowSound.pause();
+            },
+            [&] {
+                engine::Log::info("window restored: the game comes back to the foreground");
+                windowSound.resume();
+                session.enterForeground();
+            }});
+    }
 
     int exitCode = kExitOk;
+    bool scriptQuit = false;
     if (!options.scriptPath.empty()) {
+        // In a window the script's frames keep the fixed delta (the same game as headless) at the real pace.
+        if (window) session.setPacedFixedFrames(true);
         ScriptRunner runner(script, session, options.scriptPath);
         const auto result = runner.run();
+        scriptQuit = result.quit;
         if (result.exitCode != kExitOk) {
             std::fprintf(stderr, "sprout: %s\n", result.message.c_str());
             engine::Log::error("%s", result.message.c_str());
             exitCode = result.exitCode;
         }
-    } else {
+        if (window) session.setPacedFixedFrames(false);
+    }
+    // A window stays open for play after a script that ended without quitting; headless, the run is over.
+    const bool playOn = window && exitCode == kExitOk && !scriptQuit;
+    if (options.scriptPath.empty() || playOn) {
+        if (playOn && !options.scriptPath.empty()) engine::Log::info("the script is done; play goes on in the window");
         while (!session.isStopRequested()) session.runFrame();
     }
 

@@ -1,0 +1,123 @@
+// HostOverlay: what the desktop draws over the game in a window, the way a phone's system views sit above the
+// game's own: the message box (a modal with the text and an OK button, queued when several come) and the native
+// text field (an edit box at the rectangle the game asks for). Its nodes are never part of a scene, so a scene
+// change leaves them standing; the window view draws them after the scene and offers every touch and key to
+// handleTouch/handleKey first. While a message box shows, it takes every touch and key (the game sees none);
+// otherwise only touches on the visible text field are its own.
+//
+// The text field's rectangle comes in screen points as the game computes them for a phone: origin top-left, y
+// down, the screen kScreenPointsWide points wide (so the rectangle keeps its place when the window is resized).
+//
+// Owns its node tree. Engine thread only; create it after the director's design resolution is set or not, it
+// lays itself out from the visible size whenever it draws or handles input.
+#pragma once
+
+#include "TextFieldHost.h"
+
+#include "engine/Event.h"
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace engine {
+class DrawNode;
+class Label;
+class Node;
+class Renderer;
+namespace ui {
+class EditBox;
+}
+}  // namespace engine
+
+namespace host {
+
+class HostOverlay {
+public:
+    enum class kTouchPhase { kBegan, kMoved, kEnded, kCancelled };
+    static constexpr float kScreenPointsWide = 320.0f;
+    // Node names a play script may tap (see findNodeCentre).
+    static constexpr const char* kMessageOkName = "host_message_ok";
+    static constexpr const char* kTextFieldName = "host_text_field";
+
+    HostOverlay();
+    ~HostOverlay();
+    HostOverlay(const HostOverlay&) = delete;
+    HostOverlay& operator=(const HostOverlay&) = delete;
+
+    // ---- message box ----
+    // Shows `text` now, or after the boxes already waiting are closed.
+    void showMessage(const std::string& text);
+    bool isMessageShown() const { return !m_messages.empty(); }
+    // The text on screen ("" when none shows) and how many wait behind it.
+    std::string getShownMessage() const { return m_messages.empty() ? std::string() : m_messages.front(); }
+    std::size_t getWaitingMessageCount() const { return m_messages.empty() ? 0 : m_messages.size() - 1; }
+    // Closes the box on screen (the OK button, Enter, Space, Escape or Back do this).
+    void dismissMessage();
+    // Called when a box appears over the game, so touches the game had under way can be cancelled.
+    void setModalObserver(std::function<void()> observer) { m_modalObserver = std::move(observer); }
+
+    // ---- text field ----
+    // The window side of TextFieldHost: an edit box that keeps the text.
+    TextFieldHost::Editor makeTextFieldEditor();
+    bool isTextFieldVisible() const;
+    bool isTextFieldEditing() const;
+    engine::ui::EditBox* getTextField() const { return m_field; }
+    // The field's rectangle in design points (origin bottom-left) for a visible area of `visible`.
+    static engine::Rect textFieldRect(const TextFieldHost::Frame& frame, const engine::Size& visible,
+                                      const engine::Vec2& origin = engine::Vec2::ZERO);
+
+    // ---- input (design points, origin bottom-left) ----
+    // True when the overlay took the touch; every later phase of a touch it took is its own too.
+    bool handleTouch(int id, kTouchPhase phase, const engine::Vec2& point);
+    // True when the key was the overlay's (every key while a message box shows).
+    bool handleKey(engine::EventKeyboard::KeyCode key, bool pressed);
+    // Whether typed text and keys belong to the overlay and not to the game.
+    bool isModal() const { return isMessageShown(); }
+
+    // The centre of one of the overlay's named nodes while it shows, in design points.
+    std::optional<engine::Vec2> findNodeCentre(const std::string& name) const;
+
+    // Draws the overlay into the frame being drawn (between the renderer's beginFrame and endFrame).
+    void draw(engine::Renderer* renderer);
+
+private:
+    class FieldDelegate;
+    void buildMessageBox();
+    void layout();
+    engine::Rect okRect() const;
+    engine::Rect fieldRect() const;
+
+    engine::RefPtr<engine::Node> m_root;
+    // Message box nodes (children of m_root).
+    engine::Node* m_messageLayer = nullptr;
+    engine::DrawNode* m_dim = nullptr;
+    engine::DrawNode* m_box = nullptr;
+    engine::Label* m_messageLabel = nullptr;
+    engine::Node* m_okButton = nullptr;
+    engine::DrawNode* m_okBackground = nullptr;
+    engine::Label* m_okLabel = nullptr;
+    // Text field nodes.
+    engine::Node* m_fieldLayer = nullptr;
+    engine::DrawNode* m_fieldBackground = nullptr;
+    engine::ui::EditBox* m_field = nullptr;
+    std::unique_ptr<FieldDelegate> m_fieldDelegate;
+    TextFieldHost::Frame m_fieldFrame;
+
+    std::deque<std::string> m_messages;
+    std::function<void()> m_modalObserver;
+    std::set<int> m_ownedTouches;
+    bool m_okPressed = false;    // the touch that began on OK is still on it
+    bool m_okTouchDown = false;  // a touch began on OK
+    bool m_fieldTouchDown = false;
+    engine::Size m_laidOutFor;
+    std::string m_laidOutText;
+    bool m_laidOutPressed = false;
+};
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#include "WindowView.h"
+
+#include "HostOverlay.h"
+
+#include "engine/Director.h"
+#include "engine/TextInput.h"
+
+#include <SDL.h>
+
+namespace host {
+
+namespace {
+
+using kPhase = HostOverlay::kTouchPhase;
+
+// Touch ids the overlay sees: the mouse is 0 (as in the game), fingers are numbered from here by SDL's id.
+constexpr int kFingerIdBase = 1000;
+
+int fingerTouchId(SDL_FingerID finger) { return kFingerIdBase + static_cast<int>(finger & 0x3fffffff); }
+
+bool isDismissKey(SDL_Keycode key) {
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE ||
+           key == SDLK_AC_BACK;
+}
+
+}  // namespace
+
+WindowView::WindowView(std::unique_ptr<engine::SdlView> inner, HostOverlay& overlay)
+    : m_inner(std::move(inner)), m_overlay(overlay) {}
+
+WindowView::~WindowView() {
+    auto* director = engine::Director::getInstance();
+    if (director->getView() == this) {
+        director->setView(nullptr);
+        director->setRenderer(nullptr);
+    }
+    // The SDL view installed it for itself but was never the director's view, so it would not clear it.
+    engine::TextInput::getInstance().setStateObserver(nullptr);
+}
+
+void WindowView::attach() {
+    m_inner->attach();
+    engine::Director::getInstance()->setView(this);
+    frameSizeChanged();
+}
+
+void WindowView::frameSizeChanged() {
+    const engine::Size frame = getFrameSize();
+    auto* director = engine::Director::getInstance();
+    if (director->getView() == this && frame.width > 0.0f && frame.height > 0.0f)
+        director->setFrameSize(frame.width, frame.height);
+}
+
+float WindowView::pixelRatio() const {
+    SDL_Window* window = m_inner->getWindow();
+    if (!window) return 1.0f;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return w > 0 ? getFrameSize().width / static_cast<float>(w) : 1.0f;
+}
+
+void WindowView::pollEvents() {
+    if (!m_inner->getWindow()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleSdlEvent(event);
+}
+
+void WindowView::present() {
+    m_overlay.draw(m_inner->getRenderer());
+    m_inner->present();
+}
+
+bool WindowView::offerTouch(int id, int phase, float pixelX, float pixelY) {
+    return m_overlay.handleTouch(id, static_cast<kPhase>(phase), m_inner->convertPixelToPoint(pixelX, pixelY));
+}
+
+void WindowView::handleSdlEvent(const SDL_Event& event) {
+    const float ratio = pixelRatio();
+    const engine::Size frame = getFrameSize();
+    switch (event.type) {
+        case SDL_WINDOWEVENT: {
+            m_inner->handleSdlEvent(event);
+            frameSizeChanged();
+            const auto what = event.window.event;
+            if (what != SDL_WINDOWEVENT_MINIMIZED && what != SDL_WINDOWEVENT_HIDDEN &&
+                what != SDL_WINDOWEVENT_RESTORED && what != SDL_WINDOWEVENT_SHOWN &&
+                what != SDL_WINDOWEVENT_MAXIMIZED)
+                return;
+            // The window's state now, not the event's: a window that is mapped sends a stale "hidden" first.
+            bool away = what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_HIDDEN;
+            if (SDL_Window* window = m_inner->getWindow())
+                away = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+            if (away && !m_hidden) {
+                m_hidden = true;
+                m_inner->cancelAllTouches();
+                if (m_callbacks.onHidden) m_callbacks.onHidden();
+            } else if (!away && m_hidden) {
+                m_hidden = false;
+                if (m_callbacks.onShown) m_callbacks.onShown();
+            }
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+                offerTouch(0, static_cast<int>(event.type == SDL_MOUSEBUTTONDOWN ? kPhase::kBegan : kPhase::kEnded),
+                           static_cast<float>(event.button.x) * ratio, static_cast<float>(event.button.y) * ratio))
+                return;
+            break;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID &&
+                offerTouch(0, static_cast<int>(kPhase::kMoved), static_cast<float>(event.motion.x) * ratio,
+                           static_cast<float>(event.motion.y) * ratio))
+                return;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const kPhase phase = event.type == SDL_FINGERDOWN   ? kPhase::kBegan
+                                 : event.type == SDL_FINGERUP ? kPhase::kEnded
+                                                              : kPhase::kMoved;
+            if (offerTouch(fingerTouchId(event.tfinger.fingerId), static_cast<int>(phase),
+                           event.tfinger.x * frame.width, event.tfinger.y * frame.height))
+                return;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (m_overlay.isModal()) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat && isDismissKey(event.key.keysym.sym))
+                    m_overlay.dismissMessage();
+                return;
+            }
+            break;
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+            if (m_overlay.isModal()) return;
+            break;
+        default:
+            break;
+    }
+    m_inner->handleSdlEvent(event);
+}
+
+}  // namespace host

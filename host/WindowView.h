@@ -1,0 +1,67 @@
+// WindowView: the view `sprout` plays in when it has a window. It wraps the engine's SDL view: every SDL event
+// goes to the host overlay first (the message box takes all input while it shows; the text field takes touches
+// on itself), the rest to the SDL view, which turns it into the game's touches, keys and text input. Each frame it
+// draws the overlay above the scene before the picture is shown, so screenshots include it.
+//
+// Window life: minimised or hidden → onHidden (the executable runs the background sequence), restored or shown →
+// onShown (the foreground sequence). Losing the focus only cancels touches under way: the game keeps running in a
+// window that is visible behind another one, as an idle game should.
+//
+// Owns the SDL view; the overlay belongs to the caller and must outlive it. Engine thread only.
+#pragma once
+
+#include "engine/SdlView.h"
+#include "engine/View.h"
+
+#include <functional>
+#include <memory>
+
+union SDL_Event;
+
+namespace host {
+
+class HostOverlay;
+
+class WindowView : public engine::View {
+public:
+    struct Callbacks {
+        std::function<void()> onHidden;
+        std::function<void()> onShown;
+    };
+
+    // `inner` is a window (or, in tests, an offscreen view fed with synthetic events).
+    WindowView(std::unique_ptr<engine::SdlView> inner, HostOverlay& overlay);
+    ~WindowView() override;
+
+    // Makes this the director's view and the SDL view's renderer the director's renderer.
+    void attach();
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+
+    engine::SdlView& getSdlView() { return *m_inner; }
+    engine::Renderer* getRenderer() const { return m_inner->getRenderer(); }
+    bool isHidden() const { return m_hidden; }
+
+    engine::Size getFrameSize() const override { return m_inner->getFrameSize(); }
+    void pollEvents() override;
+    void beginFrame() override { m_inner->beginFrame(); }
+    void present() override;
+    bool isCloseRequested() const override { return m_inner->isCloseRequested(); }
+    void requestClose() override { m_inner->requestClose(); }
+    bool isHeadless() const override { return m_inner->isHeadless(); }
+
+    // One SDL event, as pollEvents handles it.
+    void handleSdlEvent(const SDL_Event& event);
+
+private:
+    // True when the overlay took it.
+    bool offerTouch(int id, int phase, float pixelX, float pixelY);
+    float pixelRatio() const;
+    void frameSizeChanged();
+
+    std::unique_ptr<engine::SdlView> m_inner;
+    HostOverlay& m_overlay;
+    Callbacks m_callbacks;
+    bool m_hidden = false;
+};
+
+}  // namespace host
