@@ -399,7 +399,6 @@ int runSprout(const std::vector<std::string>& args) {
         window->attach();
         view = window.get();
         inputView = &window->getSdlView();
-        overlay->setModalObserver([inputView] { inputView->cancelAllTouches(); });
         chooseWindowSound();
     }
 

@@ -26,7 +26,10 @@ bool isDismissKey(SDL_Keycode key) {
 }  // namespace
 
 WindowView::WindowView(std::unique_ptr<engine::SdlView> inner, HostOverlay& overlay)
-    : m_inner(std::move(inner)), m_overlay(overlay) {}
+    : m_inner(std::move(inner)), m_overlay(overlay) {
+    // A box over the game ends the touches the game had under way, as a phone's dialog does.
+    m_overlay.setModalObserver([this] { m_inner->cancelAllTouches(); });
+}
 
 WindowView::~WindowView() {
     auto* director = engine::Director::getInstance();
@@ -34,6 +37,7 @@ WindowView::~WindowView() {
         director->setView(nullptr);
         director->setRenderer(nullptr);
     }
+    m_overlay.setModalObserver(nullptr);
     // The SDL view installed it for itself but was never the director's view, so it would not clear it.
     engine::TextInput::getInstance().setStateObserver(nullptr);
 }

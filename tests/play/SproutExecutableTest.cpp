@@ -6,6 +6,8 @@
 #include "SproutSettings.h"
 #include "TempDir.h"
 
+#include "engine/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -194,6 +196,58 @@ TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
         EXPECT_EQ(r.exitCode, 0) << sig << r.err;
         EXPECT_TRUE(hasSavedGame(data)) << sig;
     }
+}
+
+// In a window (SDL's offscreen video driver stands in for a display): the script runs in real time, the message
+// box of a first start without master data is drawn over the game and waits for its button, and quitting saves.
+TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    writeFile(dir.file("window.txt"),
+              "wait 1\n"
+              "screenshot " + dir.file("box.png") + "\n"
+              "touch 40 40\n"
+              "screenshot " + dir.file("still.png") + "\n"
+              "tap host_message_ok\n"
+              "frames 2\n"
+              "screenshot " + dir.file("gone.png") + "\n"
+              "quit\n");
+    const RunResult r = runSprout(dir, {"--data-dir", data, "--master-url", "http://127.0.0.1:1/", "--window-size",
+                                        "300x600", "--script", dir.file("window.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(hasSavedGame(data));
+    const std::string log = readFile(data + "sprout.log");
+    EXPECT_NE(log.find("launched; the first scene runs in a window"), std::string::npos);
+    EXPECT_NE(log.find("message: "), std::string::npos);
+    // In a window the text is drawn, not printed.
+    EXPECT_EQ(r.out.find("message: "), std::string::npos) << r.out;
+
+    engine::Image box, still, gone;
+    ASSERT_TRUE(box.initWithImageFile(dir.file("box.png")));
+    ASSERT_TRUE(still.initWithImageFile(dir.file("still.png")));
+    ASSERT_TRUE(gone.initWithImageFile(dir.file("gone.png")));
+    EXPECT_EQ(box.getWidth(), 300);
+    EXPECT_EQ(box.getHeight(), 600);
+    // The box's white margin (the box sits in the middle of the window), and the dimmed game around it.
+    const int x = 35, y = 300;
+    EXPECT_EQ(box.getPixel(x, y), engine::Color4B(255, 255, 255, 255));
+    EXPECT_EQ(still.getPixel(x, y), engine::Color4B(255, 255, 255, 255));  // a touch beside OK closes nothing
+    EXPECT_NE(gone.getPixel(x, y), engine::Color4B(255, 255, 255, 255));
+    const auto brightness = [](const engine::Color4B& c) { return c.r + c.g + c.b; };
+    EXPECT_LT(brightness(box.getPixel(5, 5)) * 10, brightness(gone.getPixel(5, 5)) * 7);
+}
+
+TEST(SproutExecutable, WindowStopsThroughTheSaveOnATerminationSignal) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    Process p(dir, {"--data-dir", data, "--window-size", "200x300"});
+    for (int i = 0; i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p.signal(SIGTERM);
+    const RunResult r = p.wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(hasSavedGame(data));
+    EXPECT_NE(readFile(data + "sprout.log").find("in a window"), std::string::npos);
 }
 
 TEST(SproutExecutable, NotifyDueShowsDueNotificationsWithNotifySend) {

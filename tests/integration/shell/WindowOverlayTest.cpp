@@ -1,0 +1,259 @@
+// The window's message box and text field: the host overlay behind a WindowView around an offscreen SDL view,
+// fed synthetic SDL events the way a window would deliver them, drawn by the director's frames and read back.
+#include "HostOverlay.h"
+#include "TextFieldHost.h"
+#include "WindowView.h"
+
+#include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerKeyboard.h"
+#include "engine/EventListenerTouch.h"
+#include "engine/Image.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/SdlView.h"
+#include "engine/TextInput.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::HostOverlay;
+using host::TextFieldHost;
+using host::WindowView;
+
+constexpr int kWidth = 750;
+constexpr int kHeight = 1334;
+const engine::Color4B kGround(200, 100, 50, 255);
+
+class WindowOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* director = engine::Director::getInstance();
+        director->reset();
+        auto inner = engine::SdlView::createOffscreen(kWidth, kHeight);
+        ASSERT_NE(inner, nullptr);
+        overlay = std::make_unique<HostOverlay>();
+        view = std::make_unique<WindowView>(std::move(inner), *overlay);
+        view->attach();
+        director->setDesignResolutionSize(750.0f, 1334.0f, engine::ResolutionPolicy::FixedWidth);
+
+        auto* scene = engine::Scene::create();
+        auto* ground = engine::DrawNode::create();
+        ground->drawSolidRect(engine::Vec2::ZERO, engine::Vec2(750.0f, 1334.0f), kGround);
+        scene->addChild(ground);
+        director->runWithScene(scene);
+
+        auto* touches = engine::EventListenerTouchAllAtOnce::create();
+        auto record = [this](const char* what) {
+            return [this, what](const std::vector<engine::Touch*>& list, engine::Event*) {
+                for (std::size_t i = 0; i < list.size(); ++i) gameTouches.push_back(what);
+            };
+        };
+        touches->onTouchesBegan = record("began");
+        touches->onTouchesMoved = record("moved");
+        touches->onTouchesEnded = record("ended");
+        touches->onTouchesCancelled = record("cancelled");
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+        auto* keys = engine::EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](engine::EventKeyboard::KeyCode, engine::Event*) { ++gameKeys; };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        view.reset();
+        overlay.reset();
+        engine::AutoreleasePool::getInstance().clear();
+    }
+
+    // Design points (y up) to the offscreen view's pixels (one per point, y down).
+    static int px(float x) { return static_cast<int>(x); }
+    static int py(float y) { return kHeight - 1 - static_cast<int>(y); }
+
+    void mouse(Uint32 type, const engine::Vec2& p) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = px(p.x);
+            e.motion.y = py(p.y);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = px(p.x);
+            e.button.y = py(p.y);
+        }
+        view->handleSdlEvent(e);
+    }
+    void click(const engine::Vec2& p) {
+        mouse(SDL_MOUSEBUTTONDOWN, p);
+        mouse(SDL_MOUSEBUTTONUP, p);
+    }
+    void key(SDL_Keycode code) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        view->handleSdlEvent(e);
+        e.type = SDL_KEYUP;
+        view->handleSdlEvent(e);
+    }
+    void text(const std::string& utf8) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
+        view->handleSdlEvent(e);
+    }
+    void windowEvent(Uint8 what) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        view->handleSdlEvent(e);
+    }
+    // One director frame; returns the picture (the overlay is drawn above the scene).
+    engine::Image frame() {
+        engine::Director::getInstance()->mainLoop(1.0f / 30.0f);
+        return view->getRenderer()->readPixels();
+    }
+    static engine::Color4B at(const engine::Image& image, const engine::Vec2& p) {
+        return image.getPixel(px(p.x), py(p.y));
+    }
+
+    std::unique_ptr<HostOverlay> overlay;
+    std::unique_ptr<WindowView> view;
+    std::vector<std::string> gameTouches;
+    int gameKeys = 0;
+};
+
+TEST_F(WindowOverlayTest, MessageBoxTakesEveryTouchAndKeyUntilItsOkButton) {
+    overlay->showMessage("通信状態の良い場所でアプリを再起動してください");
+    overlay->showMessage("二つ目");
+    EXPECT_EQ(overlay->getShownMessage(), "通信状態の良い場所でアプリを再起動してください");
+    EXPECT_EQ(overlay->getWaitingMessageCount(), 1u);
+
+    const auto ok = overlay->findNodeCentre(HostOverlay::kMessageOkName);
+    ASSERT_TRUE(ok.has_value());
+    const engine::Image shown = frame();
+    // Over the game: the scene dimmed around a white box, the button green.
+    const engine::Color4B corner = at(shown, engine::Vec2(10.0f, 10.0f));
+    EXPECT_LT(corner.r, 130);
+    EXPECT_GT(corner.r, 40);
+    const engine::Color4B button = at(shown, *ok + engine::Vec2(-100.0f, 0.0f));
+    EXPECT_GT(button.g, button.r + 40);
+    const engine::Color4B box = at(shown, *ok + engine::Vec2(-200.0f, 0.0f));
+    EXPECT_EQ(box, engine::Color4B(255, 255, 255, 255));
+
+    // A touch beside the button, and one that leaves the button before it is released, close nothing.
+    click(engine::Vec2(100.0f, 100.0f));
+    mouse(SDL_MOUSEBUTTONDOWN, *ok);
+    mouse(SDL_MOUSEMOTION, engine::Vec2(100.0f, 100.0f));
+    mouse(SDL_MOUSEBUTTONUP, engine::Vec2(100.0f, 100.0f));
+    key(SDLK_a);
+    EXPECT_EQ(overlay->getShownMessage(), "通信状態の良い場所でアプリを再起動してください");
+    EXPECT_TRUE(gameTouches.empty());
+    EXPECT_EQ(gameKeys, 0);
+
+    click(*ok);
+    EXPECT_EQ(overlay->getShownMessage(), "二つ目");
+    key(SDLK_RETURN);
+    EXPECT_FALSE(overlay->isMessageShown());
+    EXPECT_EQ(gameKeys, 0);
+
+    // With the box gone the game has its input and its picture back.
+    click(engine::Vec2(100.0f, 100.0f));
+    key(SDLK_a);
+    EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(gameKeys, 1);
+    EXPECT_EQ(at(frame(), engine::Vec2(10.0f, 10.0f)), kGround);
+}
+
+TEST_F(WindowOverlayTest, BoxAppearingCancelsTheGamesTouchUnderWay) {
+    mouse(SDL_MOUSEBUTTONDOWN, engine::Vec2(300.0f, 300.0f));
+    overlay->showMessage("message");
+    mouse(SDL_MOUSEMOTION, engine::Vec2(320.0f, 300.0f));
+    mouse(SDL_MOUSEBUTTONUP, engine::Vec2(320.0f, 300.0f));
+    EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "cancelled"}));
+    EXPECT_TRUE(overlay->isMessageShown());
+}
+
+TEST_F(WindowOverlayTest, TextFieldEditsUtf8AtItsRectangleOverTheGame) {
+    TextFieldHost field;
+    field.attachEditor(overlay->makeTextFieldEditor());
+    const TextFieldHost::Frame frameInScreenPoints{20.0f, 80.0f, 200.0f, 150.0f};
+    field.init(frameInScreenPoints, "タップしてテキストを入力...");
+    EXPECT_FALSE(overlay->isTextFieldVisible());
+
+    // Screen points are a 320-point-wide screen, origin top-left: here 2.34375 design points each.
+    const engine::Rect r = HostOverlay::textFieldRect(frameInScreenPoints, engine::Size(750.0f, 1334.0f));
+    EXPECT_FLOAT_EQ(r.origin.x, 46.875f);
+    EXPECT_FLOAT_EQ(r.size.width, 468.75f);
+    EXPECT_FLOAT_EQ(r.size.height, 351.5625f);
+    EXPECT_FLOAT_EQ(r.getMaxY(), 1334.0f - 187.5f);
+
+    field.setVisible(true);
+    EXPECT_TRUE(overlay->isTextFieldEditing());
+    field.setText("");
+    text("もやし");
+    text("🌱");
+    EXPECT_EQ(field.getText(), "もやし🌱");
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(field.getText(), "もやし");
+    const engine::Image shown = frame();
+    EXPECT_EQ(at(shown, engine::Vec2(r.getMaxX() - 10.0f, r.getMidY())), engine::Color4B(255, 255, 255, 255));
+    EXPECT_EQ(at(shown, engine::Vec2(r.getMaxX() + 20.0f, r.getMidY())), kGround);
+
+    // Return ends the typing; a click on the field takes the keyboard again, a click beside it is the game's.
+    key(SDLK_RETURN);
+    EXPECT_FALSE(overlay->isTextFieldEditing());
+    text("x");
+    EXPECT_EQ(field.getText(), "もやし");
+    click(engine::Vec2(r.getMidX(), r.getMidY()));
+    EXPECT_TRUE(overlay->isTextFieldEditing());
+    EXPECT_TRUE(gameTouches.empty());
+    click(engine::Vec2(r.getMidX(), r.getMinY() - 50.0f));
+    EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "ended"}));
+
+    // The game closes the keyboard and hides the field; what was typed stays readable.
+    field.deleteKeyboard();
+    EXPECT_FALSE(overlay->isTextFieldEditing());
+    field.setVisible(false);
+    text("y");
+    EXPECT_EQ(field.getText(), "もやし");
+    EXPECT_EQ(at(frame(), engine::Vec2(r.getMaxX() - 10.0f, r.getMidY())), kGround);
+
+    // A box over the field takes the typing too.
+    field.setVisible(true);
+    overlay->showMessage("message");
+    text("z");
+    EXPECT_EQ(field.getText(), "もやし");
+}
+
+TEST_F(WindowOverlayTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce) {
+    int hidden = 0, shown = 0;
+    view->setCallbacks(WindowView::Callbacks{[&] { ++hidden; }, [&] { ++shown; }});
+    mouse(SDL_MOUSEBUTTONDOWN, engine::Vec2(300.0f, 300.0f));
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(hidden, 0);  // behind another window the game plays on
+    mouse(SDL_MOUSEBUTTONDOWN, engine::Vec2(300.0f, 300.0f));
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_HIDDEN);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "cancelled", "began", "cancelled"}));
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    windowEvent(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(view->isHidden());
+}
+
+}  // namespace
