@@ -126,8 +126,11 @@ void Field::copyToRecord(int holeIndex) {
 
 void Field::growHoles(int level, float seconds, bool fever) {
     for (int i = getHoleCount() - 1; i >= 0; --i) {
-        if (m_sprouts[static_cast<size_t>(i)]->growSprout(level, seconds, fever)) medalCheck(MedalManager::kCheckGrown);
+        const bool matured = m_sprouts[static_cast<size_t>(i)]->growSprout(level, seconds, fever);
+        // The field medals read the hole records, so the hole that just matured is written first; otherwise the
+        // last hole to mature would never be seen grown and "every hole grown" could not be earned.
         copyToRecord(i);
+        if (matured) medalCheck(MedalManager::kCheckGrown);
     }
 }
 

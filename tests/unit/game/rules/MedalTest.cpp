@@ -6,6 +6,7 @@
 
 #include "Manager/MedalManager.h"
 #include "RulesFixture.h"
+#include "rules/Field.h"
 
 using namespace rulestest;
 using Check = MedalManager::kMedalCheckType;
@@ -148,6 +149,33 @@ TEST_F(MedalTest, FieldRules) {
     EXPECT_FALSE(earns(Check::kCheckGrown));
     gm->getUserFieldStatusMap()[2].growth = 2;
     EXPECT_TRUE(earns(Check::kCheckGrown));
+}
+
+TEST_F(MedalTest, FieldMedalsSeeTheHoleThatMaturesLast) {
+    struct Case {
+        const char* type;
+        float p1, p2;
+        int kind;  // what the lottery draws and what stands in every other hole
+    };
+    const std::vector<Case> cases = {{"existingSpecifiedTypeSprout", 1, 17, 1}, {"existingSameTypeSprout", 0, 0, 3}};
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.kind != 1) {
+            setWeight(1, 0);
+            setWeight(c.kind, 10);
+        }
+        addMedal(1, c.type, c.p1, c.p2);
+        Field field;
+        for (int hole = 1; hole < field.getHoleCount(); ++hole) {
+            field.getSprout(hole).setSproutId(c.kind);
+            field.getSprout(hole).setGrowth(2);
+        }
+        field.getSprout(0).setWater(field.getSprout(0).getMaxWater() - 0.1f);
+        field.update(1.0f);  // holes 17..2 are written as grown, then hole 1 matures
+        ASSERT_EQ(field.getSprout(0).getGrowth(), 2) << c.type;
+        ASSERT_EQ(field.getSprout(0).getSproutId(), c.kind) << c.type;
+        EXPECT_TRUE(medals->hasAcquiredMedal(1)) << c.type;
+    }
 }
 
 TEST_F(MedalTest, SpecifiedKindsBothNeeded) {
