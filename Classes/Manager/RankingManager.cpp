@@ -142,9 +142,14 @@ void RankingManager::addRankingPickCount(int sproutId) {
 }
 
 void RankingManager::sendRanking(std::function<void()> callback) {
+    // The caller goes on once (the main scene leaves its loading overlay): with several events sent, whichever
+    // answer comes first completes the send and later ones find the callback spent.
     auto done = std::make_shared<std::function<void()>>(std::move(callback));
     const auto finish = [done] {
-        if (*done) (*done)();
+        if (!*done) return;
+        const std::function<void()> call = std::move(*done);
+        *done = nullptr;
+        call();
     };
     if (!TimeUtil::isConsistedWithTheTime()) {
         finish();

@@ -146,10 +146,13 @@ TEST_F(RankingTest, SendRankingCompletesOnceTheServiceAnswers) {
 }
 
 TEST_F(RankingTest, WithoutAHostServiceSendingStillCompletes) {
-    int done = 0;
-    ranking->sendRanking([&done] { ++done; });
-    EXPECT_EQ(done, 1);
-    EXPECT_FALSE(LobiNativeBridge::hasPendingSendRanking());
+    for (const int events : {1, 2}) {
+        if (events == 2) addEvent(2, "lobi-two", 7);
+        int done = 0;
+        ranking->sendRanking([&done] { ++done; });
+        EXPECT_EQ(done, 1) << events << " running events";
+        EXPECT_FALSE(LobiNativeBridge::hasPendingSendRanking());
+    }
     // Queries without a host simply never answer.
     bool answered = false;
     ranking->getRank(1, [&answered](int, const std::string&, int) { answered = true; });
