@@ -28,6 +28,7 @@
 #include "engine/SdlView.h"
 #include "engine/View.h"
 
+#include <SDL.h>
 #include <cxxabi.h>
 #include <signal.h>
 
@@ -246,6 +247,16 @@ private:
     std::chrono::steady_clock::time_point m_nextFrame{};
 };
 
+// Whether the window SDL opened can be seen, or the caller chose an invisible driver (SDL_VIDEODRIVER=offscreen
+// for tests and recordings).
+bool videoDriverIsVisibleOrAskedFor() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string current = driver ? driver : "";
+    if (current != "offscreen" && current != "dummy") return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && current == asked;
+}
+
 // Sound in a window goes to the machine's device; without one the game plays on silently (and says so once).
 void chooseWindowSound() {
     auto* audio = engine::AudioEngine::getInstance();
@@ -387,6 +398,8 @@ int runSprout(const std::vector<std::string>& args) {
         view = inputView = offscreen.get();
     } else {
         auto sdl = engine::SdlView::createWindow("Sprout", options.windowWidth, options.windowHeight);
+        // With no display SDL falls back to a window nobody can see; only a caller who asks for that gets it.
+        if (sdl && !videoDriverIsVisibleOrAskedFor()) sdl.reset();
         if (!sdl) {
             std::fprintf(stderr,
                          "sprout: cannot open a window (is a display there? DISPLAY=%s); use --headless to play "
@@ -423,6 +436,8 @@ int runSprout(const std::vector<std::string>& args) {
         engine::Log::error("launch failed");
         return kExitFailure;
     }
+    // In a window the loop is paced at the director's interval: the one --fps asks for.
+    if (!options.headless) director->setAnimationInterval(options.frameDelta);
     installDeviceKeys(desktop);
     engine::Log::info("launched; the first scene runs%s", options.headless ? " headless" : " in a window");
     Session session(options, desktop, app, *inputView, overlay.get());
