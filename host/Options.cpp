@@ -108,6 +108,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
                 return fail("--window-size needs WIDTHxHEIGHT in pixels (100 to 8192)");
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+            o.windowSizeGiven = true;
         } else {
             return fail("unknown option '" + a + "' (see --help)");
         }
@@ -134,6 +135,7 @@ std::string helpText() {
     t += "  --fps N             frames per second of the frame loop (default: 30)\n";
     t += "  --window-size WxH   window size in pixels (default: 450x800); the game is 750 points wide and\n";
     t += "                      as tall as the window's shape; headless, it sets the shape of the frames\n";
+    t += "                      (750 pixels wide; default: 750x1334)\n";
     t += "  --photos-dir DIR    where saved screenshots go (default: DATA-DIR/photos/)\n";
     t += "  --notify-due        show the due local notifications with notify-send and exit\n";
     t += "                      (for a user timer; see the README)\n";

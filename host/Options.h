@@ -24,6 +24,7 @@ struct Options {
     // The window's size in pixels; headless, only its shape counts (frames are 750 pixels wide).
     int windowWidth = 450;
     int windowHeight = 800;
+    bool windowSizeGiven = false;  // headless frames without --window-size are the design size, 750x1334
     std::vector<std::string> notifier{"notify-send"};
 
     // The default data directory: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.

@@ -386,8 +386,11 @@ int runSprout(const std::vector<std::string>& args) {
         engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
         // Headless frames are 750 pixels wide, one pixel per design point, as tall as the window's shape asks.
         const int framePixelsWide = static_cast<int>(GameApplication::kDesignWidth);
-        const int framePixelsHigh = static_cast<int>(std::lround(
-            GameApplication::kDesignWidth * options.windowHeight / static_cast<double>(options.windowWidth)));
+        const int framePixelsHigh =
+            options.windowSizeGiven
+                ? static_cast<int>(std::lround(GameApplication::kDesignWidth * options.windowHeight /
+                                               static_cast<double>(options.windowWidth)))
+                : static_cast<int>(GameApplication::kDesignHeight);
         offscreen = std::make_unique<OffscreenView>(
             engine::Size(static_cast<float>(framePixelsWide), static_cast<float>(framePixelsHigh)),
             engine::Renderer::createOffscreen(framePixelsWide, framePixelsHigh));
