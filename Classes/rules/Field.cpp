@@ -219,9 +219,13 @@ Field::PullResult Field::pull(int holeIndex) {
     const int dateConditionId = sprout.getDateConditionId();
     result.sproutId = sproutId;
     result.dateConditionId = dateConditionId;
-    sprout.pull();
-    // The node shows the pull and the new seed; without one the hole is idle again at once.
-    sprout.setState(0);
+    if (m_pullPresenter) {
+        m_pullPresenter(holeIndex, result.feverTriggered);
+    } else {
+        sprout.pull();
+        // Without a view the hole is idle again at once.
+        sprout.setState(0);
+    }
     gm->getUserFieldStatusMap()[holeIndex + 1].maxWater = sprout.getMaxWater();
     copyToRecord(holeIndex);
 

@@ -59,6 +59,14 @@ public:
     PullResult pull(int holeIndex);
     // Every touch ended: held sprouts are released and the pull counter starts again.
     void releaseTouches();
+    // A touch ended: the pull counter starts again; held sprouts of other fingers stay held.
+    void resetPullsInThisTouch() { m_pullsInThisTouch = 0; }
+    int getPullsInThisTouch() const { return m_pullsInThisTouch; }
+
+    // How a pulled hole shows its pull. The presenter must apply the sprout's model pull (Sprout::pull) itself,
+    // after its own animation and sound; without one the model is pulled and the hole is idle again at once.
+    using PullPresenter = std::function<void(int holeIndex, bool feverMark)>;
+    void setPullPresenter(PullPresenter presenter) { m_pullPresenter = std::move(presenter); }
 
     int getHoleCount() const { return static_cast<int>(m_sprouts.size()); }
     Sprout& getSprout(int holeIndex) { return *m_sprouts.at(static_cast<size_t>(holeIndex)); }
@@ -96,4 +104,5 @@ private:
     bool m_tutorialPopupShown = false;
     std::vector<Sprout::SproutIdInformation> m_pendingNewSprouts;
     std::vector<std::pair<float, std::function<void()>>> m_timers;
+    PullPresenter m_pullPresenter;
 };

@@ -1,4 +1,5 @@
 #include "scene/MainScene.h"
+#include "scene/MainSceneNodes.h"
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
@@ -33,24 +34,9 @@ const std::array<engine::Vec2, 17> MainScene::kHolePositions = {{
     {258, 286}, {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154}, {445, 154}, {679, 154},
 }};
 
-namespace {
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-void setText(engine::Node* root, const std::string& name, const std::string& text) {
-    if (auto* label = root ? root->getChildByName<engine::Label>(name) : nullptr) label->setString(text);
-}
-
-void setSpriteImage(engine::Node* root, const std::string& name, const std::string& file) {
-    if (auto* sprite = root ? root->getChildByName<engine::Sprite>(name) : nullptr)
-        VDUtil::CsbUtil::replaceImage(sprite, file);
-}
-
-}  // namespace
+using mainscene::numbered;
+using mainscene::setSpriteImage;
+using mainscene::setText;
 
 MainScene::MainScene() {
     m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;

@@ -8,8 +8,11 @@
 // what the rules did (idle animations, gauge, footer counts, money counter), shows queued medals and saves when it
 // hands over to another scene after "mainSceneSaveDataTime" seconds.
 //
-// Touch and harvest, the spray press, fever presentation, popups and tutorials build on the members here: the
-// field node, the sprouts (index = hole - 1), the Field model and the per-frame hooks in update.
+// The harvest (MainSceneTouch.cpp): one all-at-once touch listener on the field; a finger that lands on a mature
+// sprout holds it, and a drag upward by more than "sproutPullValue" pulls it through the Field's rules, with the
+// sprout node showing the pull. The footer (MainSceneFooter.cpp): the spray press with its mist and particles,
+// the moisture pictures and animations, the video and recovery balloons. The fever's opening and closing
+// presentation and the tutorial steps of the field are in MainSceneFever.cpp and MainSceneTutorial.cpp.
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
@@ -21,15 +24,22 @@
 #include "rules/SproutNode.h"
 
 #include "engine/Types.h"
+#include "engine/ui/Widget.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
+class PopupSprout;
+
 namespace engine {
+class Event;
 class Label;
 class Scene;
+class Timeline;
+class Touch;
 }  // namespace engine
 
 class MainScene : public SceneVex {
@@ -41,6 +51,19 @@ public:
     static constexpr const char* kFeverEffectFile = "background/bg_fever_effect.csb";
     static constexpr const char* kHeaderTimelineFile = "common_header.csb";
     static constexpr const char* kForegroundEvent = "EVENT_COME_TO_FOREGROUND_MAIN";
+    static constexpr const char* kSprayFile = "main_spray.csb";
+    static constexpr const char* kFieldTimelineFile = "main_base.csb";
+    static constexpr const char* kFooterTimelineFile = "main_footer.csb";
+    static constexpr const char* kMoistTimelineFile = "main_footer_moist.csb";
+    static constexpr const char* kFeverCharaFile = "main_fever.csb";
+    static constexpr const char* kMovieBalloonFile = "main_footer_balloon_movie.csb";
+    static constexpr const char* kRecoveryBalloonFile = "main_footer_balloon_recovery.csb";
+    static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
+    static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
+    // Tags of the looping fever actions, stopped when the fever ends.
+    static constexpr int kFeverBackgroundTag = 0;
+    static constexpr int kFeverCharaTag = 1;
+    enum kMoistChangeType { kMoistUp = 0, kMoistDown = 1 };
     static constexpr float kDesignHeight = 1334.0f;
     static constexpr int kMoneyAnimationFrames = 10;
     static constexpr float kMedalPopupWait = 0.1f;
@@ -69,6 +92,43 @@ public:
     void updateSprayButton(bool enable, bool touchOnly);
     void recoverVideoCountIfPossible();
     void unlockHeaderButton(const std::string& name);
+    // Whether the screen behind a header button is part of this build; the others stay locked.
+    static bool isSceneAvailable(int sceneType);
+
+    // Harvest.
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void playSproutRelease();
+    // The hole whose touch area holds the point (design points), among mature idle sprouts; -1 for none.
+    int findHoleAt(const engine::Vec2& point) const;
+    const std::map<int, int>& getHeldTouches() const { return m_heldTouches; }
+    float getPullThreshold() const { return m_pullThreshold; }
+
+    // Spray, moisture and the video offer.
+    void fireSpray(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+    void recoverSpray();
+    void noticeSprayRecovery();
+    void showPopupVideo();
+    void sprayRecoverPopupShow();
+    void sprayRecoverPopupHide();
+    void playMoistAnimation(kMoistChangeType type);
+
+    // Fever presentation; the rules' state is the Field's.
+    void startFeverMode();
+    void endFeverMode();
+    int getFeverState() const;
+
+    // Tutorial steps of the field.
+    void startTutorialSpray1();
+    void addTutorialArrowToButtonSpray();
+    void endTutorialSpray();
+    void addTutorialArrowToButtonResearch();
+    void addTutorialSlideArrow();
+    void removeTutorialSlideArrow();
+
+    PopupSprout* getPopupSprout() const { return m_popupSprout; }
 
     Field* getField() const { return m_field.get(); }
     const std::vector<SproutNodeType*>& getSprouts() const { return m_sprouts; }
@@ -92,6 +152,13 @@ private:
     void wireFooter();
     void showNextMedal(float dt);
     void updateMoneyCounter();
+    void pullSprout(int holeIndex);
+    void followPullWithTutorial();
+    void onFeverRequested();
+    void showNextNewSprout();
+    void startTutorial();
+    void noteMedalPending();
+    engine::ui::Widget* footerButton(const std::string& name) const;
 
     float m_sprayRecoveryInterval = 0.0f;
     float m_pullThreshold = 0.0f;
@@ -116,4 +183,15 @@ private:
     int m_shownMoistLevel = -1;
     int m_shownSprayCount = -1;
     int m_shownMinutesToFull = -1;
+
+    // Harvest: which finger holds which hole (index), and the money step of the last sale.
+    std::map<int, int> m_heldTouches;
+    PopupSprout* m_popupSprout = nullptr;
+    // Fever: the state the presentation last showed (the rules may move on first).
+    int m_shownFeverState = 0;
+    // The balloons' timelines, made on first use and reused.
+    engine::Timeline* m_movieBalloonTimeline = nullptr;
+    engine::Timeline* m_recoveryBalloonTimeline = nullptr;
+    bool m_movieBalloonPlaying = false;
+    bool m_recoveryBalloonPlaying = false;
 };

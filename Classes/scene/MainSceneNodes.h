@@ -1,0 +1,31 @@
+// Small node helpers the main scene's files share: numbered file names and setting texts and pictures of named
+// children, quietly doing nothing when a layout lacks the node. Engine thread only.
+#pragma once
+
+#include "util/CsbUtil.h"
+
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+#include <cstdio>
+#include <string>
+
+namespace mainscene {
+
+inline std::string numbered(const char* format, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+inline void setText(engine::Node* root, const std::string& name, const std::string& text) {
+    if (auto* label = root ? root->getChildByName<engine::Label>(name) : nullptr) label->setString(text);
+}
+
+inline void setSpriteImage(engine::Node* root, const std::string& name, const std::string& file) {
+    if (auto* sprite = root ? root->getChildByName<engine::Sprite>(name) : nullptr)
+        VDUtil::CsbUtil::replaceImage(sprite, file);
+}
+
+}  // namespace mainscene
