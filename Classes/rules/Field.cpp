@@ -213,7 +213,12 @@ Field::PullResult Field::pull(int holeIndex) {
     m_pullsInThisTouch += 1;
     result.pulled = true;
     result.feverTriggered = m_fever.canStartFever();
-    if (result.feverTriggered) after(MasterValues::parameter("delayStartFever"), [] { Fever::requestFever(); });
+    if (result.feverTriggered) {
+        after(MasterValues::parameter("delayStartFever"), [this] {
+            Fever::requestFever();
+            if (m_feverRequestListener) m_feverRequestListener();
+        });
+    }
 
     const int sproutId = sprout.getSproutId();
     const int dateConditionId = sprout.getDateConditionId();

@@ -67,6 +67,8 @@ public:
     // after its own animation and sound; without one the model is pulled and the hole is idle again at once.
     using PullPresenter = std::function<void(int holeIndex, bool feverMark)>;
     void setPullPresenter(PullPresenter presenter) { m_pullPresenter = std::move(presenter); }
+    // Told when a pull's fever request comes due (after "delayStartFever"), before this frame may start it.
+    void setFeverRequestListener(std::function<void()> listener) { m_feverRequestListener = std::move(listener); }
 
     int getHoleCount() const { return static_cast<int>(m_sprouts.size()); }
     Sprout& getSprout(int holeIndex) { return *m_sprouts.at(static_cast<size_t>(holeIndex)); }
@@ -105,4 +107,5 @@ private:
     std::vector<Sprout::SproutIdInformation> m_pendingNewSprouts;
     std::vector<std::pair<float, std::function<void()>>> m_timers;
     PullPresenter m_pullPresenter;
+    std::function<void()> m_feverRequestListener;
 };

@@ -6,6 +6,7 @@
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "native/SensorNativeBridge.h"
+#include "popup/PopupSprout.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/StringUtil.h"
@@ -15,6 +16,8 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
+#include "engine/EventListenerTouch.h"
+#include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using VDUtil::MasterValues;
 
@@ -45,7 +49,8 @@ MainScene::MainScene() {
 }
 
 MainScene::~MainScene() {
-    unschedule("holdSproutMedalTimer");
+    unschedule(kHoldMedalTimer);
+    m_heldTouches.clear();
     // The Field lets go of the sprout nodes; the node tree deletes them afterwards.
     m_field.reset();
     m_sprouts.clear();
@@ -124,7 +129,15 @@ bool MainScene::init() {
     }
     updateFooterSpray();
 
-    // 9. Sensors for the device-state sprouts.
+    // 9. The harvest: every finger on the field at once; then the sensors for the device-state sprouts.
+    auto* touches = engine::EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesBegan(t, e); };
+    touches->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesMoved(t, e); };
+    touches->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesEnded(t, e); };
+    touches->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+        onTouchesCancelled(t, e);
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, m_fieldNode);
     NativeExt::SensorNativeBridge::startAccelerometer();
 
     // 10-11. Footer and header.
@@ -145,10 +158,14 @@ bool MainScene::init() {
     recoverVideoCountIfPossible();
     addListener();
 
+    // 16. Where the tutorial stands.
+    startTutorial();
+
     // 17. Medals earned by the catch-up (research medals are checked when the field is built).
     if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
 
-    // 18. Open the curtain and start the clock.
+    // 18. The new-sprout card, kept hidden for the scene's lifetime; open the curtain and start the clock.
+    if ((m_popupSprout = PopupSprout::create())) addChild(m_popupSprout, kTutorialPopupZOrder - 10);
     showFadeOut([] {});
     scheduleUpdate();
     NativeExt::CommonNativeBridge::sendScreen("MainScene");
@@ -176,6 +193,12 @@ void MainScene::createPirrin() {
         return Field::SproutHandle(node, release);
     };
     m_field = std::make_unique<Field>(factory);
+    m_field->setPullPresenter([this](int hole, bool feverMark) {
+        m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark);
+    });
+    m_field->setFeverRequestListener([this] { onFeverRequested(); });
+    // The closing presentation ends the fever (endFeverMode), not a clock of the rules.
+    m_field->setFeverEndingSeconds(std::numeric_limits<float>::max());
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(true);
 }
 
@@ -219,20 +242,29 @@ void MainScene::wireHeader() {
             showFadeIn([this, target] { moveScene(target); }, kFadeBack);
         });
     }
-    updateCommonHeaderTutorialOpacity();
+    updateHeaderLocks();
 }
 
 void MainScene::wireFooter() {
     if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
     // The daily share offer needs the share feature; until it is there the balloon stays hidden.
     if (engine::Node* balloon = m_footer->getChildByName("camera_balloon")) balloon->setVisible(false);
-}
+    if (engine::Node* balloon = m_footer->getChildByName("recovery_balloon")) balloon->setVisible(false);
+    // Sharing has no screen in this build: the camera button is not offered rather than opening nothing.
+    if (engine::Node* camera = m_footer->getChildByName("btn_camera")) camera->setVisible(false);
 
-void MainScene::unlockHeaderButton(const std::string& name) {
-    if (auto* button = m_commonHeader ? m_commonHeader->getChildByName<engine::ui::Widget>(name) : nullptr) {
-        button->setOpacity(255);
-        button->setTouchEnabled(true);
+    if (auto* spray = footerButton("btn_spray")) {
+        // The spray acts on the press itself (and tidies up on release), not on release as other buttons do.
+        spray->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+            fireSpray(sender, type);
+        });
     }
+    constexpr int kSupplyButton = 100;
+    addBtnDefaultInfo(kSupplyButton, m_footer, "btn_supply");
+    registerBtnFuncEnded(kSupplyButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+        m_soundManager->playSE("se_button");
+        showPopupVideo();
+    });
 }
 
 void MainScene::updateMoistGauge() {
@@ -282,6 +314,16 @@ void MainScene::updateFooterSpray() {
     setText(m_footer, "text_spray_current", std::to_string(count));
     setText(m_footer, "text_spray_time", std::to_string(std::max(0, minutes)));
     updateSprayButton(count > 0, false);
+
+    // The video offer: below "sprayBalloonCount" sprays, outside a fever, while videos are left today.
+    engine::Node* balloon = m_footer ? m_footer->getChildByName("movie_balloon") : nullptr;
+    if (!balloon || !m_footer->getChildByName("camera_balloon") || m_gameManager->getAvailableVideoCount() == 0) return;
+    const int offerBelow = MasterValues::parameterInt("sprayBalloonCount");
+    if (count < offerBelow) {
+        if (!balloon->isVisible() && getFeverState() == Fever::kFeverNone) sprayRecoverPopupShow();
+    } else if (balloon->isVisible()) {
+        sprayRecoverPopupHide();
+    }
 }
 
 void MainScene::recoverVideoCountIfPossible() {
@@ -299,17 +341,33 @@ void MainScene::update(float dt) {
     m_sceneClock += dt;
     if (!m_field) return;
     const size_t queuedBefore = m_medalManager->getAcquiredMedalQueue().size();
+    m_field->setTutorialPopupShown(isTutorialPopupShown());
     m_field->update(dt);
 
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
     // A medal earned in this frame's rules waits for its toast.
     if (m_medalManager->getAcquiredMedalQueue().size() > queuedBefore) m_isMedalPending = true;
 
+    // The fever's presentation follows the rules: opening when one started, closing when it ran out.
+    const int fever = m_field->getFever().getState();
+    if (fever == Fever::kFeverRunning && m_shownFeverState == Fever::kFeverNone) startFeverMode();
+    if (fever == Fever::kFeverEnding && m_shownFeverState == Fever::kFeverRunning) endFeverMode();
+
+    if (fever == Fever::kFeverNone) {
+        Moist& moist = m_field->getMoist();
+        // Once moisture may run down again, a full field takes sprays again.
+        if (m_field->getPostSprayClock() > VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
+            moist.getLevel() == 5 && moist.getPercent() >= 100.0f && m_field->getSpray().getCount() > 0)
+            updateSprayButton(true, false);
+        if (m_shownMoistLevel > moist.getLevel()) playMoistAnimation(kMoistDown);
+        showNextNewSprout();
+    }
+
     // Moisture: the gauge follows every frame, the pictures when the level changes.
     updateMoistGauge();
     if (m_field->getMoist().getLevel() != m_shownMoistLevel) updateMoistImage();
 
-    if (m_field->getFever().getState() == Fever::kFeverRunning) {
+    if (fever == Fever::kFeverRunning) {
         engine::Node* ui = m_footer->getChildByName("fever_ui");
         if (auto* bar = ui ? ui->getChildByName<engine::ui::LoadingBar>("fever_bar") : nullptr) {
             const float duration = m_field->getFever().getDuration();
@@ -321,8 +379,25 @@ void MainScene::update(float dt) {
         m_field->getSpray().getTimeRemainingToFullRecovery() != m_shownMinutesToFull)
         updateFooterSpray();
 
-    showNextMedal(dt);
+    if (fever == Fever::kFeverNone) showNextMedal(dt);
     updateMoneyCounter();
+}
+
+void MainScene::showNextNewSprout() {
+    auto& pending = m_field->getPendingNewSprouts();
+    if (pending.empty() || !m_popupSprout || !m_popupSprout->getCanShow()) return;
+    m_popupSprout->setCanShow(false);
+    const Sprout::SproutIdInformation next = pending.front();
+    pending.erase(pending.begin());
+    auto& sprouts = m_gameManager->getUserSproutMap();
+    if (auto it = sprouts.find(next.sproutId); it != sprouts.end()) {
+        it->second.lastDateConditionId = next.dateConditionId;
+        m_gameManager->enableUserDataSaveFlag(GameManager::kUserSprout, next.sproutId);
+    }
+    if (VDUtil::TutorialUtil::canStartTutorial("pick1")) {
+        m_popupSprout->setHideCB([this] { showTutorialPopup("pick1", [this] { addTutorialSlideArrow(); }); });
+    }
+    m_popupSprout->show(next.sproutId, PopupSprout::kModeNew, next.dateConditionId);
 }
 
 void MainScene::showNextMedal(float dt) {
@@ -330,7 +405,8 @@ void MainScene::showNextMedal(float dt) {
         m_medalPopupClock += dt;
         return;
     }
-    if (!m_medalManager->hasQueuedMedal() || m_medalPopupClock < kMedalPopupWait) {
+    if (!m_medalManager->hasQueuedMedal() || m_medalPopupClock < kMedalPopupWait ||
+        (m_popupSprout && m_popupSprout->isCsbVisible())) {
         m_medalPopupClock += dt;
         return;
     }
@@ -341,6 +417,10 @@ void MainScene::showNextMedal(float dt) {
     queue.pop_back();
     showMedal(medalId);
     updateNotificationRecord();
+    if (VDUtil::TutorialUtil::canStartTutorial("medal1")) {
+        unlockHeaderButton("nav_2");
+        showTutorialPopup("medal1", nullptr);
+    }
 }
 
 void MainScene::updateMoneyCounter() {

@@ -158,6 +158,7 @@ private:
     void showNextNewSprout();
     void startTutorial();
     void noteMedalPending();
+    void updateHeaderLocks();
     engine::ui::Widget* footerButton(const std::string& name) const;
 
     float m_sprayRecoveryInterval = 0.0f;

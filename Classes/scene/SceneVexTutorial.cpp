@@ -24,6 +24,9 @@ void SceneVex::showTutorialPopup(const std::string& key, std::function<void()> c
         // Keep the callback: removing the popup ends the closure that is running now.
         std::function<void()> then = m_hideTutorialPopupCB;
         m_gameManager->setTutorialStep(m_gameManager->getTutorialStep() + 1);
+        // The OK press's lock-out timer runs on the popup, which goes now: lift the lock here, or every button
+        // of the scene would stay locked.
+        ButtonVex::initBtn();
         popup->removeFromParent();
         if (then) then();
     });
