@@ -33,6 +33,8 @@ public:
     // Smooth (linear, the default) or pixel-exact (nearest) sampling when scaled.
     void setAntiAlias(bool smooth);
     bool isAntiAlias() const { return m_smooth; }
+    // Every pixel fully opaque (known once the device texture exists); such textures are drawn unblended.
+    bool isOpaque() const { return m_opaque; }
 
     // Where the file came from, when it came from one (the cache key).
     const std::string& getPath() const { return m_path; }
@@ -52,6 +54,7 @@ private:
     std::string m_path;
     bool m_smooth = true;
     bool m_dirty = true;
+    bool m_opaque = false;
     Renderer* m_owner = nullptr;
     SDL_Texture* m_device = nullptr;
 };

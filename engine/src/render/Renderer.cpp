@@ -150,6 +150,9 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
     if (!tex) return;
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex, tint.a);
+    if (texture->isOpaque()) {
+        SDL_SetTextureBlendMode(tex, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     ++m_drawCalls;
 
     if (t.b == 0.0f && t.c == 0.0f) {
@@ -163,7 +166,12 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
         SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
         SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
                    int(std::lround(src.size.height))};
-        SDL_RenderCopyExF(m_renderer, tex, &s, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // The software renderer's Ex path goes through a temporary surface; unflipped copies skip it.
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(m_renderer, tex, &s, &dst);
+        } else {
+            SDL_RenderCopyExF(m_renderer, tex, &s, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
         return;
     }
 

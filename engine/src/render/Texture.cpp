@@ -5,7 +5,30 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace engine {
+
+namespace {
+// Device textures use the offscreen surface's own layout (ARGB8888), which the software blitter copies and
+// blends fastest; images stay RGBA and are converted on upload.
+constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
+
+void upload(SDL_Texture* device, const Image& image) {
+    std::vector<uint8_t> converted(image.getData().size());
+    SDL_ConvertPixels(image.getWidth(), image.getHeight(), SDL_PIXELFORMAT_RGBA32, image.getData().data(),
+                      image.getWidth() * 4, kDeviceFormat, converted.data(), image.getWidth() * 4);
+    SDL_UpdateTexture(device, nullptr, converted.data(), image.getWidth() * 4);
+}
+
+bool isImageOpaque(const Image& image) {
+    const auto& rgba = image.getData();
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) return false;
+    }
+    return true;
+}
+}  // namespace
 
 Texture* Texture::createWithImage(Image image) {
     if (image.isEmpty()) return nullptr;
@@ -51,22 +74,27 @@ SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRendere
         int w = 0, h = 0;
         SDL_QueryTexture(m_device, nullptr, nullptr, &w, &h);
         if (w == m_image.getWidth() && h == m_image.getHeight()) {
-            SDL_UpdateTexture(m_device, nullptr, m_image.getData().data(), m_image.getWidth() * 4);
+            upload(m_device, m_image);
+            m_opaque = isImageOpaque(m_image);
+            SDL_SetTextureBlendMode(m_device, m_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             m_dirty = false;
         } else {
             dropDeviceTexture(true);
         }
     }
     if (!m_device) {
-        m_device = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        m_device = SDL_CreateTexture(sdlRenderer, kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
                                      m_image.getWidth(), m_image.getHeight());
         if (!m_device) {
             Log::error("Texture: cannot create a %dx%d device texture: %s", m_image.getWidth(), m_image.getHeight(),
                        SDL_GetError());
             return nullptr;
         }
-        SDL_UpdateTexture(m_device, nullptr, m_image.getData().data(), m_image.getWidth() * 4);
-        SDL_SetTextureBlendMode(m_device, SDL_BLENDMODE_BLEND);
+        upload(m_device, m_image);
+        // Fully opaque pictures (backgrounds, soil) are copied without blending, which the software renderer
+        // does several times faster; drawing them faded switches blending back on per draw.
+        m_opaque = isImageOpaque(m_image);
+        SDL_SetTextureBlendMode(m_device, m_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(m_device, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         m_owner = renderer;
         renderer->rememberTexture(this);
