@@ -3,6 +3,8 @@
 #include "SproutSettings.h"
 
 #include "Manager/GameManager.h"
+#include "ad/AMoAd.h"
+#include "ad/IMobile.h"
 #include "database/DatabaseSetup.h"
 #include "master/LoadingScene.h"
 #include "native/AdNativeBridge.h"
@@ -98,6 +100,13 @@ void GameApplication::initSqlite() {
 
 void GameApplication::initAd() {
     setAdCB();
+    AMoAd::registerInterstitialAd(SPROUT_AMOAD_INTERSTITIAL_SID);
+    // A banner across the bottom of the screen, its width following the screen's.
+    AMoAd::registerInlineAd(SPROUT_AMOAD_INLINE_SID, AMoAd::kAdSize320x50, AMoAd::kHorizontalCenter,
+                            AMoAd::kVerticalBottom, AMoAd::kAdjustResponsive, 0, 0);
+    // The first spot serves the out-of-sprays moment, the second the end of loading.
+    IMobile::registerSpotFullScreen(SPROUT_IMOBILE_PUBLISHER_ID, SPROUT_IMOBILE_MEDIA_ID, SPROUT_IMOBILE_SPOT_ID_1);
+    IMobile::registerSpotFullScreen(SPROUT_IMOBILE_PUBLISHER_ID, SPROUT_IMOBILE_MEDIA_ID, SPROUT_IMOBILE_SPOT_ID_2);
     NativeExt::AdNativeBridge::initAdstirVideo();
 }
 

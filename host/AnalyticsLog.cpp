@@ -13,7 +13,7 @@ AnalyticsLog::AnalyticsLog(std::string path) : m_path(std::move(path)) {}
 
 void AnalyticsLog::sendScreen(const std::string& name) {
     nlohmann::json line = {{"time", engine::WallClock::nowSeconds()}, {"type", "screen"}, {"name", name}};
-    append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    appendLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void AnalyticsLog::sendEvent(const std::string& category, const std::string& action, const std::string& label) {
@@ -22,10 +22,10 @@ void AnalyticsLog::sendEvent(const std::string& category, const std::string& act
                            {"category", category},
                            {"action", action},
                            {"label", label}};
-    append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    appendLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void AnalyticsLog::append(const std::string& line) {
+void AnalyticsLog::appendLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
     FILE* file = std::fopen(m_path.c_str(), "a");
     if (!file) {

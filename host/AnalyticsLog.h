@@ -17,9 +17,10 @@ public:
     void sendScreen(const std::string& name);
     void sendEvent(const std::string& category, const std::string& action, const std::string& label);
     const std::string& getPath() const { return m_path; }
+    // Appends one line (a JSON text without a line break) as it is.
+    void appendLine(const std::string& line);
 
 private:
-    void append(const std::string& line);
 
     std::string m_path;
     std::mutex m_mutex;

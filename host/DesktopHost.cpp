@@ -45,7 +45,10 @@ DesktopHost::DesktopHost(Config config)
               m_config.photosDir.empty() ? m_config.writableDir + "photos/" : m_config.photosDir, m_thread, m_browser,
               [](int result) { NativeCallbacks::cbShare(result); }),
       m_video(m_thread, [](int code) { NativeCallbacks::cbAd(code); },
-              [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds) {}
+              [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds),
+      m_ads(m_config.writableDir + "ads.jsonl", m_config.houseAdsPath.empty()
+                                                    ? std::string(SPROUT_BUILD_RESOURCES_DIR) + "/houseAds/house_ads.json"
+                                                    : m_config.houseAdsPath) {}
 
 DesktopHost::~DesktopHost() { unregisterAll(); }
 
@@ -80,6 +83,12 @@ const std::vector<DesktopHost::MethodKey>& DesktopHost::getMethods() {
         {"onShareFacebook", "(" + kString + kString + ")V"},
         {"onSaveImageToPhotos", "(" + kString + ")V"},
         {"showAdstirVideo", "()V"},
+        {"amoadRegisterInterstitialAd", "(" + kString + ")V"},
+        {"amoadRegisterInlineAd", "(" + kString + "IIIIII)V"},
+        {"amoadShow", "(" + kString + ")V"},
+        {"amoadShowInterstitialAd", "(" + kString + ")V"},
+        {"imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V"},
+        {"imobileShow", "(" + kString + ")V"},
     };
     return methods;
 }
@@ -192,6 +201,32 @@ void DesktopHost::registerAll() {
     });
     reg("showAdstirVideo", "()V", [this, none](const HostArgs&) {
         m_video.show();
+        return none;
+    });
+
+    reg("amoadRegisterInterstitialAd", "(" + kString + ")V", [this, none](const HostArgs& a) {
+        m_ads.registerInterstitialAd(arg(a, 0));
+        return none;
+    });
+    reg("amoadRegisterInlineAd", "(" + kString + "IIIIII)V", [this, none](const HostArgs& a) {
+        m_ads.registerInlineAd(
+            {arg(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3), argInt(a, 4), argInt(a, 5), argInt(a, 6)});
+        return none;
+    });
+    reg("amoadShow", "(" + kString + ")V", [this, none](const HostArgs& a) {
+        m_ads.showInlineAd(arg(a, 0));
+        return none;
+    });
+    reg("amoadShowInterstitialAd", "(" + kString + ")V", [this, none](const HostArgs& a) {
+        m_ads.showInterstitialAd(arg(a, 0));
+        return none;
+    });
+    reg("imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V", [this, none](const HostArgs& a) {
+        m_ads.registerSpotFullScreen(arg(a, 0), arg(a, 1), arg(a, 2));
+        return none;
+    });
+    reg("imobileShow", "(" + kString + ")V", [this, none](const HostArgs& a) {
+        m_ads.showSpot(arg(a, 0));
         return none;
     });
     m_registered = true;

@@ -1,6 +1,6 @@
 // DesktopHost: the app around the game, for a Linux desktop. It owns every host service (browser, message box,
-// text field, analytics, notifications, sensors, ranking service, sharing, rewarded video, the service thread they
-// answer on) and registers one closure per host method in engine::HostBridge under the host class name
+// text field, analytics, notifications, sensors, ranking service, sharing, rewarded video, the ad networks, the
+// service thread they answer on) and registers one closure per host method in engine::HostBridge under the host class name
 // (SPROUT_HOST_CLASS), with the names and signatures the game calls. Answers go back through the game's native
 // callbacks (NativeCallbacks), from the service thread.
 //
@@ -8,6 +8,7 @@
 // thread. The frame loop calls advance(dt) and then waitIdle() each frame.
 #pragma once
 
+#include "AdService.h"
 #include "AnalyticsLog.h"
 #include "Browser.h"
 #include "DeviceSensors.h"
@@ -33,6 +34,7 @@ public:
         std::vector<std::string> opener{"xdg-open"};   // browser launcher
         std::string sysRoot = "/sys";
         double videoSeconds = 3.0;
+        std::string houseAdsPath;                      // empty: the build's Resources/houseAds/house_ads.json
     };
     struct MethodKey {
         std::string name;
@@ -49,7 +51,10 @@ public:
     void registerAll();
     void unregisterAll();
 
-    void advance(double seconds) { m_thread.advance(seconds); }
+    void advance(double seconds) {
+        m_thread.advance(seconds);
+        m_ads.advance(seconds);
+    }
     void waitIdle() { m_thread.waitIdle(); }
 
     Browser& getBrowser() { return m_browser; }
@@ -61,6 +66,7 @@ public:
     LocalRankingService& getRanking() { return m_ranking; }
     ShareService& getShare() { return m_share; }
     RewardedVideoPlayer& getVideo() { return m_video; }
+    AdService& getAds() { return m_ads; }
     ServiceThread& getServiceThread() { return m_thread; }
 
 private:
@@ -75,6 +81,7 @@ private:
     LocalRankingService m_ranking;
     ShareService m_share;
     RewardedVideoPlayer m_video;
+    AdService m_ads;
     bool m_registered = false;
 };
 

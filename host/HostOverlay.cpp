@@ -27,6 +27,11 @@ constexpr float kPadding = 44.0f;
 constexpr float kOkWidth = 260.0f;
 constexpr float kOkHeight = 88.0f;
 constexpr float kFieldFontSize = 28.0f;
+constexpr float kHeadingFontSize = 26.0f;
+constexpr float kHeadingGap = 18.0f;
+constexpr float kBannerFontSize = 26.0f;
+constexpr float kBannerTagWidth = 54.0f;
+constexpr float kBannerPadding = 14.0f;
 
 const Color4B kDimColour(0, 0, 0, 150);
 const Color4B kBoxColour(255, 255, 255, 255);
@@ -36,6 +41,11 @@ const Color4B kOkColour(86, 160, 58, 255);
 const Color4B kOkPressedColour(58, 118, 38, 255);
 const Color4B kFieldColour(255, 255, 255, 255);
 const Color4B kFieldEdgeColour(90, 140, 200, 255);
+const Color4B kHeadingColour(70, 140, 46, 255);
+const Color4B kBannerColour(246, 251, 236, 255);
+const Color4B kBannerEdgeColour(86, 160, 58, 255);
+const Color4B kBannerTagColour(86, 160, 58, 255);
+const Color4B kBannerTextColour(52, 92, 36, 255);
 
 bool isDismissKey(engine::EventKeyboard::KeyCode key) {
     using K = engine::EventKeyboard::KeyCode;
@@ -60,6 +70,7 @@ public:
 HostOverlay::HostOverlay() : m_root(engine::Node::create()), m_fieldDelegate(std::make_unique<FieldDelegate>()) {
     m_root->setAnchorPoint(Vec2::ZERO);
     buildMessageBox();
+    buildBanner();
 }
 
 HostOverlay::~HostOverlay() {
@@ -78,6 +89,10 @@ void HostOverlay::buildMessageBox() {
                                                   engine::TextHAlignment::Center, engine::TextVAlignment::Top);
     m_messageLabel->setTextColor(kTextColour);
     m_messageLayer->addChild(m_messageLabel);
+    m_headingLabel = engine::Label::createWithTTF("", "", kHeadingFontSize, Size(kTextWidth, 0.0f),
+                                                  engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    m_headingLabel->setTextColor(kHeadingColour);
+    m_messageLayer->addChild(m_headingLabel);
 
     m_okButton = engine::Node::create();
     m_okButton->setName(kMessageOkName);
@@ -92,12 +107,35 @@ void HostOverlay::buildMessageBox() {
     m_okButton->addChild(m_okLabel);
 }
 
+void HostOverlay::buildBanner() {
+    m_bannerLayer = engine::Node::create();
+    m_bannerLayer->setName(kBannerName);
+    m_bannerLayer->setVisible(false);
+    m_root->addChild(m_bannerLayer, 5);
+    m_bannerBackground = engine::DrawNode::create();
+    m_bannerLayer->addChild(m_bannerBackground);
+    m_bannerTag = engine::Label::createWithTTF("PR", "", 20.0f);
+    m_bannerTag->setTextColor(Color4B(255, 255, 255, 255));
+    m_bannerLayer->addChild(m_bannerTag);
+    m_bannerLabel = engine::Label::createWithTTF("", "", kBannerFontSize);
+    m_bannerLabel->setTextColor(kBannerTextColour);
+    m_bannerLayer->addChild(m_bannerLabel);
+}
+
 void HostOverlay::showMessage(const std::string& text) {
+    Modal modal;
+    modal.text = text;
+    showModal(std::move(modal));
+}
+
+void HostOverlay::showModal(Modal modal) {
     const bool appears = m_messages.empty();
-    m_messages.push_back(text);
+    m_messages.push_back(std::move(modal));
     if (!appears) return;
-    // A touch on the field (or a key into it) under way belongs to nothing once the box covers it.
+    // A touch on the field or the banner (or a key into the field) under way belongs to nothing once the box
+    // covers it.
     m_fieldTouchDown = false;
+    m_bannerTouchDown = false;
     m_okTouchDown = m_okPressed = false;
     layout();
     if (m_modalObserver) m_modalObserver();
@@ -105,9 +143,76 @@ void HostOverlay::showMessage(const std::string& text) {
 
 void HostOverlay::dismissMessage() {
     if (m_messages.empty()) return;
+    auto onClose = std::move(m_messages.front().onClose);
     m_messages.pop_front();
     m_okTouchDown = m_okPressed = false;
     layout();
+    if (onClose) onClose();
+}
+
+void HostOverlay::showBanner(const BannerPlacement& placement, const std::string& text, std::function<void()> onTap) {
+    m_bannerPlacement = placement;
+    m_bannerTap = std::move(onTap);
+    m_bannerShown = true;
+    m_bannerTouchDown = false;
+    setBannerText(text);
+}
+
+void HostOverlay::setBannerText(const std::string& text) {
+    m_bannerLabel->setString(text);
+    m_bannerLaidOutFor = Size::ZERO;
+    layout();
+}
+
+std::string HostOverlay::getBannerText() const { return m_bannerShown ? m_bannerLabel->getString() : std::string(); }
+
+Rect HostOverlay::getBannerRect() const {
+    if (!m_bannerShown) return Rect();
+    using H = BannerPlacement::kHorizontal;
+    using V = BannerPlacement::kVertical;
+    auto* director = engine::Director::getInstance();
+    const Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const auto& p = m_bannerPlacement;
+    const float width = p.width > 0.0f ? std::min(p.width, visible.width) : visible.width;
+    const float height = std::min(std::max(p.height, 1.0f), visible.height);
+    float x = origin.x;
+    if (p.horizontal == H::kCenter) x += (visible.width - width) * 0.5f;
+    if (p.horizontal == H::kRight) x += visible.width - width;
+    float y = origin.y;
+    if (p.vertical == V::kMiddle) y += (visible.height - height) * 0.5f;
+    if (p.vertical == V::kTop) y += visible.height - height;
+    return Rect(x + p.offset.x, y + p.offset.y, width, height);
+}
+
+void HostOverlay::layoutBanner() {
+    m_bannerLayer->setVisible(m_bannerShown);
+    if (!m_bannerShown) return;
+    const Size visible = engine::Director::getInstance()->getVisibleSize();
+    if (visible == m_bannerLaidOutFor) return;
+    m_bannerLaidOutFor = visible;
+
+    const Rect r = getBannerRect();
+    m_bannerBackground->clear();
+    m_bannerBackground->drawSolidRect(Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMaxY()),
+                                      kBannerEdgeColour);
+    m_bannerBackground->drawSolidRect(Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMaxY() - 3.0f),
+                                      kBannerColour);
+    const float tagHeight = std::min(30.0f, r.size.height - 8.0f);
+    const Vec2 tagCentre(r.getMinX() + kBannerPadding + kBannerTagWidth * 0.5f, r.getMidY() - 1.5f);
+    m_bannerBackground->drawSolidRect(Vec2(tagCentre.x - kBannerTagWidth * 0.5f, tagCentre.y - tagHeight * 0.5f),
+                                      Vec2(tagCentre.x + kBannerTagWidth * 0.5f, tagCentre.y + tagHeight * 0.5f),
+                                      kBannerTagColour);
+    m_bannerTag->setPosition(tagCentre);
+
+    // One line: a text longer than the strip is drawn smaller rather than cut.
+    const float textLeft = tagCentre.x + kBannerTagWidth * 0.5f + kBannerPadding;
+    const float room = std::max(r.getMaxX() - kBannerPadding - textLeft, 1.0f);
+    const Size textSize = m_bannerLabel->getContentSize();
+    const float fitWidth = textSize.width > 0.0f ? room / textSize.width : 1.0f;
+    const float fitHeight = textSize.height > 0.0f ? (r.size.height - 10.0f) / textSize.height : 1.0f;
+    m_bannerLabel->setScale(std::max(0.1f, std::min({1.0f, fitWidth, fitHeight})));
+    m_bannerLabel->setPosition(Vec2(textLeft + room * 0.5f, r.getMidY() - 1.5f));
 }
 
 TextFieldHost::Editor HostOverlay::makeTextFieldEditor() {
@@ -189,27 +294,38 @@ void HostOverlay::layout() {
         m_field->setContentSize(r.size);
     }
 
+    layoutBanner();
+
     m_messageLayer->setVisible(!m_messages.empty());
     if (m_messages.empty()) return;
-    const std::string& text = m_messages.front();
-    if (visible == m_laidOutFor && text == m_laidOutText && m_okPressed == m_laidOutPressed) return;
+    const Modal& modal = m_messages.front();
+    const std::string key = modal.heading + '\x1f' + modal.text + '\x1f' + modal.buttonText;
+    if (visible == m_laidOutFor && key == m_laidOutText && m_okPressed == m_laidOutPressed) return;
     m_laidOutFor = visible;
-    m_laidOutText = text;
+    m_laidOutText = key;
     m_laidOutPressed = m_okPressed;
 
     m_dim->clear();
     m_dim->drawSolidRect(origin, Vec2(origin.x + visible.width, origin.y + visible.height), kDimColour);
 
-    m_messageLabel->setString(text);
+    m_messageLabel->setString(modal.text);
+    m_headingLabel->setString(modal.heading);
+    m_headingLabel->setVisible(!modal.heading.empty());
+    m_okLabel->setString(modal.buttonText);
+    m_okButton->setName(modal.buttonName);
     const float textHeight = m_messageLabel->getContentSize().height;
+    const float headingHeight = modal.heading.empty() ? 0.0f : m_headingLabel->getContentSize().height + kHeadingGap;
     const float boxWidth = std::min(kBoxWidth, visible.width - 20.0f);
-    const float boxHeight = kPadding + textHeight + kPadding + kOkHeight + kPadding * 0.75f;
+    const float boxHeight = kPadding + headingHeight + textHeight + kPadding + kOkHeight + kPadding * 0.75f;
     const float centreX = origin.x + visible.width * 0.5f;
     const float centreY = origin.y + visible.height * 0.5f;
     const Rect box(centreX - boxWidth * 0.5f, centreY - boxHeight * 0.5f, boxWidth, boxHeight);
     drawFramedRect(m_box, box, kBoxColour, kBoxEdgeColour);
 
-    m_messageLabel->setPosition(Vec2(centreX, box.getMaxY() - kPadding - textHeight * 0.5f));
+    if (!modal.heading.empty())
+        m_headingLabel->setPosition(
+            Vec2(centreX, box.getMaxY() - kPadding - (headingHeight - kHeadingGap) * 0.5f));
+    m_messageLabel->setPosition(Vec2(centreX, box.getMaxY() - kPadding - headingHeight - textHeight * 0.5f));
     m_okButton->setPosition(Vec2(centreX, box.getMinY() + kPadding * 0.75f + kOkHeight * 0.5f));
     m_okBackground->clear();
     m_okBackground->drawSolidRect(Vec2::ZERO, Vec2(kOkWidth, kOkHeight), m_okPressed ? kOkPressedColour : kOkColour);
@@ -223,6 +339,11 @@ bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
             m_okTouchDown = okRect().containsPoint(point);
             m_okPressed = m_okTouchDown;
             layout();
+            return true;
+        }
+        if (isBannerShown() && getBannerRect().containsPoint(point)) {
+            m_ownedTouches.insert(id);
+            m_bannerTouchDown = true;
             return true;
         }
         if (isTextFieldVisible() && fieldRect().containsPoint(point)) {
@@ -250,6 +371,12 @@ bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
         } else {
             layout();
         }
+    } else if (m_bannerTouchDown) {
+        m_bannerTouchDown = false;
+        if (released && isBannerShown() && getBannerRect().containsPoint(point) && m_bannerTap) {
+            auto tap = m_bannerTap;
+            tap();
+        }
     } else if (m_fieldTouchDown) {
         if (released && isTextFieldVisible() && fieldRect().containsPoint(point)) m_field->openKeyboard();
     }
@@ -266,8 +393,12 @@ bool HostOverlay::handleKey(engine::EventKeyboard::KeyCode key, bool pressed) {
 std::optional<Vec2> HostOverlay::findNodeCentre(const std::string& name) const {
     const std::string bare = name.rfind("//", 0) == 0 ? name.substr(2) : name;
     const_cast<HostOverlay*>(this)->layout();
-    if (bare == kMessageOkName && isMessageShown()) {
+    if (isMessageShown() && bare == m_messages.front().buttonName) {
         const Rect r = okRect();
+        return Vec2(r.getMidX(), r.getMidY());
+    }
+    if (bare == kBannerName && isBannerShown()) {
+        const Rect r = getBannerRect();
         return Vec2(r.getMidX(), r.getMidY());
     }
     if (bare == kTextFieldName && isTextFieldVisible()) {
@@ -280,7 +411,7 @@ std::optional<Vec2> HostOverlay::findNodeCentre(const std::string& name) const {
 void HostOverlay::draw(engine::Renderer* renderer) {
     if (!renderer) return;
     layout();
-    if (!isMessageShown() && !isTextFieldVisible()) return;
+    if (!isMessageShown() && !isTextFieldVisible() && !isBannerShown()) return;
     m_root->visit(renderer, engine::AffineTransform::IDENTITY, engine::DrawParams{});
 }
 

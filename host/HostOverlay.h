@@ -1,9 +1,11 @@
 // HostOverlay: what the desktop draws over the game in a window, the way a phone's system views sit above the
-// game's own: the message box (a modal with the text and an OK button, queued when several come) and the native
-// text field (an edit box at the rectangle the game asks for). Its nodes are never part of a scene, so a scene
-// change leaves them standing; the window view draws them after the scene and offers every touch and key to
-// handleTouch/handleKey first. While a message box shows, it takes every touch and key (the game sees none);
-// otherwise only touches on the visible text field are its own.
+// game's own: the modal box (the message box with its OK button, and the full-screen ads with a heading and a
+// close button: one box, one queue, shown one at a time in the order they came), the ad banner (a strip the ad
+// service places, with the house ad of the moment) and the native text field (an edit box at the rectangle the
+// game asks for). Its nodes are never part of a scene, so a scene change leaves them standing; the window view
+// draws them after the scene and offers every touch and key to handleTouch/handleKey first. While a box shows, it
+// takes every touch and key (the game sees none); otherwise only touches on the banner and on the visible text
+// field are its own.
 //
 // The text field's rectangle comes in screen points as the game computes them for a phone: origin top-left, y
 // down, the screen kScreenPointsWide points wide (so the rectangle keeps its place when the window is resized).
@@ -43,22 +45,57 @@ public:
     static constexpr float kScreenPointsWide = 320.0f;
     // Node names a play script may tap (see findNodeCentre).
     static constexpr const char* kMessageOkName = "host_message_ok";
+    static constexpr const char* kAdCloseName = "host_ad_close";
+    static constexpr const char* kBannerName = "host_ad_banner";
     static constexpr const char* kTextFieldName = "host_text_field";
+
+    // One box of the modal queue. `onClose` runs once the box has gone (it may show another).
+    struct Modal {
+        std::string heading;  // a line above the text; empty: none
+        std::string text;
+        std::string buttonText = "OK";
+        std::string buttonName = kMessageOkName;  // the name a play script taps
+        std::function<void()> onClose;
+    };
+    // Where the banner sits, in design points: its size (width 0 = the visible width), its place along each axis
+    // and an offset from that place.
+    struct BannerPlacement {
+        enum class kHorizontal { kLeft, kCenter, kRight };
+        enum class kVertical { kTop, kMiddle, kBottom };
+        float width = 0.0f;
+        float height = 60.0f;
+        kHorizontal horizontal = kHorizontal::kCenter;
+        kVertical vertical = kVertical::kBottom;
+        engine::Vec2 offset;
+    };
 
     HostOverlay();
     ~HostOverlay();
     HostOverlay(const HostOverlay&) = delete;
     HostOverlay& operator=(const HostOverlay&) = delete;
 
-    // ---- message box ----
-    // Shows `text` now, or after the boxes already waiting are closed.
+    // ---- modal box: message box and full-screen ads ----
+    // Shows `text` with an OK button now, or after the boxes already waiting are closed.
     void showMessage(const std::string& text);
+    // Shows any box, queued the same way.
+    void showModal(Modal modal);
+    // Whether a box (message or ad) shows.
     bool isMessageShown() const { return !m_messages.empty(); }
-    // The text on screen ("" when none shows) and how many wait behind it.
-    std::string getShownMessage() const { return m_messages.empty() ? std::string() : m_messages.front(); }
+    // The text and heading on screen ("" when none shows) and how many boxes wait behind it.
+    std::string getShownMessage() const { return m_messages.empty() ? std::string() : m_messages.front().text; }
+    std::string getShownHeading() const { return m_messages.empty() ? std::string() : m_messages.front().heading; }
     std::size_t getWaitingMessageCount() const { return m_messages.empty() ? 0 : m_messages.size() - 1; }
-    // Closes the box on screen (the OK button, Enter, Space, Escape or Back do this).
+    // Closes the box on screen (its button, Enter, Space, Escape or Back do this), then runs its onClose.
     void dismissMessage();
+
+    // ---- ad banner ----
+    // Shows the banner (replacing an earlier one) with `text`; a tap on it runs `onTap`.
+    void showBanner(const BannerPlacement& placement, const std::string& text, std::function<void()> onTap);
+    void setBannerText(const std::string& text);
+    bool isBannerShown() const { return m_bannerShown; }
+    std::string getBannerText() const;
+    // The banner's rectangle in design points (empty when none shows).
+    engine::Rect getBannerRect() const;
     // Called when a box appears over the game, so touches the game had under way can be cancelled.
     void setModalObserver(std::function<void()> observer) { m_modalObserver = std::move(observer); }
 
@@ -89,7 +126,9 @@ public:
 private:
     class FieldDelegate;
     void buildMessageBox();
+    void buildBanner();
     void layout();
+    void layoutBanner();
     engine::Rect okRect() const;
     engine::Rect fieldRect() const;
 
@@ -102,6 +141,17 @@ private:
     engine::Node* m_okButton = nullptr;
     engine::DrawNode* m_okBackground = nullptr;
     engine::Label* m_okLabel = nullptr;
+    engine::Label* m_headingLabel = nullptr;
+    // Banner nodes.
+    engine::Node* m_bannerLayer = nullptr;
+    engine::DrawNode* m_bannerBackground = nullptr;
+    engine::Label* m_bannerTag = nullptr;
+    engine::Label* m_bannerLabel = nullptr;
+    BannerPlacement m_bannerPlacement;
+    std::function<void()> m_bannerTap;
+    bool m_bannerShown = false;
+    bool m_bannerTouchDown = false;
+    engine::Size m_bannerLaidOutFor;
     // Text field nodes.
     engine::Node* m_fieldLayer = nullptr;
     engine::DrawNode* m_fieldBackground = nullptr;
@@ -109,14 +159,14 @@ private:
     std::unique_ptr<FieldDelegate> m_fieldDelegate;
     TextFieldHost::Frame m_fieldFrame;
 
-    std::deque<std::string> m_messages;
+    std::deque<Modal> m_messages;
     std::function<void()> m_modalObserver;
     std::set<int> m_ownedTouches;
     bool m_okPressed = false;    // the touch that began on OK is still on it
     bool m_okTouchDown = false;  // a touch began on OK
     bool m_fieldTouchDown = false;
     engine::Size m_laidOutFor;
-    std::string m_laidOutText;
+    std::string m_laidOutText;  // heading, text and button of the box laid out
     bool m_laidOutPressed = false;
 };
 

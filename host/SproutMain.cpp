@@ -429,6 +429,7 @@ int runSprout(const std::vector<std::string>& args) {
     if (overlay) {
         desktop.getMessageBox().setPresenter([&overlay](const std::string& text) { overlay->showMessage(text); });
         desktop.getTextField().attachEditor(overlay->makeTextFieldEditor());
+        desktop.getAds().setOverlay(overlay.get());
     }
     desktop.registerAll();
 

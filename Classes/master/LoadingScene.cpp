@@ -3,11 +3,15 @@
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
 #include "Manager/SoundManager.h"
+#include "ad/AMoAd.h"
+#include "ad/IMobile.h"
 #include "master/ApiCenter.h"
 #include "master/ParseCenter.h"
 #include "native/CommonNativeBridge.h"
 #include "scene/MainScene.h"
 #include "util/GameUtil.h"
+
+#include "SproutSettings.h"
 
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
@@ -80,7 +84,8 @@ bool LoadingScene::init() {
         Log::error("LoadingScene: %s could not be built", kLayoutFile);
     }
 
-    // The inline ad of the loading screen belongs to the ad module, which this platform does not have.
+    // The banner comes up with the loading screen and stays for the whole run.
+    AMoAd::show(SPROUT_AMOAD_INLINE_SID);
     updateAsset();
     NativeExt::CommonNativeBridge::sendScreen("LoadingScene");
     return true;
@@ -167,7 +172,7 @@ void LoadingScene::completeUpdateMaster() {
     m_soundManager->setBackgroundMusicVolume(volumeFrom(m_gameManager->getBgmVolume(), "maxBgmVolume"));
     m_soundManager->setEffectVolume(volumeFrom(m_gameManager->getSeVolume(), "maxSeVolume"));
     VDUtil::GameUtil::showCheatPopupIfPossible();
-    // The full-screen ad spot belongs to the ad module, which this platform does not have.
+    IMobile::show(SPROUT_IMOBILE_SPOT_ID_2);
     m_state = kDone;
     moveScene(kSceneMain);
 }
