@@ -148,6 +148,7 @@ std::string helpText() {
     t += "                               exit 3 after TIMEOUT seconds of game time (default 60)\n";
     t += "  touch X Y                    touch and release at a point\n";
     t += "  drag X1 Y1 X2 Y2 [SECONDS]   drag from one point to another (default 0.3 s)\n";
+    t += "  finger ID down|move|up X Y   one finger of several, without a frame (multi-touch)\n";
     t += "  tap NODE                     touch the centre of the named node (\"//name\" searches deeper)\n";
     t += "  key NAME                     press and release a key (escape, back, space, enter, a-z, 0-9, f1-f12)\n";
     t += "  type TEXT                    type TEXT into the open text field\n";

@@ -139,6 +139,13 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
                 return fail("unknown device state '" + t[1] + "' (" + DeviceSensors::listStateNames() + ")");
             c.text = t[1];
             c.on = t[2] == "on";
+        } else if (name == "finger") {
+            // One finger of several: its phase is delivered at once, without a frame, so fingers can overlap.
+            c.type = kType::kFinger;
+            if (args != 4 || (t[2] != "down" && t[2] != "move" && t[2] != "up") || !numbersFrom(1, 1) ||
+                !numbersFrom(3, 2) || c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
+                return fail("finger needs ID down|move|up X Y");
+            c.text = t[2];
         } else if (name == "screenshot") {
             c.type = kType::kScreenshot;
             if (args != 1) return fail("screenshot needs one FILE");

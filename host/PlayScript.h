@@ -12,11 +12,11 @@ namespace host {
 struct ScriptCommand {
     enum class kType {
         kWait, kFrames, kWaitScene, kTouch, kDrag, kTap, kKey, kType,
-        kBackground, kForeground, kAdvanceClock, kDevice, kScreenshot, kQuit
+        kBackground, kForeground, kAdvanceClock, kDevice, kScreenshot, kQuit, kFinger
     };
     kType type = kType::kQuit;
     int line = 0;
-    std::string text;          // scene, node, key, device state, file or typed text
+    std::string text;          // scene, node, key, device state, file, typed text or finger phase
     std::vector<double> numbers;
     bool on = false;           // device STATE on|off
 };

@@ -126,6 +126,14 @@ ScriptRunner::Result ScriptRunner::run() {
             case kType::kDevice:
                 m_target.setDeviceState(c.text, c.on);
                 break;
+            case kType::kFinger: {
+                const kTouchPhase phase = c.text == "down" ? kTouchPhase::kBegan
+                                          : c.text == "move" ? kTouchPhase::kMoved
+                                                             : kTouchPhase::kEnded;
+                m_target.touch(phase, engine::Vec2(static_cast<float>(n[1]), static_cast<float>(n[2])),
+                               static_cast<int>(n[0]));
+                break;
+            }
             case kType::kScreenshot:
                 if (!m_target.screenshot(c.text)) return fail(c, kExitScriptFailed, "screenshot " + c.text + " failed");
                 break;

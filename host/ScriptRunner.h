@@ -26,8 +26,8 @@ public:
     // Whether the running scene is of the class `name` (the scene itself or the layer it was built around).
     virtual bool isRunningScene(const std::string& name) const = 0;
     virtual std::string describeRunningScene() const = 0;
-    // Design points, origin bottom-left.
-    virtual void touch(kTouchPhase phase, const engine::Vec2& point) = 0;
+    // Design points, origin bottom-left; `id` tells fingers apart.
+    virtual void touch(kTouchPhase phase, const engine::Vec2& point, int id = 0) = 0;
     // The centre of the named node of the running scene, in design points ("//" searches deeper).
     virtual std::optional<engine::Vec2> findNodeCentre(const std::string& name) const = 0;
     virtual void pressKey(const std::string& name) = 0;

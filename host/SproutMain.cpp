@@ -149,7 +149,7 @@ public:
         return out;
     }
 
-    void touch(kTouchPhase phase, const engine::Vec2& point) override {
+    void touch(kTouchPhase phase, const engine::Vec2& point, int id = 0) override {
         using Code = engine::EventTouch::kEventCode;
         if (m_overlay) {
             const auto overlayPhase = phase == kTouchPhase::kBegan   ? HostOverlay::kTouchPhase::kBegan
@@ -160,7 +160,7 @@ public:
         const Code code = phase == kTouchPhase::kBegan ? Code::kBegan
                           : phase == kTouchPhase::kMoved ? Code::kMoved
                                                          : Code::kEnded;
-        m_view.handleTouchesInPoints(code, {{0, point}});
+        m_view.handleTouchesInPoints(code, {{id, point}});
     }
     std::optional<engine::Vec2> findNodeCentre(const std::string& name) const override {
         if (m_overlay) {

@@ -77,6 +77,8 @@ TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
         {"device levitating on", "unknown device state 'levitating'"},
         {"screenshot", "screenshot needs"},
         {"advance-clock inf", "advance-clock needs"},
+        {"finger 0 press 1 2", "finger needs ID down|move|up X Y"},
+        {"finger 1.5 down 1 2", "finger needs"},
     };
     for (const auto& c : cases) {
         const PlayScript s = PlayScript::parse("wait 1\n# comment\n" + std::string(c.line) + "\nquit\n", "s.txt");

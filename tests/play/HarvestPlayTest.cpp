@@ -1,0 +1,174 @@
+// The core loop played end to end: the `sprout` executable, headless, on a temporary data directory, driven by
+// play scripts with a fixed seed and clock — a new player's first minutes through the tutorial to the first
+// fever, what a restart keeps, the same script giving the same game, and the gestures that must pull nothing.
+#include "SproutRun.h"
+
+#include "database/UserSproutDAO.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+using playtest::RunResult;
+using playtest::savedRows;
+using sprout::test::TempDir;
+
+namespace {
+
+// Hole positions of the field (hole 1 to 17) and the field's offset on screen: a finger at (x, y + 180) lands on
+// the lower part of the hole's sprout.
+constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412}, {445, 412}, {679, 412}, {92, 390},  {327, 390},
+                                                        {563, 390}, {141, 306}, {375, 306}, {609, 306}, {258, 286},
+                                                        {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154},
+                                                        {445, 154}, {679, 154}}};
+constexpr int kFingerAbove = 180;
+
+std::string dragUp(int hole, int distance, double seconds = 0.2) {
+    const auto& h = kHoles[static_cast<size_t>(hole - 1)];
+    const int y = h[1] + kFingerAbove;
+    return "drag " + std::to_string(h[0]) + " " + std::to_string(y) + " " + std::to_string(h[0]) + " " +
+           std::to_string(y + distance) + " " + std::to_string(seconds) + "\n";
+}
+
+// Every hole once, front holes first (they stand in front of the ones behind).
+std::string pullEveryHole(bool closeCards) {
+    std::string s;
+    for (int hole = 17; hole >= 1; --hole) {
+        s += dragUp(hole, 120);
+        if (closeCards) s += "wait 3.5\ntap //btn_close\nwait 1\n";
+    }
+    return s;
+}
+
+// The opening: the two chained welcome pages, then the sprouts grow for 40 s.
+const std::string kOpening =
+    "wait-scene MainScene 20\n"
+    "wait 2\n"
+    "tap //btn_ok\n"
+    "wait 2\n"
+    "tap //btn_ok\n"
+    "wait 40\n";
+
+std::string firstMinutes(const std::string& shots) {
+    std::string s = kOpening;
+    s += dragUp(13, 120) + "wait 3.5\nscreenshot " + shots + "card.png\n";
+    s += "tap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";  // the card, then the first-harvest page
+    s += "screenshot " + shots + "harvest.png\n";
+    s += pullEveryHole(false);
+    s += "wait 3\ntap //btn_ok\nwait 2\n";         // many harvested: the field dries
+    s += "tap //btn_ok\nwait 1.5\n";               // press the spray button
+    s += "tap //btn_spray\nwait 1.5\ntap //btn_ok\nwait 1\n";
+    for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
+    s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";  // soaked, then the two-page lesson
+    s += "screenshot " + shots + "spray.png\n";
+    s += pullEveryHole(true);
+    s += "wait 1.5\ntap //btn_ok\nwait 3\n";       // the tutorial fever's page, then the fever
+    s += "screenshot " + shots + "fever.png\n";
+    s += "wait 25\nquit\n";
+    return s;
+}
+
+struct Player {
+    TempDir dir;
+    std::string data = dir.file("data") + "/";
+    std::string shots = dir.file("shot_");
+    int runs = 0;
+
+    RunResult play(const std::string& script, long clock = 1700000000) {
+        const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
+        playtest::writeFile(file, script);
+        return playtest::runSprout(dir, "run" + std::to_string(runs++),
+                                   {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock",
+                                    std::to_string(clock)});
+    }
+    sqliteDAO::Row status() const {
+        auto rows = savedRows<UserStatusDAO>(data);
+        return rows.empty() ? sqliteDAO::Row{} : rows.front();
+    }
+    int pulls() const {
+        int total = 0;
+        for (const auto& row : savedRows<UserSproutDAO>(data)) total += std::stoi(row.at("count"));
+        return total;
+    }
+};
+
+}  // namespace
+
+TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) {
+    Player player;
+    const RunResult first = player.play(firstMinutes(player.shots));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+
+    const auto status = player.status();
+    ASSERT_FALSE(status.empty());
+    // Every step up to the fever's page is done: welcome (2), harvest (2), spray (4), fever (1).
+    EXPECT_EQ(std::stoi(status.at("tutorialStep")), 9);
+    EXPECT_GE(std::stoi(status.at("feverCount")), 1);
+    // The fever page comes once the pulls reach "startTutorialFeverCount" (30).
+    const int pulls = player.pulls();
+    EXPECT_GE(pulls, 30);
+    const long yen = std::stol(status.at("yen"));
+    EXPECT_GT(yen, 0);
+    EXPECT_EQ(status.at("yen"), status.at("totalYen"));
+    // The spray lesson refilled the stock to "maxSprayCount".
+    EXPECT_EQ(std::stoi(status.at("sprayCount")), 60);
+    EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
+    for (const char* shot : {"card.png", "harvest.png", "spray.png", "fever.png"})
+        EXPECT_EQ(playtest::readFile(player.shots + shot).substr(1, 3), "PNG") << shot;
+
+    // A restart at the same moment: no time away, nothing changes but what a few frames of growth do.
+    const auto sproutsBefore = savedRows<UserSproutDAO>(player.data);
+    const RunResult second = player.play("wait-scene MainScene 20\nframes 3\nquit\n");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const auto again = player.status();
+    for (const char* column : {"yen", "totalYen", "tutorialStep", "feverCount", "sprayCount", "continuousHarvestDates",
+                               "pickCountOnTheDay"})
+        EXPECT_EQ(again.at(column), status.at(column)) << column;
+    EXPECT_EQ(savedRows<UserSproutDAO>(player.data), sproutsBefore);
+}
+
+TEST(HarvestPlay, TheSameScriptGivesTheSameDatabaseAndScreenshots) {
+    Player a, b;
+    auto script = [](const Player& run) {
+        return kOpening + dragUp(13, 120) + dragUp(16, 120) + "wait 3.5\nscreenshot " + run.shots + "card.png\nquit\n";
+    };
+    ASSERT_EQ(a.play(script(a)).exitCode, 0);
+    ASSERT_EQ(b.play(script(b)).exitCode, 0);
+    EXPECT_EQ(a.status(), b.status());
+    EXPECT_EQ(savedRows<UserSproutDAO>(a.data), savedRows<UserSproutDAO>(b.data));
+    EXPECT_EQ(savedRows<UserFieldStatusDAO>(a.data), savedRows<UserFieldStatusDAO>(b.data));
+    const std::string shotA = playtest::readFile(a.shots + "card.png");
+    ASSERT_FALSE(shotA.empty());
+    EXPECT_EQ(shotA, playtest::readFile(b.shots + "card.png"));
+}
+
+TEST(HarvestPlay, SeedsShortDragsAndTouchesPullNothingTwoFingersPullTwo) {
+    Player player;
+    const auto& h15 = kHoles[14];
+    const auto& h17 = kHoles[16];
+    auto at = [](const std::array<int, 2>& hole, int up) {
+        return std::to_string(hole[0]) + " " + std::to_string(hole[1] + kFingerAbove + up);
+    };
+    // The field comes up grown: the first pull (hole 13) leaves a seed there, and its card and the first-harvest
+    // page are closed before the gestures that must pull nothing.
+    std::string s = kOpening + dragUp(13, 120) + "wait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n" +
+                    dragUp(13, 200) +     // a seed: nothing to hold
+                    dragUp(14, 58) +      // short of the threshold
+                    dragUp(14, -200) +    // downward
+                    "touch " + at(kHoles[13], 0) + "\n" +
+        // Two fingers, each landing in its own event, pulled in the same moves.
+        "finger 0 down " + at(h15, 0) + "\nframes 1\n"
+        "finger 1 down " + at(h17, 0) + "\nframes 1\n";
+    for (int step = 1; step <= 5; ++step) {
+        s += "finger 0 move " + at(h15, step * 25) + "\nfinger 1 move " + at(h17, step * 25) + "\nframes 1\n";
+    }
+    s += "finger 0 up " + at(h15, 125) + "\nfinger 1 up " + at(h17, 125) + "\nwait 1\nquit\n";
+    const RunResult r = player.play(s);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(player.pulls(), 3);
+    const auto status = player.status();
+    EXPECT_EQ(status.at("yen"), status.at("totalYen"));
+    EXPECT_GT(std::stol(status.at("yen")), 0);
+}
