@@ -314,6 +314,10 @@ void MainScene::updateFooterSpray() {
     setText(m_footer, "text_spray_current", std::to_string(count));
     setText(m_footer, "text_spray_time", std::to_string(std::max(0, minutes)));
     updateSprayButton(count > 0, false);
+    if (count == 0) {
+        scheduleOnce([this](float) { showSprayInterstitialIfPossible(); },
+                     MasterValues::parameter("delaySprayZeroInterstitial"), kSprayZeroInterstitialKey);
+    }
 
     // The video offer: below "sprayBalloonCount" sprays, outside a fever, while videos are left today.
     engine::Node* balloon = m_footer ? m_footer->getChildByName("movie_balloon") : nullptr;

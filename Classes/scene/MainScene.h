@@ -60,6 +60,7 @@ public:
     static constexpr const char* kRecoveryBalloonFile = "main_footer_balloon_recovery.csb";
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
+    static constexpr const char* kSprayZeroInterstitialKey = "sprayZeroInterstitial";
     // Tags of the looping fever actions, stopped when the fever ends.
     static constexpr int kFeverBackgroundTag = 0;
     static constexpr int kFeverCharaTag = 1;
@@ -90,6 +91,8 @@ public:
     void updateMoistGauge();
     void updateFooterSpray();
     void updateSprayButton(bool enable, bool touchOnly);
+    // The out-of-sprays full-screen ad, at most once per "sprayInterstititialAdInterval" seconds.
+    void showSprayInterstitialIfPossible();
     void recoverVideoCountIfPossible();
     void unlockHeaderButton(const std::string& name);
     // Whether the screen behind a header button is part of this build; the others stay locked.

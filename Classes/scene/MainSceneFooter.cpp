@@ -3,10 +3,14 @@
 #include "scene/MainScene.h"
 #include "scene/MainSceneNodes.h"
 
+#include "SproutSettings.h"
+
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
+#include "ad/IMobile.h"
 #include "util/MasterValues.h"
+#include "util/TimeUtil.h"
 #include "util/TutorialUtil.h"
 
 #include "engine/Actions.h"
@@ -20,6 +24,7 @@
 #include <cmath>
 
 using VDUtil::MasterValues;
+using VDUtil::TimeUtil;
 using VDUtil::TutorialUtil;
 using mainscene::setText;
 
@@ -66,12 +71,9 @@ void MainScene::fireSpray(engine::Ref*, engine::ui::Widget::kTouchEventType type
 
     Moist& moist = m_field->getMoist();
     const int levelBefore = moist.getLevel();
-    const float percentBefore = moist.getPercent();
-    const bool hadSpray = m_field->getSpray().getCount() > 0;
+    // An empty stock still waters the field (the button is off at 0, so only a press racing the last spray gets
+    // here); the stock itself stays at 0.
     m_field->fireSpray();
-    // An empty stock still waters the field (the button is off at 0, so only a press racing the last spray
-    // gets here); the stock itself stays at 0.
-    if (!hadSpray && moist.getLevel() == levelBefore && moist.getPercent() == percentBefore) moist.increaseMoist();
 
     setText(m_footer, "text_spray_current", std::to_string(m_field->getSpray().getCount()));
     setText(m_footer, "text_spray_time", std::to_string(std::max(0, m_field->getSpray().getTimeRemainingToFullRecovery())));
@@ -169,4 +171,12 @@ void MainScene::recoverSpray() {
     if (!m_field) return;
     m_field->getSpray().recoverSprayCountByVideo();
     updateFooterSpray();
+}
+
+void MainScene::showSprayInterstitialIfPossible() {
+    const long now = static_cast<long>(TimeUtil::getNow());
+    if (now <= m_gameManager->getLastSprayInterstitialTime() + MasterValues::parameterInt("sprayInterstititialAdInterval"))
+        return;
+    IMobile::show(SPROUT_IMOBILE_SPOT_ID_1);
+    m_gameManager->setLastSprayInterstitialTime(now);
 }

@@ -4,7 +4,9 @@
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
+#include "ad/IMobile.h"
 #include "database/sqliteDAO.h"
+#include "rules/Field.h"
 #include "rules/Moist.h"
 #include "rules/Spray.h"
 #include "rules/Sprout.h"
@@ -28,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 using sprout::test::TempDir;
 
@@ -181,4 +185,39 @@ TEST_F(LaunchedField, LeavingSavesOnlyAfterTheMinimumStay) {
     scene->moveScene(SceneVex::kSceneBook);
     EXPECT_FALSE(GameManager::isFirstGame());
     EXPECT_EQ(GameManager::getInstance()->getLastUpdateTime(), engine::WallClock::nowSeconds());
+}
+
+TEST_F(LaunchedField, SprayWithAnEmptyStockWatersTheFieldAndOffersTheFullScreenAdOncePerInterval) {
+    std::vector<std::string> shownSpots;
+    engine::HostBridge::getInstance().registerMethod(
+        SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature, [&](const engine::HostArgs& args) {
+            shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
+            return engine::HostValue{};
+        });
+    Field* field = scene->getField();
+    gm->setSprayCount(0);
+    const int levelBefore = field->getMoist().getLevel();
+    const float percentBefore = field->getMoist().getPercent();
+    ASSERT_LT(levelBefore, 5);
+
+    using Type = engine::ui::Widget::kTouchEventType;
+    scene->fireSpray(nullptr, Type::kBegan);
+    scene->fireSpray(nullptr, Type::kEnded);
+    EXPECT_EQ(field->getSpray().getCount(), 0);
+    EXPECT_TRUE(field->getMoist().getLevel() > levelBefore || field->getMoist().getPercent() > percentBefore)
+        << "the press still raises the moisture";
+
+    const float delay = VDUtil::MasterValues::parameter("delaySprayZeroInterstitial");
+    frames(static_cast<int>(delay / kFrame) + 3);
+    ASSERT_EQ(shownSpots.size(), 1u) << "the out-of-sprays ad follows after its delay";
+    EXPECT_EQ(shownSpots[0], SPROUT_IMOBILE_SPOT_ID_1);
+
+    // Within the interval the footer's next zero asks again, and nothing more is shown.
+    scene->updateFooterSpray();
+    frames(static_cast<int>(delay / kFrame) + 3);
+    EXPECT_EQ(shownSpots.size(), 1u);
+    engine::WallClock::advance(VDUtil::MasterValues::parameter("sprayInterstititialAdInterval") + 1.0);
+    scene->updateFooterSpray();
+    frames(static_cast<int>(delay / kFrame) + 3);
+    EXPECT_EQ(shownSpots.size(), 2u);
 }
