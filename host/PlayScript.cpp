@@ -52,7 +52,7 @@ const std::vector<std::string>& PlayScript::getKeyNames() {
                                       "left",   "right", "up",  "down"};
         for (char c = 'a'; c <= 'z'; ++c) n.push_back(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) n.push_back(std::string(1, c));
-        for (int i = 1; i <= 12; ++i) n.push_back("f" + std::to_string(i));
+        for (int i = 1; i <= 12; ++i) n.push_back(std::string("f").append(std::to_string(i)));
         return n;
     }();
     return names;

@@ -79,7 +79,7 @@ struct Checker {
         if (spec->allowsChildren && children != node.end() && children->is_array()) {
             for (std::size_t i = 0; i < children->size(); ++i) {
                 const Json& child = (*children)[i];
-                std::string name = "#" + std::to_string(i);
+                std::string name = std::string("#").append(std::to_string(i));
                 if (child.is_object() && child.contains("name") && child["name"].is_string() &&
                     !child["name"].get<std::string>().empty()) {
                     name = child["name"].get<std::string>();

@@ -81,7 +81,7 @@ Node* buildNode(const Json& description, BuildContext& context) {
         for (std::size_t i = 0; i < children->size(); ++i) {
             const Json& child = (*children)[i];
             const std::string name = child.value("name", std::string());
-            context.nodePath = joinPath(parentPath, name.empty() ? "#" + std::to_string(i) : name);
+            context.nodePath = joinPath(parentPath, name.empty() ? std::string("#").append(std::to_string(i)) : name);
             Node* built = buildNode(child, context);
             if (!built) continue;
             if (spec->addChild) {

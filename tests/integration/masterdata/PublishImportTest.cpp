@@ -100,7 +100,7 @@ TEST_F(PublishImport, EveryDocumentServedOverHttpImportsIntoTheGameDatabase) {
     MasterSource source = MasterSource::readFolder(kCatalogue);
     for (int type = 0; type <= 3; ++type) {
         SCOPED_TRACE(Document::documentName(type));
-        engine::HttpResponse response = fetch(server.url("/" + Document::documentPath(type)));
+        engine::HttpResponse response = fetch(server.url(std::string("/").append(Document::documentPath(type))));
         ASSERT_TRUE(response.isSuccess()) << response.errorText;
         ASSERT_TRUE(ParseCenter::importDocument(response.body, type));
         expectTablesMatchSources(type, source);

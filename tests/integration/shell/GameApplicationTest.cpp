@@ -208,7 +208,9 @@ TEST_F(LaunchedGame, BackgroundSavesBeforeNotificationsAndTheRankingSend) {
         EXPECT_TRUE(host.texts[i] == r.text1 || host.texts[i] == r.text2 || host.texts[i] == r.text3);
     }
     const auto sendAt = std::find(host.calls.begin(), host.calls.end(), "sendRanking");
-    if (sendAt != host.calls.end()) EXPECT_EQ(host.calls.back(), "sendRanking");
+    if (sendAt != host.calls.end()) {
+        EXPECT_EQ(host.calls.back(), "sendRanking");
+    }
 
     // Foreground: the frame loop runs again and the main scene hears of it.
     int told = 0;
