@@ -4,6 +4,7 @@
 
 #include "engine/ClippingRectangleNode.h"
 #include "engine/Label.h"
+#include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
@@ -12,6 +13,7 @@
 #include "engine/Timeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
@@ -245,6 +247,27 @@ std::map<std::string, NodeTypeSpec> buildTable() {
 
     add(makeType("Text", [](const Json&, BuildContext&) -> Node* { return Label::create(); }, textProperties()));
 
+    // A counter drawn from a character-map picture: cells of itemWidth x itemHeight, the first cell showing
+    // startChar and the following cells the characters after it.
+    add(makeType(
+        "AtlasText",
+        [](const Json& d, BuildContext&) -> Node* {
+            const std::string start = d.value("startChar", std::string("0"));
+            const char32_t startChar = start.empty() ? U'0' : static_cast<char32_t>(static_cast<unsigned char>(start[0]));
+            return LabelAtlas::create(d.value("text", std::string()), d["charMap"].get<std::string>(),
+                                      d["itemWidth"].get<int>(), d["itemHeight"].get<int>(), startChar);
+        },
+        {
+            {"charMap", builderOnly(kValueKind::kFile)},
+            {"itemWidth", builderOnly(kValueKind::kInteger)},
+            {"itemHeight", builderOnly(kValueKind::kInteger)},
+            {"startChar", builderOnly(kValueKind::kText)},
+            {"text", prop(kValueKind::kText, [](Node* n, const Json& v) {
+                 static_cast<LabelAtlas*>(n)->setString(v.get<std::string>());
+             })},
+        },
+        {"charMap", "itemWidth", "itemHeight"}, false));
+
     // ---- widgets ----
     add(makeType(
         "Button", [](const Json&, BuildContext&) -> Node* { return ui::Button::create(); },
@@ -397,6 +420,34 @@ std::map<std::string, NodeTypeSpec> buildTable() {
         }()));
     list.addChild = [](Node* parent, Node* child) { static_cast<ui::ListView*>(parent)->pushBackCustomItem(child); };
     add(std::move(list));
+
+    // A single-line text field; its size is the field's box.
+    add(makeType(
+        "EditBox",
+        [](const Json& d, BuildContext&) -> Node* {
+            Size size(200.0f, 50.0f);
+            if (d.contains("size")) size = Size(d["size"][0].get<float>(), d["size"][1].get<float>());
+            return ui::EditBox::create(size, d.value("background", std::string()));
+        },
+        withWidget({
+            {"background", builderOnly(kValueKind::kFile)},
+            {"text", prop(kValueKind::kText, [](Node* n, const Json& v) {
+                 static_cast<ui::EditBox*>(n)->setText(v.get<std::string>());
+             })},
+            {"placeholder", prop(kValueKind::kText, [](Node* n, const Json& v) {
+                 static_cast<ui::EditBox*>(n)->setPlaceHolder(v.get<std::string>());
+             })},
+            {"fontSize", prop(kValueKind::kNumber, [](Node* n, const Json& v) {
+                 static_cast<ui::EditBox*>(n)->setFontSize(v.get<float>());
+             })},
+            {"fontColor", prop(kValueKind::kColor, [](Node* n, const Json& v) {
+                 static_cast<ui::EditBox*>(n)->setFontColor(readColor(v));
+             })},
+            {"maxLength", prop(kValueKind::kInteger, [](Node* n, const Json& v) {
+                 static_cast<ui::EditBox*>(n)->setMaxLength(v.get<int>());
+             })},
+        }),
+        {}, false));
 
     add(makeType(
         "ClippingNode", [](const Json&, BuildContext&) -> Node* { return ClippingRectangleNode::create(); },

@@ -74,13 +74,14 @@ TEST_F(NativeCallbacksTest, AnswersFromManyThreadsReachTheBridgesOnlyOnTheEngine
     // Drain while the host threads are still answering: nothing runs anywhere but here.
     std::size_t drained = 0;
     while (drained < kThreads * kEach * 2) {
-        drained += engine::EngineThreadQueue::getInstance().drain();
-        // The share bridge keeps one pending callback; set a new one between drains as the popup would.
+        // The share bridge keeps one pending callback; set a new one before each drain as the popup would (the
+        // host threads may have posted everything before the first drain).
         NativeExt::ShareNativeBridge::setCallFunc([&, engineThread](int r) {
             offThread |= std::this_thread::get_id() != engineThread;
             shares.push_back(r);
             ++shareCallbacks;
         });
+        drained += engine::EngineThreadQueue::getInstance().drain();
     }
     for (auto& th : threads) th.join();
     drained += engine::EngineThreadQueue::getInstance().drain();

@@ -4,13 +4,16 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/LabelAtlas.h"
 #include "engine/LayoutLoader.h"
+#include "engine/LayoutValidator.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Timeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ClippingRectangleNode.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -147,6 +150,34 @@ TEST_F(LayoutLoaderTest, FileWithoutTimelineGivesAnEmptyTimeline) {
     ASSERT_NE(timeline, nullptr);
     EXPECT_TRUE(timeline->getAnimationInfos().empty());
     EXPECT_EQ(timeline->getDuration(), 0);
+}
+
+TEST_F(LayoutLoaderTest, CountersAndTextFieldsComeFromLayoutsToo) {
+    const std::string document = R"({
+  "format": "sprout-layout", "version": 1,
+  "root": {"type": "Node", "name": "form", "size": [300, 200], "children": [
+    {"type": "AtlasText", "name": "text_count", "charMap": "red.png", "itemWidth": 2, "itemHeight": 4,
+     "startChar": "0", "text": "120", "position": [10, 10]},
+    {"type": "EditBox", "name": "field_name", "size": [180, 40], "placeholder": "なまえ", "maxLength": 10,
+     "text": "もやし", "fontSize": 20, "fontColor": "#402010", "position": [20, 80]}
+  ]}
+})";
+    Node* root = LayoutLoader::createNodeFromData(document, "form.csb");
+    ASSERT_NE(root, nullptr);
+    auto* count = root->getChildByName<LabelAtlas>("text_count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->hasCharMap());
+    EXPECT_EQ(count->getString(), "120");
+    auto* field = root->getChildByName<ui::EditBox>("field_name");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getText(), "もやし");
+    EXPECT_EQ(field->getContentSize(), Size(180, 40));
+
+    // The character map and its cell size are what a counter cannot do without.
+    const std::string missingMap = R"({"format": "sprout-layout", "version": 1,
+      "root": {"type": "AtlasText", "name": "bad", "itemWidth": 2, "itemHeight": 4}})";
+    EXPECT_EQ(LayoutLoader::createNodeFromData(missingMap, "bad.csb"), nullptr);
+    EXPECT_FALSE(LayoutValidator::validateData(missingMap, "bad.csb").empty());
 }
 
 }  // namespace
