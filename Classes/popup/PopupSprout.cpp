@@ -10,9 +10,7 @@
 #include "util/TutorialUtil.h"
 
 #include "engine/Actions.h"
-#include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/LayoutLoader.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
@@ -39,28 +37,11 @@ engine::ParticleSystem* particle(engine::Node* parent, const std::string& name) 
 PopupSprout::PopupSprout() = default;
 PopupSprout::~PopupSprout() = default;
 
-PopupSprout* PopupSprout::create() {
-    auto* popup = new PopupSprout();
-    if (!popup->init()) {
-        delete popup;
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
-}
+PopupSprout* PopupSprout::create() { return finishCreate(new PopupSprout()); }
 
 bool PopupSprout::init() {
-    if (!engine::Node::init()) return false;
-    initBtn();
-    m_gameManager = GameManager::getInstance();
+    if (!initWithLayout(kLayoutFile)) return false;
     m_soundManager = SoundManager::getInstance();
-    m_csb = engine::LayoutLoader::createNode(kLayoutFile);
-    if (!m_csb) return false;
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    m_csb->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    setContentSize(m_csb->getContentSize());
-    addChild(m_csb);
-    m_csb->setVisible(false);
 
     if (engine::ParticleSystem* confetti = particle(popupNode(), "particle_confetti")) confetti->stopSystem();
     if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker")) cracker->stopSystem();
@@ -79,7 +60,10 @@ bool PopupSprout::init() {
     return true;
 }
 
-engine::Node* PopupSprout::popupNode() const { return m_csb ? m_csb->getChildByName("node_popup") : nullptr; }
+engine::Node* PopupSprout::popupNode() const {
+    engine::Node* csb = getCsb();
+    return csb ? csb->getChildByName("node_popup") : nullptr;
+}
 
 engine::Node* PopupSprout::uiNode() const {
     engine::Node* popup = popupNode();
@@ -95,14 +79,6 @@ void PopupSprout::setText(engine::Node* parent, const std::string& name, const s
     if (!parent) return;
     if (auto* label = dynamic_cast<engine::Label*>(parent->getChildByName(name))) label->setString(text);
 }
-
-void PopupSprout::setButtonsTouchEnabled(bool enabled) {
-    for (const auto& entry : getButtons()) {
-        if (engine::ui::Widget* widget = entry.second->getButton()) widget->setTouchEnabled(enabled);
-    }
-}
-
-bool PopupSprout::isCsbVisible() const { return m_csb && m_csb->isVisible(); }
 
 void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
     m_sproutId = sproutId;
@@ -123,8 +99,6 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
         engine::CallFunc::create([this, sound] { m_soundManager->playSE(sound); }));
     playSound->setTag(kSoundActionTag);
     runAction(playSound);
-
-    setButtonsTouchEnabled(false);
 
     engine::Node* popup = popupNode();
     engine::Node* ui = uiNode();
@@ -164,31 +138,25 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
         setText(link, "text", url.empty() ? std::string() : VDUtil::SproutUtil::getLinkButtonText(sproutId, dateConditionId));
     }
 
-    m_csb->setVisible(true);
-    m_csb->stopAllActions();
-    engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kLayoutFile);
-    if (timeline) {
-        m_csb->runAction(timeline);
-        timeline->play(showName, false, [this, timeline, mode, loopName] {
-            if (mode == kModeNew) {
-                if (engine::ParticleSystem* confetti = particle(popupNode(), "particle_confetti")) {
-                    confetti->setVisible(true);
-                    confetti->resetSystem();
-                }
+    // The loop and the buttons wait kButtonDelay after the show animation, so the loop is started here.
+    playOpening(showName, "", [this, mode, loopName](engine::Timeline* timeline) {
+        if (mode == kModeNew) {
+            if (engine::ParticleSystem* confetti = particle(popupNode(), "particle_confetti")) {
+                confetti->setVisible(true);
+                confetti->resetSystem();
             }
-            m_csb->runAction(engine::Sequence::create(engine::DelayTime::create(kButtonDelay),
-                                                      engine::CallFunc::create([this, timeline, loopName] {
-                                                          timeline->play(loopName, true);
-                                                          setButtonsTouchEnabled(true);
-                                                      })));
-        });
-    }
+        }
+        getCsb()->runAction(engine::Sequence::create(engine::DelayTime::create(kButtonDelay),
+                                                     engine::CallFunc::create([this, timeline, loopName] {
+                                                         timeline->play(loopName, true);
+                                                         setButtonsTouchEnabled(true);
+                                                     })));
+    });
 
     if (mode != kModeNew) return;
-    m_csb->runAction(engine::Sequence::create(engine::DelayTime::create(kCrackerDelay), engine::CallFunc::create([this] {
-                                                  if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker"))
-                                                      cracker->resetSystem();
-                                              })));
+    getCsb()->runAction(engine::Sequence::create(engine::DelayTime::create(kCrackerDelay), engine::CallFunc::create([this] {
+        if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker")) cracker->resetSystem();
+    })));
     // The balloon invites a share, which the game cannot offer yet; it stays hidden with the share button.
     setChildVisible(ui, "balloon", false);
 
@@ -205,10 +173,7 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
 }
 
 void PopupSprout::hide(kPopupMode mode) {
-    if (!m_csb) return;
-    m_csb->stopAllActions();
-    engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kLayoutFile);
-    auto finish = [this, mode] {
+    playClosing(mode == kModeNew ? "popup_new_hide" : "popup_hide", [this, mode] {
         if (mode == kModeNew) {
             if (engine::ParticleSystem* confetti = particle(popupNode(), "particle_confetti")) {
                 confetti->stopSystem();
@@ -216,24 +181,13 @@ void PopupSprout::hide(kPopupMode mode) {
             }
             m_canShow = true;
         }
-        m_csb->setVisible(false);
         if (m_gameManager->getFeverReserved()) {
             m_gameManager->setFeverReserved(false);
             m_gameManager->setFeverRequested(true);
             m_canShow = false;
         }
-        if (m_hideCB) {
-            auto callback = std::move(m_hideCB);
-            m_hideCB = nullptr;
-            callback();
-        }
-    };
-    if (!timeline) {
-        finish();
-        return;
-    }
-    m_csb->runAction(timeline);
-    timeline->play(mode == kModeNew ? "popup_new_hide" : "popup_hide", false, finish);
+        runHideCB(kHideCBUse::kOnce);
+    });
 }
 
 void PopupSprout::pushClose(engine::Ref*, engine::ui::Widget::kTouchEventType type) {

@@ -4,22 +4,20 @@
 // the kind's own sound).
 //
 // The owning scene creates one in its init, keeps it as a hidden child for the scene's lifetime and shows it again
-// for every sprout. Owns its layout "popup_pirrin.csb" through the node tree and its buttons through the adapter.
+// for every sprout. Owns its layout "popup_pirrin.csb" through the node tree and its buttons through the adapter;
+// opening and closing follow PopupVex, with the buttons back on a moment after the show animation. Its hide
+// callback is used once: callers set it for the opening it belongs to.
 // The share button stays hidden: the game has no share screen yet, and a button that opened nothing would lie.
 // Engine thread only.
 #pragma once
 
-#include "scene/ButtonVexAdapter.h"
+#include "popup/PopupVex.h"
 
-#include "engine/Node.h"
-
-#include <functional>
 #include <string>
 
-class GameManager;
 class SoundManager;
 
-class PopupSprout : public engine::Node, public ButtonVexAdapter<int> {
+class PopupSprout : public PopupVex {
 public:
     enum kPopupMode { kModeNew = 0, kModeBook = 1 };
     enum kButton { kButtonClose = 0, kButtonShare = 1, kButtonLink = 2 };
@@ -36,13 +34,9 @@ public:
 
     void show(int sproutId, kPopupMode mode, int dateConditionId);
     void hide(kPopupMode mode);
-    bool isCsbVisible() const;
 
-    virtual engine::Node* getCsb() const { return m_csb; }
     virtual bool getCanShow() const { return m_canShow; }
     virtual void setCanShow(bool canShow) { m_canShow = canShow; }
-    virtual std::function<void()> getHideCB() const { return m_hideCB; }
-    virtual void setHideCB(std::function<void()> callback) { m_hideCB = std::move(callback); }
 
     kPopupMode getMode() const { return m_mode; }
     int getSproutId() const { return m_sproutId; }
@@ -56,16 +50,12 @@ protected:
     ~PopupSprout() override;
 
 private:
-    void setButtonsTouchEnabled(bool enabled);
     engine::Node* popupNode() const;
     engine::Node* uiNode() const;
     engine::Node* descriptionNode() const;
     void setText(engine::Node* parent, const std::string& name, const std::string& text);
 
-    engine::Node* m_csb = nullptr;
     bool m_canShow = true;
-    std::function<void()> m_hideCB;
-    GameManager* m_gameManager = nullptr;
     SoundManager* m_soundManager = nullptr;
     kPopupMode m_mode = kModeNew;
     int m_sproutId = 0;

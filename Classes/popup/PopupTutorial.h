@@ -3,20 +3,16 @@
 //
 // A scene opens it through SceneVex::showTutorialPopup, which creates it per request, names it
 // "nameTutorialPopup", counts the last page in its hide callback and removes it. Owns its layout
-// "popup_tutorial.csb" through the node tree. The OK button takes touches only from "delayTutorialPopupClose"
-// seconds after a page's animation ended, so a double tap turns one page. Engine thread only.
+// "popup_tutorial.csb" through the node tree; opening and closing follow PopupVex, and its hide callback stays set
+// across pages. The OK button takes touches only from "delayTutorialPopupClose" seconds after a page's animation
+// ended, so a double tap turns one page. Engine thread only.
 #pragma once
 
-#include "scene/ButtonVexAdapter.h"
+#include "popup/PopupVex.h"
 
-#include "engine/Node.h"
-
-#include <functional>
 #include <string>
 
-class GameManager;
-
-class PopupTutorial : public engine::Node, public ButtonVexAdapter<int> {
+class PopupTutorial : public PopupVex {
 public:
     enum kButton { kButtonOk = 0 };
     static constexpr const char* kLayoutFile = "popup_tutorial.csb";
@@ -32,9 +28,6 @@ public:
     void hide();
     void pushClose(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
 
-    virtual engine::Node* getCsb() const { return m_csb; }
-    virtual std::function<void()> getHideCB() const { return m_hideCB; }
-    virtual void setHideCB(std::function<void()> callback) { m_hideCB = std::move(callback); }
     const std::string& getCurrentKey() const { return m_currentKey; }
 
 protected:
@@ -42,10 +35,5 @@ protected:
     ~PopupTutorial() override;
 
 private:
-    void setOkTouchEnabled(bool enabled);
-
-    GameManager* m_gameManager = nullptr;
     std::string m_currentKey;
-    engine::Node* m_csb = nullptr;
-    std::function<void()> m_hideCB;
 };

@@ -1,0 +1,89 @@
+// PopupVex: what every popup of the game shares — its layout root `csb` (built from one layout file, centred on
+// the visible size, kept as a hidden child), its buttons (a ButtonVexAdapter keyed by int), the GameManager and a
+// hide callback — and the steps of opening and closing over the layout's timeline.
+//
+// A popup derives from it, calls initWithLayout in its init, registers its buttons on getCsb(), and builds its
+// show and hide from playOpening and playClosing; what is particular to one popup (modes, delays, pages, effects)
+// stays in that popup. The popup owns `csb` through the node tree; timelines run as actions on `csb`, so
+// stopping csb's actions (every opening and closing does) also drops the callbacks of the previous one.
+// Engine thread only.
+#pragma once
+
+#include "scene/ButtonVexAdapter.h"
+
+#include "engine/Node.h"
+
+#include <functional>
+#include <string>
+
+class GameManager;
+
+namespace engine {
+class Timeline;
+}
+
+class PopupVex : public engine::Node, public ButtonVexAdapter<int> {
+public:
+    using Callback = std::function<void()>;
+    // Runs when the opening animation has ended; it gets the timeline that played it (alive while csb runs it).
+    using OpenedCallback = std::function<void(engine::Timeline* timeline)>;
+    enum class kHideCBUse { kKeep, kOnce };
+
+    PopupVex(const PopupVex&) = delete;
+    PopupVex& operator=(const PopupVex&) = delete;
+
+    virtual engine::Node* getCsb() const { return m_csb; }
+    virtual Callback getHideCB() const { return m_hideCB; }
+    virtual void setHideCB(Callback callback) { m_hideCB = std::move(callback); }
+    // Whether the popup is open (or opening or closing): its layout root is on screen.
+    bool isCsbVisible() const { return m_csb && m_csb->isVisible(); }
+    const std::string& getLayoutFile() const { return m_layoutFile; }
+
+protected:
+    PopupVex();
+    ~PopupVex() override;
+
+    // The body of a popup's static create(): init, then autoreleased; nullptr (and the popup freed) when init
+    // fails. `return finishCreate(new PopupSetting());`
+    template <class T>
+    static T* finishCreate(T* popup) {
+        if (!popup) return nullptr;
+        if (!popup->init()) {
+            popup->release();
+            return nullptr;
+        }
+        popup->autorelease();
+        return popup;
+    }
+
+    // Node init, a clean button press state, the GameManager, and `csb` from `layoutFile`: centred on the visible
+    // size, giving the popup its content size, added hidden. False (with a log line) when the layout cannot be
+    // built.
+    bool initWithLayout(const std::string& layoutFile);
+
+    // Touch on every registered button (off while the popup animates, so no press lands half-way).
+    void setButtonsTouchEnabled(bool enabled);
+
+    // Opens the popup: buttons off, csb visible, csb's actions stopped, a fresh timeline of the layout file run on
+    // csb playing `name` once. When it ends, `loopName` (unless empty) plays repeating; then `onOpened` runs if
+    // given — it then decides when the buttons take touches again — or else the buttons take touches at once.
+    // Without a timeline or such an animation the popup still opens, with its buttons on. Returns the timeline,
+    // or nullptr.
+    engine::Timeline* playOpening(const std::string& name, const std::string& loopName, OpenedCallback onOpened = nullptr);
+
+    // Closes the popup: csb's actions stopped, `name` played once on a fresh timeline; when it ends (at once
+    // without a timeline or such an animation) csb is hidden and `onClosed` runs. `onClosed` may remove the popup:
+    // nothing of it is touched afterwards.
+    void playClosing(const std::string& name, Callback onClosed);
+
+    // Runs the stored hide callback, if any, from a copy (it may remove this popup and with it the stored one).
+    // kOnce clears the stored callback first, for a popup whose callers set one for each opening.
+    void runHideCB(kHideCBUse use);
+
+    GameManager* m_gameManager = nullptr;
+
+private:
+    engine::Node* m_csb = nullptr;
+    std::string m_layoutFile;
+    Callback m_hideCB;
+};
