@@ -151,11 +151,19 @@ void HostOverlay::dismissMessage() {
 }
 
 void HostOverlay::showBanner(const BannerPlacement& placement, const std::string& text, std::function<void()> onTap) {
+    const float stripBefore = getBottomStripHeight();
     m_bannerPlacement = placement;
     m_bannerTap = std::move(onTap);
     m_bannerShown = true;
     m_bannerTouchDown = false;
+    // The game's frame changes first, so the banner is laid out for the visible size it will have.
+    if (getBottomStripHeight() != stripBefore && m_stripObserver) m_stripObserver();
     setBannerText(text);
+}
+
+float HostOverlay::getBottomStripHeight() const {
+    if (!m_bannerShown || m_bannerPlacement.vertical != BannerPlacement::kVertical::kBottom) return 0.0f;
+    return std::max(m_bannerPlacement.height, 1.0f);
 }
 
 void HostOverlay::setBannerText(const std::string& text) {
@@ -175,10 +183,14 @@ Rect HostOverlay::getBannerRect() const {
     const Vec2 origin = director->getVisibleOrigin();
     const auto& p = m_bannerPlacement;
     const float width = p.width > 0.0f ? std::min(p.width, visible.width) : visible.width;
-    const float height = std::min(std::max(p.height, 1.0f), visible.height);
     float x = origin.x;
     if (p.horizontal == H::kCenter) x += (visible.width - width) * 0.5f;
     if (p.horizontal == H::kRight) x += visible.width - width;
+    if (p.vertical == V::kBottom) {
+        const float strip = getBottomStripHeight();
+        return Rect(x + p.offset.x, origin.y - strip, width, strip);
+    }
+    const float height = std::min(std::max(p.height, 1.0f), visible.height);
     float y = origin.y;
     if (p.vertical == V::kMiddle) y += (visible.height - height) * 0.5f;
     if (p.vertical == V::kTop) y += visible.height - height;
@@ -306,7 +318,9 @@ void HostOverlay::layout() {
     m_laidOutPressed = m_okPressed;
 
     m_dim->clear();
-    m_dim->drawSolidRect(origin, Vec2(origin.x + visible.width, origin.y + visible.height), kDimColour);
+    // The strip below the game is dimmed too: the box is in front of everything.
+    m_dim->drawSolidRect(Vec2(origin.x, origin.y - getBottomStripHeight()),
+                         Vec2(origin.x + visible.width, origin.y + visible.height), kDimColour);
 
     m_messageLabel->setString(modal.text);
     m_headingLabel->setString(modal.heading);
@@ -412,7 +426,17 @@ void HostOverlay::draw(engine::Renderer* renderer) {
     if (!renderer) return;
     layout();
     if (!isMessageShown() && !isTextFieldVisible() && !isBannerShown()) return;
-    m_root->visit(renderer, engine::AffineTransform::IDENTITY, engine::DrawParams{});
+    // Unclipped, with the game's origin where the viewport put it: the whole picture, the strip included.
+    const Rect viewport = renderer->getViewport();
+    engine::AffineTransform toGame = engine::AffineTransform::IDENTITY;
+    if (viewport.size.width > 0.0f && viewport.size.height > 0.0f) {
+        const float scale = renderer->getPointScale();
+        toGame.tx = viewport.getMinX() / scale;
+        toGame.ty = (static_cast<float>(renderer->getPixelHeight()) - viewport.getMaxY()) / scale;
+    }
+    renderer->setViewport(Rect());
+    m_root->visit(renderer, toGame, engine::DrawParams{});
+    renderer->setViewport(viewport);
 }
 
 }  // namespace host

@@ -7,6 +7,12 @@
 // takes every touch and key (the game sees none); otherwise only touches on the banner and on the visible text
 // field are its own.
 //
+// Coordinates are the scene's design points (origin bottom-left of the game). A banner placed at the bottom does not
+// cover the game: it takes a strip of the window below it (getBottomStripHeight), the window view keeps that strip
+// out of the game's frame, so the scene's visible height ends right above it, and the banner sits in it at y < 0.
+// draw() lifts the renderer's viewport for the overlay so the strip can be drawn. Banners placed at the top or in
+// the middle still sit over the game.
+//
 // The text field's rectangle comes in screen points as the game computes them for a phone: origin top-left, y
 // down, the screen kScreenPointsWide points wide (so the rectangle keeps its place when the window is resized).
 //
@@ -58,7 +64,8 @@ public:
         std::function<void()> onClose;
     };
     // Where the banner sits, in design points: its size (width 0 = the visible width), its place along each axis
-    // and an offset from that place.
+    // and an offset from that place. At the bottom it fills the strip below the game, so only the horizontal
+    // offset applies.
     struct BannerPlacement {
         enum class kHorizontal { kLeft, kCenter, kRight };
         enum class kVertical { kTop, kMiddle, kBottom };
@@ -94,8 +101,12 @@ public:
     void setBannerText(const std::string& text);
     bool isBannerShown() const { return m_bannerShown; }
     std::string getBannerText() const;
-    // The banner's rectangle in design points (empty when none shows).
+    // The banner's rectangle in design points (empty when none shows); a bottom banner's lies below y = 0.
     engine::Rect getBannerRect() const;
+    // The height in design points of the strip the banner takes below the game (0 when none shows or it is not
+    // at the bottom), and who to tell when it changes (the window view, which resizes the game's frame).
+    float getBottomStripHeight() const;
+    void setStripObserver(std::function<void()> observer) { m_stripObserver = std::move(observer); }
     // Called when a box appears over the game, so touches the game had under way can be cancelled.
     void setModalObserver(std::function<void()> observer) { m_modalObserver = std::move(observer); }
 
@@ -120,7 +131,8 @@ public:
     // The centre of one of the overlay's named nodes while it shows, in design points.
     std::optional<engine::Vec2> findNodeCentre(const std::string& name) const;
 
-    // Draws the overlay into the frame being drawn (between the renderer's beginFrame and endFrame).
+    // Draws the overlay into the frame being drawn (between the renderer's beginFrame and endFrame), over the
+    // whole picture: the renderer's viewport (the game's part) is lifted while it draws and put back after.
     void draw(engine::Renderer* renderer);
 
 private:
@@ -161,6 +173,7 @@ private:
 
     std::deque<Modal> m_messages;
     std::function<void()> m_modalObserver;
+    std::function<void()> m_stripObserver;
     std::set<int> m_ownedTouches;
     bool m_okPressed = false;    // the touch that began on OK is still on it
     bool m_okTouchDown = false;  // a touch began on OK

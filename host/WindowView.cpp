@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace host {
 
 namespace {
@@ -29,6 +31,7 @@ WindowView::WindowView(std::unique_ptr<engine::SdlView> inner, HostOverlay& over
     : m_inner(std::move(inner)), m_overlay(overlay) {
     // A box over the game ends the touches the game had under way, as a phone's dialog does.
     m_overlay.setModalObserver([this] { m_inner->cancelAllTouches(); });
+    m_overlay.setStripObserver([this] { syncStrip(); });
 }
 
 WindowView::~WindowView() {
@@ -38,6 +41,7 @@ WindowView::~WindowView() {
         director->setRenderer(nullptr);
     }
     m_overlay.setModalObserver(nullptr);
+    m_overlay.setStripObserver(nullptr);
     // The SDL view installed it for itself but was never the director's view, so it would not clear it.
     engine::TextInput::getInstance().setStateObserver(nullptr);
 }
@@ -45,6 +49,17 @@ WindowView::~WindowView() {
 void WindowView::attach() {
     m_inner->attach();
     engine::Director::getInstance()->setView(this);
+    syncStrip();
+}
+
+void WindowView::syncStrip() {
+    auto* director = engine::Director::getInstance();
+    const float designWidth = director->getDesignResolutionSize().width;
+    const float pixelsWide = m_inner->getFrameSize().width;
+    const float strip = m_overlay.getBottomStripHeight();
+    const int inset = designWidth > 0.0f && strip > 0.0f ? static_cast<int>(std::lround(strip * pixelsWide / designWidth))
+                                                          : 0;
+    m_inner->setBottomInset(inset);
     frameSizeChanged();
 }
 
@@ -80,11 +95,12 @@ bool WindowView::offerTouch(int id, int phase, float pixelX, float pixelY) {
 
 void WindowView::handleSdlEvent(const SDL_Event& event) {
     const float ratio = pixelRatio();
-    const engine::Size frame = getFrameSize();
+    // Finger positions are fractions of the whole window, strip included.
+    const engine::Size frame(getFrameSize().width, getFrameSize().height + static_cast<float>(m_inner->getBottomInset()));
     switch (event.type) {
         case SDL_WINDOWEVENT: {
             m_inner->handleSdlEvent(event);
-            frameSizeChanged();
+            syncStrip();
             const auto what = event.window.event;
             if (what != SDL_WINDOWEVENT_MINIMIZED && what != SDL_WINDOWEVENT_HIDDEN &&
                 what != SDL_WINDOWEVENT_RESTORED && what != SDL_WINDOWEVENT_SHOWN &&

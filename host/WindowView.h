@@ -3,6 +3,11 @@
 // on itself), the rest to the SDL view, which turns it into the game's touches, keys and text input. Each frame it
 // draws the overlay above the scene before the picture is shown, so screenshots include it.
 //
+// While the overlay's banner takes a strip at the bottom, the SDL view keeps those rows out of the game
+// (SdlView::setBottomInset): the frame size reported to the director is the window above the strip, so the scene
+// stays 750 points wide and ends right above the banner; a touch on the strip comes out below the scene (y < 0),
+// where the banner takes it.
+//
 // Window life: minimised or hidden → onHidden (the executable runs the background sequence), restored or shown →
 // onShown (the foreground sequence). Losing the focus only cancels touches under way: the game keeps running in a
 // window that is visible behind another one, as an idle game should.
@@ -57,6 +62,8 @@ private:
     bool offerTouch(int id, int phase, float pixelX, float pixelY);
     float pixelRatio() const;
     void frameSizeChanged();
+    // The SDL view's bottom inset from the overlay's strip at the current scale, then the director's frame size.
+    void syncStrip();
 
     std::unique_ptr<engine::SdlView> m_inner;
     HostOverlay& m_overlay;

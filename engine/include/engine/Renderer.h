@@ -4,7 +4,9 @@
 //
 // Coordinates: nodes hand over transforms that map their content space to world points (origin bottom-left, y up).
 // The renderer maps world points to pixels with its point scale (pixels per point, set from the fixed-width policy)
-// and flips y: pixel = (x * scale, pixelHeight - y * scale).
+// and flips y: pixel = (x * scale, pixelHeight - y * scale). With a viewport set (a window that keeps a strip of
+// itself for the host), world points map into the viewport instead: pixel = (left + x * scale, bottom - y * scale)
+// for the viewport's left and bottom edges, and nothing is drawn outside it. No viewport, the whole picture.
 //
 // A frame is beginFrame(), the director's visit of the scene, endFrame(). Captures asked for during a frame are
 // taken in endFrame() after everything is drawn and before the picture is presented.
@@ -49,6 +51,13 @@ public:
     // Pixels per point (the director's content scale).
     void setPointScale(float pixelsPerPoint);
     float getPointScale() const { return m_pointScale; }
+
+    // The part of the picture that world points map into and drawing is clipped to, in pixels (origin top-left,
+    // y down); an empty rectangle (the default) is the whole picture. beginFrame clears the whole picture either
+    // way, and reading back always reads all of it. The view sets it each frame; the host resets it to draw
+    // outside the game.
+    void setViewport(const Rect& pixels) { m_viewport = pixels; applyClip(); }
+    const Rect& getViewport() const { return m_viewport; }
 
     void setClearColor(const Color4B& color) { m_clearColor = color; }
     const Color4B& getClearColor() const { return m_clearColor; }
@@ -105,6 +114,10 @@ private:
     void forgetTexture(Texture* texture) { m_textures.erase(texture); }
     void rememberTexture(Texture* texture) { m_textures.insert(texture); }
     void applyClip();
+    bool hasViewport() const { return m_viewport.size.width > 0.0f && m_viewport.size.height > 0.0f; }
+    // The pixel column of world x = 0 and the pixel row of world y = 0.
+    float originLeft() const { return hasViewport() ? m_viewport.getMinX() : 0.0f; }
+    float originBottom() const { return hasViewport() ? m_viewport.getMaxY() : float(m_pixelHeight); }
     // World point to pixel.
     void toPixel(const AffineTransform& t, float x, float y, float* px, float* py) const;
 
@@ -117,6 +130,7 @@ private:
     Color4B m_clearColor = Color4B(0, 0, 0, 255);
     bool m_inFrame = false;
     unsigned m_drawCalls = 0;
+    Rect m_viewport;                // pixels, y down; empty: the whole picture
     std::vector<Rect> m_clipStack;  // pixels, y down
     std::unordered_set<Texture*> m_textures;
     std::vector<std::function<void(const Image&)>> m_captures;

@@ -6,6 +6,11 @@
 //    (scripts feed touches through View's helpers).
 // attach() makes it the director's view and renderer (and the current renderer for screen capture).
 //
+// Either kind can keep a strip of rows at the bottom out of the game (setBottomInset; the desktop host draws its ad
+// banner there): the frame size, and so the director's visible height, is the picture above the strip, the scene
+// is drawn into that part only (the renderer's viewport), and window pixels still convert to scene points from the
+// top, so a touch on the strip comes out below the scene (y < 0). Screenshots read the whole picture.
+//
 // Owns the window and the renderer. Engine thread only.
 #pragma once
 
@@ -43,6 +48,10 @@ public:
     SDL_Window* getWindow() const { return m_window; }
     // Offscreen: a new surface size (and the director's frame size when attached).
     bool setFrameSize(int widthPixels, int heightPixels);
+    // Rows at the bottom of the picture kept out of the game (0: none; clamped to leave one row for the game).
+    // Updates the director's frame size when this view is attached.
+    void setBottomInset(int pixels);
+    int getBottomInset() const;
 
     // One SDL event, as pollEvents handles it (tests feed synthetic events).
     void handleSdlEvent(const SDL_Event& event);
@@ -58,6 +67,7 @@ private:
     bool m_mouseDown = false;
     std::map<long long, int> m_fingers;  // SDL finger id -> touch id
     int m_nextFingerTouch = 1;
+    int m_bottomInset = 0;
     bool m_textInputActive = false;
 };
 

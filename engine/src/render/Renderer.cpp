@@ -115,6 +115,7 @@ void Renderer::beginFrame() {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
     SDL_RenderClear(m_renderer);
+    applyClip();
 }
 
 void Renderer::endFrame() {
@@ -138,8 +139,8 @@ void Renderer::renderFrame(Node* root) {
 
 void Renderer::toPixel(const AffineTransform& t, float x, float y, float* px, float* py) const {
     const Vec2 w = t.apply(Vec2(x, y));
-    *px = w.x * m_pointScale;
-    *py = float(m_pixelHeight) - w.y * m_pointScale;
+    *px = w.x * m_pointScale + originLeft();
+    *py = originBottom() - w.y * m_pointScale;
 }
 
 void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
@@ -248,7 +249,11 @@ void Renderer::pushClip(const AffineTransform& t, const Rect& rect) {
     const float x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
     const float y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
     Rect pixels(x0, y0, x1 - x0, y1 - y0);
-    if (!m_clipStack.empty()) pixels = intersect(pixels, m_clipStack.back());
+    if (!m_clipStack.empty()) {
+        pixels = intersect(pixels, m_clipStack.back());
+    } else if (hasViewport()) {
+        pixels = intersect(pixels, m_viewport);
+    }
     m_clipStack.push_back(pixels);
     applyClip();
 }
@@ -266,18 +271,19 @@ bool Renderer::getClip(Rect* worldRect) const {
     if (m_clipStack.empty()) return false;
     if (worldRect) {
         const Rect& p = m_clipStack.back();
-        *worldRect = Rect(p.getMinX() / m_pointScale, (float(m_pixelHeight) - p.getMaxY()) / m_pointScale,
+        *worldRect = Rect((p.getMinX() - originLeft()) / m_pointScale, (originBottom() - p.getMaxY()) / m_pointScale,
                           p.size.width / m_pointScale, p.size.height / m_pointScale);
     }
     return true;
 }
 
 void Renderer::applyClip() {
-    if (m_clipStack.empty()) {
+    if (!m_renderer) return;
+    if (m_clipStack.empty() && !hasViewport()) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
     }
-    const Rect& p = m_clipStack.back();
+    const Rect& p = m_clipStack.empty() ? m_viewport : m_clipStack.back();
     // Pixel centres inside the rectangle are drawn: round the edges to the nearest pixel boundary.
     const int x0 = int(std::lround(p.getMinX())), y0 = int(std::lround(p.getMinY()));
     const int x1 = int(std::lround(p.getMaxX())), y1 = int(std::lround(p.getMaxY()));

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -101,7 +102,19 @@ void SdlView::attach() {
 
 Size SdlView::getFrameSize() const {
     if (!m_renderer) return Size::ZERO;
-    return Size(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
+    return Size(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight() - getBottomInset()));
+}
+
+int SdlView::getBottomInset() const {
+    if (!m_renderer) return 0;
+    return std::clamp(m_bottomInset, 0, std::max(0, m_renderer->getPixelHeight() - 1));
+}
+
+void SdlView::setBottomInset(int pixels) {
+    const int inset = std::max(0, pixels);
+    if (inset == m_bottomInset) return;
+    m_bottomInset = inset;
+    frameSizeChanged();
 }
 
 bool SdlView::setFrameSize(int width, int height) {
@@ -132,6 +145,10 @@ float SdlView::pixelRatio() const {
 
 void SdlView::beginFrame() {
     m_renderer->setPointScale(Director::getInstance()->getContentScale());
+    const int inset = getBottomInset();
+    m_renderer->setViewport(inset > 0 ? Rect(0.0f, 0.0f, float(m_renderer->getPixelWidth()),
+                                             float(m_renderer->getPixelHeight() - inset))
+                                      : Rect());
     m_renderer->beginFrame();
 }
 
@@ -145,7 +162,8 @@ void SdlView::pollEvents() {
 
 void SdlView::handleSdlEvent(const SDL_Event& event) {
     const float ratio = pixelRatio();
-    const Size frame = getFrameSize();
+    // Finger positions are fractions of the whole window, strip included.
+    const Size frame(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
     switch (event.type) {
         case SDL_QUIT:
             m_closeRequested = true;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -106,7 +107,10 @@ protected:
     }
 
     static int px(float x) { return static_cast<int>(x); }
-    static int py(float y) { return kHeight - 1 - static_cast<int>(y); }
+    // Scene points to window pixels: the scene ends where the strip the banner keeps below it begins.
+    int py(float y) const {
+        return kHeight - view->getSdlView().getBottomInset() - 1 - static_cast<int>(std::floor(y));
+    }
     void mouse(Uint32 type, const engine::Vec2& p) {
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
@@ -133,7 +137,7 @@ protected:
         engine::Director::getInstance()->mainLoop(1.0f / 30.0f);
         return view->getRenderer()->readPixels();
     }
-    static engine::Color4B at(const engine::Image& image, const engine::Vec2& p) {
+    engine::Color4B at(const engine::Image& image, const engine::Vec2& p) const {
         return image.getPixel(px(p.x), py(p.y));
     }
 
@@ -199,24 +203,32 @@ TEST_F(AdWindowTest, FullScreenAdSwallowsEveryTouchUntilItsCloseButton) {
     EXPECT_EQ(record[4]["from"], "showSpot");
 }
 
-TEST_F(AdWindowTest, BannerIsAStripAtTheBottomThatRotatesAndOpensItsEntryOnATap) {
+TEST_F(AdWindowTest, BannerTakesAStripBelowTheGameThatRotatesAndOpensItsEntryOnATap) {
+    auto* director = engine::Director::getInstance();
     ads->registerInlineAd({kInlineSpace, 0, 2, 3, 1, 0, 0});
     EXPECT_FALSE(overlay->isBannerShown());
     ads->showInlineAd(kInlineSpace);
     ASSERT_TRUE(overlay->isBannerShown());
     EXPECT_EQ(overlay->getBannerText(), "もやし図鑑をコンプリートしよう");
+    // The game keeps its width and loses the strip's height; the banner sits below it.
+    EXPECT_EQ(view->getSdlView().getBottomInset(), 60);
+    EXPECT_FLOAT_EQ(director->getVisibleSize().width, 750.0f);
+    EXPECT_FLOAT_EQ(director->getVisibleSize().height, 1334.0f - 60.0f);
     const engine::Rect strip = overlay->getBannerRect();
     EXPECT_FLOAT_EQ(strip.origin.x, 0.0f);
-    EXPECT_FLOAT_EQ(strip.origin.y, 0.0f);
+    EXPECT_FLOAT_EQ(strip.origin.y, -60.0f);
     EXPECT_FLOAT_EQ(strip.size.width, 750.0f);
     EXPECT_FLOAT_EQ(strip.size.height, 60.0f);
 
+    // The scene's ground, drawn over its whole visible area, stops at the strip; the strip is the banner's.
     const engine::Image shown = frame();
-    EXPECT_NE(at(shown, engine::Vec2(700.0f, 10.0f)), kGround);
-    EXPECT_EQ(at(shown, engine::Vec2(700.0f, 80.0f)), kGround);
+    EXPECT_EQ(at(shown, engine::Vec2(700.0f, 0.0f)), kGround);
+    EXPECT_EQ(at(shown, engine::Vec2(700.0f, 1273.0f)), kGround);
+    EXPECT_EQ(shown.getPixel(700, kHeight - 61), kGround);
+    for (int row = kHeight - 60; row < kHeight; row += 10) EXPECT_NE(shown.getPixel(700, row), kGround) << row;
 
-    // Just above the strip the game has its touches; on it, the banner does.
-    click(engine::Vec2(375.0f, 70.0f));
+    // Right at the bottom of the game the game has its touches; on the strip, the banner does.
+    click(engine::Vec2(375.0f, 2.0f));
     EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "ended"}));
     gameTouches.clear();
 
@@ -228,15 +240,21 @@ TEST_F(AdWindowTest, BannerIsAStripAtTheBottomThatRotatesAndOpensItsEntryOnATap)
     ads->showInlineAd(kInlineSpace);
     EXPECT_EQ(overlay->getBannerText(), "畑が乾く前に水をあげよう");
 
-    click(engine::Vec2(375.0f, 30.0f));
+    click(engine::Vec2(375.0f, -30.0f));
     EXPECT_TRUE(gameTouches.empty());
     ASSERT_TRUE(ads->isFullScreenOpen());
+    // The box dims the strip as well as the game.
+    const engine::Image boxed = frame();
+    EXPECT_NE(boxed.getPixel(700, kHeight - 30), shown.getPixel(700, kHeight - 30));
     click(*overlay->findNodeCentre(HostOverlay::kAdCloseName));
     EXPECT_FALSE(ads->isFullScreenOpen());
     EXPECT_TRUE(overlay->isBannerShown());  // never hidden
 
-    // Right-aligned, fixed width, at the top with an offset of 10 phone points down.
+    // Right-aligned, fixed width, at the top with an offset of 10 phone points down: over the game, which gets
+    // the whole window back.
     ads->registerInlineAd({kInlineSpace, 0, 3, 1, 0, 0, 10});
+    EXPECT_EQ(view->getSdlView().getBottomInset(), 0);
+    EXPECT_FLOAT_EQ(director->getVisibleSize().height, 1334.0f);
     const engine::Rect moved = overlay->getBannerRect();
     EXPECT_FLOAT_EQ(moved.size.width, 640.0f);
     EXPECT_FLOAT_EQ(moved.getMaxX(), 750.0f);
