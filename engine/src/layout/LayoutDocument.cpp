@@ -36,15 +36,15 @@ struct Checker {
             return;
         }
         const std::string type = typeField->get<std::string>();
-        const NodeTypeSpec* spec = findNodeType(type);
-        if (!spec) {
+        const NodeTypeSpec* typeSpec = findNodeType(type);
+        if (!typeSpec) {
             issue(label(path), "unknown node type \"" + type + "\"");
             return;
         }
         for (const auto& [key, value] : node.items()) {
-            auto property = spec->properties.find(key);
-            if (property == spec->properties.end()) {
-                if (key == "children" && !spec->allowsChildren) {
+            auto property = typeSpec->properties.find(key);
+            if (property == typeSpec->properties.end()) {
+                if (key == "children" && !typeSpec->allowsChildren) {
                     issue(label(path), type + " nodes take no children");
                 } else {
                     issue(label(path), "unknown property \"" + key + "\" for type " + type);
@@ -54,7 +54,7 @@ struct Checker {
             const std::string fault = checkValue(property->second, value);
             if (!fault.empty()) issue(label(path), "property \"" + key + "\" " + fault);
         }
-        for (const std::string& required : spec->required) {
+        for (const std::string& required : typeSpec->required) {
             if (!node.contains(required)) issue(label(path), type + " needs the property \"" + required + "\"");
         }
         if (type == "Layout") {
@@ -76,7 +76,7 @@ struct Checker {
             }
         }
         auto children = node.find("children");
-        if (spec->allowsChildren && children != node.end() && children->is_array()) {
+        if (typeSpec->allowsChildren && children != node.end() && children->is_array()) {
             for (std::size_t i = 0; i < children->size(); ++i) {
                 const Json& child = (*children)[i];
                 std::string name = std::string("#").append(std::to_string(i));

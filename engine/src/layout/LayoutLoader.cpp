@@ -55,22 +55,22 @@ Node* buildDocument(const layout::LayoutDocument& document, layout::BuildContext
 namespace layout {
 
 Node* buildNode(const Json& description, BuildContext& context) {
-    const NodeTypeSpec* spec = findNodeType(description["type"].get<std::string>());
-    if (!spec) {  // a checked document has none; kept for safety
+    const NodeTypeSpec* typeSpec = findNodeType(description["type"].get<std::string>());
+    if (!typeSpec) {  // a checked document has none; kept for safety
         context.failed = true;
         return nullptr;
     }
-    Node* node = spec->create(description, context);
+    Node* node = typeSpec->create(description, context);
     if (!node) {
         Log::error("LayoutLoader: %s: node \"%s\": the %s could not be made", context.fileName.c_str(),
-                   context.nodePath.empty() ? "(root)" : context.nodePath.c_str(), spec->name.c_str());
+                   context.nodePath.empty() ? "(root)" : context.nodePath.c_str(), typeSpec->name.c_str());
         context.failed = true;
         return nullptr;
     }
     for (int phase = 0; phase < 2; ++phase) {
         for (const auto& [key, value] : description.items()) {
-            auto property = spec->properties.find(key);
-            if (property != spec->properties.end() && property->second.phase == phase && property->second.apply) {
+            auto property = typeSpec->properties.find(key);
+            if (property != typeSpec->properties.end() && property->second.phase == phase && property->second.apply) {
                 property->second.apply(node, value, context);
             }
         }
@@ -84,8 +84,8 @@ Node* buildNode(const Json& description, BuildContext& context) {
             context.nodePath = joinPath(parentPath, name.empty() ? std::string("#").append(std::to_string(i)) : name);
             Node* built = buildNode(child, context);
             if (!built) continue;
-            if (spec->addChild) {
-                spec->addChild(node, built);
+            if (typeSpec->addChild) {
+                typeSpec->addChild(node, built);
             } else {
                 node->addChild(built, built->getLocalZOrder());
             }

@@ -32,19 +32,19 @@ namespace {
 using Apply = std::function<void(Node*, const Json&)>;
 
 PropertySpec prop(kValueKind kind, Apply apply, int phase = 0) {
-    PropertySpec spec;
-    spec.kind = kind;
-    spec.phase = phase;
+    PropertySpec propertySpec;
+    propertySpec.kind = kind;
+    propertySpec.phase = phase;
     if (apply) {
-        spec.apply = [apply = std::move(apply)](Node* node, const Json& value, BuildContext&) { apply(node, value); };
+        propertySpec.apply = [apply = std::move(apply)](Node* node, const Json& value, BuildContext&) { apply(node, value); };
     }
-    return spec;
+    return propertySpec;
 }
 
 PropertySpec choice(std::vector<std::string> choices, Apply apply) {
-    PropertySpec spec = prop(kValueKind::kChoice, std::move(apply));
-    spec.choices = std::move(choices);
-    return spec;
+    PropertySpec propertySpec = prop(kValueKind::kChoice, std::move(apply));
+    propertySpec.choices = std::move(choices);
+    return propertySpec;
 }
 
 // Read by the builder itself.
@@ -58,8 +58,8 @@ bool isHexColor(const std::string& text) {
     return true;
 }
 
-void addCommonProperties(NodeTypeSpec& spec) {
-    auto& p = spec.properties;
+void addCommonProperties(NodeTypeSpec& typeSpec) {
+    auto& p = typeSpec.properties;
     p["type"] = builderOnly(kValueKind::kText);
     p["name"] = prop(kValueKind::kText, [](Node* n, const Json& v) { n->setName(v.get<std::string>()); }, 1);
     p["tag"] = prop(kValueKind::kInteger, [](Node* n, const Json& v) { n->setTag(v.get<int>()); }, 1);
@@ -82,21 +82,21 @@ void addCommonProperties(NodeTypeSpec& spec) {
     p["visible"] = prop(kValueKind::kBool, [](Node* n, const Json& v) { n->setVisible(v.get<bool>()); }, 1);
     p["opacity"] = prop(kValueKind::kByte, [](Node* n, const Json& v) { n->setOpacity(v.get<uint8_t>()); }, 1);
     p["color"] = prop(kValueKind::kColor, [](Node* n, const Json& v) { n->setColor(readColor(v)); }, 1);
-    if (spec.allowsChildren) p["children"] = builderOnly(kValueKind::kChildren);
+    if (typeSpec.allowsChildren) p["children"] = builderOnly(kValueKind::kChildren);
 }
 
 NodeTypeSpec makeType(std::string name, std::function<Node*(const Json&, BuildContext&)> create,
                       std::map<std::string, PropertySpec> own = {}, std::vector<std::string> required = {},
                       bool allowsChildren = true, std::vector<std::string> trackProperties = {}) {
-    NodeTypeSpec spec;
-    spec.name = std::move(name);
-    spec.create = std::move(create);
-    spec.properties = std::move(own);
-    spec.required = std::move(required);
-    spec.allowsChildren = allowsChildren;
-    spec.extraTrackProperties = std::move(trackProperties);
-    addCommonProperties(spec);
-    return spec;
+    NodeTypeSpec typeSpec;
+    typeSpec.name = std::move(name);
+    typeSpec.create = std::move(create);
+    typeSpec.properties = std::move(own);
+    typeSpec.required = std::move(required);
+    typeSpec.allowsChildren = allowsChildren;
+    typeSpec.extraTrackProperties = std::move(trackProperties);
+    addCommonProperties(typeSpec);
+    return typeSpec;
 }
 
 // The three widget states and touch swallowing, for every widget type. Applied after the geometry.
@@ -190,7 +190,7 @@ std::map<std::string, PropertySpec> panelProperties() {
 
 std::map<std::string, NodeTypeSpec> buildTable() {
     std::map<std::string, NodeTypeSpec> table;
-    auto add = [&](NodeTypeSpec spec) { table.emplace(spec.name, std::move(spec)); };
+    auto add = [&](NodeTypeSpec typeSpec) { table.emplace(typeSpec.name, std::move(typeSpec)); };
 
     add(makeType("Node", [](const Json&, BuildContext&) -> Node* { return Node::create(); }));
 
@@ -477,22 +477,22 @@ const NodeTypeSpec* findNodeType(const std::string& name) {
 }
 
 bool trackPropertyAllowed(const std::string& typeName, const std::string& property) {
-    const NodeTypeSpec* spec = findNodeType(typeName);
-    if (!spec) return false;
+    const NodeTypeSpec* typeSpec = findNodeType(typeName);
+    if (!typeSpec) return false;
     static const char* common[] = {"position", "scale", "rotation", "opacity", "color", "visible"};
     for (const char* name : common) {
         if (property == name) return true;
     }
-    for (const std::string& extra : spec->extraTrackProperties) {
+    for (const std::string& extra : typeSpec->extraTrackProperties) {
         if (property == extra) return true;
     }
     return false;
 }
 
-std::string checkValue(const PropertySpec& spec, const Json& v) {
+std::string checkValue(const PropertySpec& propertySpec, const Json& v) {
     auto finite = [](const Json& n) { return n.is_number() && std::isfinite(n.get<double>()); };
     auto pair = [&](const Json& a) { return a.is_array() && a.size() == 2 && finite(a[0]) && finite(a[1]); };
-    switch (spec.kind) {
+    switch (propertySpec.kind) {
         case kValueKind::kNumber: return finite(v) ? "" : "must be a number";
         case kValueKind::kInteger:
             return v.is_number_integer() && std::llabs(v.get<long long>()) <= 0x7fffffff ? "" : "must be a whole number";
@@ -522,13 +522,13 @@ std::string checkValue(const PropertySpec& spec, const Json& v) {
             return "must be \"#RRGGBB\" or [r, g, b]";
         case kValueKind::kChoice:
             if (v.is_string()) {
-                for (const std::string& c : spec.choices) {
+                for (const std::string& c : propertySpec.choices) {
                     if (v.get<std::string>() == c) return "";
                 }
             }
             {
                 std::string list;
-                for (const std::string& c : spec.choices) list += (list.empty() ? "\"" : ", \"") + c + "\"";
+                for (const std::string& c : propertySpec.choices) list += (list.empty() ? "\"" : ", \"") + c + "\"";
                 return "must be one of " + list;
             }
         case kValueKind::kPlay: {

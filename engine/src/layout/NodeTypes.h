@@ -77,8 +77,8 @@ struct BuildContext {
 
 const std::map<std::string, NodeTypeSpec>& nodeTypes();
 const NodeTypeSpec* findNodeType(const std::string& name);
-// Empty when `value` fits `spec`, else what is wrong ("must be [x, y]").
-std::string checkValue(const PropertySpec& spec, const Json& value);
+// Empty when `value` fits `propertySpec`, else what is wrong ("must be [x, y]").
+std::string checkValue(const PropertySpec& propertySpec, const Json& value);
 // The common track properties and those of the type; empty when the type is unknown.
 bool trackPropertyAllowed(const std::string& typeName, const std::string& property);
 
