@@ -5,6 +5,8 @@
 #include "HostOverlay.h"
 #include "WindowView.h"
 
+#include "../OverlayWindowTest.h"
+
 #include "LogCapture.h"
 #include "SproutSettings.h"
 #include "TempDir.h"
@@ -39,9 +41,6 @@ using host::WindowView;
 using sprout::test::LogCapture;
 using sprout::test::TempDir;
 
-constexpr int kWidth = 750;
-constexpr int kHeight = 1334;
-const engine::Color4B kGround(200, 100, 50, 255);
 const std::string kSpace = "3f9a1c0d2e4b5a6978c1d0e2f3a4b5c6d7e8f90112233445566778899aabbccd";
 const std::string kInlineSpace = "8c7b6a5948372615f4e3d2c1b0a99887766554433221100ffeeddccbbaa99887";
 
@@ -65,35 +64,10 @@ const char* kHouseAds = R"({"ads": [
     {"title": "水やり", "text": "畑が乾く前に水をあげよう"},
     {"title": "研究所", "text": "研究所でランクを上げよう"}]})";
 
-class AdWindowTest : public ::testing::Test {
+class AdWindowTest : public sprout::test::OverlayWindowTest {
 protected:
     void SetUp() override {
-        auto* director = engine::Director::getInstance();
-        director->reset();
-        auto inner = engine::SdlView::createOffscreen(kWidth, kHeight);
-        ASSERT_NE(inner, nullptr);
-        overlay = std::make_unique<HostOverlay>();
-        view = std::make_unique<WindowView>(std::move(inner), *overlay);
-        view->attach();
-        director->setDesignResolutionSize(750.0f, 1334.0f, engine::ResolutionPolicy::FixedWidth);
-
-        auto* scene = engine::Scene::create();
-        auto* ground = engine::DrawNode::create();
-        ground->drawSolidRect(engine::Vec2::ZERO, engine::Vec2(750.0f, 1334.0f), kGround);
-        scene->addChild(ground);
-        director->runWithScene(scene);
-
-        auto* touches = engine::EventListenerTouchAllAtOnce::create();
-        auto record = [this](const char* what) {
-            return [this, what](const std::vector<engine::Touch*>& list, engine::Event*) {
-                for (std::size_t i = 0; i < list.size(); ++i) gameTouches.push_back(what);
-            };
-        };
-        touches->onTouchesBegan = record("began");
-        touches->onTouchesEnded = record("ended");
-        touches->onTouchesCancelled = record("cancelled");
-        director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
-
+        OverlayWindowTest::SetUp();
         writeFile(dir.file("house_ads.json"), kHouseAds);
         ads = std::make_unique<AdService>(dir.file("ads.jsonl"), dir.file("house_ads.json"));
         ads->setOverlay(overlay.get());
@@ -101,51 +75,11 @@ protected:
     void TearDown() override {
         engine::Director::getInstance()->reset();
         ads.reset();
-        view.reset();
-        overlay.reset();
-        engine::AutoreleasePool::getInstance().clear();
-    }
-
-    static int px(float x) { return static_cast<int>(x); }
-    // Scene points to window pixels: the scene ends where the strip the banner keeps below it begins.
-    int py(float y) const {
-        return kHeight - view->getSdlView().getBottomInset() - 1 - static_cast<int>(std::floor(y));
-    }
-    void mouse(Uint32 type, const engine::Vec2& p) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = px(p.x);
-        e.button.y = py(p.y);
-        view->handleSdlEvent(e);
-    }
-    void click(const engine::Vec2& p) {
-        mouse(SDL_MOUSEBUTTONDOWN, p);
-        mouse(SDL_MOUSEBUTTONUP, p);
-    }
-    void key(SDL_Keycode code) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        view->handleSdlEvent(e);
-        e.type = SDL_KEYUP;
-        view->handleSdlEvent(e);
-    }
-    engine::Image frame() {
-        engine::Director::getInstance()->mainLoop(1.0f / 30.0f);
-        return view->getRenderer()->readPixels();
-    }
-    engine::Color4B at(const engine::Image& image, const engine::Vec2& p) const {
-        return image.getPixel(px(p.x), py(p.y));
+        OverlayWindowTest::TearDown();
     }
 
     TempDir dir;
-    std::unique_ptr<HostOverlay> overlay;
-    std::unique_ptr<WindowView> view;
     std::unique_ptr<AdService> ads;
-    std::vector<std::string> gameTouches;
 };
 
 TEST_F(AdWindowTest, FullScreenAdSwallowsEveryTouchUntilItsCloseButton) {
