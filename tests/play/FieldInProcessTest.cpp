@@ -15,6 +15,7 @@
 
 #include "SproutSettings.h"
 #include "TempDir.h"
+#include "InProcessGame.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
@@ -47,26 +48,14 @@ struct LaunchedField : ::testing::Test {
     MainScene* scene = nullptr;
 
     void SetUp() override {
-        engine::Log::setStderrEnabled(false);
-        engine::HostBridge::getInstance().unregisterAll();
-        engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
-        auto* files = engine::FileUtils::getInstance();
-        files->setResourceRoots({SPROUT_BUILD_RESOURCES_DIR});
-        files->setWritablePath(dir.path());
-        sqliteDAO::setDatabasePath(dir.file("sprout.db"));
-        engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
-        engine::WallClock::setFixed(1700000000.0);
-        engine::Random::seed(11);
-        GameManager::resetForTesting();
-        MedalManager::getInstance()->getAcquiredMedalQueue().clear();
-        GameApplication::setMasterUrl("");
+        sprout::test::prepareInProcessGame(dir, 11);
         gm = GameManager::getInstance();
 
         app.setFixedDelta(kFrame);
         ASSERT_TRUE(app.launch());
         // The documents are read on the network worker; frames drain their completions.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(scene = runningField()) && std::chrono::steady_clock::now() < deadline) {
+        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
             app.stepFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -81,13 +70,6 @@ struct LaunchedField : ::testing::Test {
         engine::Log::setStderrEnabled(true);
     }
 
-    static MainScene* runningField() {
-        auto* running = engine::Director::getInstance()->getRunningScene();
-        if (!running) return nullptr;
-        for (auto* child : running->getChildren())
-            if (auto* main = dynamic_cast<MainScene*>(child)) return main;
-        return nullptr;
-    }
     void frames(int count) {
         for (int i = 0; i < count; ++i) app.stepFrame();
     }

@@ -13,6 +13,7 @@
 
 #include "SproutSettings.h"
 #include "TempDir.h"
+#include "InProcessGame.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
@@ -42,14 +43,6 @@ namespace {
 constexpr int kWidth = 750;
 constexpr int kHeight = 1334;
 
-MainScene* runningField() {
-    auto* running = engine::Director::getInstance()->getRunningScene();
-    if (!running) return nullptr;
-    for (auto* child : running->getChildren())
-        if (auto* main = dynamic_cast<MainScene*>(child)) return main;
-    return nullptr;
-}
-
 // A node's bounding box in design points.
 engine::Rect worldBox(const engine::Node* node) {
     const engine::Size size = node->getContentSize();
@@ -62,19 +55,7 @@ engine::Rect worldBox(const engine::Node* node) {
 
 TEST(FooterBanner, SprayButtonCountAndRefillTimeSitInsideTheGameAboveTheBanner) {
     TempDir dir;
-    engine::Log::setStderrEnabled(false);
-    engine::HostBridge::getInstance().unregisterAll();
-    engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
-    auto* files = engine::FileUtils::getInstance();
-    files->setResourceRoots({SPROUT_BUILD_RESOURCES_DIR});
-    files->setWritablePath(dir.path());
-    sqliteDAO::setDatabasePath(dir.file("sprout.db"));
-    engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
-    engine::WallClock::setFixed(1700000000.0);
-    engine::Random::seed(5);
-    GameManager::resetForTesting();
-    MedalManager::getInstance()->getAcquiredMedalQueue().clear();
-    GameApplication::setMasterUrl("");
+    sprout::test::prepareInProcessGame(dir, 5);
 
     auto* director = engine::Director::getInstance();
     director->reset();
@@ -101,7 +82,7 @@ TEST(FooterBanner, SprayButtonCountAndRefillTimeSitInsideTheGameAboveTheBanner) 
         };
         MainScene* scene = nullptr;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(scene = runningField()) && std::chrono::steady_clock::now() < deadline) {
+        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
