@@ -4,6 +4,7 @@
 #include "database/sqliteDAO.h"
 
 #include "SproutSettings.h"
+#include "SproutRun.h"
 #include "TempDir.h"
 
 #include "engine/Image.h"
@@ -11,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,83 +22,17 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 using sprout::test::TempDir;
 
 namespace {
 
-std::string sproutPath() {
-    // tests/sprout_play_tests -> host/sprout in the same build tree.
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "sprout").string();
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-class Process {
-public:
-    Process(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
-        : m_out(dir.file("stdout.txt")), m_err(dir.file("stderr.txt")) {
-        std::vector<std::string> argv = {sproutPath()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargs;
-        for (auto& a : argv) cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.insert(env.begin(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> cenv;
-        for (auto& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) m_pid = -1;
-    }
-    ~Process() {
-        if (m_pid > 0 && !m_done) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    void signal(int sig) { kill(m_pid, sig); }
-    RunResult wait() {
-        RunResult r;
-        int status = 0;
-        if (m_pid > 0 && waitpid(m_pid, &status, 0) == m_pid) {
-            m_done = true;
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        r.out = readFile(m_out);
-        r.err = readFile(m_err);
-        return r;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_done = false;
-    std::string m_out, m_err;
-};
+using playtest::readFile;
+using playtest::RunResult;
+using playtest::writeFile;
+using Process = playtest::SproutProcess;
 
 RunResult runSprout(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    Process p(dir, args, env);
-    return p.wait();
+    return playtest::runSprout(dir, "sprout", args, env);
 }
 
 // Whether the game's database in `dataDir` holds a saved player status.
@@ -187,7 +120,7 @@ TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
     for (int sig : {SIGTERM, SIGINT}) {
         TempDir dir;
         const std::string data = dir.file("data") + "/";
-        Process p(dir, {"--headless", "--data-dir", data});
+        Process p(dir, "sprout", {"--headless", "--data-dir", data});
         // Wait until the game is past its launch (the tables exist), then ask it to stop.
         for (int i = 0; i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -240,7 +173,7 @@ TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
 TEST(SproutExecutable, WindowStopsThroughTheSaveOnATerminationSignal) {
     TempDir dir;
     const std::string data = dir.file("data") + "/";
-    Process p(dir, {"--data-dir", data, "--window-size", "200x300"});
+    Process p(dir, "sprout", {"--data-dir", data, "--window-size", "200x300"});
     for (int i = 0; i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     p.signal(SIGTERM);

@@ -9,14 +9,17 @@
 #include "TempDir.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -38,35 +41,81 @@ struct RunResult {
     std::string err;
 };
 
-// Runs sprout with `args` and waits for it; stdout and stderr go to files in `dir` named after `tag`.
-inline RunResult runSprout(const sprout::test::TempDir& dir, const std::string& tag, const std::vector<std::string>& args) {
-    const std::string exe =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "sprout").string();
-    const std::string outPath = dir.file(tag + ".out"), errPath = dir.file(tag + ".err");
-    std::vector<std::string> argv = {exe};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> cenv;
-    for (auto& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    RunResult r;
-    int status = 0;
-    if (rc == 0 && waitpid(pid, &status, 0) == pid)
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    return r;
+// The path of this build's `sprout` (tests/sprout_play_tests -> host/sprout in the same build tree).
+inline std::string sproutPath() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "sprout").string();
+}
+
+// One `sprout` child, headless drivers, stdout and stderr in files of `dir` named after `tag`; `extraEnv` comes
+// before the test's own environment. A child still running when the object goes is killed, so a hung game never
+// outlives its test.
+class SproutProcess {
+public:
+    SproutProcess(const sprout::test::TempDir& dir, const std::string& tag, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extraEnv = {})
+        : m_out(dir.file(tag + ".out")), m_err(dir.file(tag + ".err")) {
+        std::vector<std::string> argv = {sproutPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargs;
+        for (auto& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        std::vector<std::string> env = extraEnv;
+        env.insert(env.end(), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        std::vector<char*> cenv;
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SproutProcess() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    SproutProcess(const SproutProcess&) = delete;
+    SproutProcess& operator=(const SproutProcess&) = delete;
+
+    void signal(int sig) { kill(m_pid, sig); }
+    // Waits for the exit, at most `limit`; a child that does not end by then is killed (exit code -1).
+    RunResult wait(std::chrono::seconds limit = std::chrono::seconds(240)) {
+        RunResult r;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (m_pid > 0 && !m_done) {
+            const pid_t got = waitpid(m_pid, &status, WNOHANG);
+            if (got == m_pid) {
+                m_done = true;
+                r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else if (got < 0 || std::chrono::steady_clock::now() >= deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, nullptr, 0);
+                m_done = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        r.out = readFile(m_out);
+        r.err = readFile(m_err);
+        return r;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+    std::string m_out, m_err;
+};
+
+// Runs sprout with `args` and waits for it.
+inline RunResult runSprout(const sprout::test::TempDir& dir, const std::string& tag, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extraEnv = {}) {
+    SproutProcess process(dir, tag, args, extraEnv);
+    return process.wait();
 }
 
 // The rows of a table of the database a run saved in `dataDir` (which ends with '/').
