@@ -111,6 +111,8 @@ public:
 private:
     friend class Texture;
     Renderer() = default;
+    // Destroys the SDL renderer and surface with every device texture made for them.
+    void releaseDevice();
     void forgetTexture(Texture* texture) { m_textures.erase(texture); }
     void rememberTexture(Texture* texture) { m_textures.insert(texture); }
     void applyClip();

@@ -52,6 +52,11 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
 
 Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
+    releaseDevice();
+}
+
+void Renderer::releaseDevice() {
+    // The device textures belong to this SDL renderer and go with it.
     auto textures = std::move(m_textures);
     m_textures.clear();
     for (Texture* t : textures) {
@@ -60,6 +65,8 @@ Renderer::~Renderer() {
     }
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
+    m_renderer = nullptr;
+    m_surface = nullptr;
 }
 
 bool Renderer::resize(int widthPixels, int heightPixels) {
@@ -72,16 +79,7 @@ bool Renderer::resize(int widthPixels, int heightPixels) {
     }
     if (widthPixels <= 0 || heightPixels <= 0) return false;
     if (m_surface && widthPixels == m_pixelWidth && heightPixels == m_pixelHeight) return true;
-    // The device textures belong to the old software renderer.
-    auto textures = std::move(m_textures);
-    m_textures.clear();
-    for (Texture* t : textures) {
-        t->m_owner = nullptr;
-        t->dropDeviceTexture(true);
-    }
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
-    if (m_surface) SDL_FreeSurface(m_surface);
-    m_renderer = nullptr;
+    releaseDevice();
     m_surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!m_surface) {
         Log::error("Renderer: cannot create a %dx%d offscreen surface: %s", widthPixels, heightPixels, SDL_GetError());
