@@ -63,11 +63,7 @@ struct LaunchedField : ::testing::Test {
         frames(2);
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::HostBridge::getInstance().unregisterAll();
-        engine::WallClock::useSystem();
-        sqliteDAO::setDatabasePath("");
-        engine::Log::setStderrEnabled(true);
+        sprout::test::finishInProcessGame();
     }
 
     void frames(int count) {

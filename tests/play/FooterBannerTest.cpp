@@ -127,9 +127,6 @@ TEST(FooterBanner, SprayButtonCountAndRefillTimeSitInsideTheGameAboveTheBanner) 
         director->reset();
         desktop.unregisterAll();
     }
-    engine::HostBridge::getInstance().unregisterAll();
-    engine::WallClock::useSystem();
-    sqliteDAO::setDatabasePath("");
-    engine::Log::setStderrEnabled(true);
+    sprout::test::finishInProcessGame();
     engine::AutoreleasePool::getInstance().clear();
 }

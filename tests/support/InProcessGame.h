@@ -1,4 +1,5 @@
-// Shared set-up for running the whole game inside a test process, headless: a fresh data directory, the build's
+// Header only (the test programs that include it link the game). Shared set-up for running the whole game inside a
+// test process, headless: a fresh data directory, the build's
 // Resources and published master data, a silent audio driver, a fixed clock and seed, and game state as on a
 // first start. Engine thread: the test's own.
 #pragma once
@@ -41,6 +42,16 @@ inline void prepareInProcessGame(const TempDir& dir, uint64_t seed, double clock
     GameManager::resetForTesting();
     MedalManager::getInstance()->getAcquiredMedalQueue().clear();
     GameApplication::setMasterUrl("");
+}
+
+// Undoes what a game run in the test left behind: the running scene with its timers and listeners, host methods,
+// the fixed clock, the database path, the quiet log. Safe to call when the run never started.
+inline void finishInProcessGame() {
+    engine::Director::getInstance()->reset();
+    engine::HostBridge::getInstance().unregisterAll();
+    engine::WallClock::useSystem();
+    sqliteDAO::setDatabasePath("");
+    engine::Log::setStderrEnabled(true);
 }
 
 // The field scene when it is what runs (it sits under the scene the director runs), else nullptr.

@@ -14,6 +14,7 @@
 #include "DesktopHost.h"
 #include "LogCapture.h"
 #include "SproutSettings.h"
+#include "InProcessGame.h"
 #include "TempDir.h"
 
 #include "engine/AudioEngine.h"
@@ -125,11 +126,7 @@ struct AdLaunch : ::testing::Test {
         GameApplication::setMasterUrl("");
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::HostBridge::getInstance().unregisterAll();
-        engine::WallClock::useSystem();
-        sqliteDAO::setDatabasePath("");
-        engine::Log::setStderrEnabled(true);
+        sprout::test::finishInProcessGame();
     }
 
     // Launches a fresh game in its own data directory and steps it to the field; then a background save.

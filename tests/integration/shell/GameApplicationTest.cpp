@@ -4,6 +4,7 @@
 #include "native/AdNativeBridge.h"
 
 #include "SproutSettings.h"
+#include "InProcessGame.h"
 #include "TempDir.h"
 
 #include "engine/Clock.h"
@@ -108,11 +109,7 @@ struct LaunchedGame : ::testing::Test {
         engine::Random::seed(7);
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::HostBridge::getInstance().unregisterAll();
-        engine::WallClock::useSystem();
-        sqliteDAO::setDatabasePath("");
-        engine::Log::setStderrEnabled(true);
+        sprout::test::finishInProcessGame();
     }
     TokyoTime tokyo;
 };
