@@ -15,7 +15,7 @@
 namespace sprout_test {
 
 inline std::string layoutFixtureDir() {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../fixtures/layout/").lexically_normal().string();
+    return (std::filesystem::path(SPROUT_TEST_FIXTURES_DIR) / "layout/").lexically_normal().string();
 }
 
 class LayoutTest : public ::testing::Test {
