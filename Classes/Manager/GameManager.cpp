@@ -208,17 +208,16 @@ void GameManager::initUserDataWithMasterData() {
     if (m_availableVideoCount == -1) recoverVideoCount();
 }
 
-void GameManager::recoverVideoCount() {
-    m_availableVideoCount = static_cast<int>(getParameter("maxDailyPlayVideoAdCount"));
-    // The same period test as every other dated rule (and the video popup's count), zone suffix included.
+int GameManager::getDailyVideoAllowance() const {
+    // The same period test as every other dated rule, zone suffix included; the lowest id whose period holds wins.
     for (const auto& [id, condition] : m_videoCountConditionMap) {
         (void)id;
-        if (VDUtil::TimeUtil::isDuringTheTerm(condition.start, condition.end, false)) {
-            m_availableVideoCount = condition.count;
-            break;
-        }
+        if (VDUtil::TimeUtil::isDuringTheTerm(condition.start, condition.end, false)) return condition.count;
     }
+    return static_cast<int>(getParameter("maxDailyPlayVideoAdCount"));
 }
+
+void GameManager::recoverVideoCount() { m_availableVideoCount = getDailyVideoAllowance(); }
 
 void GameManager::recoverVideoCountIfPossible() {
     if (!VDUtil::TimeUtil::isConsistedWithTheTime()) return;

@@ -357,6 +357,9 @@ public:
     bool readServerVersion();
     // After master data is loaded: restores the daily video allowance of a first start.
     void initUserDataWithMasterData();
+    // The day's video allowance: the count of the first video-count condition (ascending id) whose period holds
+    // now, else "maxDailyPlayVideoAdCount". Changes nothing.
+    int getDailyVideoAllowance() const;
     void recoverVideoCount();
     void recoverVideoCountIfPossible();
 

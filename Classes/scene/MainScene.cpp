@@ -154,8 +154,9 @@ bool MainScene::init() {
     if (auto lab = labs.find(m_gameManager->getLaboratoryGrade()); lab != labs.end())
         setText(m_commonHeader, "text_title", lab->second.name);
 
-    // 13. Videos of the day; the foreground listener.
+    // 13. Videos of the day; the interstitial check; the foreground listener.
     recoverVideoCountIfPossible();
+    checkInterstitial();
     addListener();
 
     // 16. Where the tutorial stands.
@@ -222,6 +223,7 @@ void MainScene::onComeToForeground() {
     updateMoistImage();
     recoverVideoCountIfPossible();
     updateFooterSpray();
+    checkInterstitial();
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
 }
 

@@ -91,6 +91,11 @@ public:
     void updateMoistGauge();
     void updateFooterSpray();
     void updateSprayButton(bool enable, bool touchOnly);
+    // Full-screen ads (MainSceneAds.cpp). The check when the field opens and on each return: with a running event
+    // the player takes part in, only once its popup has been seen.
+    void checkInterstitial();
+    void showInterstitialIfPossible();
+    void showInterstitial(long now);
     // The out-of-sprays full-screen ad, at most once per "sprayInterstititialAdInterval" seconds.
     void showSprayInterstitialIfPossible();
     void recoverVideoCountIfPossible();

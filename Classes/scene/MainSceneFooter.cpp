@@ -3,12 +3,10 @@
 #include "scene/MainScene.h"
 #include "scene/MainSceneNodes.h"
 
-#include "SproutSettings.h"
-
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
-#include "ad/IMobile.h"
+#include "popup/PopupVideo.h"
 #include "util/MasterValues.h"
 #include "util/TimeUtil.h"
 #include "util/TutorialUtil.h"
@@ -132,9 +130,14 @@ void MainScene::sprayRecoverPopupHide() {
 }
 
 void MainScene::showPopupVideo() {
-    // The offer goes straight to the video; the reward arrives through the scene's video events.
-    if (m_gameManager->getAvailableVideoCount() <= 0) return;
-    showVideo([this] { noticeSprayRecovery(); });
+    PopupVideo* popup = PopupVideo::create();
+    if (!popup) return;
+    addChild(popup, kTutorialPopupZOrder - 10);
+    popup->show();
+    // The reward arrives through the scene's video events; with no video left today OK only closes the offer.
+    popup->setPushStartCB([this] {
+        if (m_gameManager->getAvailableVideoCount() > 0) showVideo([this] { noticeSprayRecovery(); });
+    });
 }
 
 void MainScene::noticeSprayRecovery() {
@@ -171,12 +174,4 @@ void MainScene::recoverSpray() {
     if (!m_field) return;
     m_field->getSpray().recoverSprayCountByVideo();
     updateFooterSpray();
-}
-
-void MainScene::showSprayInterstitialIfPossible() {
-    const long now = static_cast<long>(TimeUtil::getNow());
-    if (now <= m_gameManager->getLastSprayInterstitialTime() + MasterValues::parameterInt("sprayInterstititialAdInterval"))
-        return;
-    IMobile::show(SPROUT_IMOBILE_SPOT_ID_1);
-    m_gameManager->setLastSprayInterstitialTime(now);
 }

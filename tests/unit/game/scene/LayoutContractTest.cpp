@@ -79,6 +79,9 @@ const std::map<std::string, Contract>& contracts() {
                                   "popup_hide"}};
         t["common_balloon.csb"] = {{}, {"balloon_loop"}};
         t["popup_tutorial.csb"] = {{"tutorial_bg/text_tutorial", "tutorial_bg/btn_ok"}, {"show", "page", "loop", "hide"}};
+        t["popup_recovery.csb"] = {{"recovery_bg/text_current", "recovery_bg/text_max", "recovery_bg/btn_ok",
+                                    "recovery_bg/btn_close"},
+                                   {"show", "loop", "hide"}};
         t["tutorial_arrow.csb"] = {{}, {"push_up", "push_down", "slide"}};
         t["background/bg_fever.csb"] = {{"panel_bg", "base"}, {"bg_loop"}};
         t["background/bg_fever_effect.csb"] = {{"particle_0", "particle_1"}, {"start_in", "start_out", "end_in", "end_out"}};
