@@ -1,0 +1,280 @@
+"""The HTTP side of the service: paths, bodies, authentication and the answers the game's host passes on.
+
+Answers mirror what the game reads from its ranking host (numbers as JSON strings of decimal integers):
+  ranks  {"rankings":[{"ranking":{"id":ID},"order":{"rank":"1","name":"N","score":"12"}}]}  (order {} if no place)
+  top    {"ranking":{"id":ID},"orders":[{"rank":"1","name":"N","score":"12"}, ...]}  best first
+  score  {"result":"ok","ranking":{"id":ID},"score":"12"}  the kept (best) score
+Errors are {"error": "what is wrong"} with the status saying why.
+"""
+
+import asyncio
+import hmac
+import json
+import logging
+import re
+import time
+
+from aiohttp import web
+
+from . import page
+from .events import LOBI_ID, MasterDataError, load_events
+from .names import NameError_, clean_name
+from .store import StoreUnavailable
+
+log = logging.getLogger("ranking")
+
+MAX_BODY = 4096
+TOP_CAP = 200
+DEFAULT_TOP = 100
+# The fastest a score can honestly rise: a hole regrows in one second at the quickest (a fever's 1800 water per
+# minute against the 30 water a sprout needs at least), and the field has 17 holes.
+DEFAULT_RISE_PER_SECOND = 17
+# Clocks of phones and of the service differ a little, and a send started in an event's last second arrives after.
+DEFAULT_GRACE = 60
+MAX_SCORE = 2 ** 31 - 1
+SCORE = re.compile(r"^(0|[1-9][0-9]{0,9})$")
+PLAYER_ID = re.compile(r"^[0-9a-f]{16}$")
+TOKEN = re.compile(r"^[0-9a-f]{32}$")
+
+STORE = web.AppKey("store") if hasattr(web, "AppKey") else "store"
+
+
+class Config:
+    def __init__(self, master, rise_per_second=DEFAULT_RISE_PER_SECOND, grace=DEFAULT_GRACE, clock=time.time,
+                 refresh_seconds=300):
+        self.master = master
+        self.rise_per_second = rise_per_second
+        self.grace = grace
+        self.clock = clock
+        self.refresh_seconds = refresh_seconds
+
+
+def _json(data, status=200):
+    return web.json_response(data, status=status, dumps=lambda d: json.dumps(d, ensure_ascii=False))
+
+
+def _fail(status, message):
+    return _json({"error": message}, status)
+
+
+class BadRequest(Exception):
+    pass
+
+
+def _no_constants(name):
+    raise BadRequest(f"{name} is not a JSON value here")
+
+
+def _unique(pairs):
+    out = {}
+    for k, v in pairs:
+        if k in out:
+            raise BadRequest(f"\"{k}\" appears twice")
+        out[k] = v
+    return out
+
+
+async def _body(request, fields, required):
+    """The request's JSON object with only `fields` (name -> type); BadRequest otherwise."""
+    data = await request.content.read(MAX_BODY + 1)
+    if len(data) > MAX_BODY:
+        raise BadRequest(f"the body is larger than {MAX_BODY} bytes")
+    if not data.strip() and not required:
+        return {}
+    try:
+        obj = json.loads(data.decode("utf-8"), object_pairs_hook=_unique, parse_constant=_no_constants)
+    except UnicodeDecodeError:
+        raise BadRequest("the body is not UTF-8") from None
+    except ValueError as e:
+        if isinstance(e, BadRequest):
+            raise
+        raise BadRequest(f"the body is not JSON ({e})") from None
+    if not isinstance(obj, dict):
+        raise BadRequest("the body must be a JSON object")
+    for key, value in obj.items():
+        if key not in fields:
+            raise BadRequest(f"unknown field \"{key}\"")
+        if not isinstance(value, fields[key]):
+            raise BadRequest(f"\"{key}\" must be a {fields[key].__name__.replace('str', 'string')}")
+    for key in required:
+        if key not in obj:
+            raise BadRequest(f"\"{key}\" is missing")
+    return obj
+
+
+def _bearer(request):
+    header = request.headers.get("Authorization", "")
+    scheme, _, token = header.partition(" ")
+    if scheme.lower() != "bearer" or not TOKEN.match(token.strip()):
+        return None
+    return token.strip()
+
+
+class Service:
+    def __init__(self, store, config):
+        self.store = store
+        self.config = config
+        self.events = {}
+        self._refresher = None
+
+    # --- events ---
+
+    async def load(self):
+        events, skipped = await load_events(self.config.master)
+        for reason in skipped:
+            log.warning("master data: %s skipped", reason)
+        if not events:
+            log.warning("master data at %s has no ranking events", self.config.master)
+        self.events = events
+
+    async def _refresh_loop(self):
+        while True:
+            await asyncio.sleep(self.config.refresh_seconds)
+            try:
+                await self.load()
+            except MasterDataError as e:
+                log.warning("master data not refreshed, the events stay as they were: %s", e)
+
+    def _event(self, request):
+        lobi_id = request.match_info["lobiId"]
+        if not LOBI_ID.match(lobi_id):
+            return None
+        return self.events.get(lobi_id)
+
+    # --- handlers ---
+
+    async def register(self, request):
+        body = await _body(request, {"name": str}, required=())
+        name = clean_name(body["name"]) if "name" in body else None
+        player_id, token = await self.store.register(name)
+        return _json({"id": player_id, "token": token}, 201)
+
+    async def _authorise(self, request, player_id=None):
+        token = _bearer(request)
+        if token is None:
+            return None
+        owner = await self.store.player_for_token(token)
+        if owner is None or (player_id is not None and not hmac.compare_digest(owner, player_id)):
+            return None
+        return owner
+
+    async def post_score(self, request):
+        event = self._event(request)
+        player_id = await self._authorise(request)
+        if player_id is None:
+            return _fail(401, "a valid \"Authorization: Bearer TOKEN\" is needed")
+        body = await _body(request, {"score": str}, required=("score",))
+        text = body["score"]
+        if not SCORE.match(text) or int(text) > MAX_SCORE:
+            raise BadRequest(f"\"score\" must be a decimal integer from 0 to {MAX_SCORE}")
+        score = int(text)
+        if event is None:
+            return _fail(404, "no such ranking event")
+        now = self.config.clock()
+        if not event.is_open(now, self.config.grace):
+            return _fail(409, "the ranking event is not running")
+        bound = self.config.rise_per_second * max(0.0, now - event.start + self.config.grace)
+        if score > bound:
+            return _fail(422, f"a score rises by at most {self.config.rise_per_second} a second since the event "
+                              f"began")
+        kept = await self.store.post_score(event.lobi_id, player_id, score)
+        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(kept)})
+
+    async def put_name(self, request):
+        player_id = request.match_info["playerId"]
+        if not PLAYER_ID.match(player_id) or await self._authorise(request, player_id) is None:
+            return _fail(401, "a valid \"Authorization: Bearer TOKEN\" of this player is needed")
+        body = await _body(request, {"name": str}, required=("name",))
+        name = clean_name(body["name"])
+        await self.store.set_name(player_id, name)
+        return _json({"result": "ok", "name": name})
+
+    async def ranks(self, request):
+        player_id = request.match_info["playerId"]
+        if not PLAYER_ID.match(player_id) or not await self.store.player_exists(player_id):
+            return _fail(404, "no such player")
+        now = self.config.clock()
+        listed = [e.lobi_id for e in self.events.values() if e.is_listed(now, self.config.grace)]
+        places = await self.store.places(player_id, listed)
+        rankings = []
+        for lobi_id in listed:
+            place = places.get(lobi_id)
+            order = {} if place is None else {"rank": str(place[0]), "name": place[1], "score": str(place[2])}
+            rankings.append({"ranking": {"id": lobi_id}, "order": order})
+        return _json({"rankings": rankings})
+
+    def _limit(self, request, default):
+        text = request.query.get("limit")
+        if text is None:
+            return default
+        if not re.match(r"^[0-9]{1,6}$", text) or int(text) < 1:
+            raise BadRequest("\"limit\" must be a positive integer")
+        return min(int(text), TOP_CAP)
+
+    async def top(self, request):
+        limit = self._limit(request, DEFAULT_TOP)
+        event = self._event(request)
+        if event is None:
+            return _fail(404, "no such ranking event")
+        rows = await self.store.top(event.lobi_id, limit)
+        orders = [{"rank": str(rank), "name": name, "score": str(score)} for rank, name, score, _ in rows]
+        return _json({"ranking": {"id": event.lobi_id}, "orders": orders})
+
+    async def event_page(self, request):
+        event = self._event(request)
+        if event is None:
+            return web.Response(status=404, text=page.not_found(), content_type="text/html", charset="utf-8")
+        player = request.query.get("player", "")
+        rows = await self.store.top(event.lobi_id, DEFAULT_TOP)
+        html = page.event_page(event, rows, player if PLAYER_ID.match(player) else None, self.config.clock())
+        return web.Response(text=html, content_type="text/html", charset="utf-8")
+
+    async def index_page(self, request):
+        html = page.index_page(list(self.events.values()), self.config.clock())
+        return web.Response(text=html, content_type="text/html", charset="utf-8")
+
+    async def health(self, request):
+        await self.store.ping()
+        return _json({"result": "ok", "events": len(self.events)})
+
+
+@web.middleware
+async def _errors(request, handler):
+    try:
+        return await handler(request)
+    except BadRequest as e:
+        return _fail(400, str(e))
+    except NameError_ as e:
+        return _fail(400, str(e))
+    except StoreUnavailable as e:
+        log.warning("%s %s: Redis unavailable: %s", request.method, request.path, e)
+        return _fail(503, "the ranking store is unavailable; send again later")
+
+
+def make_app(store, config):
+    service = Service(store, config)
+    app = web.Application(middlewares=[_errors], client_max_size=MAX_BODY * 4)
+    app[STORE] = service
+    app.add_routes([
+        web.post("/v1/players", service.register),
+        web.put("/v1/players/{playerId}/name", service.put_name),
+        web.get("/v1/players/{playerId}/ranks", service.ranks),
+        web.post("/v1/events/{lobiId}/scores", service.post_score),
+        web.get("/v1/events/{lobiId}/top", service.top),
+        web.get("/events/{lobiId}", service.event_page),
+        web.get("/events", service.index_page),
+        web.get("/healthz", service.health),
+    ])
+
+    async def start(app):
+        await service.load()
+        service._refresher = asyncio.get_running_loop().create_task(service._refresh_loop())
+
+    async def stop(app):
+        if service._refresher:
+            service._refresher.cancel()
+        await store.close()
+
+    app.on_startup.append(start)
+    app.on_cleanup.append(stop)
+    return app

@@ -1,0 +1,164 @@
+"""Ranking events as the game knows them: the "ranking" table of the published master data.
+
+The service reads the same documents the game downloads (a folder of published files, or the address they are
+served from): "prd/sproutEvent-ver3.json.encrypted.zip" for the events and "prd/game-ver3.json.encrypted.zip" for
+the "timezone" parameter their dates are written in. A document is one zip entry of JSON text whose every byte is
+combined by exclusive-or with the scramble byte; a document is a JSON object, so its first byte gives the key.
+"""
+
+import asyncio
+import datetime
+import io
+import json
+import os
+import re
+import urllib.parse
+import zipfile
+from dataclasses import dataclass
+
+import aiohttp
+
+EVENT_DOCUMENT = "prd/sproutEvent-ver3.json.encrypted.zip"
+GAME_DOCUMENT = "prd/game-ver3.json.encrypted.zip"
+DATE_FORMAT = "%Y-%m-%d %H:%M:%S"
+# Event ids appear in paths and Redis keys: plain letters, digits and a few marks.
+LOBI_ID = re.compile(r"^[A-Za-z0-9_.\-]{1,64}$")
+MAX_DOCUMENT_BYTES = 16 * 1024 * 1024
+
+
+class MasterDataError(Exception):
+    """The master data could not be read; the message says what and where."""
+
+
+@dataclass(frozen=True)
+class Event:
+    id: int
+    lobi_id: str
+    name: str
+    sprout_id: int
+    start: float      # seconds since the epoch
+    end: float
+    after_start: float
+    after_end: float
+    zone: datetime.tzinfo = datetime.timezone.utc  # the master data's time zone, for showing dates
+
+    def is_open(self, now, grace):
+        return self.start - grace <= now <= self.end + grace
+
+    def is_listed(self, now, grace):
+        """Running or in its results period: the player's place in it is part of the ranks answer."""
+        return self.start - grace <= now <= max(self.end, self.after_end)
+
+
+def _unpack(archive, where):
+    try:
+        with zipfile.ZipFile(io.BytesIO(archive)) as z:
+            names = z.namelist()
+            if not names:
+                raise MasterDataError(f"{where}: the archive holds no entry")
+            data = z.read(names[0])
+    except (zipfile.BadZipFile, KeyError, OSError) as e:
+        raise MasterDataError(f"{where}: not a readable zip archive ({e})") from None
+    if not data:
+        raise MasterDataError(f"{where}: the document is empty")
+    key = data[0] ^ ord("{")
+    text = bytes(b ^ key for b in data)
+    try:
+        doc = json.loads(text.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError) as e:
+        raise MasterDataError(f"{where}: not a master-data document ({e})") from None
+    if not isinstance(doc, dict):
+        raise MasterDataError(f"{where}: not a master-data document")
+    return doc
+
+
+def _rows(doc, table, where):
+    """The rows of a table as dicts from column name to value."""
+    array = doc.get(table)
+    if not isinstance(array, list) or len(array) < 2 or not isinstance(array[0], dict):
+        raise MasterDataError(f"{where}: no table \"{table}\"")
+    header = array[0]
+    count = header.get("num")
+    if not isinstance(count, int):
+        raise MasterDataError(f"{where}: table \"{table}\" has no column count")
+    names = [header.get(f"key_{i}") for i in range(count)]
+    rows = []
+    for row in array[2:]:
+        if isinstance(row, dict):
+            rows.append({n: row.get(f"key_{i}") for i, n in enumerate(names)})
+    return rows
+
+
+def _zone(game_doc, where):
+    for row in _rows(game_doc, "parameter", where):
+        if row.get("key") == "timezone":
+            value = row.get("value")
+            try:
+                zone = int(float(value))
+            except (TypeError, ValueError):
+                break
+            sign = -1 if zone < 0 else 1
+            hours, minutes = divmod(abs(zone), 100)
+            return datetime.timezone(sign * datetime.timedelta(hours=hours, minutes=minutes))
+    raise MasterDataError(f"{where}: no usable \"timezone\" parameter")
+
+
+def _time(text, zone):
+    return datetime.datetime.strptime(text, DATE_FORMAT).replace(tzinfo=zone).timestamp()
+
+
+def parse_events(event_archive, game_archive, where="master data"):
+    """Events by lobiId from the two document archives. Rows the service cannot serve are skipped with a reason."""
+    zone = _zone(_unpack(game_archive, f"{where}/{GAME_DOCUMENT}"), where)
+    doc = _unpack(event_archive, f"{where}/{EVENT_DOCUMENT}")
+    events, skipped = {}, []
+    for row in _rows(doc, "ranking", f"{where}/{EVENT_DOCUMENT}"):
+        lobi_id = row.get("lobiId")
+        try:
+            if not isinstance(lobi_id, str) or not LOBI_ID.match(lobi_id):
+                raise ValueError(f"unusable lobiId {lobi_id!r}")
+            if lobi_id in events:
+                raise ValueError(f"lobiId {lobi_id} appears twice")
+            event = Event(
+                id=int(row["id"]), lobi_id=lobi_id, name=str(row.get("rankingName") or lobi_id),
+                sprout_id=int(row.get("sproutId") or 0),
+                start=_time(row["start"], zone), end=_time(row["end"], zone),
+                after_start=_time(row["afterRankingStart"], zone), after_end=_time(row["afterRankingEnd"], zone),
+                zone=zone)
+        except (KeyError, TypeError, ValueError) as e:
+            skipped.append(f"ranking row {row.get('id')!r}: {e}")
+            continue
+        events[lobi_id] = event
+    return dict(sorted(events.items(), key=lambda item: item[1].id)), skipped
+
+
+async def _read(source, path, session):
+    if source.startswith(("http://", "https://")):
+        url = source.rstrip("/") + "/" + path
+        async with session.get(url, timeout=aiohttp.ClientTimeout(total=20)) as response:
+            if response.status != 200:
+                raise MasterDataError(f"{url}: HTTP {response.status}")
+            data = await response.content.read(MAX_DOCUMENT_BYTES + 1)
+            if len(data) > MAX_DOCUMENT_BYTES:
+                raise MasterDataError(f"{url}: larger than {MAX_DOCUMENT_BYTES} bytes")
+            return data
+    folder = source
+    if source.startswith("file://"):
+        folder = urllib.parse.unquote(urllib.parse.urlparse(source).path)
+    file = os.path.join(folder, path)
+    try:
+        with open(file, "rb") as f:
+            return f.read(MAX_DOCUMENT_BYTES + 1)
+    except OSError as e:
+        raise MasterDataError(f"{file}: {e.strerror}") from None
+
+
+async def load_events(source):
+    """(events by lobiId, skipped-row reasons) from a published folder, a file:// or an http(s) address."""
+    try:
+        async with aiohttp.ClientSession() as session:
+            event_archive = await _read(source, EVENT_DOCUMENT, session)
+            game_archive = await _read(source, GAME_DOCUMENT, session)
+    except (aiohttp.ClientError, asyncio.TimeoutError) as e:
+        raise MasterDataError(f"{source}: {e or type(e).__name__}") from None
+    return parse_events(event_archive, game_archive, source)

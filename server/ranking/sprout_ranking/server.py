@@ -1,0 +1,200 @@
+"""Running the service: worker processes that share one port (SO_REUSEPORT, the kernel spreads connections over
+them) and a supervisor that starts them, restarts one that dies, and stops them all on SIGTERM or SIGINT.
+
+Each worker is a whole service (aiohttp, its own Redis connections, its own copy of the events), so the service
+is stateless: more machines go behind any HTTP load balancer.
+"""
+
+import argparse
+import asyncio
+import logging
+import multiprocessing
+import os
+import queue
+import signal
+import sys
+import time
+
+from aiohttp import web
+
+from .app import DEFAULT_GRACE, DEFAULT_RISE_PER_SECOND, Config, make_app
+from .events import MasterDataError, load_events
+from .store import Store
+
+log = logging.getLogger("ranking")
+
+
+def parse_cluster(text):
+    nodes = []
+    for part in text.split(","):
+        host, sep, port = part.strip().rpartition(":")
+        if not sep or not host or not port.isdigit():
+            raise argparse.ArgumentTypeError(f"\"{part}\" is not host:port")
+        nodes.append((host, int(port)))
+    return nodes
+
+
+def add_service_arguments(parser):
+    parser.add_argument("--host", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
+    parser.add_argument("--port", type=int, required=True, help="port to listen on")
+    parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
+                        help="worker processes sharing the port (default: one per core)")
+    parser.add_argument("--master", help="published master-data folder or its address (file://, http://, https://)")
+    parser.add_argument("--rise-per-second", type=float, default=DEFAULT_RISE_PER_SECOND,
+                        help=f"the most a score may rise per second since its event began "
+                             f"(default {DEFAULT_RISE_PER_SECOND})")
+    parser.add_argument("--grace", type=float, default=DEFAULT_GRACE,
+                        help=f"seconds a send is still taken before an event's start and after its end "
+                             f"(default {DEFAULT_GRACE})")
+    parser.add_argument("--master-refresh", type=float, default=300,
+                        help="seconds between reloads of the master data (default 300)")
+    parser.add_argument("--clock", type=float,
+                        help="start the service's clock at these seconds since the epoch (rehearsals, tests)")
+    parser.add_argument("--log-level", default="info")
+
+
+def _setup_logging(level):
+    logging.basicConfig(level=getattr(logging, level.upper(), logging.INFO), stream=sys.stderr,
+                        format="%(asctime)s ranking[%(process)d] %(levelname)s %(message)s")
+    logging.getLogger("aiohttp.access").setLevel(logging.WARNING)
+
+
+def _worker(settings, ready):
+    _setup_logging(settings["log_level"])
+    offset = settings["clock_offset"]
+
+    def clock():
+        return time.time() + offset
+
+    async def main():
+        store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"])
+        config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
+                        settings["master_refresh"])
+        runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False)
+        await runner.setup()
+        site = web.TCPSite(runner, settings["host"], settings["port"], reuse_port=True, backlog=1024)
+        await site.start()
+        stop = asyncio.Event()
+        loop = asyncio.get_running_loop()
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            loop.add_signal_handler(sig, stop.set)
+        ready.put(os.getpid())
+        await stop.wait()
+        await runner.cleanup()
+
+    try:
+        asyncio.run(main())
+    except MasterDataError as e:
+        log.error("%s", e)
+        sys.exit(2)
+
+
+class Supervisor:
+    MAX_RESTARTS_PER_MINUTE = 10
+
+    def __init__(self, settings, workers):
+        self.settings = settings
+        self.count = max(1, workers)
+        self.context = multiprocessing.get_context("spawn")
+        self.ready = self.context.Queue()
+        self.procs = []
+        self.restarts = []
+        self.stopping = False
+
+    def _spawn(self):
+        p = self.context.Process(target=_worker, args=(self.settings, self.ready), daemon=False)
+        p.start()
+        return p
+
+    def start(self, timeout=60):
+        """True once every worker listens; False (workers stopped) when one died or the time ran out."""
+        self.procs = [self._spawn() for _ in range(self.count)]
+        up, deadline = 0, time.monotonic() + timeout
+        while up < self.count and time.monotonic() < deadline:
+            try:
+                self.ready.get(timeout=0.1)
+                up += 1
+            except queue.Empty:
+                if any(not p.is_alive() for p in self.procs):
+                    break
+        if up < self.count:
+            self.stop()
+            return False
+        return True
+
+    def watch(self, should_stop):
+        """Keeps the workers running until should_stop() is true."""
+        while not should_stop():
+            time.sleep(0.2)
+            for i, p in enumerate(self.procs):
+                if p.is_alive() or should_stop():
+                    continue
+                now = time.monotonic()
+                self.restarts = [t for t in self.restarts if now - t < 60] + [now]
+                if len(self.restarts) > self.MAX_RESTARTS_PER_MINUTE:
+                    log.error("workers keep dying (%d restarts in a minute); stopping", len(self.restarts))
+                    return False
+                log.warning("worker %d ended with %s; starting another", p.pid, p.exitcode)
+                self.procs[i] = self._spawn()
+        return True
+
+    def stop(self):
+        for p in self.procs:
+            if p.is_alive():
+                p.terminate()
+        for p in self.procs:
+            p.join(10)
+            if p.is_alive():
+                p.kill()
+                p.join()
+
+
+def settings_from(args, redis_url=None, cluster_nodes=None):
+    return {
+        "host": args.host, "port": args.port, "master": args.master, "redis_url": redis_url,
+        "cluster_nodes": cluster_nodes, "rise_per_second": args.rise_per_second, "grace": args.grace,
+        "master_refresh": args.master_refresh, "log_level": args.log_level,
+        "clock_offset": (args.clock - time.time()) if args.clock is not None else 0.0,
+    }
+
+
+def run_service(settings, workers, extra_stop=lambda: False):
+    """Checks the master data, runs the workers until SIGTERM or SIGINT; the process's exit code."""
+    try:
+        events, skipped = asyncio.run(load_events(settings["master"]))
+    except MasterDataError as e:
+        print(f"ranking: cannot read the master data: {e}", file=sys.stderr)
+        return 2
+    stop = {"flag": False}
+
+    def on_signal(*_):
+        stop["flag"] = True
+
+    old = {s: signal.signal(s, on_signal) for s in (signal.SIGTERM, signal.SIGINT)}
+    supervisor = Supervisor(settings, workers)
+    try:
+        if not supervisor.start():
+            print("ranking: the workers did not start (see the lines above)", file=sys.stderr)
+            return 1
+        print(f"ranking: serving http://{settings['host']}:{settings['port']}/ with {supervisor.count} workers, "
+              f"{len(events)} ranking events", flush=True)
+        ok = supervisor.watch(lambda: stop["flag"] or extra_stop())
+        return 0 if ok else 1
+    finally:
+        supervisor.stop()
+        for s, h in old.items():
+            signal.signal(s, h)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="serve", description="The Sprout ranking service against a Redis "
+                                                               "server or a Redis Cluster.")
+    add_service_arguments(parser)
+    where = parser.add_mutually_exclusive_group(required=True)
+    where.add_argument("--redis", help="one Redis server, redis://[:PASSWORD@]HOST:PORT/DB (or rediss://)")
+    where.add_argument("--redis-cluster", type=parse_cluster, help="Redis Cluster nodes, HOST:PORT,HOST:PORT,...")
+    args = parser.parse_args(argv)
+    if not args.master:
+        parser.error("--master is needed")
+    _setup_logging(args.log_level)
+    return run_service(settings_from(args, args.redis, args.redis_cluster), args.workers)

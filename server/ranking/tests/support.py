@@ -1,0 +1,132 @@
+"""What the service's tests share: master-data folders written as the publisher writes them, a service process on
+127.0.0.1, a small HTTP client."""
+
+import datetime
+import http.client
+import io
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVICE_DIR = os.path.dirname(HERE)
+sys.path.insert(0, SERVICE_DIR)
+
+from sprout_ranking.localredis import LocalRedis, free_port  # noqa: E402,F401
+
+ZONE = datetime.timezone(datetime.timedelta(hours=9))
+SCRAMBLE = 90
+RANKING_COLUMNS = ["id", "lobiId", "sproutId", "rankingName", "popupRankingClassHeader", "start", "end",
+                   "afterRankingStart", "afterRankingEnd", "getTrophyRanking1", "getTrophyRanking2",
+                   "getTrophyRanking3", "getTrophyRanking4", "getRankingListLimit", "rankingFileId", "iOSVersion",
+                   "androidVersion"]
+
+
+def date_text(seconds):
+    return datetime.datetime.fromtimestamp(seconds, ZONE).strftime("%Y-%m-%d %H:%M:%S")
+
+
+def _table(columns, rows):
+    head = {"num": len(columns), **{f"key_{i}": c for i, c in enumerate(columns)}}
+    kinds = {"num": len(columns), **{f"key_{i}": "TEXT NOT NULL" for i in range(len(columns))}}
+    return [head, kinds] + [{f"key_{i}": v for i, v in enumerate(r)} for r in rows]
+
+
+def _archive(doc, entry):
+    data = bytes(b ^ SCRAMBLE for b in json.dumps(doc, ensure_ascii=False).encode("utf-8"))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr(entry, data)
+    return out.getvalue()
+
+
+def write_master(folder, events, zone_param=900):
+    """events: [(lobiId, start, end, afterEnd)] in seconds since the epoch; ids in order."""
+    rows = []
+    for i, (lobi_id, start, end, after_end) in enumerate(events, 1):
+        rows.append([i, lobi_id, 66, f"イベント{i}", "", date_text(start), date_text(end), date_text(end + 1),
+                     date_text(after_end), 10, 100, 1000, 0, 100, 1, "0.1.0", "0.1.0"])
+    os.makedirs(os.path.join(folder, "prd"), exist_ok=True)
+    with open(os.path.join(folder, "prd", "sproutEvent-ver3.json.encrypted.zip"), "wb") as f:
+        f.write(_archive({"ranking": _table(RANKING_COLUMNS, rows)}, "sproutEvent-ver3.json"))
+    with open(os.path.join(folder, "prd", "game-ver3.json.encrypted.zip"), "wb") as f:
+        f.write(_archive({"parameter": _table(["id", "key", "value"], [[1, "timezone", zone_param]])},
+                         "game-ver3.json"))
+    return folder
+
+
+def running(lobi_id, started_ago=3600, lasts=86400):
+    now = time.time()
+    return (lobi_id, now - started_ago, now + lasts, now + lasts + 86400)
+
+
+class Http:
+    def __init__(self, port):
+        self.port = port
+
+    def call(self, method, path, body=None, token=None, raw=None, headers=None, timeout=10):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        h = dict(headers or {})
+        if token is not None:
+            h["Authorization"] = f"Bearer {token}"
+        data = raw if raw is not None else (None if body is None else json.dumps(body).encode("utf-8"))
+        if data is not None:
+            h.setdefault("Content-Type", "application/json")
+        conn.request(method, path, body=data, headers=h)
+        r = conn.getresponse()
+        text = r.read().decode("utf-8")
+        conn.close()
+        try:
+            payload = json.loads(text)
+        except ValueError:
+            payload = text
+        return r.status, payload
+
+    def register(self, name=None):
+        status, body = self.call("POST", "/v1/players", {"name": name} if name else None)
+        assert status == 201, body
+        return body["id"], body["token"]
+
+    def score(self, lobi_id, token, score):
+        return self.call("POST", f"/v1/events/{lobi_id}/scores", {"score": str(score)}, token=token)
+
+
+class Service:
+    """`serve` (or `run`) as a child process; its output in a file beside the data."""
+
+    def __init__(self, folder, args, program="serve", port=None):
+        self.port = port or free_port()
+        self.log = os.path.join(folder, f"service-{self.port}.log")
+        cmd = [sys.executable, os.path.join(SERVICE_DIR, program), "--port", str(self.port)] + args
+        self.out = open(self.log, "w")
+        self.proc = subprocess.Popen(cmd, stdout=self.out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.http = Http(self.port)
+
+    def wait_ready(self, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError(f"the service ended with {self.proc.returncode}:\n{self.output()}")
+            if "ranking: serving" in self.output():
+                return self
+            time.sleep(0.05)
+        raise AssertionError(f"the service did not start:\n{self.output()}")
+
+    def output(self):
+        with open(self.log) as f:
+            return f.read()
+
+    def stop(self, timeout=20):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+        self.out.close()
+        return self.proc.returncode

@@ -1,0 +1,224 @@
+"""The service's contract against one Redis: players and tokens, scores that only rise, ranks and top lists in the
+game's answer formats, names, the event page, events from the master data, refused bodies, Redis going away."""
+
+import json
+import time
+
+import pytest
+
+from support import Http, LocalRedis, Service, free_port
+
+
+def test_register_keeps_only_a_hash_of_the_token(service, redis_server):
+    player_id, token = service.http.register()
+    assert len(player_id) == 16 and len(token) == 32 and int(token, 16) >= 0
+    other_id, other_token = service.http.register()
+    assert other_id != player_id and other_token != token
+    r = redis_server.client()
+    stored = [json.dumps([k, r.dump(k) and r.type(k)]) for k in r.scan_iter("sprout:*")]
+    everything = " ".join(stored) + " ".join(str(r.hgetall(k)) for k in r.scan_iter("sprout:player:*"))
+    everything += " ".join(str(r.get(k)) for k in r.scan_iter("sprout:token:*"))
+    assert token not in everything and other_token not in everything
+    assert r.hget(f"sprout:player:{{{player_id}}}", "name") == "プレイヤー"
+
+
+def test_scores_only_rise_and_ranks_follow(service):
+    http = service.http
+    a, ta = http.register("あや")
+    b, tb = http.register("ぼく")
+    c, tc = http.register("ちえ")
+    assert http.score("ev_open", ta, 30) == (200, {"result": "ok", "ranking": {"id": "ev_open"}, "score": "30"})
+    # A repeated or late send with a lower score changes nothing.
+    assert http.score("ev_open", ta, 12)[1]["score"] == "30"
+    assert http.score("ev_open", tb, 30)[0] == 200
+    assert http.score("ev_open", tc, 7)[0] == 200
+    assert http.score("ev_second", tc, 3)[0] == 200
+
+    status, top = http.call("GET", "/v1/events/ev_open/top?limit=10")
+    assert status == 200 and top["ranking"] == {"id": "ev_open"}
+    rows = [(o["rank"], o["name"], o["score"]) for o in top["orders"]]
+    # Equal scores share a rank; the next one counts the places above it.
+    assert sorted(rows[:2]) == [("1", "あや", "30"), ("1", "ぼく", "30")]
+    assert rows[2] == ("3", "ちえ", "7")
+    assert len(http.call("GET", "/v1/events/ev_open/top?limit=1")[1]["orders"]) == 1
+
+    status, ranks = http.call("GET", f"/v1/players/{c}/ranks")
+    assert status == 200
+    by_event = {e["ranking"]["id"]: e["order"] for e in ranks["rankings"]}
+    assert by_event["ev_open"] == {"rank": "3", "name": "ちえ", "score": "7"}
+    assert by_event["ev_second"] == {"rank": "1", "name": "ちえ", "score": "3"}
+    # Events past their results period, or not begun, are not listed.
+    assert set(by_event) == {"ev_open", "ev_second"}
+    status, ranks = http.call("GET", f"/v1/players/{a}/ranks")
+    assert {e["ranking"]["id"]: e["order"] for e in ranks["rankings"]}["ev_second"] == {}
+    assert http.call("GET", "/v1/players/00000000deadbeef/ranks")[0] == 404
+
+
+def test_top_limit_is_checked_and_capped(service):
+    http = service.http
+    for text in ["0", "-1", "x", "1.5", "9999999"]:
+        status, body = http.call("GET", f"/v1/events/ev_open/top?limit={text}")
+        assert status == 400, (text, body)
+    assert http.call("GET", "/v1/events/ev_open/top?limit=100000")[0] == 200
+    assert http.call("GET", "/v1/events/nope/top")[0] == 404
+    assert http.call("GET", "/v1/events/..%2F..%2Fetc/top")[0] == 404
+
+
+def test_writes_need_the_players_own_token(service):
+    http = service.http
+    a, ta = http.register("本人")
+    b, tb = http.register("他人")
+    http.score("ev_second", ta, 5)
+    wrong = "0" * 32
+    cases = [
+        ("POST", "/v1/events/ev_second/scores", None),
+        ("POST", "/v1/events/ev_second/scores", wrong),
+        ("POST", "/v1/events/ev_second/scores", "not-a-token"),
+        ("PUT", f"/v1/players/{a}/name", None),
+        ("PUT", f"/v1/players/{a}/name", wrong),
+        ("PUT", f"/v1/players/{a}/name", tb),  # another player's token
+    ]
+    for method, path, token in cases:
+        body = {"score": "99"} if method == "POST" else {"name": "なりすまし"}
+        status, answer = http.call(method, path, body, token=token)
+        assert status == 401, (method, path, token, answer)
+    status, answer = http.call("POST", "/v1/events/ev_second/scores", {"score": "1"},
+                               headers={"Authorization": f"Basic {ta}"})
+    assert status == 401
+    order = {e["ranking"]["id"]: e["order"] for e in http.call("GET", f"/v1/players/{a}/ranks")[1]["rankings"]}
+    assert order["ev_second"]["name"] == "本人" and order["ev_second"]["score"] == "5"
+
+
+@pytest.mark.parametrize("raw, why", [
+    (b"x" * 5000, "larger than"),
+    (b'{"score": "1"' + b" " * 5000 + b"}", "larger than"),
+    (b"{not json", "not JSON"),
+    (b"\xff\xfe", "not UTF-8"),
+    (b'["1"]', "object"),
+    (b"{}", "missing"),
+    (b'{"score": 5}', "string"),
+    (b'{"score": null}', "string"),
+    (b'{"score": NaN}', "JSON value"),
+    (b'{"score": "5", "extra": 1}', "unknown field"),
+    (b'{"score": "5", "score": "6"}', "twice"),
+    (b'{"score": "-5"}', "decimal integer"),
+    (b'{"score": "+5"}', "decimal integer"),
+    (b'{"score": "05"}', "decimal integer"),
+    (b'{"score": " 5"}', "decimal integer"),
+    (b'{"score": "2147483648"}', "decimal integer"),
+])
+def test_bad_score_bodies_are_refused_and_store_nothing(service, raw, why):
+    http = service.http
+    player, token = http.register()
+    status, body = http.call("POST", "/v1/events/ev_open/scores", raw=raw, token=token)
+    assert status == 400 and why in body["error"], body
+    ranks = http.call("GET", f"/v1/players/{player}/ranks")[1]["rankings"]
+    assert all(e["order"] == {} for e in ranks)
+
+
+@pytest.mark.parametrize("name, status, kept", [
+    ("もやし", 200, "もやし"),
+    ("とても長いプレイヤーの名前です", 200, "とても長いプレイヤー"),
+    # 10 UTF-16 units: five emoji fill them, an eleventh unit would split the next one.
+    ("🌱🌱🌱🌱🌱🌱", 200, "🌱🌱🌱🌱🌱"),
+    ("a🌱🌱🌱🌱🌱", 200, "a🌱🌱🌱🌱"),
+    ("", 400, None),
+    ("   ", 400, None),
+    ("tab\there", 400, None),
+    ("line\nbreak", 400, None),
+    ("bell\u0007", 400, None),
+    ("sep\u2028", 400, None),
+    ("\ud800", 400, None),
+    (12, 400, None),
+])
+def test_names_follow_the_ranking_name_rules(service, name, status, kept):
+    http = service.http
+    player, token = http.register("はじめ")
+    http.score("ev_open", token, 1)
+    answer = http.call("PUT", f"/v1/players/{player}/name", {"name": name}, token=token)
+    assert answer[0] == status, answer
+    shown = {e["ranking"]["id"]: e["order"] for e in http.call("GET", f"/v1/players/{player}/ranks")[1]["rankings"]}
+    assert shown["ev_open"]["name"] == (kept if status == 200 else "はじめ")
+    for raw in [b'{"name": "x", "more": 1}', b'{}', b"[]"]:
+        assert http.call("PUT", f"/v1/players/{player}/name", raw=raw, token=token)[0] == 400
+
+
+def test_events_come_from_the_master_data(service):
+    http = service.http
+    player, token = http.register()
+    assert http.score("nope", token, 1)[0] == 404
+    assert http.score("ev_closed", token, 1)[0] == 409
+    assert http.score("ev_future", token, 1)[0] == 409
+    # ev_second began 10 minutes ago: at most 17 a second since then (with a minute's grace for clocks).
+    assert http.score("ev_second", token, 17 * 660 + 100)[0] == 422
+    assert http.score("ev_second", token, 2_000_000_000)[0] == 422
+    assert http.score("ev_second", token, 17 * 600)[0] == 200
+    status, page = http.call("GET", "/events")
+    assert status == 200 and "/events/ev_open" in page and "/events/ev_closed" in page
+
+
+def test_event_page_lists_the_top_with_names_escaped(service):
+    http = service.http
+    player, token = http.register("<b>x</b>&")
+    http.score("ev_open", token, 40)
+    status, page = http.call("GET", f"/events/ev_open?player={player}")
+    assert status == 200 and page.startswith("<!DOCTYPE html>")
+    assert "&lt;b&gt;x&lt;/b&gt;&amp;" in page and "<b>x</b>" not in page
+    assert "class=\"self\"" in page and "40" in page and "イベント1" in page
+    assert http.call("GET", "/events/nope")[0] == 404
+
+
+def test_redis_down_answers_503_at_once_and_recovers(tmp_path, master):
+    server = LocalRedis(str(tmp_path / "redis"), free_port()).start()
+    service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{server.port}/0", "--master", master,
+                                      "--workers", "1"]).wait_ready()
+    try:
+        player, token = service.http.register()
+        assert service.http.score("ev_open", token, 9)[0] == 200
+        server.kill()
+        for method, path, body in [("POST", "/v1/events/ev_open/scores", {"score": "10"}),
+                                   ("GET", f"/v1/players/{player}/ranks", None),
+                                   ("GET", "/v1/events/ev_open/top", None),
+                                   ("POST", "/v1/players", None),
+                                   ("GET", "/healthz", None)]:
+            started = time.monotonic()
+            status, answer = service.http.call(method, path, body, token=token)
+            assert status == 503 and "unavailable" in answer["error"], (path, answer)
+            assert time.monotonic() - started < 2.5
+        server.start()
+        # The game sends its whole score again later: nothing is lost.
+        assert service.http.score("ev_open", token, 10)[1]["score"] == "10"
+    finally:
+        service.stop()
+        server.kill()
+
+
+def test_run_starts_redis_and_the_service_and_stops_both(tmp_path, master):
+    data = tmp_path / "data"
+    redis_port = free_port()
+    service = Service(str(tmp_path), ["--data", str(data), "--master", master, "--workers", "2",
+                                      "--redis-port", str(redis_port)], program="run").wait_ready()
+    player, token = service.http.register()
+    assert service.http.score("ev_open", token, 3)[0] == 200
+    assert (data / "appendonlydir").is_dir()
+    assert service.stop() == 0, service.output()
+    import socket
+    for port in (service.port, redis_port):
+        with socket.socket() as s:
+            assert s.connect_ex(("127.0.0.1", port)) != 0, f"port {port} still answers"
+    # Started again on the same folder, the score is still there.
+    service = Service(str(tmp_path), ["--data", str(data), "--master", master, "--workers", "1",
+                                      "--redis-port", str(redis_port)], program="run").wait_ready()
+    try:
+        ranks = service.http.call("GET", f"/v1/players/{player}/ranks")[1]["rankings"]
+        assert {e["ranking"]["id"]: e["order"] for e in ranks}["ev_open"]["score"] == "3"
+    finally:
+        assert service.stop() == 0
+
+
+def test_unreadable_master_data_stops_the_start_with_a_message(tmp_path, redis_server):
+    service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{redis_server.port}/0",
+                                      "--master", str(tmp_path / "missing"), "--workers", "1"])
+    assert service.proc.wait(30) == 2
+    assert "cannot read the master data" in service.output()
+    service.stop()
