@@ -92,6 +92,8 @@ int NotificationSchedule::showDue(int64_t now, const std::vector<std::string>& n
             continue;
         }
         std::vector<std::string> argv = notifier;
+        // The text comes from the master data: "--" keeps one that starts with '-' from being read as an option.
+        argv.push_back("--");
         argv.push_back("Sprout");
         argv.push_back(e.text);
         const int status = ProcessLauncher::run(argv);

@@ -33,8 +33,8 @@ public:
     void cancelAll(int idCount);
     std::vector<Entry> getEntries() const;
 
-    // Shows every entry due at `now` with `notifier` (program and leading arguments; the title and the text are
-    // appended) and removes those that were shown. Returns how many could not be shown (they stay scheduled).
+    // Shows every entry due at `now` with `notifier` (program and leading arguments; "--", the title and the text
+    // are appended) and removes those that were shown. Returns how many could not be shown (they stay scheduled).
     int showDue(int64_t now, const std::vector<std::string>& notifier, int* shown = nullptr);
 
     const std::string& getPath() const { return m_path; }

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "SproutSettings.h"
+#include "engine/Clock.h"
 
 #include <cerrno>
 #include <cmath>
@@ -92,8 +93,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
             o.seed = seed;
         } else if (a == "--clock") {
             double epoch = 0.0;
-            if (!value(v) || !parseNumber(v, epoch) || epoch < 0.0)
-                return fail("--clock needs seconds since the epoch");
+            if (!value(v) || !parseNumber(v, epoch)) return fail("--clock needs seconds since the epoch");
+            if (!engine::WallClock::isKeepable(epoch))
+                return fail("--clock " + v + " lies outside the years 1970 to 9999 (0 to 253402300799 seconds)");
             o.clock = epoch;
         } else if (a == "--fps") {
             double fps = 0.0;

@@ -3,9 +3,12 @@
 #include "DeviceSensors.h"
 #include "HostFiles.h"
 
+#include "engine/Clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -13,6 +16,12 @@ namespace host {
 namespace {
 
 using kType = ScriptCommand::kType;
+
+// The largest numbers a script line may carry: a wait of about 30 years of play, a point a million points off
+// the screen, a finger id.
+constexpr double kLongestWait = 1e9;
+constexpr double kFarthestPoint = 1e6;
+constexpr double kMostFingers = 1000;
 
 bool toNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
@@ -90,30 +99,56 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             }
             return true;
         };
+        // Every number becomes a frame count, a point or a clock time: one beyond what those hold is refused.
+        auto outOfRangeAt = [&](std::size_t index, std::size_t token, double low, double high, const std::string& what) {
+            if (c.numbers[index] >= low && c.numbers[index] <= high) return false;
+            char range[96];
+            std::snprintf(range, sizeof range, " (%.0f to %.0f)", low, high);
+            script.commands.clear();
+            script.error = fileName + ":" + std::to_string(number) + ": " + name + " " + t[token] + ": " + what +
+                           range + ": " + line;
+            return true;
+        };
+        auto outOfRange = [&](std::size_t index, double low, double high, const std::string& what) {
+            return outOfRangeAt(index, index + 1, low, high, what);
+        };
         if (name == "wait" || name == "advance-clock") {
             c.type = name == "wait" ? kType::kWait : kType::kAdvanceClock;
             if (args != 1 || !numbersFrom(1, 1) || c.numbers[0] < 0) return fail(name + " needs SECONDS (0 or more)");
+            if (name == "wait" && outOfRange(0, 0, kLongestWait, "a wait of more seconds than a script may take"))
+                return script;
+            if (name == "advance-clock" &&
+                outOfRange(0, 0, engine::WallClock::kLatest, "a jump beyond the years 1970 to 9999"))
+                return script;
         } else if (name == "frames") {
             c.type = kType::kFrames;
             if (args != 1 || !numbersFrom(1, 1) || c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
                 return fail("frames needs a whole number N");
+            if (outOfRange(0, 0, kLongestWait * 240, "more frames than a script may take")) return script;
         } else if (name == "wait-scene") {
             c.type = kType::kWaitScene;
             if (args < 1 || args > 2) return fail("wait-scene needs NAME [TIMEOUT]");
             c.text = t[1];
             if (args == 2) {
                 if (!numbersFrom(2, 1) || c.numbers[0] <= 0) return fail("wait-scene TIMEOUT must be seconds above 0");
+                if (outOfRangeAt(0, 2, 0, kLongestWait, "a wait of more seconds than a script may take")) return script;
             } else {
                 c.numbers.push_back(kDefaultSceneTimeout);
             }
         } else if (name == "touch") {
             c.type = kType::kTouch;
             if (args != 2 || !numbersFrom(1, 2)) return fail("touch needs X Y");
+            if (outOfRange(0, -kFarthestPoint, kFarthestPoint, "a point far outside the screen") ||
+                outOfRange(1, -kFarthestPoint, kFarthestPoint, "a point far outside the screen"))
+                return script;
         } else if (name == "drag") {
             c.type = kType::kDrag;
             if ((args != 4 && args != 5) || !numbersFrom(1, args)) return fail("drag needs X1 Y1 X2 Y2 [SECONDS]");
             if (args == 4) c.numbers.push_back(kDefaultDragSeconds);
             if (c.numbers[4] < 0) return fail("drag SECONDS must be 0 or more");
+            for (std::size_t k = 0; k < 4; ++k)
+                if (outOfRange(k, -kFarthestPoint, kFarthestPoint, "a point far outside the screen")) return script;
+            if (outOfRange(4, 0, kLongestWait, "a drag of more seconds than a script may take")) return script;
         } else if (name == "tap") {
             c.type = kType::kTap;
             if (args != 1) return fail("tap needs one NODE name");
@@ -145,6 +180,10 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             if (args != 4 || (t[2] != "down" && t[2] != "move" && t[2] != "up") || !numbersFrom(1, 1) ||
                 !numbersFrom(3, 2) || c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
                 return fail("finger needs ID down|move|up X Y");
+            if (outOfRange(0, 0, kMostFingers, "more fingers than a screen tells apart") ||
+                outOfRangeAt(1, 3, -kFarthestPoint, kFarthestPoint, "a point far outside the screen") ||
+                outOfRangeAt(2, 4, -kFarthestPoint, kFarthestPoint, "a point far outside the screen"))
+                return script;
             c.text = t[2];
         } else if (name == "screenshot") {
             c.type = kType::kScreenshot;

@@ -13,6 +13,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
+#include "engine/HttpClient.h"
 #include "engine/Director.h"
 #include "engine/EngineThreadQueue.h"
 #include "engine/Event.h"
@@ -485,6 +486,9 @@ int runSprout(const std::vector<std::string>& args) {
 
     session.quit();
     engine::Log::info("sprout exits with %d", exitCode);
+    // Downloads still under way are cancelled here, on the engine thread, so what their callbacks hold (the
+    // loading scene) goes with the scenes.
+    engine::HttpClient::getInstance()->shutdown();
     director->reset();
     engine::Renderer::setCurrent(nullptr);
     return exitCode;

@@ -1,5 +1,6 @@
 #include "Manager/GameManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -39,6 +40,22 @@ std::string sixDigits(float value) {
 }
 
 std::string flag(bool value) { return value ? "1" : "0"; }
+
+// A time read from the save: seconds since the epoch no later than the clock can go, or -1 ("never") for anything
+// negative, so the arithmetic on it (time away, growth, sprays) stays within range whatever the file holds.
+long toTime(const Row& row, const char* column) {
+    const long value = toLong(row, column);
+    if (value < 0) return -1;
+    return std::min(value, static_cast<long>(engine::WallClock::kLatest));
+}
+
+// A float as a whole number for the save, clamped to what the column's integer holds (a cast beyond it is undefined).
+long long wholeNumber(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 9.2e18f) return 9200000000000000000LL;
+    if (value <= -9.2e18f) return -9200000000000000000LL;
+    return static_cast<long long>(value);
+}
 
 // The standard conversion that refuses text without a leading number; `fallback` (and a log line) then.
 int strictInt(const Row& row, const char* column, int fallback) {
@@ -106,18 +123,18 @@ void GameManager::loadUserStatus(const Row& r) {
     m_moistLevel = toInt(r, "moistLevel");
     m_moistPercent = toFloat(r, "moistPercent");
     m_sprayCount = toInt(r, "sprayCount");
-    m_lastUpdateTime = toLong(r, "lastUpdateTime");
+    m_lastUpdateTime = toTime(r, "lastUpdateTime");
     m_yen = toUInt64(r, "yen");
     m_totalYen = toUInt64(r, "totalYen");
     m_verifiedTimeResult = toBool(r, "verifiedTimeResult");
     m_totalSprayCount = toInt(r, "totalSprayCount");
     m_feverCount = toInt(r, "feverCount");
-    m_lastRandomFeverHappenedAt = toLong(r, "lastRandomFeverHappenedAt");
+    m_lastRandomFeverHappenedAt = toTime(r, "lastRandomFeverHappenedAt");
     m_lastBookSproutId = toInt(r, "lastBookSproutId");
     m_lastMedalId = toInt(r, "lastMedalId");
     m_laboratoryGrade = toInt(r, "laboratoryGrade");
     m_isDailyShare = toInt(r, "isDailyShare") != 0;
-    m_dailyShareRecoverTime = toLong(r, "dailyShareRecoverTime");
+    m_dailyShareRecoverTime = toTime(r, "dailyShareRecoverTime");
     m_shareCount = toInt(r, "shareCount");
     m_availableVideoCount = toInt(r, "availableVideoCount");
     m_settingNotification = toBool(r, "settingNotification");
@@ -125,9 +142,9 @@ void GameManager::loadUserStatus(const Row& r) {
     m_versionGame = toInt(r, "versionGame");
     m_versionSprout = toInt(r, "versionSprout");
     m_versionSproutEvent = toInt(r, "versionSproutEvent");
-    m_gameStartTime = toLong(r, "gameStartTime");
-    m_lastPlayedAt = toLong(r, "lastPlayedAt");
-    m_lastSproutPickTime = toLong(r, "lastSproutPickTime");
+    m_gameStartTime = toTime(r, "gameStartTime");
+    m_lastPlayedAt = toTime(r, "lastPlayedAt");
+    m_lastSproutPickTime = toTime(r, "lastSproutPickTime");
     m_continuousHarvestDates = toInt(r, "continuousHarvestDates");
     m_pickCountOnTheDay = toInt(r, "pickCountOnTheDay");
     m_bgmVolume = strictInt(r, "bgmVolume", 100);
@@ -302,7 +319,7 @@ bool GameManager::saveData() {
                  columnsOf(DatabaseSchema::kUserStatus),
                  {"0",
                   decimal(m_moistLevel),
-                  decimal(static_cast<long long>(m_moistPercent)),
+                  decimal(wholeNumber(m_moistPercent)),
                   decimal(m_sprayCount),
                   decimal(m_lastUpdateTime),
                   std::to_string(m_yen),

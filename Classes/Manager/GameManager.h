@@ -353,8 +353,14 @@ public:
     static bool isFirstGame();
     // Reads every master table except version into the maps (assigning by key; nothing is removed).
     void loadMasterData();
-    // Reads the first row of the version table into the server version record; false when it has none.
+    // Reads the first row of the version table into the server version record; false when it has none or when a
+    // version in it is not a whole number from 0 to 2^31-1.
     bool readServerVersion();
+    // The first master table the game cannot run without that loadMasterData found empty; nullptr when none is.
+    const char* getMissingMasterTable() const;
+    // For a start that found its master data unusable: the local document versions go back to 0, in memory and in
+    // the save when there is one, so that the next start downloads every document again.
+    void forgetMasterVersions();
     // After master data is loaded: restores the daily video allowance of a first start.
     void initUserDataWithMasterData();
     // The day's video allowance: the count of the first video-count condition (ascending id) whose period holds

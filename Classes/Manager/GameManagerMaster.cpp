@@ -27,6 +27,8 @@
 #include "database/VersionDAO.h"
 #include "database/VideoCountConditionDAO.h"
 #include "database/WordDAO.h"
+#include "engine/Log.h"
+#include "master/ParseCenter.h"
 
 using namespace GameManagerConvert;
 
@@ -40,9 +42,40 @@ bool GameManager::readServerVersion() {
     auto rows = VersionDAO::getInstance()->getAllData();
     if (rows.empty()) return false;
     const Row& r = rows.front();
-    m_serverVersion = {toInt(r, "id"), toInt(r, "game"), toInt(r, "sprout"), toInt(r, "sproutEvent"),
-                       toBool(r, "everyTimeUpdate")};
+    int versions[3] = {};
+    const char* columns[3] = {"game", "sprout", "sproutEvent"};
+    for (int i = 0; i < 3; ++i) {
+        auto version = ParseCenter::versionNumber(text(r, columns[i]));
+        if (!version) {
+            engine::Log::error("master data: the stored version of %s (\"%s\") is not a version number", columns[i],
+                               text(r, columns[i]).c_str());
+            return false;
+        }
+        versions[i] = *version;
+    }
+    m_serverVersion = {toInt(r, "id"), versions[0], versions[1], versions[2], toBool(r, "everyTimeUpdate")};
     return true;
+}
+
+const char* GameManager::getMissingMasterTable() const {
+    const std::pair<const char*, bool> tables[] = {
+        {"parameter", m_parameterMap.empty()}, {"word", m_wordMap.empty()},
+        {"tutorial", m_tutorialMap.empty()},   {"laboratory", m_laboratoryMap.empty()},
+        {"humidity", m_humidityMap.empty()},   {"base", m_baseMap.empty()},
+        {"price", m_priceMap.empty()},         {"relativeFrequency", m_relativeFrequencyMap.empty()},
+    };
+    for (const auto& [name, empty] : tables)
+        if (empty) return name;
+    return nullptr;
+}
+
+void GameManager::forgetMasterVersions() {
+    m_versionGame = 0;
+    m_versionSprout = 0;
+    m_versionSproutEvent = 0;
+    // A first start has no save yet; writing one now would make the next start look like a later one.
+    if (!isFirstGame() && !saveData())
+        engine::Log::error("master data: the local versions could not be reset in the save");
 }
 
 void GameManager::loadMasterData() {

@@ -301,6 +301,35 @@ inline bool isPlainIdentifier(std::string_view name) {
     return true;
 }
 
+// The master tables the game cannot run without, and why. A document that leaves one of them without rows is
+// rejected whole (the tables already in the database stay), and the publisher refuses to write one.
+struct RequiredTable {
+    kTable table;
+    const char* reason;
+};
+inline constexpr RequiredTable kRequiredTables[] = {
+    {kVersion, "it carries the versions of the other documents"},
+    {kParameter, "every rule of the game reads its numbers from it"},
+    {kWord, "the texts of the buttons and popups come from it"},
+    {kTutorial, "a first start walks through its steps"},
+    {kLaboratory, "the laboratory grades and their costs come from it"},
+    {kHumidity, "watering needs the run time of each moisture level"},
+    {kBase, "it is the catalogue of the sprouts the field grows"},
+    {kPrice, "a harvested sprout sells at its prices"},
+    {kRelativeFrequency, "the lottery draws what grows from it"},
+};
+
+// Why the game cannot run without the table, or nullptr when it can.
+inline const char* requiredTableReason(std::string_view name) {
+    for (const auto& r : kRequiredTables)
+        for (const auto& t : kTables)
+            if (t.table == r.table && name == t.name) return r.reason;
+    return nullptr;
+}
+
+// The largest version number a version document may carry: versions are 32-bit integers everywhere they are kept.
+inline constexpr long long kLargestVersion = 2147483647LL;
+
 // The tables a document carries, in the order of kTables.
 inline std::vector<const TableDeclaration*> tablesOfDocument(int masterType) {
     std::vector<const TableDeclaration*> out;

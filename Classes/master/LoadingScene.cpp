@@ -17,6 +17,7 @@
 #include "engine/HttpClient.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
+#include "engine/Ref.h"
 #include "engine/Timeline.h"
 
 using engine::Log;
@@ -93,10 +94,10 @@ bool LoadingScene::init() {
 
 void LoadingScene::updateAsset() {
     m_state = kFetchingVersion;
-    retain();
+    // The request holds the scene until its answer has been handled, or until it is cancelled (a quit).
     ApiCenter::getInstance()->getData(
         m_versionUrl,
-        [this](engine::HttpClient*, const engine::HttpResponse& response) {
+        [this, self = engine::RefPtr<LoadingScene>(this)](engine::HttpClient*, const engine::HttpResponse& response) {
             const bool imported = response.isSuccess() && onParse(response, DatabaseSchema::kMasterVersion) &&
                                   m_gameManager->readServerVersion();
             if (imported) {
@@ -112,7 +113,6 @@ void LoadingScene::updateAsset() {
                 Log::warning("master data: no version document; starting on the data already here");
                 completeUpdateMaster();
             }
-            release();
         },
         true);
 }
@@ -125,10 +125,10 @@ void LoadingScene::checkUpdateMaster(int versionType) {
         return;
     }
     m_downloaded.push_back(versionType);
-    retain();
     ApiCenter::getInstance()->getData(
         urlFor(versionType),
-        [this, versionType](engine::HttpClient*, const engine::HttpResponse& response) {
+        [this, self = engine::RefPtr<LoadingScene>(this), versionType](engine::HttpClient*,
+                                                                       const engine::HttpResponse& response) {
             if (response.isSuccess() && onParse(response, versionType)) {
                 setLocalVersion(versionType, serverVersion(versionType));
             } else {
@@ -139,7 +139,6 @@ void LoadingScene::checkUpdateMaster(int versionType) {
                              response.isSuccess() ? "import failed" : response.errorText.c_str());
             }
             nextAfter(versionType);
-            release();
         },
         true);
 }
@@ -163,8 +162,13 @@ void LoadingScene::completeUpdateMaster() {
     initData();
     // The field cannot be built without its parameters and catalogue: a first start whose downloads all failed
     // ends here like one without network.
-    if (m_gameManager->getParameterMap().empty() || m_gameManager->getBaseMap().empty()) {
-        Log::error("master data: the database holds no master data; the game cannot start");
+    if (const char* missing = m_gameManager->getMissingMasterTable()) {
+        // Whatever brought it here, the same versions would never be fetched again: forget them so that the next
+        // start downloads every document.
+        Log::error("master data: the database holds no usable master data (table %s is empty); the game cannot "
+                   "start, and the next start downloads every document",
+                   missing);
+        m_gameManager->forgetMasterVersions();
         waitForRestart();
         return;
     }

@@ -8,8 +8,8 @@
 // document missing), the scene shows the restart message and stays: the game cannot run without it.
 //
 // Created once per process by GameApplication's launch, as the child of the first engine scene. Owns its layout
-// through the node tree and keeps itself alive while one of its requests is outstanding (one at a time; each step
-// starts the next from its completion). Engine thread only.
+// through the node tree; each of its requests holds it (one at a time; each step starts the next from its
+// completion) until the answer is handled or the request is cancelled, as a quit does. Engine thread only.
 #pragma once
 
 #include "scene/SceneVex.h"

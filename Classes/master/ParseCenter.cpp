@@ -1,6 +1,8 @@
 #include "master/ParseCenter.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,32 @@ std::string formatNumber(const json& value) {
 
 std::string keyName(std::size_t index) { return "key_" + std::to_string(index); }
 
+// A JSON number that is a whole number within [low, high], as a long long; nothing for anything else. A float is
+// taken when it is integral (documents may write 3.0), and never converted when it lies outside the range.
+std::optional<long long> integerIn(const json& value, long long low, long long high) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<unsigned long long>();
+        if (high < 0 || v > static_cast<unsigned long long>(high)) return std::nullopt;
+        if (low > 0 && v < static_cast<unsigned long long>(low)) return std::nullopt;
+        return static_cast<long long>(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<long long>();
+        if (v < low || v > high) return std::nullopt;
+        return v;
+    }
+    if (value.is_number_float()) {
+        const double v = value.get<double>();
+        if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) || v != std::floor(v))
+            return std::nullopt;
+        return static_cast<long long>(v);
+    }
+    return std::nullopt;
+}
+
+const char* const kVersionColumns[] = {"game", "sprout", "sproutEvent"};
+
+
 }  // namespace
 
 ParseCenter::ParseCenter(int masterType) : m_masterType(masterType) {
@@ -32,11 +60,11 @@ ParseCenter::ParseCenter(int masterType) : m_masterType(masterType) {
 }
 
 std::vector<std::string> ParseCenter::parseStructureData(const json& object) {
-    const int count = object.at("num").get<int>();
-    if (count < 1 || count > 1000) throw json::other_error::create(501, "bad column count", &object);
+    const auto count = integerIn(object.at("num"), 1, 1000);
+    if (!count) throw json::other_error::create(501, "bad column count", &object);
     std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) out.push_back(object.at(keyName(static_cast<std::size_t>(i))).get<std::string>());
+    out.reserve(static_cast<std::size_t>(*count));
+    for (long long i = 0; i < *count; ++i) out.push_back(object.at(keyName(static_cast<std::size_t>(i))).get<std::string>());
     return out;
 }
 
@@ -60,9 +88,12 @@ std::vector<std::string> ParseCenter::parseInsertData(const TextRows& structure,
 
 bool ParseCenter::dataParse(const char* text, int length) {
     m_parsed.clear();
-    json root = json::parse(text, text + (length > 0 ? length : 0), nullptr, false);
-    if (root.is_discarded()) {
-        Log::error("error");
+    const char* documentName = DatabaseSchema::kDocumentNames[static_cast<std::size_t>(m_masterType)];
+    json root;
+    try {
+        root = json::parse(text, text + (length > 0 ? length : 0));
+    } catch (const json::parse_error& e) {
+        Log::error("master data: the \"%s\" document is not JSON: syntax error at byte %zu", documentName, e.byte);
         return false;
     }
     if (!root.is_object()) {
@@ -121,8 +152,55 @@ bool ParseCenter::dataParse(const char* text, int length) {
             Log::error("master data: table %s, element %zu: %s", table.c_str(), index, e.what());
             return false;
         }
+        if (parsed[table + "Detail"].empty()) {
+            if (const char* reason = DatabaseSchema::requiredTableReason(table)) {
+                Log::error("master data: table %s of the \"%s\" document has no rows; the game cannot run without "
+                           "it (%s)",
+                           table.c_str(), documentName, reason);
+                return false;
+            }
+        }
     }
+    if (m_masterType == DatabaseSchema::kMasterVersion && !checkVersionRow(parsed)) return false;
     m_parsed = std::move(parsed);
+    return true;
+}
+
+std::optional<int> ParseCenter::versionNumber(const std::string& text) {
+    // Digits, and a fraction of zeros at most ("3.000000" is how the import writes a number): no sign, exponent,
+    // hexadecimal or white space.
+    if (text.empty() || text.size() > 64) return std::nullopt;
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (point != std::string::npos && text.find_first_not_of('0', point + 1) != std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    if (!(value >= 0.0 && value <= static_cast<double>(DatabaseSchema::kLargestVersion)) || value != std::floor(value))
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+bool ParseCenter::checkVersionRow(const std::map<std::string, TextRows>& parsed) {
+    const TextRows& names = parsed.at("versionStructure");
+    const TextRows& rows = parsed.at("versionDetail");
+    for (const char* column : kVersionColumns) {
+        std::size_t k = 0;
+        while (k < names[0].size() && names[0][k] != column) ++k;
+        if (k == names[0].size()) {
+            Log::error("master data: the version document has no column %s; the document is rejected", column);
+            return false;
+        }
+        for (const auto& row : rows) {
+            if (!versionNumber(row.at(k))) {
+                Log::error("master data: the version document gives %s as \"%s\", not a whole number from 0 to %lld; "
+                           "the document is rejected",
+                           column, row.at(k).c_str(), DatabaseSchema::kLargestVersion);
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -10,13 +10,16 @@
 // The whole document is checked and converted before any table is touched: a syntax error, a missing table, a
 // column name that is not a plain identifier, a definition other than the four a document may carry, or a value
 // that is missing, null, boolean or structured rejects the document (logged with the table and column), and the
-// database keeps what it had. The import then rebuilds the document's tables in one transaction.
+// database keeps what it had. So does a table the game cannot run without (DatabaseSchema::kRequiredTables) left
+// without rows, and a version document whose versions are not whole numbers from 0 to 2^31-1. The import then
+// rebuilds the document's tables in one transaction.
 //
 // One ParseCenter lives for one document's import. Engine thread only.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ public:
     // value it cannot convert.
     static std::vector<std::string> parseInsertData(const TextRows& structure, const nlohmann::json& object);
 
+    // A version as stored or sent: a whole number from 0 to 2^31-1 ("3", "3.000000"); nothing for anything else.
+    static std::optional<int> versionNumber(const std::string& text);
+
     // Table name → generic access object, for the tables of this document kind.
     const std::map<std::string, sqliteDAO*>& getTables() const { return m_tables; }
     // "<table>Structure" → {names, definitions}; "<table>Detail" → rows.
@@ -56,6 +62,8 @@ public:
     static bool importDocument(const std::vector<uint8_t>& response, int masterType);
 
 private:
+    static bool checkVersionRow(const std::map<std::string, TextRows>& parsed);
+
     int m_masterType;
     std::map<std::string, sqliteDAO*> m_tables;
     std::map<std::string, TextRows> m_parsed;

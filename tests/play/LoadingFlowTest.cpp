@@ -7,6 +7,7 @@
 #include "MasterDocumentBuilder.h"
 
 #include "SproutSettings.h"
+#include "database/DatabaseConnection.h"
 #include "database/DatabaseSchema.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,32 @@ TEST(LoadingFlow, AFailedDocumentKeepsThePreviousDataAndIsFetchedAgainNextStart)
         EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kVersion, kGame}));
         EXPECT_EQ(player.status().at("versionGame"), "2");
     }
+}
+
+TEST(LoadingFlow, MasterDataFoundUnusableIsDownloadedAgainInFullAtTheNextStart) {
+    HttpTestServer server;
+    server.serveDirectory(SPROUT_BUILD_MASTER_DIR);
+    Player player;
+    ASSERT_EQ(player.start(kToTheField, server.baseUrl()).exitCode, 0);
+
+    // The saved master data lost a table the game cannot run without, while the versions say it is up to date.
+    {
+        DatabaseConnection connection;
+        ASSERT_EQ(connection.open(player.data + "sprout.db"), 0);
+        ASSERT_EQ(connection.exec("DELETE FROM parameter"), 0);
+    }
+    server.clearRequests();
+    const RunResult stuck = player.start(kStayOnLoading, server.baseUrl());
+    EXPECT_EQ(stuck.exitCode, 0) << stuck.err;
+    EXPECT_NE(stuck.out.find(kNoNetworkMessage), std::string::npos);
+    EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kVersion}));
+    EXPECT_NE(player.log().find("table parameter is empty"), std::string::npos);
+    for (const char* column : {"versionGame", "versionSprout", "versionSproutEvent"})
+        EXPECT_EQ(player.status().at(column), "0") << column;
+
+    server.clearRequests();
+    ASSERT_EQ(player.start(kToTheField, server.baseUrl()).exitCode, 0);
+    EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kVersion, kGame, kSprout, kSproutEvent}));
+    EXPECT_EQ(player.status().at("versionGame"), "1");
+    EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
 }

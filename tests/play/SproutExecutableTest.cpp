@@ -97,6 +97,19 @@ TEST(SproutExecutable, MalformedScriptLineExitsTwoNamingIt) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("data") + "/sprout.db"));
 }
 
+TEST(SproutExecutable, TimesOutsideTheYears1970To9999ExitTwoNamingTheValue) {
+    TempDir dir;
+    const RunResult clock = runSprout(dir, {"--headless", "--data-dir", dir.file("data"), "--clock", "9.3e18"});
+    EXPECT_EQ(clock.exitCode, 2);
+    EXPECT_NE(clock.err.find("--clock 9.3e18 lies outside the years 1970 to 9999"), std::string::npos) << clock.err;
+    writeFile(dir.file("jump.txt"), "wait 1\nadvance-clock 1e300\nquit\n");
+    const RunResult jump = runSprout(dir, {"--headless", "--data-dir", dir.file("data"), "--script",
+                                           dir.file("jump.txt"), "--clock", "1700000000"});
+    EXPECT_EQ(jump.exitCode, 2);
+    EXPECT_NE(jump.err.find(dir.file("jump.txt") + ":2: advance-clock 1e300"), std::string::npos) << jump.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data") + "/sprout.db"));
+}
+
 TEST(SproutExecutable, SceneThatNeverComesExitsThreeAndStillSaves) {
     TempDir dir;
     const std::string data = dir.file("data") + "/";
@@ -198,7 +211,7 @@ TEST(SproutExecutable, NotifyDueShowsDueNotificationsWithNotifySend) {
     const std::string path = std::string("PATH=") + dir.file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "");
     const RunResult r = runSprout(dir, {"--notify-due", "--data-dir", data, "--clock", "2000"}, {path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(shown), "Sprout\nもやしが育ちました; $(id)\n");
+    EXPECT_EQ(readFile(shown), "--\nSprout\nもやしが育ちました; $(id)\n");
     const std::string left = readFile(data + "notifications.json");
     EXPECT_EQ(left.find("もやし"), std::string::npos);
     EXPECT_NE(left.find("later"), std::string::npos);

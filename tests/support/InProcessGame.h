@@ -18,6 +18,7 @@
 #include "engine/Director.h"
 #include "engine/EngineThreadQueue.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -47,6 +48,7 @@ inline void prepareInProcessGame(const TempDir& dir, uint64_t seed, double clock
 // Undoes what a game run in the test left behind: the running scene with its timers and listeners, host methods,
 // the fixed clock, the database path, the quiet log. Safe to call when the run never started.
 inline void finishInProcessGame() {
+    engine::HttpClient::getInstance()->shutdown();
     engine::Director::getInstance()->reset();
     engine::HostBridge::getInstance().unregisterAll();
     engine::WallClock::useSystem();

@@ -7,7 +7,8 @@
 // taken; redirects are followed (at most 5) to http and https only.
 //
 // Owns the worker thread and every curl handle (RAII). The worker starts with the first request; shutdown() (and
-// the destructor) cancels what is pending, whose callbacks then never run, and joins the worker. A later request
+// the destructor) cancels what is pending, whose callbacks then never run (they are destroyed by the cancelling
+// call, on its thread), and joins the worker. A later request
 // starts it again. Any thread may call send() and cancel(); callbacks always run on the engine thread.
 #pragma once
 

@@ -8,6 +8,11 @@ namespace engine {
 namespace {
 std::atomic<bool> g_fixed{false};
 std::atomic<double> g_fixedNow{0.0};
+
+double keepable(double seconds) {
+    if (!(seconds >= WallClock::kEarliest)) return WallClock::kEarliest;  // NaN too
+    return seconds > WallClock::kLatest ? WallClock::kLatest : seconds;
+}
 }  // namespace
 
 double WallClock::now() {
@@ -19,7 +24,7 @@ double WallClock::now() {
 int64_t WallClock::nowSeconds() { return static_cast<int64_t>(std::floor(now())); }
 
 void WallClock::setFixed(double epochSeconds) {
-    g_fixedNow.store(epochSeconds, std::memory_order_release);
+    g_fixedNow.store(keepable(epochSeconds), std::memory_order_release);
     g_fixed.store(true, std::memory_order_release);
 }
 
@@ -29,7 +34,7 @@ bool WallClock::isFixed() { return g_fixed.load(std::memory_order_acquire); }
 
 void WallClock::advance(double seconds) {
     if (!isFixed()) return;
-    g_fixedNow.store(g_fixedNow.load(std::memory_order_acquire) + seconds, std::memory_order_release);
+    g_fixedNow.store(keepable(g_fixedNow.load(std::memory_order_acquire) + seconds), std::memory_order_release);
 }
 
 }  // namespace engine

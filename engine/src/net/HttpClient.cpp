@@ -305,20 +305,28 @@ uint64_t HttpClient::send(HttpRequest request, Callback callback) {
 }
 
 bool HttpClient::cancel(uint64_t requestId) {
+    // The callback goes with the request, here on the caller's thread: whatever it holds (a scene that keeps itself
+    // alive for the answer) is let go now, not whenever and wherever the last reference to the job goes.
+    Callback dropped;
     std::lock_guard<std::mutex> lock(m_state->mutex);
     auto it = m_state->pending.find(requestId);
     if (it == m_state->pending.end()) return false;
     it->second->cancelled = true;
+    dropped = std::move(it->second->callback);
     m_state->pending.erase(it);
     m_state->wakeLocked();
     return true;
 }
 
 void HttpClient::shutdown() {
+    std::vector<Callback> dropped;
     std::lock_guard<std::mutex> workerLock(m_workerMutex);
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        for (auto& [id, job] : m_state->pending) job->cancelled = true;
+        for (auto& [id, job] : m_state->pending) {
+            job->cancelled = true;
+            dropped.push_back(std::move(job->callback));
+        }
         m_state->pending.clear();
         m_state->queue.clear();
         m_state->stopping = true;

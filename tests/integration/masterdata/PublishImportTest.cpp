@@ -132,6 +132,21 @@ TEST_F(PublishImport, VersionOptionsReachTheImportedVersionRow) {
     EXPECT_EQ(version[0]["everyTimeUpdate"], "1");
 }
 
+TEST_F(PublishImport, VersionsBeyond32BitsAreNotPublished) {
+    for (long long version : {2147483648LL, 9999999999LL, -1LL}) {
+        sprout::test::TempDir out;
+        Publisher::Options options;
+        options.scrambleKey = static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY);
+        options.versions.sprout = version;
+        std::ostringstream log;
+        EXPECT_FALSE(Publisher::publish(kCatalogue, out.path(), options, log)) << version;
+        EXPECT_NE(log.str().find("the sprout version " + std::to_string(version) + " is not a whole number"),
+                  std::string::npos)
+            << log.str();
+        EXPECT_FALSE(std::filesystem::exists(out.file(Document::documentPath(0))));
+    }
+}
+
 TEST_F(PublishImport, RefusesToPublishACatalogueWithFaults) {
     sprout::test::TempDir broken, out;
     for (const auto& decl : DatabaseSchema::kTables) {

@@ -164,7 +164,7 @@ TEST(NotificationSchedule, RegistersCancelsAndShowsDueOnes) {
     int shown = 0;
     EXPECT_EQ(schedule.showDue(1030, {fakeProgram(dir, "notify-send", out)}, &shown), 0);
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(*host::readWholeFile(out), "Sprout\nnot the game's\nSprout\ndue soon\n");
+    EXPECT_EQ(*host::readWholeFile(out), "--\nSprout\nnot the game's\n--\nSprout\ndue soon\n");
     entries = schedule.getEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].text, "later");
@@ -172,6 +172,36 @@ TEST(NotificationSchedule, RegistersCancelsAndShowsDueOnes) {
     // A notifier that fails leaves the entry scheduled for the next run.
     EXPECT_EQ(schedule.showDue(99999, {fakeProgram(dir, "broken", dir.file("x.txt"), 1)}, &shown), 1);
     EXPECT_EQ(shown, 0);
+    EXPECT_EQ(schedule.getEntries().size(), 1u);
+    engine::WallClock::useSystem();
+}
+
+TEST(NotificationSchedule, TextsThatLookLikeOptionsAreShownAsTexts) {
+    TempDir dir;
+    engine::WallClock::setFixed(1000.0);
+    host::NotificationSchedule schedule(dir.path());
+    schedule.initialize();
+    schedule.registerOnce(0.0, "--version", 1);
+    schedule.registerOnce(0.0, "-u critical", 2);
+    // Reads its options as notify-send does: an option before "--" is obeyed ("--version" prints and exits 0
+    // without showing anything); after "--" come the title and the body, which it shows.
+    const std::string shown = dir.file("shown.txt");
+    const std::string notifier = dir.file("notify-send");
+    writeFile(notifier,
+              "#!/bin/sh\n"
+              "while [ $# -gt 0 ]; do case \"$1\" in --) shift; break;; -*) echo version; exit 0;; *) break;; esac; done\n"
+              "printf '%s|%s\\n' \"$1\" \"$2\" >> '" + shown + "'\n");
+    chmod(notifier.c_str(), 0755);
+    int count = 0;
+    EXPECT_EQ(schedule.showDue(1000, {notifier}, &count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(host::readWholeFile(shown).value_or(""), "Sprout|--version\nSprout|-u critical\n");
+    EXPECT_TRUE(schedule.getEntries().empty());
+
+    // A notifier that cannot start at all (no such program) shows nothing and removes nothing.
+    schedule.registerOnce(0.0, "stays", 3);
+    EXPECT_EQ(schedule.showDue(1000, {dir.file("no-such-notifier")}, &count), 1);
+    EXPECT_EQ(count, 0);
     EXPECT_EQ(schedule.getEntries().size(), 1u);
     engine::WallClock::useSystem();
 }

@@ -79,6 +79,16 @@ TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
         {"advance-clock inf", "advance-clock needs"},
         {"finger 0 press 1 2", "finger needs ID down|move|up X Y"},
         {"finger 1.5 down 1 2", "finger needs"},
+        // Numbers beyond what a frame count, a point or a clock time holds, named in the message.
+        {"advance-clock 1e300", "advance-clock 1e300: a jump beyond the years 1970 to 9999"},
+        {"advance-clock 253402300800", "advance-clock 253402300800"},
+        {"wait 1e300", "wait 1e300"},
+        {"frames 1e300", "frames 1e300"},
+        {"wait-scene MainScene 1e300", "wait-scene 1e300"},
+        {"touch 1e39 5", "touch 1e39: a point far outside the screen"},
+        {"drag 1 2 3 4 1e300", "drag 1e300"},
+        {"finger 99999999999 down 1 2", "finger 99999999999"},
+        {"finger 1 down 1 -1e300", "finger -1e300"},
     };
     for (const auto& c : cases) {
         const PlayScript s = PlayScript::parse("wait 1\n# comment\n" + std::string(c.line) + "\nquit\n", "s.txt");
@@ -123,6 +133,21 @@ TEST(Options, DefaultsOverridesAndErrors) {
     for (const auto& args : bad) {
         host::Options q;
         EXPECT_FALSE(host::parseOptions(args, q).ok) << args[0];
+    }
+}
+
+TEST(Options, ClockTimesOutsideTheYears1970To9999AreRefusedByValue) {
+    for (const char* clock : {"9.3e18", "1e300", "253402300800", "-0.5"}) {
+        host::Options o;
+        const auto r = host::parseOptions({"--clock", clock}, o);
+        EXPECT_FALSE(r.ok) << clock;
+        EXPECT_NE(r.error.find(std::string("--clock ") + clock + " lies outside the years 1970 to 9999"),
+                  std::string::npos)
+            << r.error;
+    }
+    for (const char* clock : {"0", "253402300799"}) {
+        host::Options o;
+        EXPECT_TRUE(host::parseOptions({"--clock", clock}, o).ok) << clock;
     }
 }
 

@@ -277,6 +277,10 @@ private:
                 continue;
             }
             m_usable.insert(decl.name);
+            if (t->getRows().empty())
+                if (const char* reason = DatabaseSchema::requiredTableReason(decl.name))
+                    fault(*t, 0, "", kFamily::kMissingKey,
+                          std::string("the table has no rows, and the game cannot run without it (") + reason + ")");
         }
     }
 
@@ -327,7 +331,9 @@ private:
         for (const auto& row : t->getRows()) {
             if (auto id = integer(*t, row, "id"); id && *id != 0)
                 fault(*t, row.line, "id", kFamily::kBadValue, "the version row has id 0");
-            for (const char* c : {"game", "sprout", "sproutEvent"}) requireNonNegative(*t, row, c);
+            for (const char* c : {"game", "sprout", "sproutEvent"})
+                requireRange(*t, row, c, 0, static_cast<double>(DatabaseSchema::kLargestVersion),
+                             "the game keeps versions as 32-bit integers");
             requireFlag(*t, row, "everyTimeUpdate");
         }
     }

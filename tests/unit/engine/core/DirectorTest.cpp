@@ -120,6 +120,17 @@ TEST_F(DirectorTest, FixedWallClockMovesWithEachFrame) {
     WallClock::useSystem();
 }
 
+TEST_F(DirectorTest, FixedWallClockStaysWithinTheYears1970To9999) {
+    WallClock::setFixed(1e300);
+    EXPECT_DOUBLE_EQ(WallClock::now(), WallClock::kLatest);
+    WallClock::setFixed(1000.0);
+    WallClock::advance(1e300);
+    EXPECT_EQ(WallClock::nowSeconds(), 253402300799);
+    WallClock::setFixed(-5.0);
+    EXPECT_EQ(WallClock::nowSeconds(), 0);
+    WallClock::useSystem();
+}
+
 TEST_F(DirectorTest, FixedWidthResolution) {
     EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 30.0);
     director()->setDesignResolutionSize(750, 1334, ResolutionPolicy::FixedWidth);

@@ -127,6 +127,8 @@ TEST_F(WebViewTest, HeadlessBackendRecordsRequestsAndReportsLoads) {
     web->setVisible(false);
     EXPECT_FALSE(backend->isVisible());
     web->setVisible(true);
+    // Held while the backend is looked at: leaving the tree hides it, and the parent's reference was the last.
+    engine::RefPtr<WebView> held(web);
     web->removeFromParent();
     EXPECT_FALSE(backend->isVisible());
 }

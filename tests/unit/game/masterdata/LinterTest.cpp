@@ -149,6 +149,7 @@ TEST(MasterLint, ChecksValuesTheRulesCannotUse) {
         {"decimals the import would drop", "parameter.tsv", "trophyWaitTime2\t0.15", "trophyWaitTime2\t0.1500001",
          "parameter.tsv:45:value: wrong-type"},
         {"integer too large for a document", "price.tsv", "\n1\t1\t10\t", "\n1\t1\t9007199254740993\t", "price.tsv:2:rank1: wrong-type"},
+        {"version beyond 32 bits", "version.tsv", "0\t1\t", "0\t9999999999\t", "version.tsv:2:game: bad-value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +158,19 @@ TEST(MasterLint, ChecksValuesTheRulesCannotUse) {
         auto faults = catalogue.lint();
         EXPECT_TRUE(wheres(faults).count(c.expected)) << describe(faults);
     }
+}
+
+TEST(MasterLint, TablesTheGameCannotRunWithoutMustHaveRows) {
+    Catalogue catalogue;
+    for (const char* table : {"parameter", "price"}) {
+        const std::string file = std::string(table) + ".tsv";
+        const std::string text = Catalogue::read(kCatalogue + "/" + file);
+        catalogue.remove(file);
+        catalogue.add(file, text.substr(0, text.find('\n') + 1));
+    }
+    const auto found = wheres(catalogue.lint());
+    EXPECT_TRUE(found.count("parameter.tsv: missing-key"));
+    EXPECT_TRUE(found.count("price.tsv: missing-key"));
 }
 
 TEST(MasterLint, ReportsMissingAndStrayFiles) {

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <functional>
 
@@ -343,6 +345,32 @@ TEST_F(GameManagerTest, MigratedStatusLoadsVolumesAtFull) {
     EXPECT_EQ(gm->getMoistLevel(), 1);
 }
 
+TEST_F(GameManagerTest, NumbersBeyondTheirTypesInASaveLoadClampedAndSaveBack) {
+    const auto& declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
+    std::vector<std::string> values(declaration.definitions.size(), "1");
+    const auto names = DatabaseSchema::columnNames(declaration);
+    auto set = [&](const char* column, const char* value) {
+        values[static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin())] = value;
+    };
+    set("id", "0");
+    set("reviewVersion", "1.0.0");
+    set("lastUpdateTime", "-9223372036854775808");  // what a clock past 9.3e18 once saved
+    set("gameStartTime", "9223372036854775807");
+    set("moistPercent", "1e300");
+    set("sprayCount", "7.7e37");
+    set("versionGame", "9999999999");
+    ASSERT_EQ(UserStatusDAO::getInstance()->replaceBySentence(DatabaseSchema::saveColumnList(declaration), values), 0);
+
+    GameManager* gm = restart();
+    EXPECT_EQ(gm->getLastUpdateTime(), -1);
+    EXPECT_EQ(gm->getGameStartTime(), 253402300799);
+    EXPECT_EQ(gm->getSprayCount(), 7);
+    EXPECT_EQ(gm->getVersionGame(), 2147483647);
+    EXPECT_FLOAT_EQ(gm->getMoistPercent(), std::numeric_limits<float>::max());
+    ASSERT_TRUE(gm->saveData());
+    EXPECT_EQ(UserStatusDAO::getInstance()->getAllData().at(0)["lastUpdateTime"], "-1");
+}
+
 TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {
     auto game = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterGame);
     game.row("parameter", {1, "maxDailyPlayVideoAdCount", 3.0});
@@ -350,6 +378,9 @@ TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {
     game.row("tutorial", {1, "start1", "text", 0.5, 1});
     game.row("tutorial", {2, "start2", "text", 0.5, 2});
     game.row("medal", {1, 40, "m", "d", "pickCount", 1, 2, 3, 4, 1, ""});
+    // Tables the game cannot run without, which an import refuses to leave empty.
+    game.row("laboratory", {1, "lab", "d", 100, 0, 0, 10});
+    game.row("humidity", {1, "dry", 60000, 1.0});
     auto sprout = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSprout);
     std::vector<nlohmann::json> base(21, "");
     base[0] = 1;
@@ -361,6 +392,7 @@ TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {
     sprout.row("base", base);
     sprout.row("price", {1, 7, 10, 20, 5000000000LL, 40, 50});
     sprout.row("rankUpCondition", {1, 7, 100, 1, 200, 2, 300, 3, 400, 4});
+    sprout.row("relativeFrequency", {1, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     auto events = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSproutEvent);
     events.row("videoCountCondition", {1, 9, "2023-01-01 00:00:00", "2024-01-01 00:00:00"});
     ASSERT_TRUE(ParseCenter::importDocument(game.zip(), DatabaseSchema::kMasterGame));

@@ -4,6 +4,7 @@
 #include "database/FeverConditionDAO.h"
 #include "database/UserStatusDAO.h"
 #include "database/VideoCountConditionDAO.h"
+#include "Manager/GameManager.h"
 #include "master/ParseCenter.h"
 
 using sprout::test::MasterDocumentBuilder;
@@ -105,4 +106,95 @@ TEST_F(ImportTest, RejectedDocumentsLeaveThePreviousRows) {
     DatabaseConnection connection;
     ASSERT_EQ(connection.open(m_dbPath), 0);
     EXPECT_TRUE(UserStatusDAO::getInstance()->existTable(connection.get()));
+}
+
+namespace {
+
+// A document with one row in every table, its values made from the declared column definitions.
+MasterDocumentBuilder fullDocument(int masterType) {
+    auto builder = MasterDocumentBuilder::forDocument(masterType);
+    for (const auto* table : DatabaseSchema::tablesOfDocument(masterType)) {
+        std::vector<nlohmann::json> values;
+        for (std::size_t k = 0; k < table->definitions.size(); ++k) {
+            if (std::string(DatabaseSchema::documentDefinition(table->definitions[k])) == DatabaseSchema::kDocText)
+                values.emplace_back("t" + std::to_string(k));
+            else
+                values.emplace_back(static_cast<int>(k));
+        }
+        builder.row(table->name, values);
+    }
+    return builder;
+}
+
+std::size_t rowCount(DatabaseSchema::kTable table) { return sqliteDAO::getInstance(table)->getAllData().size(); }
+
+MasterDocumentBuilder versionDocument(const nlohmann::json& game) {
+    return MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterVersion).row("version", {0, game, 2, 3, 0});
+}
+
+}  // namespace
+
+TEST_F(ImportTest, ATableTheGameNeedsLeftWithoutRowsRejectsTheWholeDocument) {
+    for (int type : {DatabaseSchema::kMasterVersion, DatabaseSchema::kMasterGame, DatabaseSchema::kMasterSprout})
+        ASSERT_TRUE(ParseCenter::importDocument(fullDocument(type).zip(), type)) << type;
+
+    for (const auto& required : DatabaseSchema::kRequiredTables) {
+        const auto* table = DatabaseSchema::findTable(required.table);
+        SCOPED_TRACE(table->name);
+        auto emptied = fullDocument(table->masterType).table(table->name);
+        EXPECT_FALSE(ParseCenter::importDocument(emptied.zip(), table->masterType));
+        EXPECT_TRUE(logged(std::string("table ") + table->name + " of the \"" +
+                           DatabaseSchema::kDocumentNames[static_cast<std::size_t>(table->masterType)] +
+                           "\" document has no rows; the game cannot run without it (" + required.reason + ")"));
+        // The whole document was refused: every table of it keeps its row.
+        for (const auto* sibling : DatabaseSchema::tablesOfDocument(table->masterType))
+            EXPECT_EQ(rowCount(sibling->table), 1u) << sibling->name;
+    }
+
+    // Tables the game runs without may come empty.
+    for (const char* optional : {"announce", "medal", "pictorialBook", "unlockCondition", "timeCondition"}) {
+        const auto* table = DatabaseSchema::findTable(std::string_view(optional));
+        EXPECT_EQ(DatabaseSchema::requiredTableReason(optional), nullptr) << optional;
+        EXPECT_TRUE(ParseCenter::importDocument(fullDocument(table->masterType).table(optional).zip(),
+                                                table->masterType))
+            << optional;
+        EXPECT_EQ(rowCount(table->table), 0u) << optional;
+    }
+}
+
+TEST_F(ImportTest, VersionsMustBeWholeNumbersFrom0To2147483647) {
+    ASSERT_TRUE(ParseCenter::importDocument(versionDocument(5).zip(), DatabaseSchema::kMasterVersion));
+    const nlohmann::json refused[] = {9999999999LL, 1e300, -1, 2.5, 2147483648LL, "abc", "12abc", "", "1e3"};
+    for (const auto& game : refused) {
+        SCOPED_TRACE(game.dump());
+        m_lines.clear();
+        EXPECT_FALSE(ParseCenter::importDocument(versionDocument(game).zip(), DatabaseSchema::kMasterVersion));
+        EXPECT_TRUE(logged("the version document gives game as"));
+        ASSERT_TRUE(GameManager::getInstance()->readServerVersion());
+        EXPECT_EQ(GameManager::getInstance()->getServerVersion().game, 5);
+    }
+    for (const auto& [game, expected] : std::vector<std::pair<nlohmann::json, int>>{
+             {2147483647LL, 2147483647}, {"7", 7}, {3.0, 3}, {0, 0}}) {
+        SCOPED_TRACE(game.dump());
+        ASSERT_TRUE(ParseCenter::importDocument(versionDocument(game).zip(), DatabaseSchema::kMasterVersion));
+        ASSERT_TRUE(GameManager::getInstance()->readServerVersion());
+        EXPECT_EQ(GameManager::getInstance()->getServerVersion().game, expected);
+        EXPECT_EQ(GameManager::getInstance()->getServerVersion().sproutEvent, 3);
+    }
+}
+
+TEST_F(ImportTest, ColumnCountsBeyondAnIntegerAndSyntaxErrorsAreRejectedWithTheirPlace) {
+    for (const nlohmann::json& num : {nlohmann::json(7.7e37), nlohmann::json(-1), nlohmann::json(1001),
+                                      nlohmann::json(2.5), nlohmann::json(18446744073709551615ULL),
+                                      nlohmann::json("4")}) {
+        SCOPED_TRACE(num.dump());
+        auto doc = goodEventDocument();
+        doc.json()["feverCondition"][0]["num"] = num;
+        EXPECT_FALSE(ParseCenter::importDocument(doc.zip(), kMasterSproutEvent));
+        expectPreviousDataIntact();
+    }
+    EXPECT_TRUE(logged("bad column count"));
+
+    EXPECT_FALSE(ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": 1, \"b\": x}"), kMasterSproutEvent));
+    EXPECT_TRUE(logged("the \"sproutEvent\" document is not JSON: syntax error at byte 15"));
 }
