@@ -73,6 +73,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--draw-every-frame") {
+            o.drawEveryFrame = true;
         } else if (a == "--notify-due") {
             o.notifyDue = true;
         } else if (a == "--data-dir") {
@@ -127,7 +129,10 @@ std::string helpText() {
     t += "                      created if missing (default: " + Options::defaultDataDir() + ")\n";
     t += "  --master-url URL    master-data base address (default: " + displayAddress(SPROUT_MASTER_URL) + ")\n";
     t += "  --headless          no window and no sound device; frames run as fast as they can\n";
-    t += "                      with the fixed frame delta (default: off, play in a window)\n";
+    t += "                      with the fixed frame delta (default: off, play in a window); a frame\n";
+    t += "                      is drawn only when a screenshot or the game's own capture needs it\n";
+    t += "  --draw-every-frame  headless, draw every frame as a window does (slower; the game and its\n";
+    t += "                      save are the same either way)\n";
     t += "  --script FILE       follow a play script, one command a line (default: none); headless,\n";
     t += "                      the game saves and exits at its end; in a window it runs in real time\n";
     t += "                      and play goes on when it ends without 'quit'\n";

@@ -15,6 +15,8 @@ struct Options {
     std::string scriptPath;    // empty: no play script
     std::string photosDir;     // empty: "photos/" in the data directory
     bool headless = false;
+    // Headless frames are drawn only when a screenshot or a capture looks at them, unless this is set.
+    bool drawEveryFrame = false;
     bool notifyDue = false;
     bool help = false;
     bool version = false;

@@ -20,6 +20,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -46,6 +47,9 @@ namespace host {
 namespace {
 
 std::atomic<bool> g_stopSignal{false};
+
+// Longer than any request's own time limit (the client's default is 30 s).
+constexpr double kMaxTransferWait = 120.0;
 
 void onStopSignal(int) { g_stopSignal.store(true); }
 
@@ -131,6 +135,11 @@ public:
         m_desktop.advance(dt);
         // What the frame asked of the host is answered before the next frame drains the queue.
         m_desktop.waitIdle();
+        // Headless frames take no time of their own: a download lands on the frame after the one that asked for
+        // it, whatever the machine's speed, so a script gives the same game everywhere. The requests' timeouts
+        // bound the wait.
+        if (m_view.isHeadless() && !engine::HttpClient::getInstance()->waitForTransfers(kMaxTransferWait))
+            engine::Log::warning("a download is still under way after %.0f s; the frames go on", kMaxTransferWait);
     }
     double getFrameDelta() const override { return m_options.frameDelta; }
 
@@ -399,6 +408,8 @@ int runSprout(const std::vector<std::string>& args) {
             director->setRenderer(offscreen->getRenderer());
             engine::Renderer::setCurrent(offscreen->getRenderer());
         }
+        // Nobody sees a headless frame unless a screenshot or a capture asks for it (they draw it then).
+        director->setDrawsEveryFrame(options.drawEveryFrame);
         view = inputView = offscreen.get();
     } else {
         auto sdl = engine::SdlView::createWindow("Sprout", options.windowWidth, options.windowHeight);

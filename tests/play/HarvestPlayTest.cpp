@@ -1,9 +1,13 @@
 // The core loop played end to end: the `sprout` executable, headless, on a temporary data directory, driven by
 // play scripts with a fixed seed and clock — a new player's first minutes through the tutorial to the first
-// fever, what a restart keeps, the same script giving the same game, and the gestures that must pull nothing.
+// fever, what a restart keeps, the same script giving the same game (drawn or not), and the gestures that must pull
+// nothing.
 #include "SproutRun.h"
 
+#include "database/DatabaseConnection.h"
 #include "database/UserSproutDAO.h"
+
+#include "engine/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -70,18 +74,30 @@ std::string firstMinutes(const std::string& shots) {
     return s;
 }
 
+// The database's content as a plain file, byte for byte: SQLCipher writes every page with a fresh random IV, so the
+// encrypted files of two equal games differ; their plaintext copies must not.
+std::string plainDatabase(const std::string& dataDir, const std::string& plainPath) {
+    DatabaseConnection db;
+    if (db.open(dataDir + "sprout.db") != 0) return {};
+    const std::string sql = "ATTACH DATABASE '" + plainPath + "' AS plain KEY '';"
+                            "SELECT sqlcipher_export('plain'); DETACH DATABASE plain;";
+    if (db.exec(sql.c_str()) != 0) return {};
+    return playtest::readFile(plainPath);
+}
+
 struct Player {
     TempDir dir;
     std::string data = dir.file("data") + "/";
     std::string shots = dir.file("shot_");
     int runs = 0;
 
-    RunResult play(const std::string& script, long clock = 1700000000) {
+    RunResult play(const std::string& script, long clock = 1700000000, std::vector<std::string> extra = {}) {
         const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(file, script);
-        return playtest::runSprout(dir, "run" + std::to_string(runs++),
-                                   {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock",
-                                    std::to_string(clock)});
+        std::vector<std::string> args = {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock",
+                                         std::to_string(clock)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return playtest::runSprout(dir, "run" + std::to_string(runs++), args);
     }
     sqliteDAO::Row status() const {
         auto rows = savedRows<UserStatusDAO>(data);
@@ -142,6 +158,40 @@ TEST(HarvestPlay, TheSameScriptGivesTheSameDatabaseAndScreenshots) {
     const std::string shotA = playtest::readFile(a.shots + "card.png");
     ASSERT_FALSE(shotA.empty());
     EXPECT_EQ(shotA, playtest::readFile(b.shots + "card.png"));
+}
+
+// Headless frames are drawn only when a screenshot looks at them; drawing must change nothing of the game. The same
+// play, once with every frame drawn and screenshots along the way, once with nothing drawn at all (a frame in place
+// of each screenshot), leaves the same database, byte for byte.
+TEST(HarvestPlay, DrawnOrNotTheSamePlayLeavesTheSameDatabaseByteForByte) {
+    Player drawn, undrawn;
+    auto script = [](const std::string& shots) {
+        auto shot = [&](const std::string& name) {
+            return shots.empty() ? std::string("frames 1\n") : "screenshot " + shots + name + "\n";
+        };
+        return kOpening + shot("grown.png") + dragUp(13, 120) + "wait 3.5\n" + shot("card.png") +
+               "tap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n" + dragUp(16, 120) + dragUp(15, 120) +
+               "wait 8\nbackground\nadvance-clock 1800\nforeground\nwait 5\n" + shot("back.png") + "quit\n";
+    };
+    const RunResult a = drawn.play(script(drawn.shots), 1700000000, {"--draw-every-frame"});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    const RunResult b = undrawn.play(script(""));
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_GE(drawn.pulls(), 3);
+    // The screenshots show the field, not an empty picture: the undrawn run skipped real work.
+    engine::Image back;
+    ASSERT_TRUE(back.initWithImageFile(drawn.shots + "back.png"));
+    bool coloured = false;
+    for (int y = 0; y < back.getHeight() && !coloured; y += 16)
+        for (int x = 0; x < back.getWidth() && !coloured; x += 16) {
+            const auto p = back.getPixel(x, y);
+            coloured = p.r != p.g || p.g != p.b;
+        }
+    EXPECT_TRUE(coloured);
+
+    const std::string plainDrawn = plainDatabase(drawn.data, drawn.dir.file("plain.db"));
+    ASSERT_FALSE(plainDrawn.empty());
+    EXPECT_TRUE(plainDrawn == plainDatabase(undrawn.data, undrawn.dir.file("plain.db")));
 }
 
 TEST(HarvestPlay, SeedsShortDragsAndTouchesPullNothingTwoFingersPullTwo) {

@@ -13,6 +13,12 @@
 //
 // Drawing, when a renderer is set: view->beginFrame() (with a view), the running scene's visit with the identity
 // transform (scene points), the fading scene's above it, view->present().
+//
+// Which frames are drawn: every one by default (a window). With setDrawsEveryFrame(false) (headless play) a frame
+// is drawn only when something will look at it: a capture is pending on the director's renderer
+// (Renderer::requestCapture, which ScreenCapture::captureScreen and the host's screenshots use), or someone called
+// requestDraw() since the last drawn frame. Nothing of the game's state may depend on drawing, so both ways give
+// the same game; a frame that is not drawn skips the whole visit.
 #pragma once
 
 #include "engine/Types.h"
@@ -57,6 +63,13 @@ public:
     // drain the queue while the loop is stopped.
     void mainLoop(float dt);
     uint64_t getTotalFrames() const;
+    // Whether every frame is drawn (true, the default) or only frames something looks at (see above).
+    void setDrawsEveryFrame(bool every);
+    bool getDrawsEveryFrame() const;
+    // The next frame is drawn (this one, when called before its drawing), whichever way frames are drawn.
+    void requestDraw();
+    // Frames drawn so far (reset() starts again at 0).
+    uint64_t getDrawnFrames() const;
     // The delta of the frame being run (or of the last one).
     float getDeltaTime() const;
     // Whether the wall clock, when fixed, moves with each frame's delta (default true).

@@ -89,6 +89,11 @@ public:
 
     // Requests whose callbacks have not run yet (queued, in flight, or waiting on the engine thread).
     std::size_t getPendingCount() const;
+    // Blocks until no request is left queued or on the worker (each finished one waits on the engine thread for
+    // its callback, or was cancelled), at most `maxSeconds`; true when none is left. Headless play calls it between
+    // frames, so that a response lands on the same frame however fast the frames run; the requests' own timeouts
+    // bound the wait. Any thread but the worker's.
+    bool waitForTransfers(double maxSeconds);
 
     struct Job;    // one request on its way
     struct State;  // what the worker, the callers and the posted completions share

@@ -5,6 +5,7 @@
 #include "engine/EngineThreadQueue.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -40,6 +41,9 @@ struct Director::State {
     float deltaTime = 0.0f;
     bool advancesFixedClock = true;
     bool displayStats = false;
+    bool drawsEveryFrame = true;
+    bool drawRequested = false;
+    uint64_t drawnFrames = 0;
 
     float designWidth = kDefaultDesignWidth;
     float designHeight = kDefaultFrameHeight;
@@ -152,6 +156,11 @@ float Director::getDeltaTime() const { return m_state->deltaTime; }
 
 void Director::setAdvancesFixedClock(bool advances) { m_state->advancesFixedClock = advances; }
 
+void Director::setDrawsEveryFrame(bool every) { m_state->drawsEveryFrame = every; }
+bool Director::getDrawsEveryFrame() const { return m_state->drawsEveryFrame; }
+void Director::requestDraw() { m_state->drawRequested = true; }
+uint64_t Director::getDrawnFrames() const { return m_state->drawnFrames; }
+
 void Director::mainLoop(float dt) {
     if (dt < 0.0f) dt = 0.0f;
     m_state->deltaTime = dt;
@@ -170,7 +179,12 @@ void Director::mainLoop(float dt) {
 
     if (m_state->fading && m_state->fadeElapsed >= m_state->fadeDuration) finishFade();
 
-    if (m_state->renderer) {
+    const bool draw = m_state->renderer && (m_state->drawsEveryFrame || m_state->drawRequested ||
+                                            m_state->renderer->hasPendingCapture());
+    if (draw) {
+        // A request made while this frame draws is for the next one.
+        m_state->drawRequested = false;
+        ++m_state->drawnFrames;
         if (m_state->view) m_state->view->beginFrame();
         // The scenes may be replaced by a callback during the visit; hold them for the frame.
         RefPtr<Scene> running = m_state->running;
@@ -270,6 +284,9 @@ void Director::reset() {
     s.deltaTime = 0.0f;
     s.advancesFixedClock = true;
     s.displayStats = false;
+    s.drawsEveryFrame = true;
+    s.drawRequested = false;
+    s.drawnFrames = 0;
     s.designWidth = kDefaultDesignWidth;
     s.frameSize = Size(kDefaultFrameWidth, kDefaultFrameHeight);
     updateVisibleSize();

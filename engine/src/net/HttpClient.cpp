@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -83,6 +85,7 @@ struct HttpClient::Job {
     double timeout = 0;
     std::size_t maxResponseSize = 0;
     std::atomic<bool> cancelled{false};
+    bool posted = false;  // the completion is on its way to the engine thread (under State::mutex)
     HttpResponse response;
 
     // Worker-only transfer state.
@@ -103,6 +106,7 @@ struct HttpClient::State {
     bool workerRunning = false;
     bool stopping = false;
     CURLM* multi = nullptr;  // set while the worker runs, for wake-ups
+    std::condition_variable settled;  // a job was posted or cancelled (waitForTransfers)
 
     void wakeLocked() {
         if (multi) curl_multi_wakeup(multi);
@@ -149,6 +153,11 @@ void post(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) 
     } else {
         Log::debug("HttpClient: GET %s -> %ld (%zu bytes)", r.url.c_str(), r.statusCode, r.body.size());
     }
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        job->posted = true;
+    }
+    state->settled.notify_all();
     EngineThreadQueue::getInstance().post([state, job] {
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -315,7 +324,18 @@ bool HttpClient::cancel(uint64_t requestId) {
     dropped = std::move(it->second->callback);
     m_state->pending.erase(it);
     m_state->wakeLocked();
+    m_state->settled.notify_all();
     return true;
+}
+
+bool HttpClient::waitForTransfers(double maxSeconds) {
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    const auto none = [this] {
+        for (const auto& entry : m_state->pending)
+            if (!entry.second->posted) return false;
+        return true;
+    };
+    return m_state->settled.wait_for(lock, std::chrono::duration<double>(std::max(0.0, maxSeconds)), none);
 }
 
 void HttpClient::shutdown() {
@@ -332,6 +352,7 @@ void HttpClient::shutdown() {
         m_state->stopping = true;
         m_state->wakeLocked();
     }
+    m_state->settled.notify_all();
     if (m_worker.joinable()) m_worker.join();
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->workerRunning = false;

@@ -58,6 +58,41 @@ TEST_F(CaptureTest, CapturesTheDrawnFrameToPngAndJpegAfterTheFrame) {
     view.reset();
 }
 
+// Headless play draws only the frames something looks at: a capture the game asks for, or requestDraw.
+TEST_F(CaptureTest, OnDemandDrawingDrawsOnlyCapturedOrRequestedFrames) {
+    auto view = SdlView::createOffscreen(100, 100);
+    ASSERT_NE(view, nullptr);
+    view->attach();
+    Director* director = Director::getInstance();
+    director->setDesignResolutionSize(100, 100, ResolutionPolicy::FixedWidth);
+    director->setFrameSize(100, 100);
+    director->setDrawsEveryFrame(false);
+    for (int i = 0; i < 5; ++i) director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 0u);
+    EXPECT_EQ(director->getTotalFrames(), 5u);
+
+    bool saved = false;
+    ScreenCapture::captureScreen([&](bool ok, const std::string&) { saved = ok; }, "asked.png");
+    director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 1u);
+    director->mainLoop(1.0f / 30);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(director->getDrawnFrames(), 1u);
+    Image image;
+    ASSERT_TRUE(image.initWithImageFile(dir.file("asked.png")));
+    EXPECT_TRUE(near(image.getPixel(10, 10), Color4B(255, 0, 0, 255)));
+
+    director->requestDraw();
+    director->mainLoop(1.0f / 30);
+    director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 2u);
+    director->setDrawsEveryFrame(true);
+    director->mainLoop(1.0f / 30);
+    director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 4u);
+    view.reset();
+}
+
 TEST_F(CaptureTest, WorksWithoutARendererAndRefusesUnknownFormats) {
     Director::getInstance()->setDesignResolutionSize(100, 100, ResolutionPolicy::FixedWidth);
     Director::getInstance()->setFrameSize(100, 100);

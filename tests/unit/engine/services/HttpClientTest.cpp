@@ -292,6 +292,25 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
     EXPECT_EQ(client.getPendingCount(), 0u);
 }
 
+// Headless play waits between frames until the worker has nothing left; the callbacks still wait for the engine
+// thread, and a cancelled request no longer holds the wait.
+TEST_F(HttpClientTest, WaitForTransfersReturnsOnceEveryResponseIsOnItsWayToTheEngineThread) {
+    server.setResponse("/soon", Response::ok("soon").delayedBy(200ms));
+    server.setResponse("/slow", Response::ok("late").delayedBy(60s));
+    bool called = false;
+    client.get(server.url("/soon"), [&](const HttpResponse&) { called = true; });
+    EXPECT_TRUE(client.waitForTransfers(30.0));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(client.getPendingCount(), 1u);
+    EngineThreadQueue::getInstance().drain();
+    EXPECT_TRUE(called);
+
+    const uint64_t slow = client.get(server.url("/slow"), [](const HttpResponse&) {});
+    EXPECT_FALSE(client.waitForTransfers(0.1));
+    client.cancel(slow);
+    EXPECT_TRUE(client.waitForTransfers(0.0));
+}
+
 TEST_F(HttpClientTest, ShutdownCancelsPendingAndJoinsAndTheClientCanStartAgain) {
     server.setResponse("/slow", Response::ok("late").delayedBy(60s));
     int called = 0;
