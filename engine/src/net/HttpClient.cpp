@@ -153,11 +153,6 @@ void post(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) 
     } else {
         Log::debug("HttpClient: GET %s -> %ld (%zu bytes)", r.url.c_str(), r.statusCode, r.body.size());
     }
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        job->posted = true;
-    }
-    state->settled.notify_all();
     EngineThreadQueue::getInstance().post([state, job] {
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -166,6 +161,12 @@ void post(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) 
         }
         if (job->callback) job->callback(job->response);
     });
+    // Only now that the completion is in the engine thread's queue may a waiter let the next frame drain it.
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        job->posted = true;
+    }
+    state->settled.notify_all();
 }
 
 void failJob(Job& job, std::string why) { job.response.errorText = std::move(why); }
