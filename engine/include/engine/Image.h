@@ -51,6 +51,9 @@ public:
 
     // Whether the extension names a format saveToFile can write.
     static bool formatForPath(const std::string& path, kFormat* format);
+    // The width and height a PNG or JPEG file announces in its header, read without decoding the pixels. False for
+    // other formats and for headers too short or damaged to tell.
+    static bool readSize(const uint8_t* data, std::size_t size, int* width, int* height);
 
 private:
     int m_width = 0;

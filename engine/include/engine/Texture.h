@@ -2,12 +2,21 @@
 // that draws it, so sprites can be built and measured before any renderer exists (pure-logic tests, loaders).
 // Size in points equals size in pixels: assets are authored for the 750-point design width.
 //
+// A PNG or JPEG file is decoded when its pixels are first needed (its first draw, or getImage()), once: until then
+// the texture holds the file's bytes and the size its header announces. So a screen costs only the pictures it
+// shows, and headless play that draws nothing decodes nothing. A file whose pixels turn out undecodable draws
+// nothing (and says so once in the log).
+//
 // Reference counted (Ref): sprites and the texture cache retain what they use. Not copyable. Engine thread only.
 #pragma once
 
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -23,10 +32,13 @@ public:
     // Decodes a file through the search paths; nullptr (and a log line) when it cannot. Prefer TextureCache.
     static Texture* createWithFile(const std::string& filename);
 
-    int getPixelsWide() const { return m_image.getWidth(); }
-    int getPixelsHigh() const { return m_image.getHeight(); }
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
     Size getContentSize() const { return Size(float(getPixelsWide()), float(getPixelsHigh())); }
-    const Image& getImage() const { return m_image; }
+    // The pixels, decoded now if they were not yet (empty when they cannot be).
+    const Image& getImage() const;
+    // Whether the pixels are in memory (false until a file's picture is first needed).
+    bool isDecoded() const { return m_encoded.empty(); }
     // Replaces the pixels (the size may change); the device copy is rebuilt on the next draw.
     void updateWithImage(Image image);
 
@@ -49,8 +61,13 @@ private:
     SDL_Texture* deviceTexture(Renderer* renderer, SDL_Renderer* sdlRenderer);
     // The renderer is going away: forget the device copy without touching it.
     void dropDeviceTexture(bool destroy);
+    // Decodes the file's bytes, once. False when there are no pixels to draw.
+    bool decode() const;
 
-    Image m_image;
+    mutable Image m_image;
+    mutable std::vector<uint8_t> m_encoded;  // the file, until decoded
+    int m_width = 0;
+    int m_height = 0;
     std::string m_path;
     bool m_smooth = true;
     bool m_dirty = true;

@@ -104,6 +104,47 @@ bool Image::initWithImageFile(const std::string& filename) {
     return true;
 }
 
+bool Image::readSize(const uint8_t* data, std::size_t size, int* width, int* height) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](std::size_t at) {
+        return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+    };
+    auto be16 = [&](std::size_t at) { return int((data[at] << 8) | data[at + 1]); };
+    int w = 0, h = 0;
+    if (!data) return false;
+    if (size >= 24 && std::memcmp(data, kPng, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        // The first chunk is always IHDR: width and height, 4 bytes each, big-endian.
+        const uint32_t pw = be32(16), ph = be32(20);
+        if (pw == 0 || ph == 0 || pw > 0x7fffffffu || ph > 0x7fffffffu) return false;
+        w = int(pw);
+        h = int(ph);
+    } else if (size >= 4 && data[0] == 0xff && data[1] == 0xd8) {
+        // Walk the JPEG segments to the first start-of-frame marker (C0-CF but C4 DHT, C8 JPG, CC DAC).
+        std::size_t at = 2;
+        for (;;) {
+            while (at < size && data[at] == 0xff && at + 1 < size && data[at + 1] == 0xff) ++at;  // fill bytes
+            if (at + 4 > size || data[at] != 0xff) return false;
+            const uint8_t marker = data[at + 1];
+            if (marker == 0xd9 || marker == 0xda) return false;  // end of image or scan before any frame
+            const int length = be16(at + 2);
+            if (length < 2) return false;
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+                if (at + 9 > size) return false;
+                h = be16(at + 5);
+                w = be16(at + 7);
+                break;
+            }
+            at += 2 + std::size_t(length);
+        }
+        if (w <= 0 || h <= 0) return false;
+    } else {
+        return false;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return true;
+}
+
 Color4B Image::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color4B(0, 0, 0, 0);
     const uint8_t* p = &m_data[(static_cast<std::size_t>(y) * m_width + x) * 4];

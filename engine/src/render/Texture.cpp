@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -33,22 +34,67 @@ bool isImageOpaque(const Image& image) {
 Texture* Texture::createWithImage(Image image) {
     if (image.isEmpty()) return nullptr;
     auto* t = new Texture();
+    t->m_width = image.getWidth();
+    t->m_height = image.getHeight();
     t->m_image = std::move(image);
     t->autorelease();
     return t;
 }
 
 Texture* Texture::createWithFile(const std::string& filename) {
-    Image image;
-    if (!image.initWithImageFile(filename)) return nullptr;
-    Texture* t = createWithImage(std::move(image));
-    if (t) t->setPath(filename);
+    auto bytes = FileUtils::getInstance()->getDataFromFile(filename);
+    if (!bytes) {
+        Log::error("Image: cannot read \"%s\"", filename.c_str());
+        return nullptr;
+    }
+    int width = 0, height = 0;
+    if (!Image::readSize(bytes->data(), bytes->size(), &width, &height)) {
+        // Not a format whose header we read: decode now, which also tells a broken file at once.
+        Image image;
+        if (!image.initWithImageData(bytes->data(), bytes->size())) {
+            Log::error("Image: \"%s\" is not a readable picture", filename.c_str());
+            return nullptr;
+        }
+        Texture* t = createWithImage(std::move(image));
+        if (t) t->setPath(filename);
+        return t;
+    }
+    auto* t = new Texture();
+    t->m_width = width;
+    t->m_height = height;
+    t->m_encoded = std::move(*bytes);
+    t->setPath(filename);
+    t->autorelease();
     return t;
 }
 
 Texture::~Texture() { dropDeviceTexture(true); }
 
+bool Texture::decode() const {
+    if (m_encoded.empty()) return !m_image.isEmpty();
+    const std::vector<uint8_t> encoded = std::move(m_encoded);
+    m_encoded.clear();
+    if (!m_image.initWithImageData(encoded.data(), encoded.size())) {
+        Log::error("Texture: \"%s\" is not a readable picture; it draws nothing", m_path.c_str());
+        return false;
+    }
+    if (m_image.getWidth() != m_width || m_image.getHeight() != m_height) {
+        // The header promised another size than the pixels have: the size stays what sprites were laid out with.
+        Log::warning("Texture: \"%s\" is %dx%d, not the %dx%d its header says", m_path.c_str(), m_image.getWidth(),
+                     m_image.getHeight(), m_width, m_height);
+    }
+    return true;
+}
+
+const Image& Texture::getImage() const {
+    decode();
+    return m_image;
+}
+
 void Texture::updateWithImage(Image image) {
+    m_encoded.clear();
+    m_width = image.getWidth();
+    m_height = image.getHeight();
     m_image = std::move(image);
     m_dirty = true;
 }
@@ -68,7 +114,7 @@ void Texture::dropDeviceTexture(bool destroy) {
 }
 
 SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRenderer) {
-    if (m_image.isEmpty()) return nullptr;
+    if (!decode()) return nullptr;
     if (m_owner != renderer) dropDeviceTexture(true);
     if (m_device && m_dirty) {
         int w = 0, h = 0;

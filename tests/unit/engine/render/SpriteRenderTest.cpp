@@ -1,6 +1,12 @@
 #include "RenderFixture.h"
 
+#include "LogCapture.h"
+#include "TempDir.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace engine;
 using sprout_test::near;
@@ -88,6 +94,62 @@ TEST_F(RenderTest, ReplacedTextureAndFlipShowTheNewPicture) {
     s->setFlippedX(true);
     render();
     EXPECT_TRUE(near(at(11, 15), Color4B(0, 0, 255, 255)));
+}
+
+// Pictures from files are decoded at their first draw, not when the sprite is made: the size comes from the
+// header, and a file whose pixels are broken behind a good header draws nothing and says so.
+TEST_F(RenderTest, FilePicturesAreDecodedOnceAtTheirFirstDraw) {
+    sprout::test::TempDir dir;
+    Image red(12, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 12; ++x) red.setPixel(x, y, Color4B(255, 0, 0, 255));
+    ASSERT_TRUE(red.saveToFile(dir.file("red.png")));
+    ASSERT_TRUE(red.saveToFile(dir.file("red.jpg")));
+    for (const char* name : {"red.png", "red.jpg"}) {
+        std::ifstream in(dir.file(name), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        int w = 0, h = 0;
+        EXPECT_TRUE(Image::readSize(bytes.data(), bytes.size(), &w, &h)) << name;
+        EXPECT_EQ(w, 12) << name;
+        EXPECT_EQ(h, 7) << name;
+        EXPECT_FALSE(Image::readSize(bytes.data(), 10, &w, &h)) << name;
+    }
+
+    Texture* texture = TextureCache::getInstance()->addImage(dir.file("red.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(TextureCache::getInstance()->addImage(dir.file("red.png")), texture);
+    Sprite* s = Sprite::createWithTexture(texture);
+    EXPECT_EQ(s->getContentSize(), Size(12, 7));
+    s->setAnchorPoint(Vec2::ZERO);
+    s->setPosition(20, 20);
+    scene->addChild(s);
+    EXPECT_FALSE(texture->isDecoded());
+    render();
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_TRUE(near(at(25, 23), Color4B(255, 0, 0, 255)));
+
+    // A good header over broken pixels.
+    std::ifstream in(dir.file("red.png"), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    bytes.resize(40);
+    std::ofstream(dir.file("broken.png"), std::ios::binary) << bytes;
+    sprout::test::LogCapture log;
+    Texture* broken = TextureCache::getInstance()->addImage(dir.file("broken.png"));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getContentSize(), Size(12, 7));
+    Sprite* b = Sprite::createWithTexture(broken);
+    b->setAnchorPoint(Vec2::ZERO);
+    b->setPosition(60, 60);
+    scene->addChild(b);
+    render();
+    render();
+    EXPECT_TRUE(near(at(65, 63), Color4B(0, 0, 0, 255)));
+    std::size_t complaints = 0;
+    for (const auto& line : log.lines()) complaints += line.find("broken.png\" is not a readable picture") != std::string::npos;
+    EXPECT_EQ(complaints, 1u);
+    EXPECT_EQ(TextureCache::getInstance()->addImage(dir.file("missing.png")), nullptr);
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 TEST_F(RenderTest, PointScaleMapsPointsToPixels) {
