@@ -1,5 +1,6 @@
 #include "scene/MainScene.h"
 #include "scene/MainSceneNodes.h"
+#include "scene/LaboScene.h"
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
@@ -460,7 +461,10 @@ void MainScene::onMoveScene(int target) {
 
     engine::Scene* next = nullptr;
     switch (target) {
-        // The book, laboratory, ranking and record screens join here as they are built.
+        // The book, ranking and record screens join here as they are built.
+        case kSceneLabo:
+            next = LaboScene::createScene();
+            break;
         default:
             break;
     }

@@ -7,6 +7,7 @@
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
 #include "util/MasterValues.h"
+#include "util/LaboUtil.h"
 #include "util/SproutUtil.h"
 #include "util/TutorialUtil.h"
 
@@ -105,8 +106,10 @@ void MainScene::followPullWithTutorial() {
     if (TutorialUtil::canStartTutorial("researchSprout1") && badge && badge->isVisible() &&
         isSceneAvailable(kSceneLabo)) {
         showTutorialPopup("researchSprout1", [this] { addTutorialArrowToButtonResearch(); });
+    } else if (TutorialUtil::canStartTutorial("researchLabo1") && VDUtil::LaboUtil::canUpgradeLabo() &&
+               isSceneAvailable(kSceneLabo)) {
+        showTutorialPopup("researchLabo1", [this] { addTutorialArrowToButtonResearch(); });
     }
-    // The grade step needs the laboratory's purchase rules, which arrive with the laboratory screen.
 }
 
 void MainScene::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*) {

@@ -24,9 +24,10 @@ constexpr HeaderButton kHeaderButtons[] = {
 }  // namespace
 
 bool MainScene::isSceneAvailable(int sceneType) {
-    // The book, laboratory, ranking and record screens are not built yet.
+    // The book, ranking and record screens are not built yet.
     switch (sceneType) {
         case kSceneMain:
+        case kSceneLabo:
             return true;
         default:
             return false;

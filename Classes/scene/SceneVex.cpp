@@ -6,12 +6,8 @@
 #include "native/AdNativeBridge.h"
 #include "native/CommonNativeBridge.h"
 #include "util/CsbUtil.h"
-#include "util/TutorialUtil.h"
-
-#if __has_include("util/LaboUtil.h")
 #include "util/LaboUtil.h"
-#define SPROUT_HAS_LABO_UTIL 1
-#endif
+#include "util/TutorialUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -222,7 +218,6 @@ void SceneVex::updateNotificationLabo() {
         badge->setVisible(false);
         return;
     }
-#ifdef SPROUT_HAS_LABO_UTIL
     bool show = VDUtil::LaboUtil::canUpgradeLabo();
     for (const auto& [sproutId, base] : m_gameManager->getBaseMap()) {
         if (show) break;
@@ -230,9 +225,6 @@ void SceneVex::updateNotificationLabo() {
                VDUtil::LaboUtil::canSatisfyRankUpConditionPrice(sproutId);
     }
     badge->setVisible(show);
-#else
-    badge->setVisible(false);
-#endif
 }
 
 void SceneVex::updateNotificationRecord() {

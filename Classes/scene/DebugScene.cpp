@@ -1,0 +1,64 @@
+#include "scene/DebugScene.h"
+
+#include "scene/LaboScene.h"
+#include "scene/MainScene.h"
+
+#include "Manager/GameManager.h"
+
+#include "engine/Director.h"
+#include "engine/LayoutLoader.h"
+#include "engine/Log.h"
+
+DebugScene::DebugScene() = default;
+DebugScene::~DebugScene() = default;
+
+DebugScene* DebugScene::create() {
+    auto* scene = new DebugScene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+engine::Scene* DebugScene::createScene() {
+    DebugScene* debug = create();
+    if (!debug) return nullptr;
+    auto* scene = engine::Scene::create();
+    scene->addChild(debug);
+    return scene;
+}
+
+bool DebugScene::init() {
+    if (!SceneVex::init()) return false;
+    setName("DebugScene");
+    initBtn();
+    m_gameManager->setCurrentSceneType(kSceneDebug);
+    engine::Node* csb = engine::LayoutLoader::createNode(kLayoutFile);
+    if (!csb) {
+        engine::Log::warning("DebugScene: %s could not be built; the screen stays plain", kLayoutFile);
+        return true;
+    }
+    const float screenHeight = engine::Director::getInstance()->getVisibleSize().height;
+    csb->setPositionY(screenHeight - csb->getContentSize().height);
+    addChild(csb);
+    setCsb(csb);
+    addBtnDefaultInfo(kButtonLabo, csb, "btn_labo");
+    registerBtnFuncEnded(kButtonLabo, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { moveScene(kSceneLabo); });
+    addBtnDefaultInfo(kButtonMain, csb, "btn_main");
+    registerBtnFuncEnded(kButtonMain, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { moveScene(kSceneMain); });
+    return true;
+}
+
+void DebugScene::onMoveScene(int target) {
+    engine::Scene* next = nullptr;
+    if (target == kSceneLabo) next = LaboScene::createScene();
+    if (target == kSceneMain) next = MainScene::createScene();
+    if (!next) {
+        engine::Log::warning("DebugScene: scene %d cannot be opened from here", target);
+        cancelMoveScene();
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(next, kTransitionSeconds);
+}
