@@ -1,5 +1,7 @@
 #include "HostOverlay.h"
 
+#include "SceneInspector.h"
+
 #include "engine/Director.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
@@ -68,6 +70,7 @@ public:
 };
 
 HostOverlay::HostOverlay() : m_root(engine::Node::create()), m_fieldDelegate(std::make_unique<FieldDelegate>()) {
+    m_root->setName("host_overlay");
     m_root->setAnchorPoint(Vec2::ZERO);
     buildMessageBox();
     buildBanner();
@@ -87,10 +90,12 @@ void HostOverlay::buildMessageBox() {
     m_messageLayer->addChild(m_box);
     m_messageLabel = engine::Label::createWithTTF("", "", kTextFontSize, Size(kTextWidth, 0.0f),
                                                   engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    m_messageLabel->setName(kMessageTextName);
     m_messageLabel->setTextColor(kTextColour);
     m_messageLayer->addChild(m_messageLabel);
     m_headingLabel = engine::Label::createWithTTF("", "", kHeadingFontSize, Size(kTextWidth, 0.0f),
                                                   engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    m_headingLabel->setName(kMessageHeadingName);
     m_headingLabel->setTextColor(kHeadingColour);
     m_messageLayer->addChild(m_headingLabel);
 
@@ -118,6 +123,7 @@ void HostOverlay::buildBanner() {
     m_bannerTag->setTextColor(Color4B(255, 255, 255, 255));
     m_bannerLayer->addChild(m_bannerTag);
     m_bannerLabel = engine::Label::createWithTTF("", "", kBannerFontSize);
+    m_bannerLabel->setName(kBannerTextName);
     m_bannerLabel->setTextColor(kBannerTextColour);
     m_bannerLayer->addChild(m_bannerLabel);
 }
@@ -204,7 +210,11 @@ void HostOverlay::layoutBanner() {
     if (visible == m_bannerLaidOutFor) return;
     m_bannerLaidOutFor = visible;
 
-    const Rect r = getBannerRect();
+    // The layer covers the banner's rectangle (so a play script sees where it is); its parts are laid out inside.
+    const Rect placed = getBannerRect();
+    m_bannerLayer->setPosition(placed.origin);
+    m_bannerLayer->setContentSize(placed.size);
+    const Rect r(Vec2::ZERO, placed.size);
     m_bannerBackground->clear();
     m_bannerBackground->drawSolidRect(Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMaxY()),
                                       kBannerEdgeColour);
@@ -301,8 +311,10 @@ void HostOverlay::layout() {
 
     if (m_fieldLayer && m_fieldLayer->isVisible()) {
         const Rect r = fieldRect();
-        drawFramedRect(m_fieldBackground, r, kFieldColour, kFieldEdgeColour);
-        m_field->setPosition(r.origin);
+        m_fieldLayer->setPosition(r.origin);
+        m_fieldLayer->setContentSize(r.size);
+        drawFramedRect(m_fieldBackground, Rect(Vec2::ZERO, r.size), kFieldColour, kFieldEdgeColour);
+        m_field->setPosition(Vec2::ZERO);
         m_field->setContentSize(r.size);
     }
 
@@ -404,22 +416,23 @@ bool HostOverlay::handleKey(engine::EventKeyboard::KeyCode key, bool pressed) {
     return true;
 }
 
-std::optional<Vec2> HostOverlay::findNodeCentre(const std::string& name) const {
-    const std::string bare = name.rfind("//", 0) == 0 ? name.substr(2) : name;
+const engine::Node* HostOverlay::getRoot() const {
     const_cast<HostOverlay*>(this)->layout();
-    if (isMessageShown() && bare == m_messages.front().buttonName) {
-        const Rect r = okRect();
-        return Vec2(r.getMidX(), r.getMidY());
-    }
-    if (bare == kBannerName && isBannerShown()) {
-        const Rect r = getBannerRect();
-        return Vec2(r.getMidX(), r.getMidY());
-    }
-    if (bare == kTextFieldName && isTextFieldVisible()) {
-        const Rect r = fieldRect();
-        return Vec2(r.getMidX(), r.getMidY());
-    }
-    return std::nullopt;
+    return m_root.get();
+}
+
+Rect HostOverlay::getWindowRect() const {
+    auto* director = engine::Director::getInstance();
+    const Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const float strip = getBottomStripHeight();
+    return Rect(origin.x, origin.y - strip, visible.width, visible.height + strip);
+}
+
+std::optional<Vec2> HostOverlay::findNodeCentre(const std::string& path) const {
+    const engine::Node* node = SceneInspector::findShown(getRoot(), path, getWindowRect());
+    if (!node) return std::nullopt;
+    return SceneInspector::worldCentre(node);
 }
 
 void HostOverlay::draw(engine::Renderer* renderer) {

@@ -49,11 +49,14 @@ class HostOverlay {
 public:
     enum class kTouchPhase { kBegan, kMoved, kEnded, kCancelled };
     static constexpr float kScreenPointsWide = 320.0f;
-    // Node names a play script may tap (see findNodeCentre).
+    // Node names a play script may tap (see findNodeCentre) or read in a scene dump.
     static constexpr const char* kMessageOkName = "host_message_ok";
     static constexpr const char* kAdCloseName = "host_ad_close";
     static constexpr const char* kBannerName = "host_ad_banner";
     static constexpr const char* kTextFieldName = "host_text_field";
+    static constexpr const char* kMessageTextName = "host_message_text";
+    static constexpr const char* kMessageHeadingName = "host_message_heading";
+    static constexpr const char* kBannerTextName = "host_ad_banner_text";
 
     // One box of the modal queue. `onClose` runs once the box has gone (it may show another).
     struct Modal {
@@ -128,8 +131,13 @@ public:
     // Whether typed text and keys belong to the overlay and not to the game.
     bool isModal() const { return isMessageShown(); }
 
-    // The centre of one of the overlay's named nodes while it shows, in design points.
-    std::optional<engine::Vec2> findNodeCentre(const std::string& name) const;
+    // The centre of the overlay's node at `path` (a name, or "parent/name") while a player can see it, in design
+    // points.
+    std::optional<engine::Vec2> findNodeCentre(const std::string& path) const;
+    // The overlay's node tree, laid out for the current visible size (for scene dumps; never part of a scene).
+    const engine::Node* getRoot() const;
+    // The whole window in design points: the game's visible part and the strip below it.
+    engine::Rect getWindowRect() const;
 
     // Draws the overlay into the frame being drawn (between the renderer's beginFrame and endFrame), over the
     // whole picture: the renderer's viewport (the game's part) is lifted while it draws and put back after.

@@ -156,7 +156,8 @@ std::string helpText() {
     t += "  touch X Y                    touch and release at a point\n";
     t += "  drag X1 Y1 X2 Y2 [SECONDS]   drag from one point to another (default 0.3 s)\n";
     t += "  finger ID down|move|up X Y   one finger of several, without a frame (multi-touch)\n";
-    t += "  tap NODE                     touch the centre of the named node (\"//name\" searches deeper)\n";
+    t += "  tap NODE                     touch the centre of the first node of that name a player can see\n";
+    t += "  tap PARENT/NODE              the same, for a NODE inside a node named PARENT (at any depth)\n";
     t += "  key NAME                     press and release a key (escape, back, space, enter, a-z, 0-9, f1-f12)\n";
     t += "  type TEXT                    type TEXT into the open text field\n";
     t += "  background / foreground      leave the game (it saves) / come back to it\n";
@@ -164,6 +165,9 @@ std::string helpText() {
     t += "  device STATE on|off          force a device state: reversed, shaken, battery-low, battery-full,\n";
     t += "                               dark, offline, volume-max\n";
     t += "  screenshot FILE              save the screen to FILE (PNG or JPEG by extension)\n";
+    t += "  dump-scene FILE              write the scene's node tree (with popups and the window's overlay)\n";
+    t += "                               to FILE as JSON: name, type, visible, x, y, width, height, text,\n";
+    t += "                               image, enabled, children\n";
     t += "  quit                         save and exit\n\n";
     t += "in a window: the left mouse button is a finger (press, drag, release); a touch screen works too.\n";
     t += "  Minimising the window sends the game to the background (it saves, schedules its notifications\n";

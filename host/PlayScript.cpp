@@ -151,8 +151,9 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             if (outOfRange(4, 0, kLongestWait, "a drag of more seconds than a script may take")) return script;
         } else if (name == "tap") {
             c.type = kType::kTap;
-            if (args != 1) return fail("tap needs one NODE name");
+            if (args != 1) return fail("tap needs one NODE name (or PARENT/NODE)");
             c.text = t[1];
+            if (c.text.find_first_not_of('/') == std::string::npos) return fail("tap needs one NODE name (or PARENT/NODE)");
         } else if (name == "key") {
             c.type = kType::kKey;
             if (args != 1) return fail("key needs one NAME");
@@ -185,6 +186,10 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
                 outOfRangeAt(2, 4, -kFarthestPoint, kFarthestPoint, "a point far outside the screen"))
                 return script;
             c.text = t[2];
+        } else if (name == "dump-scene") {
+            c.type = kType::kDumpScene;
+            if (args != 1) return fail("dump-scene needs one FILE");
+            c.text = t[1];
         } else if (name == "screenshot") {
             c.type = kType::kScreenshot;
             if (args != 1) return fail("screenshot needs one FILE");

@@ -12,7 +12,7 @@ namespace host {
 struct ScriptCommand {
     enum class kType {
         kWait, kFrames, kWaitScene, kTouch, kDrag, kTap, kKey, kType,
-        kBackground, kForeground, kAdvanceClock, kDevice, kScreenshot, kQuit, kFinger
+        kBackground, kForeground, kAdvanceClock, kDevice, kScreenshot, kQuit, kFinger, kDumpScene
     };
     kType type = kType::kQuit;
     int line = 0;

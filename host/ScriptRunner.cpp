@@ -101,7 +101,8 @@ ScriptRunner::Result ScriptRunner::run() {
                 auto centre = m_target.findNodeCentre(c.text);
                 if (!centre)
                     return fail(c, kExitScriptFailed,
-                                "tap: no node '" + c.text + "' in " + m_target.describeRunningScene());
+                                "tap: no node '" + c.text + "' that a player can see in " +
+                                    m_target.describeRunningScene());
                 touchAt(*centre);
                 break;
             }
@@ -136,6 +137,9 @@ ScriptRunner::Result ScriptRunner::run() {
             }
             case kType::kScreenshot:
                 if (!m_target.screenshot(c.text)) return fail(c, kExitScriptFailed, "screenshot " + c.text + " failed");
+                break;
+            case kType::kDumpScene:
+                if (!m_target.dumpScene(c.text)) return fail(c, kExitScriptFailed, "dump-scene " + c.text + " failed");
                 break;
             case kType::kQuit: {
                 Result r;

@@ -28,8 +28,11 @@ public:
     virtual std::string describeRunningScene() const = 0;
     // Design points, origin bottom-left; `id` tells fingers apart.
     virtual void touch(kTouchPhase phase, const engine::Vec2& point, int id = 0) = 0;
-    // The centre of the named node of the running scene, in design points ("//" searches deeper).
-    virtual std::optional<engine::Vec2> findNodeCentre(const std::string& name) const = 0;
+    // The centre of the node at `path` ("name" or "parent/name", see SceneInspector) that a player can see, on the
+    // window's overlay or in the running scene, in design points.
+    virtual std::optional<engine::Vec2> findNodeCentre(const std::string& path) const = 0;
+    // Writes the running scene's tree with the window's overlay as JSON to `path`; false (logged) when it cannot.
+    virtual bool dumpScene(const std::string& path) = 0;
     virtual void pressKey(const std::string& name) = 0;
     virtual void typeText(const std::string& text) = 0;
     virtual void enterBackground() = 0;

@@ -5,6 +5,7 @@
 #include "HostOverlay.h"
 #include "Options.h"
 #include "PlayScript.h"
+#include "SceneInspector.h"
 #include "ScriptRunner.h"
 #include "WindowView.h"
 
@@ -172,16 +173,27 @@ public:
                                                          : Code::kEnded;
         m_view.handleTouchesInPoints(code, {{id, point}});
     }
-    std::optional<engine::Vec2> findNodeCentre(const std::string& name) const override {
+    std::optional<engine::Vec2> findNodeCentre(const std::string& path) const override {
+        // The overlay lies over the game, so its nodes come first.
         if (m_overlay) {
-            if (auto centre = m_overlay->findNodeCentre(name)) return centre;
+            if (auto centre = m_overlay->findNodeCentre(path)) return centre;
         }
         auto* scene = engine::Director::getInstance()->getRunningScene();
         if (!scene) return std::nullopt;
-        const engine::Node* node = scene->getChildByName(name.rfind("//", 0) == 0 ? name : "//" + name);
-        if (!node || !node->isVisible()) return std::nullopt;
-        const auto& size = node->getContentSize();
-        return node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+        const engine::Node* node = SceneInspector::findShown(scene, path, gameRect());
+        if (!node) return std::nullopt;
+        return SceneInspector::worldCentre(node);
+    }
+    bool dumpScene(const std::string& path) override {
+        std::vector<const engine::Node*> roots;
+        if (auto* scene = engine::Director::getInstance()->getRunningScene()) roots.push_back(scene);
+        if (m_overlay) roots.push_back(m_overlay->getRoot());
+        const engine::Rect window = m_overlay ? m_overlay->getWindowRect() : gameRect();
+        if (!writeFileAtomically(path, SceneInspector::dumpJson("window", roots, window) + "\n")) {
+            engine::Log::error("dump-scene %s could not be written", path.c_str());
+            return false;
+        }
+        return true;
     }
     void pressKey(const std::string& name) override {
         const auto code = keyCodeFor(name);
@@ -247,6 +259,12 @@ public:
     }
 
 private:
+    // The game's part of the window in design points.
+    static engine::Rect gameRect() {
+        auto* director = engine::Director::getInstance();
+        return engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+    }
+
     const Options& m_options;
     DesktopHost& m_desktop;
     GameApplication& m_app;

@@ -129,6 +129,53 @@ TEST(SproutExecutable, MissingNodeForTapExitsFour) {
     EXPECT_NE(r.err.find("tap.txt:2: tap: no node '//btn_nothing'"), std::string::npos) << r.err;
 }
 
+// A script that looks: the scene's tree as JSON, and a tap that reaches a button by its parent's name. The
+// first welcome page's OK (inside popup_tutorial) turns to the second page; a hidden node cannot be tapped.
+TEST(SproutExecutable, DumpSceneWritesTheTreeAndPathTapsReachOnlyWhatAPlayerSees) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    writeFile(dir.file("look.txt"),
+              "wait-scene MainScene 20\nwait 2\n"
+              "dump-scene " + dir.file("first.json") + "\n"
+              "tap popup_tutorial/btn_ok\nwait 2\n"
+              "dump-scene " + dir.file("second.json") + "\n"
+              "tap popup_pirrin/node_popup\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--seed", "1", "--clock", "1700000000",
+                                        "--script", dir.file("look.txt")});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("look.txt:7: tap: no node 'popup_pirrin/node_popup' that a player can see"),
+              std::string::npos)
+        << r.err;
+
+    const auto first = playtest::readScene(dir.file("first.json"));
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["width"], 750.0);
+    EXPECT_EQ(first["height"], 1334.0);
+    const auto* scene = playtest::sceneNode(first, "MainScene");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ((*scene)["type"], "MainScene");
+    const auto* page = playtest::sceneNode(first, "popup_tutorial/text_tutorial", true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ((*page)["type"], "Label");
+    const auto* ok = playtest::sceneNode(first, "popup_tutorial/btn_ok", true);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ((*ok)["enabled"], true);
+    EXPECT_GT((*ok)["width"].get<double>(), 0.0);
+    const auto* ground = playtest::sceneNode(first, "base_default");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ((*ground)["type"], "Sprite");
+    EXPECT_FALSE((*ground)["image"].get<std::string>().empty());
+    // The popup that shows a pulled sprout is in the tree, hidden until a pull.
+    const auto* card = playtest::sceneNode(first, "popup_pirrin");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ((*card)["visible"], false);
+
+    const auto second = playtest::readScene(dir.file("second.json"));
+    const auto* next = playtest::sceneNode(second, "popup_tutorial/text_tutorial", true);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE((*next)["text"], (*page)["text"]);
+}
+
 TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
     for (int sig : {SIGTERM, SIGINT}) {
         TempDir dir;
@@ -154,7 +201,8 @@ TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
               "screenshot " + dir.file("box.png") + "\n"
               "touch 40 40\n"
               "screenshot " + dir.file("still.png") + "\n"
-              "tap host_message_ok\n"
+              "dump-scene " + dir.file("box.json") + "\n"
+              "tap host_overlay/host_message_ok\n"
               "frames 2\n"
               "screenshot " + dir.file("gone.png") + "\n"
               "quit\n");
@@ -167,6 +215,15 @@ TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
     EXPECT_NE(log.find("message: "), std::string::npos);
     // In a window the text is drawn, not printed.
     EXPECT_EQ(r.out.find("message: "), std::string::npos) << r.out;
+
+    // The window's own message box is part of the dumped tree, over the scene.
+    const auto tree = playtest::readScene(dir.file("box.json"));
+    const auto* ok = playtest::sceneNode(tree, "host_overlay/host_message_ok", true);
+    ASSERT_NE(ok, nullptr) << tree.dump();
+    const auto* text = playtest::sceneNode(tree, "host_message_text", true);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE((*text)["text"].get<std::string>().empty());
+    EXPECT_NEAR((*ok)["x"].get<double>(), 375.0, 1.0);
 
     engine::Image box, still, gone;
     ASSERT_TRUE(box.initWithImageFile(dir.file("box.png")));

@@ -8,6 +8,8 @@
 
 #include "TempDir.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,6 +143,36 @@ inline std::vector<std::string> reportedScreens(const std::string& dataDir) {
         screens.push_back(line.substr(start, line.find('"', start) - start));
     }
     return screens;
+}
+
+// A `dump-scene` file, parsed (null when it cannot be read).
+inline nlohmann::json readScene(const std::string& path) {
+    return nlohmann::json::parse(readFile(path), nullptr, false);
+}
+
+// The first node of a dump at `path` ("name" or "parent/name", as `tap` takes it), depth first; with `shownOnly`
+// only one a player can see. nullptr when there is none.
+inline const nlohmann::json* sceneNode(const nlohmann::json& tree, const std::string& path, bool shownOnly = false) {
+    std::vector<std::string> names;
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');)
+        if (!part.empty()) names.push_back(part);
+    if (names.empty() || !tree.is_object()) return nullptr;
+    const std::function<const nlohmann::json*(const nlohmann::json&, std::size_t)> below =
+        [&](const nlohmann::json& node, std::size_t next) -> const nlohmann::json* {
+        for (const auto& child : node["children"]) {
+            if (child["name"] == names[next]) {
+                if (next + 1 == names.size()) {
+                    if (!shownOnly || child["visible"] == true) return &child;
+                } else if (const auto* found = below(child, next + 1)) {
+                    return found;
+                }
+            }
+            if (const auto* found = below(child, next)) return found;
+        }
+        return nullptr;
+    };
+    return below(tree, 0);
 }
 
 }  // namespace playtest

@@ -29,10 +29,12 @@ TEST(PlayScript, ParsesEveryCommandWithDefaultsAndComments) {
         "device shaken on\n"
         "device offline off\n"
         "screenshot out.png\n"
+        "dump-scene scene.json\n"
+        "tap popup_setting/btn_ok\n"
         "quit\r\n";
     const PlayScript s = PlayScript::parse(text, "demo.txt");
     ASSERT_TRUE(s.isValid()) << s.error;
-    ASSERT_EQ(s.commands.size(), 17u);
+    ASSERT_EQ(s.commands.size(), 19u);
     EXPECT_EQ(s.commands[0].type, kType::kWait);
     EXPECT_DOUBLE_EQ(s.commands[0].numbers[0], 1.5);
     EXPECT_EQ(s.commands[0].line, 3);
@@ -50,7 +52,10 @@ TEST(PlayScript, ParsesEveryCommandWithDefaultsAndComments) {
     EXPECT_TRUE(s.commands[13].on);
     EXPECT_FALSE(s.commands[14].on);
     EXPECT_EQ(s.commands[15].text, "out.png");
-    EXPECT_EQ(s.commands[16].type, kType::kQuit);
+    EXPECT_EQ(s.commands[16].type, kType::kDumpScene);
+    EXPECT_EQ(s.commands[16].text, "scene.json");
+    EXPECT_EQ(s.commands[17].text, "popup_setting/btn_ok");
+    EXPECT_EQ(s.commands[18].type, kType::kQuit);
 }
 
 TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
@@ -76,6 +81,9 @@ TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
         {"device shaken maybe", "device needs STATE on|off"},
         {"device levitating on", "unknown device state 'levitating'"},
         {"screenshot", "screenshot needs"},
+        {"dump-scene", "dump-scene needs one FILE"},
+        {"dump-scene a.json b.json", "dump-scene needs one FILE"},
+        {"tap //", "tap needs one NODE"},
         {"advance-clock inf", "advance-clock needs"},
         {"finger 0 press 1 2", "finger needs ID down|move|up X Y"},
         {"finger 1.5 down 1 2", "finger needs"},
