@@ -36,12 +36,17 @@ std::string dragUp(int hole, int distance, double seconds = 0.2) {
            std::to_string(y + distance) + " " + std::to_string(seconds) + "\n";
 }
 
-// Every hole once, front holes first (they stand in front of the ones behind).
+// Where the new-sprout card's close button sits while the card shows.
+constexpr const char* kCardClosePoint = "647 1070";
+
+// Every hole once, front holes first (they stand in front of the ones behind). Only a new kind shows its card, so
+// the card is closed by a touch where its close button would be (the sky when no card shows), not by a tap that
+// would need the button on screen.
 std::string pullEveryHole(bool closeCards) {
     std::string s;
     for (int hole = 17; hole >= 1; --hole) {
         s += dragUp(hole, 120);
-        if (closeCards) s += "wait 3.5\ntap //btn_close\nwait 1\n";
+        if (closeCards) s += std::string("wait 3.5\ntouch ") + kCardClosePoint + "\nwait 1\n";
     }
     return s;
 }
