@@ -1,5 +1,6 @@
 #include "scene/LaboScene.h"
 #include "scene/MainScene.h"
+#include "scene/RecordScene.h"
 #include "scene/MainSceneNodes.h"
 #include "scene/DebugScene.h"
 
@@ -540,6 +541,9 @@ void LaboScene::onMoveScene(int target) {
             break;
         case kSceneDebug:
             next = DebugScene::createScene();
+            break;
+        case kSceneRecord:
+            next = RecordScene::createScene();
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "native/CommonNativeBridge.h"
 #include "native/SensorNativeBridge.h"
 #include "popup/PopupSprout.h"
+#include "scene/RecordScene.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/StringUtil.h"
@@ -231,6 +232,16 @@ void MainScene::onComeToForeground() {
 void MainScene::wireHeader() {
     if (engine::Node* medal = m_commonHeader->getChildByName("medal")) {
         if (auto* button = medal->getChildByName<engine::ui::Widget>("btn_medal")) button->setTouchEnabled(false);
+        // The toast leads to the record book.
+        constexpr int kMedalButton = 101;
+        addBtnDefaultInfo(kMedalButton, medal, "btn_medal");
+        registerBtnFuncEnded(kMedalButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+            if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
+            if (m_isMovingScene || !isSceneAvailable(kSceneRecord)) return;
+            if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
+            hideMedal();
+            showFadeIn([this] { moveScene(kSceneRecord); }, kFadeBack);
+        });
     }
     if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
 
@@ -461,9 +472,12 @@ void MainScene::onMoveScene(int target) {
 
     engine::Scene* next = nullptr;
     switch (target) {
-        // The book, ranking and record screens join here as they are built.
+        // The book and ranking screens join here as they are built.
         case kSceneLabo:
             next = LaboScene::createScene();
+            break;
+        case kSceneRecord:
+            next = RecordScene::createScene();
             break;
         default:
             break;

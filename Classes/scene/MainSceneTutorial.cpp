@@ -24,10 +24,11 @@ constexpr HeaderButton kHeaderButtons[] = {
 }  // namespace
 
 bool MainScene::isSceneAvailable(int sceneType) {
-    // The book, ranking and record screens are not built yet.
+    // The book and ranking screens are not built yet.
     switch (sceneType) {
         case kSceneMain:
         case kSceneLabo:
+        case kSceneRecord:
             return true;
         default:
             return false;

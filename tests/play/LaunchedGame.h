@@ -1,0 +1,111 @@
+// A test fixture that launches the whole game in this process, headless (InProcessGame.h), waits for the field,
+// and gives the tests fingers and eyes: taps on named nodes through the view's touch input, frames of 1/30 s, the
+// running SceneVex, pictures of the running scene (saved into $SPROUT_SHOTS_DIR as well when it is set, so a person
+// can look at them). Engine thread: the test's own.
+#pragma once
+
+#include "GameApplication.h"
+#include "Manager/GameManager.h"
+#include "scene/MainScene.h"
+#include "scene/SceneVex.h"
+
+#include "InProcessGame.h"
+#include "TempDir.h"
+
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/Image.h"
+#include "engine/ScreenCapture.h"
+#include "engine/View.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace playtest {
+
+class LaunchedGame : public ::testing::Test {
+public:
+    static constexpr float kFrame = 1.0f / 30.0f;
+
+    void SetUp() override {
+        sprout::test::prepareInProcessGame(dir, 7, launchClock());
+        gm = GameManager::getInstance();
+        app.setFixedDelta(kFrame);
+        ASSERT_TRUE(app.launch());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!sprout::test::runningField() && std::chrono::steady_clock::now() < deadline) {
+            app.stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(sprout::test::runningField(), nullptr) << "the field never came";
+        frames(2);
+    }
+    void TearDown() override { sprout::test::finishInProcessGame(); }
+
+    // The wall-clock time of the launch; a test fixture may choose another.
+    virtual double launchClock() const { return 1700000000.0; }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) app.stepFrame();
+    }
+    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
+
+    // The game's scene under the engine scene the director runs.
+    template <class T = SceneVex>
+    T* running() const {
+        auto* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        for (auto* child : scene->getChildren())
+            if (auto* game = dynamic_cast<T*>(child)) return game;
+        return nullptr;
+    }
+
+    // Frames until the running game scene is a T (at most `limit` seconds).
+    template <class T>
+    T* waitFor(float limit = 5.0f) {
+        for (int i = 0; i < static_cast<int>(limit / kFrame); ++i) {
+            if (T* scene = running<T>()) return scene;
+            app.stepFrame();
+        }
+        return running<T>();
+    }
+
+    // A finger down and up at a point (design points), a frame after each.
+    void tapAt(const engine::Vec2& point) {
+        touchView.handleTouchesInPoints(engine::EventTouch::kEventCode::kBegan, {{1, point}});
+        frames(1);
+        touchView.handleTouchesInPoints(engine::EventTouch::kEventCode::kEnded, {{1, point}});
+        frames(1);
+    }
+    // Taps the centre of a node; false when it is not there.
+    bool tap(engine::Node* node) {
+        if (!node) return false;
+        const engine::Size size = node->getContentSize();
+        tapAt(node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+        return true;
+    }
+    bool tap(const std::string& name) {
+        SceneVex* scene = running();
+        return scene && tap(scene->getChildByName(name.rfind("//", 0) == 0 ? name : "//" + name));
+    }
+
+    // The running scene drawn offscreen; kept as `name` in $SPROUT_SHOTS_DIR when that is set.
+    engine::Image picture(const std::string& name) {
+        engine::Image image = engine::ScreenCapture::captureNode(engine::Director::getInstance()->getRunningScene());
+        if (const char* shots = std::getenv("SPROUT_SHOTS_DIR"); shots && *shots && !image.isEmpty())
+            image.saveToFile(std::string(shots) + "/" + name);
+        return image;
+    }
+
+    sprout::test::TempDir dir;
+    GameApplication app;
+    // Touches enter here, in design points, as the executable's headless input does.
+    engine::HeadlessView touchView;
+    GameManager* gm = nullptr;
+};
+
+}  // namespace playtest

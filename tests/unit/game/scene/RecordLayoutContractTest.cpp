@@ -1,0 +1,80 @@
+// The layouts of the record book, the ranking screens and their popups: each validates and has every node and
+// animation their code asks for (the common contract test covers the field's layouts and the files they name).
+#include "SceneFixture.h"
+
+#include "engine/LayoutLoader.h"
+#include "engine/LayoutValidator.h"
+#include "engine/Node.h"
+#include "engine/Timeline.h"
+
+#include <map>
+
+using scenetest::SceneTest;
+
+namespace {
+
+struct Contract {
+    std::vector<std::string> nodes;       // "//"-searched names, or "/"-joined paths from the root
+    std::vector<std::string> animations;
+};
+
+engine::Node* find(engine::Node* root, const std::string& path) {
+    if (path.rfind("//", 0) == 0) return root->getChildByName(path);
+    engine::Node* node = root;
+    size_t start = 0;
+    while (node) {
+        const size_t slash = path.find('/', start);
+        node = node->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return node;
+}
+
+const std::map<std::string, Contract>& contracts() {
+    static const std::map<std::string, Contract> table = {
+        {"record_scene.csb", {{"panel_bg", "tab", "detail/medal", "detail/text_name", "detail/text_description",
+                               "detail/text_per", "list_view_0", "list_view_1", "common_header/nav_0",
+                               "common_header/nav_1", "common_header/nav_2", "common_header/btn_back", "fade",
+                               "fade_front"}, {}}},
+        {"record_tab.csb", {{"//btn_medal", "//btn_trophy", "//btn_setting"}, {"tab_medal", "tab_trophy"}}},
+        {"record_medal_contents.csb", {{"contents_0/btn", "contents_1", "contents_2", "contents_3", "contents_4/medal"}, {}}},
+        {"record_medal_contents_body.csb", {{"medal", "badge", "select", "btn", "lock"},
+                                            {"medal_hide", "medal_show", "medal_empty"}}},
+        {"record_trophy_contents_0.csb", {{}, {}}},
+        {"record_trophy_contents_1.csb", {{"contents_0/trophy", "contents_1", "contents_2", "contents_3/btn"}, {}}},
+        {"record_trophy_contents_1_empty.csb", {{}, {}}},
+        {"record_trophy_contents_body.csb", {{"trophy", "text_ranking", "btn"}, {"trophy_hide", "trophy_show"}}},
+        {"record_trophy_contents_2.csb", {{"btn_ranking", "//thumb", "//text_grade", "//text_name", "//btn_left",
+                                           "//btn_right", "//btn_thumb", "//text_cash", "//text_total",
+                                           "//text_pirrin", "//text_date"}, {}}},
+        {"popup_trophy.csb", {{"node_popup/particle_confetti", "node_popup/trophy/particle_star",
+                               "node_popup/trophy/text_ranking", "node_popup/trophy/text_name",
+                               "node_popup/trophy/trophy_image", "node_popup/trophy_title/logo", "node_popup/light",
+                               "node_popup/balloon", "//btn_share", "//btn_close"},
+                              {"popup_get_action", "popup_get_show_1", "popup_get_hide", "popup_show"}}},
+        {"common_light.csb", {{}, {"light_loop"}}},
+    };
+    return table;
+}
+
+}  // namespace
+
+TEST_F(SceneTest, RecordAndRankingLayoutsHaveWhatTheirCodeAsksFor) {
+    for (const auto& [file, contract] : contracts()) {
+        SCOPED_TRACE(file);
+        std::string faults;
+        for (const auto& issue : engine::LayoutValidator::validateFile(file)) faults += issue.toString() + "\n";
+        EXPECT_EQ(faults, "");
+        engine::RefPtr<engine::Node> root(engine::LayoutLoader::createNode(file));
+        ASSERT_TRUE(root);
+        for (const auto& path : contract.nodes) EXPECT_NE(find(root.get(), path), nullptr) << path;
+        engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline(file));
+        ASSERT_TRUE(timeline);
+        for (const auto& name : contract.animations) EXPECT_TRUE(timeline->isAnimationInfoExists(name)) << name;
+    }
+    // The trophy reveal plays frame ranges of its own timeline: the drop, then the shine.
+    engine::RefPtr<engine::Timeline> trophy(engine::LayoutLoader::createTimeline("popup_trophy.csb"));
+    ASSERT_TRUE(trophy);
+    EXPECT_GE(trophy->getEndFrame(), 176);
+}
