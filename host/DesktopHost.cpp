@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 
+#include "InstallLayout.h"
 #include "NativeCallbacks.h"
 #include "SproutSettings.h"
 
@@ -47,7 +48,7 @@ DesktopHost::DesktopHost(Config config)
       m_video(m_thread, [](int code) { NativeCallbacks::cbAd(code); },
               [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds),
       m_ads(m_config.writableDir + "ads.jsonl", m_config.houseAdsPath.empty()
-                                                    ? std::string(SPROUT_BUILD_RESOURCES_DIR) + "/houseAds/house_ads.json"
+                                                    ? InstallLayout::current().resourcesDir + "houseAds/house_ads.json"
                                                     : m_config.houseAdsPath) {}
 
 DesktopHost::~DesktopHost() { unregisterAll(); }

@@ -66,11 +66,13 @@ bool ensureDirectory(const std::string& path) {
     return true;
 }
 
-FileLock::FileLock(const std::string& path) {
+FileLock::FileLock(const std::string& path, kMode mode) {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) return;
-    while (::flock(m_fd, LOCK_EX) != 0) {
+    const int operation = mode == kMode::kTry ? LOCK_EX | LOCK_NB : LOCK_EX;
+    while (::flock(m_fd, operation) != 0) {
         if (errno != EINTR) {
+            m_heldElsewhere = errno == EWOULDBLOCK;
             ::close(m_fd);
             m_fd = -1;
             return;

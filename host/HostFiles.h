@@ -13,17 +13,21 @@ bool writeFileAtomically(const std::string& path, const std::string& content);
 bool copyFile(const std::string& from, const std::string& to);
 bool ensureDirectory(const std::string& path);
 
-// Holds an exclusive flock on `path` (created if missing) for its lifetime.
+// Holds an exclusive flock on `path` (created if missing) for its lifetime. kWait blocks until the lock is free;
+// kTry gives up at once when another process holds it (isLocked() false, heldElsewhere() true).
 class FileLock {
 public:
-    explicit FileLock(const std::string& path);
+    enum class kMode { kWait, kTry };
+    explicit FileLock(const std::string& path, kMode mode = kMode::kWait);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool isLocked() const { return m_fd >= 0; }
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
 private:
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 }  // namespace host

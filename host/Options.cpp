@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "InstallLayout.h"
 #include "SproutSettings.h"
 #include "engine/Clock.h"
 
@@ -57,7 +58,7 @@ std::string Options::defaultDataDir() {
 
 OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
     o.dataDir = Options::defaultDataDir();
-    o.masterUrl = SPROUT_MASTER_URL;
+    o.masterUrl = defaultMasterUrl();
     auto fail = [](std::string message) { return OptionsResult{false, std::move(message)}; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -71,6 +72,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--draw-every-frame") {
@@ -127,7 +130,7 @@ std::string helpText() {
     t += "options:\n";
     t += "  --data-dir DIR      the writable directory (database, settings, log, schedule);\n";
     t += "                      created if missing (default: " + Options::defaultDataDir() + ")\n";
-    t += "  --master-url URL    master-data base address (default: " + displayAddress(SPROUT_MASTER_URL) + ")\n";
+    t += "  --master-url URL    master-data base address (default: " + displayAddress(defaultMasterUrl()) + ")\n";
     t += "  --headless          no window and no sound device; frames run as fast as they can\n";
     t += "                      with the fixed frame delta (default: off, play in a window); a frame\n";
     t += "                      is drawn only when a screenshot or the game's own capture needs it\n";
@@ -143,6 +146,8 @@ std::string helpText() {
     t += "  --window-size WxH   window size in pixels (default: 450x800); the game is 750 points wide and\n";
     t += "                      as tall as the window's shape; headless, it sets the shape of the frames\n";
     t += "                      (750 pixels wide; default: 750x1334)\n";
+    t += "  --fullscreen        start in full screen (F11 toggles it); the game stays a portrait column\n";
+    t += "                      in the middle of a wide screen (default: the window as you left it)\n";
     t += "  --photos-dir DIR    where saved screenshots go (default: DATA-DIR/photos/)\n";
     t += "  --notify-due        show the due local notifications with notify-send and exit\n";
     t += "                      (for a user timer; see the README)\n";
@@ -177,9 +182,11 @@ std::string helpText() {
     t += "  (click it to type again, Enter ends typing). In play scripts the message box's button is\n";
     t += "  the node host_message_ok and 'key enter' closes it.\n";
     t += "window keys: F1 reversed, F2 shaken, F3 battery-low, F4 battery-full, F5 dark, F6 offline,\n";
-    t += "  F7 volume-max (each toggles), F8 stops a playing video.\n\n";
+    t += "  F7 volume-max (each toggles), F8 stops a playing video, F11 full screen, Ctrl+Q saves and quits.\n";
+    t += "  The window's size, position and full screen are kept for the next run.\n\n";
     t += "exit codes: 0 done (saved), 1 failure, 2 bad option or script line, 3 wait-scene timed out,\n";
-    t += "  4 a script command could not be carried out.\n";
+    t += "  4 a script command could not be carried out, 5 another copy of the game is running on the\n";
+    t += "  same data folder.\n";
     return t;
 }
 

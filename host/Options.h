@@ -26,7 +26,8 @@ struct Options {
     // The window's size in pixels; headless, only its shape counts (frames are 750 pixels wide).
     int windowWidth = 450;
     int windowHeight = 800;
-    bool windowSizeGiven = false;  // headless frames without --window-size are the design size, 750x1334
+    bool windowSizeGiven = false;
+    bool fullscreen = false;       // start in full screen (F11 toggles it)  // headless frames without --window-size are the design size, 750x1334
     std::vector<std::string> notifier{"notify-send"};
 
     // The default data directory: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.
@@ -48,6 +49,7 @@ enum ExitCode {
     kExitBadInput = 2,        // a bad option or a malformed play-script line
     kExitSceneTimeout = 3,    // wait-scene timed out
     kExitScriptFailed = 4,    // a script command could not be carried out (a node not found, a screenshot failed)
+    kExitAlreadyRunning = 5,  // another copy of the game plays on the same data folder
 };
 
 }  // namespace host

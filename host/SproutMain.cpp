@@ -3,6 +3,7 @@
 #include "DesktopHost.h"
 #include "HostFiles.h"
 #include "HostOverlay.h"
+#include "InstallLayout.h"
 #include "Options.h"
 #include "PlayScript.h"
 #include "SceneInspector.h"
@@ -46,6 +47,9 @@
 
 namespace host {
 namespace {
+
+// Held while a game runs on a data folder (the data folder's own file, next to the database).
+constexpr const char* kInstanceLockFile = "sprout.lock";
 
 std::atomic<bool> g_stopSignal{false};
 
@@ -329,11 +333,12 @@ private:
 
 // The device keys: F1-F7 toggle the forced device states, F8 stops a playing video. A listener of the host, ahead
 // of the game's own (fixed priority -1).
-void installDeviceKeys(DesktopHost& desktop) {
+// The desktop's own keys: F1-F7 force device states, F8 stops a video, F11 toggles full screen in a window.
+void installDeviceKeys(DesktopHost& desktop, WindowView* window) {
     using Key = engine::EventKeyboard::KeyCode;
     using kState = DeviceSensors::kState;
     auto* listener = engine::EventListenerKeyboard::create();
-    listener->onKeyPressed = [&desktop](Key key, engine::Event*) {
+    listener->onKeyPressed = [&desktop, window](Key key, engine::Event*) {
         switch (key) {
             case Key::kF1: desktop.getSensors().toggleState(kState::kReversed); break;
             case Key::kF2: desktop.getSensors().toggleState(kState::kShaken); break;
@@ -343,6 +348,9 @@ void installDeviceKeys(DesktopHost& desktop) {
             case Key::kF6: desktop.getSensors().toggleState(kState::kOffline); break;
             case Key::kF7: desktop.getSensors().toggleState(kState::kVolumeMax); break;
             case Key::kF8: desktop.getVideo().cancel(); break;
+            case Key::kF11:
+                if (window) window->toggleFullscreen();
+                break;
             default: break;
         }
     };
@@ -383,6 +391,19 @@ int runSprout(const std::vector<std::string>& args) {
         return kExitFailure;
     }
     if (options.notifyDue) return notifyDue(options);
+    // One game per data folder: two would write one database and one settings file over each other.
+    FileLock instanceLock(options.dataDir + kInstanceLockFile, FileLock::kMode::kTry);
+    if (!instanceLock.isLocked()) {
+        if (instanceLock.heldElsewhere()) {
+            std::fprintf(stderr,
+                         "sprout: another copy of Sprout is already running on %s; close it first, or play another "
+                         "game with --data-dir\n",
+                         options.dataDir.c_str());
+            return kExitAlreadyRunning;
+        }
+        std::fprintf(stderr, "sprout: cannot lock the data directory %s\n", options.dataDir.c_str());
+        return kExitFailure;
+    }
 
     PlayScript script;
     if (!options.scriptPath.empty()) {
@@ -399,7 +420,8 @@ int runSprout(const std::vector<std::string>& args) {
     engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
 
     auto* files = engine::FileUtils::getInstance();
-    files->setResourceRoots({SPROUT_BUILD_RESOURCES_DIR});
+    files->setResourceRoots({InstallLayout::current().resourcesDir});
+    engine::Log::info("assets in %s", InstallLayout::current().resourcesDir.c_str());
     files->setWritablePath(options.dataDir);
     GameApplication::setMasterUrl(options.masterUrl);
 
@@ -430,7 +452,14 @@ int runSprout(const std::vector<std::string>& args) {
         director->setDrawsEveryFrame(options.drawEveryFrame);
         view = inputView = offscreen.get();
     } else {
-        auto sdl = engine::SdlView::createWindow("Sprout", options.windowWidth, options.windowHeight);
+        // The window comes back as the player left it, unless the command line asks for a size.
+        WindowPlacement placement = WindowPlacement::load(options.windowWidth, options.windowHeight);
+        if (options.windowSizeGiven) {
+            placement.width = options.windowWidth;
+            placement.height = options.windowHeight;
+            placement.fullscreen = false;
+        }
+        auto sdl = engine::SdlView::createWindow("Sprout", placement.width, placement.height);
         // With no display SDL falls back to a window nobody can see; only a caller who asks for that gets it.
         if (sdl && !videoDriverIsVisibleOrAskedFor()) sdl.reset();
         if (!sdl) {
@@ -440,9 +469,14 @@ int runSprout(const std::vector<std::string>& args) {
                          std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
             return kExitFailure;
         }
+        placement.applyPosition(sdl->getWindow());
+        setWindowIcon(sdl->getWindow(), InstallLayout::current().resourcesDir + "icon/sprout.png");
+        // A portrait game: a window wider than the design shape shows it in a column with bars either side.
+        sdl->setWidestAspect(GameApplication::kDesignWidth / GameApplication::kDesignHeight);
         overlay = std::make_unique<HostOverlay>();
         window = std::make_unique<WindowView>(std::move(sdl), *overlay);
         window->attach();
+        if (options.fullscreen || placement.fullscreen) window->setFullscreen(true);
         view = window.get();
         inputView = &window->getSdlView();
         chooseWindowSound();
@@ -472,7 +506,7 @@ int runSprout(const std::vector<std::string>& args) {
     }
     // In a window the loop is paced at the director's interval: the one --fps asks for.
     if (!options.headless) director->setAnimationInterval(options.frameDelta);
-    installDeviceKeys(desktop);
+    installDeviceKeys(desktop, window.get());
     engine::Log::info("launched; the first scene runs%s", options.headless ? " headless" : " in a window");
     Session session(options, desktop, app, *inputView, overlay.get());
 
@@ -513,6 +547,7 @@ int runSprout(const std::vector<std::string>& args) {
         while (!session.isStopRequested()) session.runFrame();
     }
 
+    if (window) window->getPlacement().save();
     session.quit();
     engine::Log::info("sprout exits with %d", exitCode);
     // Downloads still under way are cancelled here, on the engine thread, so what their callbacks hold (the

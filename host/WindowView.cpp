@@ -3,6 +3,7 @@
 #include "HostOverlay.h"
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/TextInput.h"
 
 #include <SDL.h>
@@ -70,6 +71,46 @@ void WindowView::frameSizeChanged() {
         director->setFrameSize(frame.width, frame.height);
 }
 
+void WindowView::setFullscreen(bool fullscreen) {
+    SDL_Window* window = m_inner->getWindow();
+    if (!window || fullscreen == isFullscreen()) return;
+    if (fullscreen) m_windowed = getPlacement();
+    if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::Log::warning("window: cannot %s full screen: %s", fullscreen ? "enter" : "leave", SDL_GetError());
+        return;
+    }
+    // Back in a window, the window it was (not every video driver restores it by itself).
+    if (!fullscreen && m_windowed.width > 0 && m_windowed.height > 0) {
+        SDL_SetWindowSize(window, m_windowed.width, m_windowed.height);
+        if (m_windowed.x && m_windowed.y) SDL_SetWindowPosition(window, *m_windowed.x, *m_windowed.y);
+    }
+    engine::Log::info("window: %s", fullscreen ? "full screen" : "windowed");
+    m_inner->getRenderer()->resize(0, 0);
+    syncStrip();
+}
+
+WindowPlacement WindowView::getPlacement() const {
+    if (isFullscreen()) {
+        WindowPlacement placement = m_windowed;
+        placement.fullscreen = true;
+        return placement;
+    }
+    WindowPlacement placement;
+    SDL_Window* window = m_inner->getWindow();
+    if (!window) return placement;
+    SDL_GetWindowSize(window, &placement.width, &placement.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    placement.x = x;
+    placement.y = y;
+    return placement;
+}
+
+bool WindowView::isFullscreen() const {
+    SDL_Window* window = m_inner->getWindow();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 float WindowView::pixelRatio() const {
     SDL_Window* window = m_inner->getWindow();
     if (!window) return 1.0f;
@@ -95,8 +136,9 @@ bool WindowView::offerTouch(int id, int phase, float pixelX, float pixelY) {
 
 void WindowView::handleSdlEvent(const SDL_Event& event) {
     const float ratio = pixelRatio();
-    // Finger positions are fractions of the whole window, strip included.
-    const engine::Size frame(getFrameSize().width, getFrameSize().height + static_cast<float>(m_inner->getBottomInset()));
+    // Finger positions are fractions of the whole window, strip and side bars included.
+    const engine::Size frame(static_cast<float>(m_inner->getRenderer()->getPixelWidth()),
+                             static_cast<float>(m_inner->getRenderer()->getPixelHeight()));
     switch (event.type) {
         case SDL_WINDOWEVENT: {
             m_inner->handleSdlEvent(event);
@@ -146,6 +188,12 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_q &&
+                (event.key.keysym.mod & KMOD_CTRL)) {
+                engine::Log::info("window: Ctrl+Q, quitting");
+                m_inner->requestClose();
+                return;
+            }
             if (m_overlay.isModal()) {
                 if (event.type == SDL_KEYDOWN && !event.key.repeat && isDismissKey(event.key.keysym.sym))
                     m_overlay.dismissMessage();

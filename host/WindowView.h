@@ -12,8 +12,13 @@
 // onShown (the foreground sequence). Losing the focus only cancels touches under way: the game keeps running in a
 // window that is visible behind another one, as an idle game should.
 //
+// Ctrl+Q asks to quit, as closing the window does (the game saves on the way out). Full screen (setFullscreen; the
+// executable binds F11 to it) keeps the game's shape: a portrait column in the middle of a wide screen.
+//
 // Owns the SDL view; the overlay belongs to the caller and must outlive it. Engine thread only.
 #pragma once
+
+#include "WindowPlacement.h"
 
 #include "engine/SdlView.h"
 #include "engine/View.h"
@@ -43,6 +48,13 @@ public:
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
 
     engine::SdlView& getSdlView() { return *m_inner; }
+    // Full screen on the window's display (desktop resolution) or back to the window it was.
+    void setFullscreen(bool fullscreen);
+    void toggleFullscreen() { setFullscreen(!isFullscreen()); }
+    bool isFullscreen() const;
+    // Where the window is, for the next run: its windowed size and position (those it had before full screen
+    // while it is full screen) and whether it is full screen.
+    WindowPlacement getPlacement() const;
     engine::Renderer* getRenderer() const { return m_inner->getRenderer(); }
     bool isHidden() const { return m_hidden; }
 
@@ -69,6 +81,7 @@ private:
     HostOverlay& m_overlay;
     Callbacks m_callbacks;
     bool m_hidden = false;
+    WindowPlacement m_windowed;  // the window's geometry before it went full screen
 };
 
 }  // namespace host

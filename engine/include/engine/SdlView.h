@@ -11,6 +11,11 @@
 // is drawn into that part only (the renderer's viewport), and window pixels still convert to scene points from the
 // top, so a touch on the strip comes out below the scene (y < 0). Screenshots read the whole picture.
 //
+// A window wider than the game's widest shape (setWidestAspect; the game is a portrait game) shows the game in a
+// centred column of that shape, with dark bars either side, instead of a squat field: the frame size is the
+// column's, drawing goes into it, and pixels convert to points from its left edge (a touch on a bar lands outside
+// the scene).
+//
 // Owns the window and the renderer. Engine thread only.
 #pragma once
 
@@ -52,6 +57,11 @@ public:
     // Updates the director's frame size when this view is attached.
     void setBottomInset(int pixels);
     int getBottomInset() const;
+    // The widest frame shape the game is shown in, width over height (0, the default: any shape).
+    void setWidestAspect(float widthOverHeight);
+    // Pixels on each side of the game's column (0 unless the picture is wider than the widest aspect).
+    int getSideInset() const;
+    float getFrameLeft() const override { return static_cast<float>(getSideInset()); }
 
     // One SDL event, as pollEvents handles it (tests feed synthetic events).
     void handleSdlEvent(const SDL_Event& event);
@@ -68,6 +78,7 @@ private:
     std::map<long long, int> m_fingers;  // SDL finger id -> touch id
     int m_nextFingerTouch = 1;
     int m_bottomInset = 0;
+    float m_widestAspect = 0.0f;
     bool m_textInputActive = false;
 };
 

@@ -58,6 +58,8 @@ public:
 
     // Window pixels (origin top-left) to scene points, with the director's content scale.
     Vec2 convertPixelToPoint(float x, float y) const;
+    // Pixels left of the game's frame (a window wider than the game's widest shape shows it in a centred column).
+    virtual float getFrameLeft() const { return 0.0f; }
 
 private:
     void dispatch(EventTouch::kEventCode code, const std::vector<std::pair<int, Vec2>>& points);

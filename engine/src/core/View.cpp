@@ -17,7 +17,7 @@ Vec2 View::convertPixelToPoint(float x, float y) const {
     const float scale = director->getContentScale();
     const Vec2 origin = director->getVisibleOrigin();
     const float heightPixels = getFrameSize().height;
-    return Vec2(x / scale + origin.x, (heightPixels - y) / scale + origin.y);
+    return Vec2((x - getFrameLeft()) / scale + origin.x, (heightPixels - y) / scale + origin.y);
 }
 
 namespace {

@@ -102,7 +102,22 @@ void SdlView::attach() {
 
 Size SdlView::getFrameSize() const {
     if (!m_renderer) return Size::ZERO;
-    return Size(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight() - getBottomInset()));
+    return Size(float(m_renderer->getPixelWidth() - 2 * getSideInset()),
+                float(m_renderer->getPixelHeight() - getBottomInset()));
+}
+
+void SdlView::setWidestAspect(float widthOverHeight) {
+    const float aspect = widthOverHeight > 0.0f && std::isfinite(widthOverHeight) ? widthOverHeight : 0.0f;
+    if (aspect == m_widestAspect) return;
+    m_widestAspect = aspect;
+    frameSizeChanged();
+}
+
+int SdlView::getSideInset() const {
+    if (!m_renderer || m_widestAspect <= 0.0f) return 0;
+    const int width = m_renderer->getPixelWidth();
+    const int column = static_cast<int>(std::lround(float(m_renderer->getPixelHeight() - getBottomInset()) * m_widestAspect));
+    return column > 0 && column < width ? (width - column) / 2 : 0;
 }
 
 int SdlView::getBottomInset() const {
@@ -146,9 +161,10 @@ float SdlView::pixelRatio() const {
 void SdlView::beginFrame() {
     m_renderer->setPointScale(Director::getInstance()->getContentScale());
     const int inset = getBottomInset();
-    m_renderer->setViewport(inset > 0 ? Rect(0.0f, 0.0f, float(m_renderer->getPixelWidth()),
-                                             float(m_renderer->getPixelHeight() - inset))
-                                      : Rect());
+    const int side = getSideInset();
+    m_renderer->setViewport(inset > 0 || side > 0 ? Rect(float(side), 0.0f, float(m_renderer->getPixelWidth() - 2 * side),
+                                                         float(m_renderer->getPixelHeight() - inset))
+                                                  : Rect());
     m_renderer->beginFrame();
 }
 
