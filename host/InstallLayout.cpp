@@ -47,7 +47,9 @@ const InstallLayout& InstallLayout::current() {
 
 std::string defaultMasterUrl() {
     if (!SPROUT_MASTER_URL_IS_PUBLISHED) return SPROUT_MASTER_URL;
-    return "file://" + InstallLayout::current().masterDir;
+    std::string dir = InstallLayout::current().masterDir;
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();  // the same form as the build setting's address
+    return "file://" + dir;
 }
 
 }  // namespace host

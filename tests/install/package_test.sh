@@ -24,7 +24,7 @@ play() {
     > "$work/out-$3.txt" 2>&1 || { cat "$work/out-$3.txt"; fail "$3: the installed game did not play to the field"; }
   grep -q "assets in $share/Resources/" "$data/sprout.log" || fail "$3: the game did not use its installed assets"
   "$exe" --help > "$work/help-$3.txt"
-  grep -q "default: file://$share/master/" "$work/help-$3.txt" || fail "$3: the default master data is not the installed copy"
+  grep -q "default: file://$share/master)" "$work/help-$3.txt" || fail "$3: the default master data is not the installed copy"
   [ -s "$data/sprout.db" ] || fail "$3: nothing saved"
 }
 
