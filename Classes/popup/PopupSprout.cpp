@@ -3,6 +3,8 @@
 #include "Manager/GameManager.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
+#include "popup/PopupShare.h"
+#include "scene/ButtonVex.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"
@@ -11,6 +13,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Label.h"
+#include "engine/LayoutLoader.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
@@ -45,10 +48,14 @@ bool PopupSprout::init() {
 
     if (engine::ParticleSystem* confetti = particle(popupNode(), "particle_confetti")) confetti->stopSystem();
     if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker")) cracker->stopSystem();
-    // Sharing has no screen in this game yet: its button is not offered.
-    setChildVisible(uiNode(), "btn_share", false);
+    if ((m_sharePopup = PopupShare::create())) addChild(m_sharePopup, 10);
 
     engine::Node* ui = uiNode();
+    addBtnDefaultInfo(kButtonShare, ui, "//btn_share");
+    if (ButtonVex* share = getButtonVex(kButtonShare)) share->setPushSE("se_camera");
+    registerBtnFuncEnded(kButtonShare, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+        pushShare(sender, type);
+    });
     addBtnDefaultInfo(kButtonClose, ui, "//btn_close");
     registerBtnFuncEnded(kButtonClose, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
         pushClose(sender, type);
@@ -157,8 +164,17 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
     getCsb()->runAction(engine::Sequence::create(engine::DelayTime::create(kCrackerDelay), engine::CallFunc::create([this] {
         if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker")) cracker->resetSystem();
     })));
-    // The balloon invites a share, which the game cannot offer yet; it stays hidden with the share button.
-    setChildVisible(ui, "balloon", false);
+    // The balloon invites the share that earns a fever, from the laboratory's tutorial on.
+    if (engine::Node* balloon = ui ? ui->getChildByName("balloon") : nullptr) {
+        if (VDUtil::TutorialUtil::isFinishedTutorial("researchLabo2")) {
+            if (!m_balloonTimeline && (m_balloonTimeline = engine::LayoutLoader::createTimeline(kBalloonFile)))
+                balloon->runAction(m_balloonTimeline);
+            if (m_balloonTimeline) m_balloonTimeline->play("balloon_loop", true);
+            balloon->setVisible(true);
+        } else {
+            balloon->setVisible(false);
+        }
+    }
 
     if (!base.notIncludeCompRate) {
         int found = 0;
@@ -192,6 +208,26 @@ void PopupSprout::hide(kPopupMode mode) {
 
 void PopupSprout::pushClose(engine::Ref*, engine::ui::Widget::kTouchEventType type) {
     if (type == engine::ui::Widget::kTouchEventType::kEnded) hide(m_mode);
+}
+
+void PopupSprout::pushShare(engine::Ref*, engine::ui::Widget::kTouchEventType type) {
+    if (type != engine::ui::Widget::kTouchEventType::kEnded || !m_sharePopup) return;
+    m_sharePopup->show(m_mode == kModeBook ? PopupShare::kShareModeBook : PopupShare::kShareModeNewSprout);
+    const auto& bases = m_gameManager->getBaseMap();
+    const auto found = bases.find(m_sproutId);
+    if (found == bases.end() || found->second.secretText.empty() || found->second.notIncludeCompRate) {
+        m_sharePopup->setHideCB(nullptr);
+        return;
+    }
+    // The secret text is never part of a shared picture: the mosaic stands in for it until the share popup closes.
+    engine::Node* description = descriptionNode();
+    setChildVisible(description, "text_special", false);
+    setChildVisible(description, "special_mosaic", true);
+    m_sharePopup->setHideCB([this] {
+        engine::Node* node = descriptionNode();
+        setChildVisible(node, "text_special", true);
+        setChildVisible(node, "special_mosaic", false);
+    });
 }
 
 void PopupSprout::pushLink(engine::Ref*, engine::ui::Widget::kTouchEventType type) {

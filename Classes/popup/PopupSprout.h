@@ -7,7 +7,7 @@
 // for every sprout. Owns its layout "popup_pirrin.csb" through the node tree and its buttons through the adapter;
 // opening and closing follow PopupVex, with the buttons back on a moment after the show animation. Its hide
 // callback is used once: callers set it for the opening it belongs to.
-// The share button stays hidden: the game has no share screen yet, and a button that opened nothing would lie.
+// The share button opens the card's own share popup (a child), with the secret text masked by a mosaic.
 // Engine thread only.
 #pragma once
 
@@ -15,7 +15,12 @@
 
 #include <string>
 
+class PopupShare;
 class SoundManager;
+
+namespace engine {
+class Timeline;
+}
 
 class PopupSprout : public PopupVex {
 public:
@@ -41,8 +46,10 @@ public:
     kPopupMode getMode() const { return m_mode; }
     int getSproutId() const { return m_sproutId; }
     int getDateConditionId() const { return m_dateConditionId; }
+    PopupShare* getSharePopup() const { return m_sharePopup; }
 
     void pushClose(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+    void pushShare(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     void pushLink(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
 
 protected:
@@ -57,6 +64,9 @@ private:
 
     bool m_canShow = true;
     SoundManager* m_soundManager = nullptr;
+    PopupShare* m_sharePopup = nullptr;
+    // The share balloon's timeline, made on first use and reused.
+    engine::Timeline* m_balloonTimeline = nullptr;
     kPopupMode m_mode = kModeNew;
     int m_sproutId = 0;
     int m_dateConditionId = 0;

@@ -7,8 +7,11 @@
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "native/SensorNativeBridge.h"
+#include "popup/PopupShare.h"
 #include "popup/PopupSprout.h"
 #include "scene/RecordScene.h"
+#include "scene/ButtonVex.h"
+#include "util/ShareUtil.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/StringUtil.h"
@@ -161,6 +164,9 @@ bool MainScene::init() {
     checkInterstitial();
     addListener();
 
+    // 14. The daily share offer.
+    updateCameraBalloon();
+
     // 16. Where the tutorial stands.
     startTutorial();
 
@@ -169,6 +175,13 @@ bool MainScene::init() {
 
     // 18. The new-sprout card, kept hidden for the scene's lifetime; open the curtain and start the clock.
     if ((m_popupSprout = PopupSprout::create())) addChild(m_popupSprout, kTutorialPopupZOrder - 10);
+    if ((m_sharePopup = PopupShare::create())) {
+        addChild(m_sharePopup, kTutorialPopupZOrder - 5);
+        m_sharePopup->setCloseCallback([this] {
+            m_medalManager->updateMedalResult(MedalManager::kCheckShare, 0, 0, 0);
+            if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
+        });
+    }
     showFadeOut([] {});
     scheduleUpdate();
     NativeExt::CommonNativeBridge::sendScreen("MainScene");
@@ -259,13 +272,47 @@ void MainScene::wireHeader() {
     updateHeaderLocks();
 }
 
+void MainScene::pushCamera() {
+    m_medalManager->addRetakeCount();
+    if (!m_sharePopup) return;
+    m_sharePopup->show(PopupShare::kShareModeMain);
+    if (VDUtil::TutorialUtil::isFinishedTutorial("pick2")) {
+        m_sharePopup->setHideCB(nullptr);
+        return;
+    }
+    // The slide arrow of the harvest lesson stays out of the picture and comes back when the popup closes.
+    scheduleOnce([this](float) { removeTutorialSlideArrow(); }, 0.0f, kCameraArrowTimer);
+    m_sharePopup->setHideCB([this] {
+        if (!VDUtil::TutorialUtil::isFinishedTutorial("pick2")) addTutorialSlideArrow();
+    });
+}
+
+void MainScene::updateCameraBalloon() {
+    engine::Node* balloon = m_footer ? m_footer->getChildByName("camera_balloon") : nullptr;
+    if (!balloon) return;
+    if (!VDUtil::TutorialUtil::isFinishedTutorial("researchLabo2") || !VDUtil::ShareUtil::getDailyShare()) {
+        balloon->setVisible(false);
+        return;
+    }
+    balloon->setVisible(true);
+    scheduleOnce(
+        [balloon](float) {
+            if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kShareBalloonFile)) {
+                balloon->runAction(timeline);
+                timeline->play("balloon_hide", false, [balloon] { balloon->setVisible(false); });
+            }
+        },
+        MasterValues::parameter("shareBalloonInterval") / 1000.0f, kShareBalloonTimer);
+}
+
 void MainScene::wireFooter() {
     if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
-    // The daily share offer needs the share feature; until it is there the balloon stays hidden.
-    if (engine::Node* balloon = m_footer->getChildByName("camera_balloon")) balloon->setVisible(false);
     if (engine::Node* balloon = m_footer->getChildByName("recovery_balloon")) balloon->setVisible(false);
-    // Sharing has no screen in this build: the camera button is not offered rather than opening nothing.
-    if (engine::Node* camera = m_footer->getChildByName("btn_camera")) camera->setVisible(false);
+
+    constexpr int kCameraButton = 101;
+    addBtnDefaultInfo(kCameraButton, m_footer, "btn_camera");
+    if (ButtonVex* camera = getButtonVex(kCameraButton)) camera->setPushSE("se_camera");
+    registerBtnFuncEnded(kCameraButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { pushCamera(); });
 
     if (auto* spray = footerButton("btn_spray")) {
         // The spray acts on the press itself (and tidies up on release), not on release as other buttons do.
@@ -357,6 +404,8 @@ void MainScene::recoverVideoCountIfPossible() {
 
 void MainScene::update(float dt) {
     m_sceneClock += dt;
+    // The camera-press window of the "many retakes" medal runs on the field's frames.
+    m_medalManager->addRetakeTimer(dt);
     if (!m_field) return;
     const size_t queuedBefore = m_medalManager->getAcquiredMedalQueue().size();
     m_field->setTutorialPopupShown(isTutorialPopupShown());

@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+class PopupShare;
 class PopupSprout;
 
 namespace engine {
@@ -58,6 +59,9 @@ public:
     static constexpr const char* kFeverCharaFile = "main_fever.csb";
     static constexpr const char* kMovieBalloonFile = "main_footer_balloon_movie.csb";
     static constexpr const char* kRecoveryBalloonFile = "main_footer_balloon_recovery.csb";
+    static constexpr const char* kShareBalloonFile = "main_footer_balloon_share.csb";
+    static constexpr const char* kShareBalloonTimer = "shareBalloonInterval";
+    static constexpr const char* kCameraArrowTimer = "cameraTutorialArrow";
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
     static constexpr const char* kSprayZeroInterstitialKey = "sprayZeroInterstitial";
@@ -137,6 +141,11 @@ public:
     void removeTutorialSlideArrow();
 
     PopupSprout* getPopupSprout() const { return m_popupSprout; }
+    PopupShare* getSharePopup() const { return m_sharePopup; }
+    // The camera button: one more press for the medal rules, then the share popup of the field.
+    void pushCamera();
+    // The daily share offer over the camera button, shown while the bonus is there, then tucked away.
+    void updateCameraBalloon();
 
     Field* getField() const { return m_field.get(); }
     const std::vector<SproutNodeType*>& getSprouts() const { return m_sprouts; }
@@ -196,6 +205,7 @@ private:
     // Harvest: which finger holds which hole (index), and the money step of the last sale.
     std::map<int, int> m_heldTouches;
     PopupSprout* m_popupSprout = nullptr;
+    PopupShare* m_sharePopup = nullptr;
     // Fever: the state the presentation last showed (the rules may move on first).
     int m_shownFeverState = 0;
     // The balloons' timelines, made on first use and reused.

@@ -46,7 +46,7 @@ TEST_F(PopupSproutTest, NewModeFillsTheCardAndHandsTheFieldBackItsTurn) {
     EXPECT_EQ(text(popup->getCsb(), "text_name"), "kind1");
     EXPECT_EQ(text(popup->getCsb(), "text_description"), "ふつうのもやし");
     EXPECT_FALSE(popup->getCsb()->getChildByName("//btn_link")->isVisible());
-    EXPECT_FALSE(popup->getCsb()->getChildByName("//btn_share")->isVisible());
+    EXPECT_TRUE(popup->getCsb()->getChildByName("//btn_share")->isVisible());
     EXPECT_FALSE(closeTouchable());
     seconds(0.3f);
     EXPECT_EQ(audio->getEffectHistory().back().find("se_newget") != std::string::npos, true);

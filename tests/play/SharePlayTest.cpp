@@ -1,0 +1,257 @@
+// Sharing with the whole game run in this process headless and the desktop host's real services: the field's
+// camera button captures the screen, the composer hands the edited text and the picture to the host's share
+// service (which writes the share page), and the daily bonus gives its fever once a day, again after midnight,
+// and never twice when the clock is set back. The new-sprout card shares with its secret text masked.
+#include "GameApplication.h"
+#include "Manager/GameManager.h"
+#include "popup/PopupShare.h"
+#include "popup/PopupShareAlert.h"
+#include "popup/PopupSprout.h"
+#include "rules/Fever.h"
+#include "rules/Field.h"
+#include "scene/MainScene.h"
+
+#include "DesktopHost.h"
+#include "InProcessGame.h"
+#include "TempDir.h"
+
+#include "engine/Clock.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using sprout::test::TempDir;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+using Touch = engine::ui::Widget::kTouchEventType;
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct SharePlay : ::testing::Test {
+    TempDir dir;
+    GameApplication app;
+    GameManager* gm = nullptr;
+    MainScene* scene = nullptr;
+    std::unique_ptr<host::DesktopHost> host;
+
+    void SetUp() override {
+        sprout::test::prepareInProcessGame(dir, 3);
+        gm = GameManager::getInstance();
+        host::DesktopHost::Config config;
+        config.writableDir = dir.file("");
+        config.opener = {"true"};
+        host = std::make_unique<host::DesktopHost>(config);
+        host->registerAll();
+        app.setFixedDelta(kFrame);
+        ASSERT_TRUE(app.launch());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
+            app.stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(scene, nullptr) << "the field never came";
+        // A player past the tutorial, whose shares count.
+        gm->setTutorialStep(1000);
+        if (engine::Node* lesson = scene->getChildByName(scene->getTutorialPopupName())) lesson->removeFromParent();
+        frames(2);
+    }
+    void TearDown() override {
+        host->unregisterAll();
+        host.reset();
+        sprout::test::finishInProcessGame();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            host->advance(kFrame);
+            host->waitIdle();
+            app.stepFrame();
+        }
+    }
+    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
+
+    std::string shareText(PopupShare* popup) {
+        auto* label = popup->getCsb()->getChildByName<engine::Label>("//text_share");
+        return label ? label->getString() : "<none>";
+    }
+    int sharePages() {
+        int pages = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("shared"), ec))
+            pages += entry.path().extension() == ".html";
+        return pages;
+    }
+    // Opens the field's share popup, shares to Twitter with `text`, and closes the popup again.
+    void shareFromCamera(const std::string& text) {
+        PopupShare* popup = scene->getSharePopup();
+        ASSERT_NE(popup, nullptr);
+        scene->pushCamera();
+        seconds(0.8f);
+        ASSERT_TRUE(popup->getIsShow());
+        popup->pushTwitter(nullptr, Touch::kEnded);
+        seconds(0.6f);
+        ASSERT_TRUE(popup->getShareAlert()->isCsbVisible());
+        host->getTextField().setText(text);
+        popup->getShareAlert()->pushSend();
+        seconds(0.6f);
+        popup->pushClose(nullptr, Touch::kEnded);
+        seconds(1.0f);
+        EXPECT_FALSE(popup->getIsShow());
+    }
+    int fever() { return scene->getField()->getFever().getState(); }
+    void waitFeverOut() {
+        for (int i = 0; i < 30 * 60 && fever() != Fever::kFeverNone; ++i) frames(1);
+        ASSERT_EQ(fever(), Fever::kFeverNone);
+    }
+};
+
+TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyFeverOnce) {
+    PopupShare* popup = scene->getSharePopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(fever(), Fever::kFeverNone);
+    scene->pushCamera();
+    EXPECT_FALSE(popup->getIsShow()) << "the picture is taken first, with the popup out of it";
+    seconds(0.8f);
+    ASSERT_TRUE(popup->getIsShow());
+    const std::string shot = dir.file("screenshot.jpg");
+    EXPECT_EQ(popup->getScreenshotPath(), shot);
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithImageFile(shot));
+    EXPECT_EQ(picture.getWidth(), 750);
+    EXPECT_EQ(picture.getHeight(), 1334);
+    EXPECT_EQ(shareText(popup), gm->getWord("popupShareDailyFeverText"));
+
+    popup->pushTwitter(nullptr, Touch::kEnded);
+    seconds(0.6f);
+    PopupShareAlert* alert = popup->getShareAlert();
+    ASSERT_TRUE(alert->isCsbVisible());
+    EXPECT_TRUE(host->getTextField().isVisible());
+    EXPECT_EQ(host->getTextField().getText(), gm->getWord("twitterShareMsg") + " " + gm->getWord("iosStoreUrl") + " " +
+                                                  gm->getWord("hashTag"));
+    host->getTextField().setText("はじめてのもやし <b>");
+    alert->pushSend();
+    seconds(0.6f);
+    EXPECT_FALSE(alert->isCsbVisible());
+    EXPECT_FALSE(host->getTextField().isVisible());
+    ASSERT_EQ(sharePages(), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("shared"))) {
+        if (entry.path().extension() != ".html") continue;
+        const std::string page = readAll(entry.path());
+        EXPECT_NE(page.find("はじめてのもやし &lt;b&gt;"), std::string::npos) << page;
+    }
+    EXPECT_EQ(gm->getShareCount(), 1);
+    EXPECT_TRUE(gm->getFeverReserved()) << "the fever waits for the popup to close";
+    EXPECT_EQ(fever(), Fever::kFeverNone);
+    EXPECT_TRUE(popup->getIsShow()) << "sending leaves the share popup open";
+
+    popup->pushClose(nullptr, Touch::kEnded);
+    seconds(1.0f);
+    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_NE(fever(), Fever::kFeverNone) << "closing starts the daily fever";
+    waitFeverOut();
+
+    // The same day again: counted, no fever, and the popup promises none.
+    shareFromCamera("もう一枚");
+    EXPECT_EQ(gm->getShareCount(), 2);
+    EXPECT_EQ(sharePages(), 2);
+    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_EQ(fever(), Fever::kFeverNone);
+    EXPECT_EQ(shareText(popup), "");
+}
+
+TEST_F(SharePlay, TheBonusComesBackAfterMidnightAndAClockSetBackGetsNothing) {
+    shareFromCamera("一日目");
+    waitFeverOut();
+    const long used = static_cast<long>(engine::WallClock::nowSeconds());
+    ASSERT_GT(gm->getDailyShareRecoverTime(), used);
+
+    // Back by two days: nothing.
+    engine::WallClock::setFixed(static_cast<double>(used - 2 * 86400));
+    shareFromCamera("過去から");
+    EXPECT_EQ(fever(), Fever::kFeverNone);
+    EXPECT_FALSE(gm->getFeverReserved());
+
+    // The next day: the bonus again.
+    engine::WallClock::setFixed(static_cast<double>(gm->getDailyShareRecoverTime() + 60));
+    shareFromCamera("二日目");
+    EXPECT_NE(fever(), Fever::kFeverNone);
+    EXPECT_EQ(gm->getShareCount(), 3);
+}
+
+TEST_F(SharePlay, ACancelledComposerSendsNothingAndLeavesTheSharePopupOpen) {
+    PopupShare* popup = scene->getSharePopup();
+    scene->pushCamera();
+    seconds(0.8f);
+    popup->pushFacebook(nullptr, Touch::kEnded);
+    seconds(0.6f);
+    ASSERT_TRUE(popup->getShareAlert()->isCsbVisible());
+    EXPECT_EQ(host->getTextField().getText(), "") << "Facebook starts empty";
+    popup->getShareAlert()->pushCancel();
+    seconds(1.0f);
+    EXPECT_FALSE(popup->getShareAlert()->isCsbVisible());
+    EXPECT_FALSE(host->getTextField().isVisible());
+    EXPECT_TRUE(popup->getIsShow());
+    EXPECT_EQ(sharePages(), 0);
+    EXPECT_EQ(gm->getShareCount(), 0);
+
+    popup->pushScreenshotSave(nullptr, Touch::kEnded);
+    seconds(0.2f);
+    int photos = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("photos"), ec)) photos += entry.is_regular_file();
+    EXPECT_EQ(photos, 1);
+}
+
+TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCard) {
+    PopupSprout* card = scene->getPopupSprout();
+    ASSERT_NE(card, nullptr);
+    auto& base = gm->getBaseMap().begin()->second;
+    base.secretText = "ひみつのことば";
+    base.notIncludeCompRate = 0;
+    card->setCanShow(false);
+    card->show(base.id, PopupSprout::kModeNew, 0);
+    seconds(1.0f);
+    engine::Node* text = card->getCsb()->getChildByName("//text_special");
+    engine::Node* mosaic = card->getCsb()->getChildByName("//special_mosaic");
+    ASSERT_TRUE(text && mosaic);
+    EXPECT_TRUE(card->getCsb()->getChildByName("//btn_share")->isVisible());
+
+    card->pushShare(nullptr, Touch::kEnded);
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(mosaic->isVisible());
+    seconds(0.8f);
+    PopupShare* popup = card->getSharePopup();
+    ASSERT_TRUE(popup->getIsShow());
+    EXPECT_EQ(popup->getMode(), PopupShare::kShareModeNewSprout);
+    EXPECT_EQ(shareText(popup), gm->getWord("popupShareFeverText"));
+    popup->pushTwitter(nullptr, Touch::kEnded);
+    seconds(0.6f);
+    popup->getShareAlert()->pushSend();
+    seconds(0.6f);
+    popup->pushClose(nullptr, Touch::kEnded);
+    seconds(1.0f);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(mosaic->isVisible());
+    EXPECT_TRUE(gm->getFeverReserved()) << "the card, not the share popup, hands the fever on";
+    EXPECT_EQ(fever(), Fever::kFeverNone);
+
+    card->pushClose(nullptr, Touch::kEnded);
+    seconds(1.0f);
+    EXPECT_NE(fever(), Fever::kFeverNone);
+}
+
+}  // namespace
