@@ -1,4 +1,5 @@
 #include "scene/LaboScene.h"
+#include "scene/BookScene.h"
 #include "scene/MainScene.h"
 #include "scene/RecordScene.h"
 #include "scene/MainSceneNodes.h"
@@ -544,6 +545,9 @@ void LaboScene::onMoveScene(int target) {
             break;
         case kSceneRecord:
             next = RecordScene::createScene();
+            break;
+        case kSceneBook:
+            next = BookScene::createScene();
             break;
         default:
             break;

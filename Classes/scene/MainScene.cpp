@@ -12,6 +12,7 @@
 #include "scene/RecordScene.h"
 #include "scene/ButtonVex.h"
 #include "util/ShareUtil.h"
+#include "scene/BookScene.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/StringUtil.h"
@@ -521,13 +522,16 @@ void MainScene::onMoveScene(int target) {
 
     engine::Scene* next = nullptr;
     switch (target) {
-        // The book and ranking screens join here as they are built.
         case kSceneLabo:
             next = LaboScene::createScene();
             break;
         case kSceneRecord:
             next = RecordScene::createScene();
             break;
+        case kSceneBook:
+            next = BookScene::createScene();
+            break;
+        // The ranking screen joins here once it is built.
         default:
             break;
     }

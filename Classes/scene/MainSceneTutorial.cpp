@@ -24,11 +24,12 @@ constexpr HeaderButton kHeaderButtons[] = {
 }  // namespace
 
 bool MainScene::isSceneAvailable(int sceneType) {
-    // The book and ranking screens are not built yet.
+    // The ranking screen is not built yet.
     switch (sceneType) {
         case kSceneMain:
         case kSceneLabo:
         case kSceneRecord:
+        case kSceneBook:
             return true;
         default:
             return false;

@@ -5,6 +5,7 @@
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupTrophy.h"
+#include "scene/BookScene.h"
 #include "scene/LaboScene.h"
 #include "scene/MainScene.h"
 #include "util/CsbUtil.h"
@@ -499,6 +500,9 @@ void RecordScene::onMoveScene(int target) {
             break;
         case kSceneLabo:
             next = LaboScene::createScene();
+            break;
+        case kSceneBook:
+            next = BookScene::createScene();
             break;
         default:
             break;

@@ -2,8 +2,8 @@
 # Draws every sprout kind of the catalogue and renders the pictures the game loads:
 #   pirrin/original/pirrin_NNN.png   the card and book picture (360 x 570)
 #   pirrin/main/pirrin_NNN.png       the field picture (120 x 190, bottom centre at the hole)
-#   pirrin/book/pirrin_NNN_1.png     the book's "not found yet" silhouette
-#   pirrin/book/pirrin_NNN_0.png     the book's locked silhouette
+#   pirrin/book/pirrin_NNN_1.png     the book's "not found yet" silhouette (360 x 570, over the card picture)
+#   pirrin/book/pirrin_NNN_0.png     the book's locked silhouette (360 x 570)
 #   thumb/thumb_GG_2.jpg             the card background of each laboratory grade (GG = grade - 1)
 # NNN is the sprout id - 1. Each kind is composed from kinds.tsv (shape, face, colours, accessories) and the SVG
 # fragments in parts/; the composed SVG sources are kept in the work folder given as the fifth argument.
@@ -124,8 +124,8 @@ for id in $(catalogue_ids); do
   rsvg-convert --format=png -w 120 -h 190 -o "$out/pirrin/main/pirrin_$n.png" "$work/pirrin_$n.svg"
   silhouette "$work/pirrin_$n.svg" "#c9b99a" 0 >"$work/pirrin_${n}_1.svg"
   silhouette "$work/pirrin_$n.svg" "#9a8f80" 1 >"$work/pirrin_${n}_0.svg"
-  rsvg-convert --format=png -o "$out/pirrin/book/pirrin_${n}_1.png" "$work/pirrin_${n}_1.svg"
-  rsvg-convert --format=png -o "$out/pirrin/book/pirrin_${n}_0.png" "$work/pirrin_${n}_0.svg"
+  rsvg-convert --format=png -w 360 -h 570 -o "$out/pirrin/book/pirrin_${n}_1.png" "$work/pirrin_${n}_1.svg"
+  rsvg-convert --format=png -w 360 -h 570 -o "$out/pirrin/book/pirrin_${n}_0.png" "$work/pirrin_${n}_0.svg"
   count=$((count + 1))
 done
 [ "$count" -gt 0 ] || fail "no sprout kinds in $master/base.tsv"

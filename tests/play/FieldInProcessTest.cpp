@@ -156,11 +156,12 @@ TEST_F(LaunchedField, LeavingSavesOnlyAfterTheMinimumStay) {
     const float minimum = VDUtil::MasterValues::parameter("mainSceneSaveDataTime");
     ASSERT_GT(minimum, 0.5f);
     ASSERT_TRUE(GameManager::isFirstGame());
-    scene->moveScene(SceneVex::kSceneBook);
+    // A change to no screen runs the field's hand-over and leaves the field running, so it can be asked twice.
+    scene->moveScene(SceneVex::kSceneNone);
     EXPECT_TRUE(GameManager::isFirstGame()) << "left within the minimum stay: nothing saved";
 
     frames(static_cast<int>(minimum / kFrame) + 2);
-    scene->moveScene(SceneVex::kSceneBook);
+    scene->moveScene(SceneVex::kSceneNone);
     EXPECT_FALSE(GameManager::isFirstGame());
     EXPECT_EQ(GameManager::getInstance()->getLastUpdateTime(), engine::WallClock::nowSeconds());
 }

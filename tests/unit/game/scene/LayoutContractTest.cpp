@@ -88,8 +88,23 @@ const std::map<std::string, Contract>& contracts() {
         for (int grade = 1; grade <= 14; ++grade) {
             char name[40];
             std::snprintf(name, sizeof name, "background/bg_%02d.csb", grade - 1);
-            t[name] = {{"base", "mask/ad", "mask/bg_text/text_ad"}, {}};
+            t[name] = {{"base", "mask/ad", "mask/bg_text/text_ad"}, {"bg_stop", "bg_close", "bg_open"}};
         }
+        t["background/bg_lock.csb"] = {{"base"}, {"bg_stop"}};
+        Contract book{{"fade", "fade_front", "list_view", "panel_detail/detail/text_per"}, {}};
+        book.nodes.insert(book.nodes.end(), header.begin(), header.end());
+        t["book_scene.csb"] = book;
+        Contract detail{{"bg", "pirrin_main", "node_back/pirrin_current", "btn_left", "btn_right", "btn_detail",
+                         "text_per", "info_0/info_0_text_num", "info_0/info_0_text_name", "info_0/info_0_text_date",
+                         "info_0/info_0_text_get"},
+                        {"scroll_left", "scroll_right"}};
+        for (int i = 0; i < 8; ++i) detail.nodes.push_back("node_back/pirrin_" + std::to_string(i));
+        for (int i = 1; i <= 2; ++i)
+            for (const char* field : {"text_num", "text_name", "text_description"})
+                detail.nodes.push_back("info_" + std::to_string(i) + "/info_" + std::to_string(i) + "_" + field);
+        t["book_detail.csb"] = detail;
+        t["book_contents.csb"] = {{"selected", "text_num", "text_name", "btn"}, {}};
+        t["book_contents_ad.csb"] = {{"text_description", "text_name", "btn"}, {}};
         return t;
     }();
     return table;
