@@ -6,6 +6,10 @@
 
 #include "engine/EngineThreadQueue.h"
 #include "engine/HostBridge.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+
+#include <chrono>
 
 namespace host {
 
@@ -49,9 +53,34 @@ DesktopHost::DesktopHost(Config config)
               [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds),
       m_ads(m_config.writableDir + "ads.jsonl", m_config.houseAdsPath.empty()
                                                     ? InstallLayout::current().resourcesDir + "houseAds/house_ads.json"
-                                                    : m_config.houseAdsPath) {}
+                                                    : m_config.houseAdsPath) {
+    if (!m_config.rankingUrl.empty()) {
+        m_remoteRanking = std::make_unique<RemoteRankingService>(
+            RemoteRankingService::Config{m_config.rankingUrl, m_config.writableDir},
+            m_browser,
+            RemoteRankingService::Answers{
+                [](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
+                [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
+                [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); }});
+    }
+}
 
 DesktopHost::~DesktopHost() { unregisterAll(); }
+
+void DesktopHost::finishNetworkWork(double seconds) {
+    if (!m_remoteRanking) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_remoteRanking->hasRequestsInFlight()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            engine::Log::warning("ranking: answers still on their way at exit are given up");
+            return;
+        }
+        engine::EngineThreadQueue::getInstance().drain();
+        waitIdle();
+        engine::HttpClient::getInstance()->waitForTransfers(0.01);
+    }
+    engine::EngineThreadQueue::getInstance().drain();
+}
 
 const std::vector<DesktopHost::MethodKey>& DesktopHost::getMethods() {
     static const std::vector<MethodKey> methods = {
@@ -167,24 +196,30 @@ void DesktopHost::registerAll() {
     reg("getBrightnessLevel", "()F", [this](const HostArgs&) { return HostValue(m_sensors.getBrightnessLevel()); });
     reg("isSoundVolumeMax", "()Z", [this](const HostArgs&) { return HostValue(m_sensors.isSoundVolumeMax()); });
 
+    // With an address configured the ranking service for many players answers, else the local one.
     reg("presentRanking", "()V", [this, none](const HostArgs&) {
-        m_ranking.presentRanking();
+        if (m_remoteRanking) m_remoteRanking->presentRanking();
+        else m_ranking.presentRanking();
         return none;
     });
     reg("updateUserName", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_ranking.updateUserName(arg(a, 0));
+        if (m_remoteRanking) m_remoteRanking->updateUserName(arg(a, 0));
+        else m_ranking.updateUserName(arg(a, 0));
         return none;
     });
     reg("getRankingList", "()V", [this, none](const HostArgs&) {
-        m_ranking.getRankingList();
+        if (m_remoteRanking) m_remoteRanking->getRankingList();
+        else m_ranking.getRankingList();
         return none;
     });
     reg("sendRanking", "(" + kString + "J)V", [this, none](const HostArgs& a) {
-        m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
+        if (m_remoteRanking) m_remoteRanking->sendRanking(arg(a, 0), argInt64(a, 1));
+        else m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
         return none;
     });
     reg("getRankingDetail", "(" + kString + "I)V", [this, none](const HostArgs& a) {
-        m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
+        if (m_remoteRanking) m_remoteRanking->getRankingDetail(arg(a, 0), argInt(a, 1));
+        else m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
         return none;
     });
 

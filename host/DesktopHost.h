@@ -1,6 +1,7 @@
 // DesktopHost: the app around the game, for a Linux desktop. It owns every host service (browser, message box,
 // text field, analytics, notifications, sensors, ranking service, sharing, rewarded video, the ad networks, the
-// service thread they answer on) and registers one closure per host method in engine::HostBridge under the host class name
+// service thread they answer on; the ranking host methods go to the ranking service for many players when an
+// address is configured, else to the local file service) and registers one closure per host method in engine::HostBridge under the host class name
 // (SPROUT_HOST_CLASS), with the names and signatures the game calls. Answers go back through the game's native
 // callbacks (NativeCallbacks), from the service thread.
 //
@@ -15,6 +16,7 @@
 #include "LocalRankingService.h"
 #include "MessageBoxHost.h"
 #include "NotificationSchedule.h"
+#include "RemoteRankingService.h"
 #include "RewardedVideoPlayer.h"
 #include "ServiceThread.h"
 #include "ShareService.h"
@@ -35,6 +37,7 @@ public:
         std::string sysRoot = "/sys";
         double videoSeconds = 3.0;
         std::string houseAdsPath;                      // empty: the build's Resources/houseAds/house_ads.json
+        std::string rankingUrl;                        // empty: the local file ranking service
     };
     struct MethodKey {
         std::string name;
@@ -56,6 +59,9 @@ public:
         m_ads.advance(seconds);
     }
     void waitIdle() { m_thread.waitIdle(); }
+    // On the way out, with the frame loop stopped: lets the network answers still on their way arrive and be
+    // handled (the score the background sequence sent, and the registration it may wait for), at most `seconds`.
+    void finishNetworkWork(double seconds);
 
     Browser& getBrowser() { return m_browser; }
     MessageBoxHost& getMessageBox() { return m_messageBox; }
@@ -64,6 +70,8 @@ public:
     NotificationSchedule& getNotifications() { return m_notifications; }
     DeviceSensors& getSensors() { return m_sensors; }
     LocalRankingService& getRanking() { return m_ranking; }
+    // The ranking service for many players, or null when the local one serves.
+    RemoteRankingService* getRemoteRanking() { return m_remoteRanking.get(); }
     ShareService& getShare() { return m_share; }
     RewardedVideoPlayer& getVideo() { return m_video; }
     AdService& getAds() { return m_ads; }
@@ -79,6 +87,7 @@ private:
     NotificationSchedule m_notifications;
     DeviceSensors m_sensors;
     LocalRankingService m_ranking;
+    std::unique_ptr<RemoteRankingService> m_remoteRanking;
     ShareService m_share;
     RewardedVideoPlayer m_video;
     AdService m_ads;

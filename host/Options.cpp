@@ -47,6 +47,17 @@ std::string displayAddress(const std::string& url) {
     return url.substr(0, start) + url.substr(at + 1);
 }
 
+bool isWebAddress(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    const std::string name = url.substr(0, scheme);
+    if (name != "http" && name != "https") return false;
+    if (url.size() <= scheme + 3) return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Options::defaultDataDir() {
@@ -59,6 +70,7 @@ std::string Options::defaultDataDir() {
 OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
     o.dataDir = Options::defaultDataDir();
     o.masterUrl = defaultMasterUrl();
+    o.rankingUrl = SPROUT_RANKING_URL;
     auto fail = [](std::string message) { return OptionsResult{false, std::move(message)}; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -86,6 +98,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--master-url") {
             if (!value(v) || v.empty()) return fail("--master-url needs an address");
             o.masterUrl = v;
+        } else if (a == "--ranking-url") {
+            if (!value(v) || !isWebAddress(v)) return fail("--ranking-url needs an http:// or https:// address");
+            o.rankingUrl = v;
         } else if (a == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.scriptPath = v;
@@ -131,6 +146,11 @@ std::string helpText() {
     t += "  --data-dir DIR      the writable directory (database, settings, log, schedule);\n";
     t += "                      created if missing (default: " + Options::defaultDataDir() + ")\n";
     t += "  --master-url URL    master-data base address (default: " + displayAddress(defaultMasterUrl()) + ")\n";
+    t += "  --ranking-url URL   the ranking service for many players (server/ranking); the player registers\n";
+    t += "                      once, its id and token kept in DATA-DIR/ranking_account.json (default: " +
+         (std::string(SPROUT_RANKING_URL).empty() ? std::string("none, the local ranking service in ranking.json")
+                                                  : displayAddress(SPROUT_RANKING_URL)) +
+         ")\n";
     t += "  --headless          no window and no sound device; frames run as fast as they can\n";
     t += "                      with the fixed frame delta (default: off, play in a window); a frame\n";
     t += "                      is drawn only when a screenshot or the game's own capture needs it\n";

@@ -14,6 +14,7 @@ struct Options {
     std::string masterUrl;     // the master-data base address
     std::string scriptPath;    // empty: no play script
     std::string photosDir;     // empty: "photos/" in the data directory
+    std::string rankingUrl;    // the ranking service for many players; empty: the local file service
     bool headless = false;
     // Headless frames are drawn only when a screenshot or a capture looks at them, unless this is set.
     bool drawEveryFrame = false;

@@ -260,6 +260,7 @@ public:
     void quit() {
         enterBackground();
         m_desktop.waitIdle();
+        m_desktop.finishNetworkWork(15.0);
     }
 
 private:
@@ -485,6 +486,7 @@ int runSprout(const std::vector<std::string>& args) {
     DesktopHost::Config config;
     config.writableDir = options.dataDir;
     config.photosDir = options.photosDir;
+    config.rankingUrl = options.rankingUrl;
     DesktopHost desktop(config);
     desktop.getSensors().setVolumeProbe([] {
         auto* audio = engine::AudioEngine::getInstance();

@@ -1,4 +1,4 @@
-// The engine's HTTP client: GET requests run on one network worker thread (libcurl's multi interface, every
+// The engine's HTTP client: requests (GET, and POST or PUT with a body) run on one network worker thread (libcurl's multi interface, every
 // transfer at once), and each completion callback runs later on the engine thread, posted through
 // EngineThreadQueue, so it may touch nodes and game state. Nothing here blocks the engine thread on the network.
 //
@@ -27,6 +27,9 @@ namespace engine {
 
 struct HttpRequest {
     std::string url;
+    // "GET", "POST" or "PUT"; only GET reads file:// addresses. POST and PUT send `body` as it stands.
+    std::string method = "GET";
+    std::string body;
     // Extra request headers, sent as given.
     std::vector<std::pair<std::string, std::string>> headers;
     // Override the client's defaults for this request (seconds; 0 or less means no limit for the total).

@@ -147,11 +147,12 @@ void post(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) 
     job->easy.reset();
     job->headerList.reset();
     const HttpResponse& r = job->response;
+    const char* method = job->request.method.c_str();
     if (!r.isSuccess()) {
-        Log::warning("HttpClient: GET %s%s%s failed: %s", r.url.c_str(), job->request.tag.empty() ? "" : " for ",
+        Log::warning("HttpClient: %s %s%s%s failed: %s", method, r.url.c_str(), job->request.tag.empty() ? "" : " for ",
                      job->request.tag.c_str(), r.errorText.c_str());
     } else {
-        Log::debug("HttpClient: GET %s -> %ld (%zu bytes)", r.url.c_str(), r.statusCode, r.body.size());
+        Log::debug("HttpClient: %s %s -> %ld (%zu bytes)", method, r.url.c_str(), r.statusCode, r.body.size());
     }
     EngineThreadQueue::getInstance().post([state, job] {
         {
@@ -225,7 +226,18 @@ bool setUpTransfer(Job& job) {
         job.headerList.release();
         job.headerList.reset(grown);
     }
-    const bool ok =
+    const std::string& method = job.request.method;
+    bool ok = true;
+    if (method == "POST" || method == "PUT") {
+        ok = curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.request.body.data()) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(job.request.body.size())) == CURLE_OK &&
+             (method == "POST" || curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT") == CURLE_OK);
+    } else if (method != "GET") {
+        failJob(job, "unsupported method " + method);
+        return false;
+    }
+    ok = ok &&
         curl_easy_setopt(easy, CURLOPT_URL, job.request.url.c_str()) == CURLE_OK &&
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
@@ -434,7 +446,11 @@ void HttpClient::workerLoop() {
             if (job->cancelled) continue;
             const std::string& url = job->request.url;
             if (startsWithNoCase(url, "file://")) {
-                readFile(*job);
+                if (job->request.method == "GET") {
+                    readFile(*job);
+                } else {
+                    failJob(*job, "file addresses are only read (GET)");
+                }
                 post(state, job);
             } else if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
                 failJob(*job, url.empty() ? "empty address" : "unsupported address (http, https and file only)");

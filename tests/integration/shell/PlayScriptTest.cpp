@@ -118,13 +118,15 @@ TEST(Options, DefaultsOverridesAndErrors) {
     host::Options o;
     ASSERT_TRUE(host::parseOptions({}, o).ok);
     EXPECT_EQ(o.masterUrl, SPROUT_MASTER_URL);
+    EXPECT_EQ(o.rankingUrl, SPROUT_RANKING_URL);
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_EQ(o.dataDir.back(), '/');
 
     host::Options p;
     auto r = host::parseOptions({"--headless", "--data-dir", "/tmp/x", "--master-url", "http://127.0.0.1:1/m",
-                                 "--script", "s.txt", "--seed", "42", "--clock", "1700000000", "--fps", "60"},
+                                 "--script", "s.txt", "--seed", "42", "--clock", "1700000000", "--fps", "60",
+                                 "--ranking-url", "https://ranking.example/"},
                                 p);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(p.headless);
@@ -134,10 +136,12 @@ TEST(Options, DefaultsOverridesAndErrors) {
     EXPECT_EQ(*p.seed, 42u);
     EXPECT_DOUBLE_EQ(*p.clock, 1700000000.0);
     EXPECT_DOUBLE_EQ(p.frameDelta, 1.0 / 60.0);
+    EXPECT_EQ(p.rankingUrl, "https://ranking.example/");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--seed", "-3"}, {"--seed"}, {"--clock", "yesterday"}, {"--clock", "-5"}, {"--data-dir"},
-        {"--window-size", "10x10"}, {"--fps", "0"}, {"--frobnicate"}};
+        {"--window-size", "10x10"}, {"--fps", "0"}, {"--frobnicate"}, {"--ranking-url"},
+        {"--ranking-url", "file:///tmp/x"}, {"--ranking-url", "http://"}, {"--ranking-url", "http://a b"}};
     for (const auto& args : bad) {
         host::Options q;
         EXPECT_FALSE(host::parseOptions(args, q).ok) << args[0];
@@ -162,7 +166,8 @@ TEST(Options, ClockTimesOutsideTheYears1970To9999AreRefusedByValue) {
 TEST(Options, HelpListsEveryOptionWithDefaultsAndNoSecret) {
     const std::string help = host::helpText();
     for (const char* option : {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock",
-                               "--notify-due", "--help", "--version", "--fps", "--window-size", "--photos-dir"})
+                               "--notify-due", "--help", "--version", "--fps", "--window-size", "--photos-dir",
+                               "--ranking-url"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* command : {"wait SECONDS", "frames N", "wait-scene NAME [TIMEOUT]", "touch X Y",
                                 "drag X1 Y1 X2 Y2 [SECONDS]", "tap NODE", "key NAME", "background", "foreground",

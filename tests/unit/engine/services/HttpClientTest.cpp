@@ -260,6 +260,29 @@ TEST_F(HttpClientTest, RequestHeadersAreSent) {
     EXPECT_EQ(server.requests().at(0).query, "sid=12");
 }
 
+TEST_F(HttpClientTest, PostAndPutSendTheirBodiesAndOtherMethodsAreRefused) {
+    server.setHandler("/echo", [](const HttpTestServer::Request& r) { return Response::ok(r.method + " " + r.body); });
+    for (const std::string method : {"POST", "PUT"}) {
+        HttpRequest request;
+        request.url = server.url("/echo");
+        request.method = method;
+        request.body = "{\"score\":\"12\"}";
+        request.headers = {{"Content-Type", "application/json"}};
+        EXPECT_EQ(fetch(std::move(request)).getBodyAsString(), method + " {\"score\":\"12\"}");
+    }
+    HttpRequest empty;
+    empty.url = server.url("/echo");
+    empty.method = "POST";
+    EXPECT_EQ(fetch(std::move(empty)).getBodyAsString(), "POST ");
+    HttpRequest odd;
+    odd.url = server.url("/echo");
+    odd.method = "DELETE";
+    const HttpResponse refused = fetch(std::move(odd));
+    EXPECT_FALSE(refused.isSuccess());
+    EXPECT_NE(refused.errorText.find("unsupported method"), std::string::npos);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
 TEST_F(HttpClientTest, OversizedResponsesFail) {
     server.setResponse("/big", Response::ok(std::string(100000, 'b')));
     client.setMaxResponseSize(1000);

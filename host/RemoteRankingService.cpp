@@ -1,0 +1,315 @@
+#include "RemoteRankingService.h"
+
+#include "Browser.h"
+#include "HostFiles.h"
+
+#include "engine/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+using nlohmann::json;
+
+std::string dumpAnswer(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// One path segment, with everything but the unreserved characters percent-encoded.
+std::string encodeSegment(const std::string& text) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool isHex(const std::string& s, std::size_t length) {
+    if (s.size() != length) return false;
+    for (unsigned char c : s)
+        if (!std::isxdigit(c)) return false;
+    return true;
+}
+
+// Writes a file only its owner may read: a temporary file made with mode 0600, then renamed over the old one.
+bool writeOwnerOnlyFile(const std::string& path, const std::string& content) {
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t written = 0;
+    while (ok && written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n <= 0) ok = false;
+        else written += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+json readAccounts(const std::string& path) {
+    json doc = json::object();
+    if (auto text = readWholeFile(path)) {
+        doc = json::parse(*text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            engine::Log::warning("ranking: %s is unreadable; a new player will be registered", path.c_str());
+            doc = json::object();
+        }
+    }
+    if (!doc.contains("accounts") || !doc["accounts"].is_object()) doc["accounts"] = json::object();
+    return doc;
+}
+
+}  // namespace
+
+RemoteRankingService::RemoteRankingService(Config config, Browser& browser, Answers answers,
+                                           engine::HttpClient* client)
+    : m_config(std::move(config)),
+      m_browser(browser),
+      m_answers(std::move(answers)),
+      m_client(client),
+      m_accountPath(m_config.writableDir + kAccountFile) {
+    while (!m_config.baseUrl.empty() && m_config.baseUrl.back() == '/') m_config.baseUrl.pop_back();
+    loadAccount();
+    engine::Log::info("ranking: using the ranking service at %s", m_config.baseUrl.c_str());
+}
+
+RemoteRankingService::~RemoteRankingService() {
+    *m_alive = false;
+    for (const uint64_t id : m_inFlight) m_client->cancel(id);
+}
+
+void RemoteRankingService::loadAccount() {
+    struct stat st {};
+    if (::stat(m_accountPath.c_str(), &st) != 0) return;
+    // The token is a secret: a file others could read is made private again before it is used.
+    if ((st.st_mode & 077) != 0) {
+        engine::Log::warning("ranking: %s was readable by others; made private", m_accountPath.c_str());
+        ::chmod(m_accountPath.c_str(), 0600);
+    }
+    const json doc = readAccounts(m_accountPath);
+    const auto& accounts = doc["accounts"];
+    if (!accounts.contains(m_config.baseUrl) || !accounts[m_config.baseUrl].is_object()) return;
+    const json& entry = accounts[m_config.baseUrl];
+    const std::string id = entry.value("id", std::string());
+    const std::string token = entry.value("token", std::string());
+    if (isHex(id, 16) && isHex(token, 32)) {
+        m_account = Account{id, token};
+    } else if (entry.contains("id") || entry.contains("token")) {
+        engine::Log::warning("ranking: the stored account for %s is malformed; a new player will be registered",
+                             m_config.baseUrl.c_str());
+    }
+    if (entry.contains("pendingName") && entry["pendingName"].is_string())
+        m_pendingName = entry["pendingName"].get<std::string>();
+}
+
+void RemoteRankingService::saveAccount() {
+    json doc = readAccounts(m_accountPath);
+    json entry = json::object();
+    if (m_account) {
+        entry["id"] = m_account->id;
+        entry["token"] = m_account->token;
+    }
+    if (m_pendingName) entry["pendingName"] = *m_pendingName;
+    if (entry.empty()) {
+        doc["accounts"].erase(m_config.baseUrl);
+    } else {
+        doc["accounts"][m_config.baseUrl] = entry;
+    }
+    if (!writeOwnerOnlyFile(m_accountPath, dumpAnswer(doc) + "\n"))
+        engine::Log::error("ranking: cannot write %s", m_accountPath.c_str());
+}
+
+void RemoteRankingService::forgetAccount(const char* why) {
+    if (!m_account) return;
+    engine::Log::warning("ranking: %s; a new player will be registered with the next request", why);
+    m_account.reset();
+    saveAccount();
+}
+
+std::string RemoteRankingService::describeFailure(const engine::HttpResponse& response) {
+    std::string text = response.errorText;
+    const json body = json::parse(response.getBodyAsString(), nullptr, false);
+    if (!body.is_discarded() && body.is_object() && body.contains("error") && body["error"].is_string())
+        text += ": " + body["error"].get<std::string>();
+    return text;
+}
+
+uint64_t RemoteRankingService::request(const std::string& method, const std::string& path, const std::string& body,
+                                       const Account* auth, const std::string& tag, Done done) {
+    engine::HttpRequest r;
+    r.url = m_config.baseUrl + path;
+    r.method = method;
+    r.body = body;
+    r.tag = tag;
+    r.connectTimeout = m_config.connectTimeoutSeconds;
+    r.timeout = m_config.timeoutSeconds;
+    r.headers.emplace_back("Accept", "application/json");
+    if (method != "GET") r.headers.emplace_back("Content-Type", "application/json");
+    if (auth) r.headers.emplace_back("Authorization", "Bearer " + auth->token);
+    const std::weak_ptr<bool> alive = m_alive;
+    auto id = std::make_shared<uint64_t>(0);
+    *id = m_client->send(std::move(r), [this, alive, id, done = std::move(done)](const engine::HttpResponse& response) {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        m_inFlight.erase(*id);
+        done(response);
+    });
+    m_inFlight.insert(*id);
+    return *id;
+}
+
+void RemoteRankingService::withAccount(std::function<void(const Account*)> op) {
+    if (m_account) {
+        const Account account = *m_account;
+        op(&account);
+        return;
+    }
+    m_waiting.push_back(std::move(op));
+    if (m_registering) return;
+    m_registering = true;
+    request("POST", "/v1/players", "", nullptr, "ranking registration", [this](const engine::HttpResponse& response) {
+        m_registering = false;
+        if (response.isSuccess()) {
+            const json body = json::parse(response.getBodyAsString(), nullptr, false);
+            const std::string id = body.is_object() ? body.value("id", std::string()) : std::string();
+            const std::string token = body.is_object() ? body.value("token", std::string()) : std::string();
+            if (isHex(id, 16) && isHex(token, 32)) {
+                m_account = Account{id, token};
+                saveAccount();
+                engine::Log::info("ranking: registered as player %s", id.c_str());
+            } else {
+                engine::Log::error("ranking: the service's registration answer is malformed");
+            }
+        } else {
+            engine::Log::warning("ranking: cannot register at %s: %s", m_config.baseUrl.c_str(),
+                                 describeFailure(response).c_str());
+        }
+        auto waiting = std::move(m_waiting);
+        m_waiting.clear();
+        const std::optional<Account> account = m_account;
+        for (auto& op : waiting) op(account ? &*account : nullptr);
+    });
+}
+
+void RemoteRankingService::sendPendingName() {
+    if (!m_pendingName || m_nameInFlight) return;
+    m_nameInFlight = true;
+    withAccount([this](const Account* account) {
+        if (!account) {
+            m_nameInFlight = false;
+            return;
+        }
+        const std::string name = *m_pendingName;
+        request("PUT", "/v1/players/" + account->id + "/name", dumpAnswer({{"name", name}}), account, "ranking name",
+                [this, name](const engine::HttpResponse& response) {
+                    m_nameInFlight = false;
+                    const bool refused = response.statusCode == 400;
+                    if (response.statusCode == 401) forgetAccount("the service does not know this player any more");
+                    if (response.isSuccess() || refused) {
+                        if (refused)
+                            engine::Log::warning("ranking: the name was refused: %s", describeFailure(response).c_str());
+                        // A newer name typed meanwhile stays to be sent.
+                        if (m_pendingName == name) m_pendingName.reset();
+                        saveAccount();
+                        sendPendingName();
+                    } else {
+                        engine::Log::warning("ranking: the name could not be sent (%s); it is sent again later",
+                                             describeFailure(response).c_str());
+                    }
+                });
+    });
+}
+
+void RemoteRankingService::presentRanking() {
+    std::string url = m_config.baseUrl + "/events";
+    if (!m_lastRankingId.empty()) {
+        url += '/';
+        url += encodeSegment(m_lastRankingId);
+        if (m_account) {
+            url += "?player=";
+            url += m_account->id;
+        }
+    }
+    m_browser.open(url);
+}
+
+void RemoteRankingService::updateUserName(const std::string& name) {
+    m_pendingName = name;
+    saveAccount();
+    sendPendingName();
+}
+
+void RemoteRankingService::getRankingList() {
+    sendPendingName();
+    withAccount([this](const Account* account) {
+        if (!account) {
+            if (m_answers.rankingList) m_answers.rankingList(dumpAnswer({{"error", "not registered"}}));
+            return;
+        }
+        request("GET", "/v1/players/" + account->id + "/ranks", "", nullptr, "ranking list",
+                [this](const engine::HttpResponse& response) {
+                    if (response.statusCode == 404) forgetAccount("the service does not know this player any more");
+                    const std::string text =
+                        response.isSuccess() ? response.getBodyAsString()
+                                             : dumpAnswer({{"error", describeFailure(response)}});
+                    if (m_answers.rankingList) m_answers.rankingList(text);
+                });
+    });
+}
+
+void RemoteRankingService::sendRanking(const std::string& rankingId, int64_t score) {
+    m_lastRankingId = rankingId;
+    sendPendingName();
+    auto fail = [this, rankingId](const std::string& why) {
+        if (m_answers.sendRanking)
+            m_answers.sendRanking(dumpAnswer({{"result", "error"}, {"ranking", {{"id", rankingId}}}, {"error", why}}));
+    };
+    withAccount([this, rankingId, score, fail](const Account* account) {
+        if (!account) {
+            fail("not registered");
+            return;
+        }
+        request("POST", "/v1/events/" + encodeSegment(rankingId) + "/scores",
+                dumpAnswer({{"score", std::to_string(score)}}), account, "ranking score",
+                [this, fail](const engine::HttpResponse& response) {
+                    if (response.statusCode == 401) forgetAccount("the service does not know this player any more");
+                    if (!response.isSuccess()) {
+                        fail(describeFailure(response));
+                        return;
+                    }
+                    if (m_answers.sendRanking) m_answers.sendRanking(response.getBodyAsString());
+                });
+    });
+}
+
+void RemoteRankingService::getRankingDetail(const std::string& rankingId, int limit) {
+    m_lastRankingId = rankingId;
+    std::string path = "/v1/events/" + encodeSegment(rankingId) + "/top";
+    if (limit > 0) path += "?limit=" + std::to_string(limit);
+    request("GET", path, "", nullptr, "ranking detail", [this](const engine::HttpResponse& response) {
+        const std::string text =
+            response.isSuccess() ? response.getBodyAsString() : dumpAnswer({{"error", describeFailure(response)}});
+        if (m_answers.rankingDetail) m_answers.rankingDetail(text);
+    });
+}
+
+}  // namespace host

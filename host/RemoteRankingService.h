@@ -1,0 +1,102 @@
+// RemoteRankingService: the ranking service for many players (server/ranking/README.md has its contract), spoken
+// to over HTTP through the engine's HTTP client. The desktop host uses it instead of the local file service when
+// it is given an address (`--ranking-url`, or the build setting SPROUT_RANKING_URL); the host methods and the
+// answers the game reads stay the same, since the service answers in the game's formats and those answers are
+// passed on as they come.
+//
+// The player registers once per service address; the id and the token are kept in "ranking_account.json" in the
+// writable directory, readable by the owner only. The token is a secret: it goes only into the Authorization
+// header, never into a log line or an address. When the service no longer knows the player (its data was reset),
+// the account is forgotten and the next request registers again. A name that could not be sent is kept there
+// too and sent again with the next request. Every "sendRanking" is answered, with the service's answer or with
+// {"result":"error",...}, so the game never waits for nothing; a failed list or detail request is answered with
+// {"error":"..."}, which the game ignores. The game sends its whole score again later, so nothing is lost.
+//
+// Owns the account and the requests in flight (cancelled on destruction). Engine thread only: the host methods
+// are called there and the HTTP client's completions run there (headless frames wait for the client's transfers,
+// so a scripted run sees the answers at the same frames every time).
+#pragma once
+
+#include "engine/HttpClient.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class Browser;
+
+class RemoteRankingService {
+public:
+    struct Answers {
+        std::function<void(std::string)> sendRanking;
+        std::function<void(std::string)> rankingList;
+        std::function<void(std::string)> rankingDetail;
+    };
+    struct Config {
+        std::string baseUrl;      // http:// or https://, without a trailing '/'
+        std::string writableDir;  // ends with '/'
+        double connectTimeoutSeconds = 3.0;
+        double timeoutSeconds = 10.0;
+    };
+
+    static constexpr const char* kAccountFile = "ranking_account.json";
+
+    RemoteRankingService(Config config, Browser& browser, Answers answers,
+                         engine::HttpClient* client = engine::HttpClient::getInstance());
+    ~RemoteRankingService();
+    RemoteRankingService(const RemoteRankingService&) = delete;
+    RemoteRankingService& operator=(const RemoteRankingService&) = delete;
+
+    void presentRanking();
+    void updateUserName(const std::string& name);
+    void getRankingList();
+    void sendRanking(const std::string& rankingId, int64_t score);
+    void getRankingDetail(const std::string& rankingId, int limit);
+
+    // Whether a request (or the registration it waits for) has not had its answer handled yet.
+    bool hasRequestsInFlight() const { return m_registering || !m_inFlight.empty(); }
+
+    const std::string& getAccountPath() const { return m_accountPath; }
+    // The registered player's id at this service, empty before registration.
+    std::string getPlayerId() const { return m_account ? m_account->id : std::string(); }
+
+private:
+    struct Account {
+        std::string id;
+        std::string token;
+    };
+    using Done = std::function<void(const engine::HttpResponse&)>;
+
+    void loadAccount();
+    void saveAccount();
+    void forgetAccount(const char* why);
+    // Runs `op` with the account, registering first when there is none; `op(nullptr)` when registering failed.
+    void withAccount(std::function<void(const Account*)> op);
+    uint64_t request(const std::string& method, const std::string& path, const std::string& body,
+                     const Account* auth, const std::string& tag, Done done);
+    void sendPendingName();
+    // What the service said went wrong, for the answer texts and the log.
+    static std::string describeFailure(const engine::HttpResponse& response);
+
+    Config m_config;
+    Browser& m_browser;
+    Answers m_answers;
+    engine::HttpClient* m_client;
+    std::string m_accountPath;
+    std::optional<Account> m_account;
+    std::optional<std::string> m_pendingName;
+    bool m_registering = false;
+    bool m_nameInFlight = false;
+    std::vector<std::function<void(const Account*)>> m_waiting;
+    std::string m_lastRankingId;
+    std::set<uint64_t> m_inFlight;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace host

@@ -1,0 +1,268 @@
+// The desktop host's client of the ranking service for many players, against a real HTTP server on 127.0.0.1
+// that answers as the service does: one registration kept private in the data folder, the token only in the
+// Authorization header, answers passed on unchanged, every score send answered even when the service fails, a
+// forgotten player registering again, a name kept until the service has it, the event page in the browser.
+#include "Browser.h"
+#include "HostFiles.h"
+#include "RemoteRankingService.h"
+
+#include "EngineQueuePump.h"
+#include "HttpTestServer.h"
+#include "LogCapture.h"
+#include "TempDir.h"
+
+#include "engine/EngineThreadQueue.h"
+#include "engine/HttpClient.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+using nlohmann::json;
+using sprout::test::HttpTestServer;
+using sprout::test::LogCapture;
+using sprout::test::pumpEngineQueueUntil;
+using sprout::test::TempDir;
+using Response = HttpTestServer::Response;
+
+namespace {
+
+const std::string kId = "0123456789abcdef";
+const std::string kToken = "fedcba9876543210fedcba9876543210";
+const std::string kRanks =
+    R"({"rankings":[{"ranking":{"id":"ev"},"order":{"rank":"2","name":"もやし","score":"7"}}]})";
+const std::string kTop = R"({"ranking":{"id":"ev"},"orders":[{"rank":"1","name":"A","score":"9"}]})";
+
+// The service's paths, with switches for its failures.
+struct FakeService {
+    HttpTestServer server;
+    std::atomic<int> registrations{0};
+    std::atomic<int> scoreStatus{200};
+    std::atomic<int> nameStatus{200};
+    std::atomic<bool> knowsPlayer{true};
+
+    FakeService() {
+        server.setHandler("/v1/players", [this](const HttpTestServer::Request&) {
+            ++registrations;
+            knowsPlayer = true;
+            return Response::withStatus(201, R"({"id":")" + kId + R"(","token":")" + kToken + R"("})",
+                                        "application/json");
+        });
+        server.setDefaultHandler([this](const HttpTestServer::Request& r) {
+            const bool authorised = knowsPlayer && r.header("Authorization") == "Bearer " + kToken;
+            if (r.method == "POST" && r.path == "/v1/events/ev/scores") {
+                if (!authorised) return Response::withStatus(401, R"({"error":"a valid token is needed"})");
+                if (scoreStatus != 200)
+                    return Response::withStatus(scoreStatus, R"({"error":"the ranking store is unavailable"})");
+                return Response::ok(R"({"result":"ok","ranking":{"id":"ev"},"score":")" +
+                                        json::parse(r.body)["score"].get<std::string>() + R"("})",
+                                    "application/json");
+            }
+            if (r.method == "PUT" && r.path == "/v1/players/" + kId + "/name") {
+                if (!authorised) return Response::withStatus(401, R"({"error":"a valid token is needed"})");
+                return Response::withStatus(nameStatus, R"({"result":"ok"})", "application/json");
+            }
+            if (r.method == "GET" && r.path == "/v1/players/" + kId + "/ranks")
+                return knowsPlayer ? Response::ok(kRanks, "application/json")
+                                   : Response::withStatus(404, R"({"error":"no such player"})");
+            if (r.method == "GET" && r.path == "/v1/events/ev/top") return Response::ok(kTop, "application/json");
+            return Response::withStatus(404, R"({"error":"no such path"})");
+        });
+    }
+};
+
+struct Collected {
+    std::mutex mutex;
+    std::vector<std::string> sends, lists, details;
+    std::size_t total() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sends.size() + lists.size() + details.size();
+    }
+};
+
+class RemoteRankingTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id()); }
+    void TearDown() override {
+        service.reset();
+        client.shutdown();
+        engine::EngineThreadQueue::getInstance().drain();
+    }
+
+    void start() {
+        service = std::make_unique<host::RemoteRankingService>(
+            host::RemoteRankingService::Config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0}, browser,
+            host::RemoteRankingService::Answers{
+                [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.sends.push_back(s); },
+                [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.lists.push_back(s); },
+                [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.details.push_back(s); }},
+            &client);
+    }
+    // Runs the engine queue until `count` answers have come in all.
+    void answers(std::size_t count) {
+        ASSERT_TRUE(pumpEngineQueueUntil([&] { return got.total() >= count; })) << got.total();
+    }
+    void settle() {
+        ASSERT_TRUE(pumpEngineQueueUntil([&] { return !service->hasRequestsInFlight(); }));
+    }
+    std::string accountFile() { return dir.path() + "/" + host::RemoteRankingService::kAccountFile; }
+
+    LogCapture log;
+    TempDir dir;
+    FakeService fake;
+    std::string opened = dir.file("opened.txt");
+    host::Browser browser{{"/bin/sh", "-c", "printf '%s\\n' \"$0\" >> '" + opened + "'"}};
+    engine::HttpClient client;
+    Collected got;
+    std::unique_ptr<host::RemoteRankingService> service;
+};
+
+TEST_F(RemoteRankingTest, RegistersOnceKeepsTheTokenPrivateAndPassesAnswersOn) {
+    start();
+    service->sendRanking("ev", 12);
+    service->getRankingList();
+    service->getRankingDetail("ev", 100);
+    answers(3);
+    EXPECT_EQ(fake.registrations, 1);
+    EXPECT_EQ(got.sends.at(0), R"({"result":"ok","ranking":{"id":"ev"},"score":"12"})");
+    EXPECT_EQ(got.lists.at(0), kRanks);
+    EXPECT_EQ(got.details.at(0), kTop);
+    EXPECT_EQ(service->getPlayerId(), kId);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(accountFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The token travels only in the Authorization header of writes, and is never logged.
+    for (const auto& r : fake.server.requests()) {
+        EXPECT_EQ(r.target.find(kToken), std::string::npos) << r.target;
+        EXPECT_EQ(r.body.find(kToken), std::string::npos) << r.body;
+        if (r.method == "GET") {
+            EXPECT_EQ(r.header("Authorization"), "");
+        }
+    }
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+    std::vector<std::string> targets;
+    for (const auto& r : fake.server.requests()) targets.push_back(r.method + " " + r.target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"GET /v1/events/ev/top?limit=100", "GET /v1/players/" + kId + "/ranks",
+                                                 "POST /v1/events/ev/scores", "POST /v1/players"}));
+
+    // A later start of the game uses the kept account: no second registration.
+    service.reset();
+    start();
+    service->sendRanking("ev", 13);
+    answers(4);
+    EXPECT_EQ(fake.registrations, 1);
+}
+
+TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) {
+    start();
+    fake.scoreStatus = 503;
+    service->sendRanking("ev", 5);
+    answers(1);
+    const json failed = json::parse(got.sends.at(0));
+    EXPECT_EQ(failed["result"], "error");
+    EXPECT_EQ(failed["ranking"]["id"], "ev");
+    EXPECT_NE(failed["error"].get<std::string>().find("unavailable"), std::string::npos);
+
+    // The service lost its data: the next write is refused, the account goes, the one after registers anew.
+    fake.scoreStatus = 200;
+    fake.knowsPlayer = false;
+    service->sendRanking("ev", 6);
+    answers(2);
+    EXPECT_EQ(json::parse(got.sends.at(1))["result"], "error");
+    EXPECT_EQ(service->getPlayerId(), "");
+    service->sendRanking("ev", 6);
+    answers(3);
+    EXPECT_EQ(fake.registrations, 2);
+    EXPECT_EQ(json::parse(got.sends.at(2))["score"], "6");
+
+    // No service at all: still answered, quickly.
+    service.reset();
+    std::filesystem::remove(accountFile());
+    service = std::make_unique<host::RemoteRankingService>(
+        host::RemoteRankingService::Config{"http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()),
+                                           dir.path() + "/", 2.0, 5.0},
+        browser,
+        host::RemoteRankingService::Answers{
+            [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.sends.push_back(s); },
+            [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.lists.push_back(s); },
+            [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.details.push_back(s); }},
+        &client);
+    service->sendRanking("ev", 7);
+    service->getRankingList();
+    service->getRankingDetail("ev", 10);
+    answers(6);
+    EXPECT_EQ(json::parse(got.sends.at(3))["result"], "error");
+    EXPECT_TRUE(json::parse(got.lists.at(0)).contains("error"));
+    EXPECT_TRUE(json::parse(got.details.at(0)).contains("error"));
+}
+
+TEST_F(RemoteRankingTest, ANameIsKeptUntilTheServiceHasIt) {
+    start();
+    fake.nameStatus = 503;
+    service->updateUserName("もやし");
+    settle();
+    EXPECT_NE(host::readWholeFile(accountFile()).value_or("").find("もやし"), std::string::npos);
+    // Sent again with the next request, once the service is back; then forgotten.
+    fake.nameStatus = 200;
+    service->getRankingList();
+    answers(1);
+    settle();
+    int puts = 0;
+    for (const auto& r : fake.server.requests()) {
+        if (r.method != "PUT") continue;
+        ++puts;
+        EXPECT_EQ(json::parse(r.body), json({{"name", "もやし"}}));
+        EXPECT_EQ(r.header("Authorization"), "Bearer " + kToken);
+    }
+    EXPECT_EQ(puts, 2);
+    EXPECT_EQ(host::readWholeFile(accountFile()).value_or("").find("もやし"), std::string::npos);
+    // A name the service refuses is not sent again.
+    fake.nameStatus = 400;
+    service->updateUserName("\t");
+    settle();
+    service->getRankingList();
+    answers(2);
+    settle();
+    EXPECT_EQ(host::readWholeFile(accountFile()).value_or("").find("pendingName"), std::string::npos);
+}
+
+TEST_F(RemoteRankingTest, TheRankingScreenIsTheEventPageInTheBrowser) {
+    start();
+    service->presentRanking();
+    service->getRankingDetail("ev", 100);
+    answers(1);
+    service->sendRanking("ev", 1);
+    answers(2);
+    service->presentRanking();
+    std::string text;
+    for (int i = 0; i < 500 && text.find("player=") == std::string::npos; ++i) {
+        text = host::readWholeFile(opened).value_or("");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(text, fake.server.baseUrl() + "/events\n" + fake.server.baseUrl() + "/events/ev?player=" + kId + "\n");
+}
+
+TEST_F(RemoteRankingTest, AnAccountFileOthersCouldReadIsMadePrivate) {
+    {
+        std::ofstream(accountFile()) << R"({"accounts":{")" << fake.server.baseUrl() << R"(":{"id":")" << kId
+                                     << R"(","token":")" << kToken << R"("}}})";
+    }
+    ::chmod(accountFile().c_str(), 0644);
+    start();
+    struct stat st {};
+    ASSERT_EQ(::stat(accountFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(service->getPlayerId(), kId);
+    EXPECT_TRUE(log.contains("made private"));
+}
+
+}  // namespace
