@@ -5,6 +5,10 @@
 #include "engine/Texture.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -88,12 +92,34 @@ FontFace FontLibrary::resolve(const std::string& name) {
     return face;
 }
 
+const FontLibrary::MappedFile& FontLibrary::mapped(const std::string& path) {
+    auto it = m_files.find(path);
+    if (it != m_files.end()) return it->second;
+    MappedFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    // SDL reads memory through an int size: larger files are opened the ordinary way.
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= 0x7fffffff) {
+        void* data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) {
+            file.data = data;
+            file.size = static_cast<std::size_t>(info.st_size);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return m_files.emplace(path, file).first->second;
+}
+
 TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize, int outline) {
     if (!m_ready || face.empty() || pixelSize <= 0) return nullptr;
     auto key = std::make_tuple(face, pixelSize, outline);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
+    const MappedFile& file = mapped(face.path);
+    // From the mapping when there is one; a file that cannot be mapped is opened the ordinary way.
+    SDL_RWops* rw = file.data ? SDL_RWFromConstMem(file.data, static_cast<int>(file.size)) : nullptr;
+    TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, face.index)
+                     : TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
     if (!f) {
         Log::error("FontLibrary: cannot open \"%s\": %s", face.path.c_str(), TTF_GetError());
     } else {
@@ -119,13 +145,21 @@ int FontLibrary::ascent(const FontFace& face, int pixelSize) {
     return f ? TTF_FontAscent(f) : pixelSize;
 }
 
+TTF_Font* FontLibrary::anyFont(const FontFace& face) {
+    auto it = m_fonts.lower_bound(std::make_tuple(face, 0, 0));
+    for (; it != m_fonts.end() && std::get<0>(it->first) == face; ++it)
+        if (it->second) return it->second;
+    return font(face, 16);
+}
+
 FontFace FontLibrary::faceFor(const FontFace& primary, char32_t cp) {
     if (cp < 0x20 || cp == U'\u3000') return primary;
-    TTF_Font* f = font(primary, 16);
+    // Whether a face has a glyph does not depend on the size: any size already open answers.
+    TTF_Font* f = anyFont(primary);
     if (f && TTF_GlyphIsProvided32(f, cp)) return primary;
     const FontFace& def = defaultFace();
     if (!(def == primary)) {
-        TTF_Font* d = font(def, 16);
+        TTF_Font* d = anyFont(def);
         if (d && TTF_GlyphIsProvided32(d, cp)) return def;
     }
     auto it = m_fallback.find(cp);

@@ -2,6 +2,9 @@
 // Japanese-capable default and per-character fallback) and keeps opened SDL_ttf fonts and rasterised glyphs.
 // Owns every TTF_Font and glyph texture it made, for the life of the process.
 //
+// Each font file is mapped into memory once; every size (and outline) of it is opened on that mapping, so a
+// large CJK collection is neither read again per size nor read beyond the tables a size touches.
+//
 // Engine thread only. Internal to the engine's text rendering (Label, EditBox).
 #pragma once
 
@@ -64,6 +67,15 @@ public:
 private:
     FontLibrary();
     FontFace matchFamily(const std::string& pattern, char32_t cp = 0);
+    // Any opened size of `face` (opening one when none is), for questions that do not depend on the size.
+    TTF_Font* anyFont(const FontFace& face);
+
+    struct MappedFile {
+        const void* data = nullptr;
+        std::size_t size = 0;
+    };
+    // The file mapped read-only, once per path (never unmapped: the fonts opened on it live as long).
+    const MappedFile& mapped(const std::string& path);
 
     bool m_ready = false;
     FontFace m_default;
@@ -72,6 +84,7 @@ private:
     std::map<std::tuple<FontFace, int, char32_t>, GlyphMetrics> m_metrics;
     std::map<std::tuple<FontFace, int, int, char32_t>, GlyphImage> m_glyphs;
     std::unordered_map<char32_t, FontFace> m_fallback;
+    std::map<std::string, MappedFile> m_files;
 };
 
 }  // namespace engine
