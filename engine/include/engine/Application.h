@@ -5,8 +5,9 @@
 // Exactly one Application exists at a time; getInstance() returns it.
 //
 // The loop, one frame per turn:
-//   the frame callback (scripted play injects input here), view->pollEvents() (input is dispatched now),
-//   Director::mainLoop(dt), and the end check (quit(), the view's close request, the frame limit).
+//   the wait for the frame (a window only; see below), the frame callback (scripted play injects input here),
+//   view->pollEvents() (input is dispatched now), Director::mainLoop(dt), and the end check (quit(), the view's
+//   close request, the frame limit). Input is read after the wait, so what arrives meanwhile shows in this frame.
 // The delta: with a fixed delta set, or with no view or a headless view, every frame is exactly that long
 // (the animation interval unless set) and the loop never sleeps. In a window the loop waits on the frame clock
 // until the next frame is due at the animation interval and hands over the measured time (at most 0.25 s, so a

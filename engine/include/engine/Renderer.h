@@ -51,6 +51,10 @@ public:
     // Pixels per point (the director's content scale).
     void setPointScale(float pixelsPerPoint);
     float getPointScale() const { return m_pointScale; }
+    // How much smaller than their pixels pictures are shown (the point scale when below 1, else 1). Textures keep
+    // their device copies shrunk by it, made once with area averaging, so the common draw of an unscaled sprite is
+    // a plain copy rather than a filtered stretch every frame; a new scale (a resized window) makes new copies.
+    float getTextureScale() const { return m_pointScale < 0.999f ? m_pointScale : 1.0f; }
 
     // The part of the picture that world points map into and drawing is clipped to, in pixels (origin top-left,
     // y down); an empty rectangle (the default) is the whole picture. beginFrame clears the whole picture either

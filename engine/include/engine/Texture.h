@@ -48,6 +48,10 @@ public:
     // Every pixel fully opaque (known once the device texture exists); such textures are drawn unblended.
     bool isOpaque() const { return m_opaque; }
 
+    // The device copy's pixels per texture pixel (1 until drawn by a renderer that shrinks pictures; see Renderer).
+    float getDeviceScaleX() const { return m_deviceScaleX; }
+    float getDeviceScaleY() const { return m_deviceScaleY; }
+
     // Where the file came from, when it came from one (the cache key).
     const std::string& getPath() const { return m_path; }
     void setPath(const std::string& path) { m_path = path; }
@@ -74,6 +78,9 @@ private:
     bool m_opaque = false;
     Renderer* m_owner = nullptr;
     SDL_Texture* m_device = nullptr;
+    float m_deviceScale = 1.0f;  // the renderer's picture scale the device copy was made for
+    float m_deviceScaleX = 1.0f;  // its actual width / height ratios (whole pixels)
+    float m_deviceScaleY = 1.0f;
 };
 
 }  // namespace engine

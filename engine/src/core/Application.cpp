@@ -92,10 +92,13 @@ bool Application::shouldEnd() const {
 
 bool Application::stepFrame() {
     if (shouldEnd()) return false;
+    // The wait for the frame comes first, then input: a touch that arrives while the loop waits is handled and
+    // drawn in the very next frame, never a frame later.
+    const float dt = nextDelta();
     if (m_frameCallback) m_frameCallback();
     if (m_view) m_view->pollEvents();
     if (shouldEnd()) return false;
-    Director::getInstance()->mainLoop(nextDelta());
+    Director::getInstance()->mainLoop(dt);
     ++m_frames;
     return !shouldEnd();
 }

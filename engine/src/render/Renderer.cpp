@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -35,11 +37,42 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int widthPixels, int heightP
     return r;
 }
 
+namespace {
+
+// Whether an OpenGL renderer draws through a software rasteriser (Mesa's llvmpipe or softpipe, as under Xvfb or
+// on a machine without a GPU driver): SDL's own software renderer then costs a fraction of the CPU for our 2D
+// picture. The renderer's context is current right after it is made.
+bool drawsThroughSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string text = reinterpret_cast<const char*>(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (text.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
     if (!window) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer());
     r->m_window = window;
     r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // A driver the user chose (SDL_RENDER_DRIVER) stays; otherwise GL on the CPU gives way to the software renderer.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (r->m_renderer && !(chosen && *chosen) && drawsThroughSoftwareGl(r->m_renderer)) {
+        Log::info("Renderer: OpenGL draws on the CPU here; using the software renderer");
+        SDL_DestroyRenderer(r->m_renderer);
+        // The window's own surface goes straight to the display, not through GL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r->m_renderer) r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r->m_renderer) {
         Log::error("Renderer: cannot create a renderer for the window: %s", SDL_GetError());
@@ -163,8 +196,17 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
         if ((x1 < x0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
         if ((y1 > y0) != flipY) flip |= SDL_FLIP_VERTICAL;
         SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-        SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
-                   int(std::lround(src.size.height))};
+        const float kx = texture->getDeviceScaleX(), ky = texture->getDeviceScaleY();
+        SDL_Rect s{int(std::lround(src.origin.x * kx)), int(std::lround(src.origin.y * ky)),
+                   int(std::lround(src.size.width * kx)), int(std::lround(src.size.height * ky))};
+        if (s.w <= 0 || s.h <= 0) return;
+        // Within a pixel of the device copy's own size: place it pixel for pixel, which is a plain copy.
+        if (std::fabs(dst.w - float(s.w)) < 1.0f && std::fabs(dst.h - float(s.h)) < 1.0f) {
+            dst.x = std::round(dst.x + (dst.w - float(s.w)) * 0.5f);
+            dst.y = std::round(dst.y + (dst.h - float(s.h)) * 0.5f);
+            dst.w = float(s.w);
+            dst.h = float(s.h);
+        }
         // The software renderer's Ex path goes through a temporary surface; unflipped copies skip it.
         if (flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(m_renderer, tex, &s, &dst);

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -20,6 +22,61 @@ void upload(SDL_Texture* device, const Image& image) {
     SDL_ConvertPixels(image.getWidth(), image.getHeight(), SDL_PIXELFORMAT_RGBA32, image.getData().data(),
                       image.getWidth() * 4, kDeviceFormat, converted.data(), image.getWidth() * 4);
     SDL_UpdateTexture(device, nullptr, converted.data(), image.getWidth() * 4);
+}
+
+// The picture shrunk to `width` x `height` by area averaging (each target pixel is the coverage-weighted mean of
+// the source pixels under it), with colour weighted by alpha so transparent pixels do not darken the edges.
+Image shrink(const Image& source, int width, int height) {
+    const int sw = source.getWidth(), sh = source.getHeight();
+    const float fx = float(sw) / float(width), fy = float(sh) / float(height);
+    const uint8_t* src = source.getData().data();
+    // Horizontal pass into premultiplied float rows, then vertical.
+    std::vector<float> rows(static_cast<std::size_t>(width) * sh * 4, 0.0f);
+    for (int x = 0; x < width; ++x) {
+        const float x0 = x * fx, x1 = (x + 1) * fx;
+        for (int sx = int(x0); sx < sw && sx < x1; ++sx) {
+            const float w = std::min(x1, float(sx + 1)) - std::max(x0, float(sx));
+            if (w <= 0.0f) continue;
+            for (int y = 0; y < sh; ++y) {
+                const uint8_t* p = src + (static_cast<std::size_t>(y) * sw + sx) * 4;
+                float* o = &rows[(static_cast<std::size_t>(y) * width + x) * 4];
+                const float a = p[3] * w;
+                o[0] += p[0] * a;
+                o[1] += p[1] * a;
+                o[2] += p[2] * a;
+                o[3] += a;
+            }
+        }
+    }
+    Image out(width, height);
+    uint8_t* dst = out.getData().data();
+    for (int y = 0; y < height; ++y) {
+        const float y0 = y * fy, y1 = (y + 1) * fy;
+        for (int x = 0; x < width; ++x) {
+            float c[4] = {0, 0, 0, 0};
+            for (int sy = int(y0); sy < sh && sy < y1; ++sy) {
+                const float w = std::min(y1, float(sy + 1)) - std::max(y0, float(sy));
+                if (w <= 0.0f) continue;
+                const float* r = &rows[(static_cast<std::size_t>(sy) * width + x) * 4];
+                for (int k = 0; k < 4; ++k) c[k] += r[k] * w;
+            }
+            uint8_t* o = dst + (static_cast<std::size_t>(y) * width + x) * 4;
+            const float area = fx * fy;
+            if (c[3] > 0.0f) {
+                for (int k = 0; k < 3; ++k) o[k] = uint8_t(std::clamp(c[k] / c[3] + 0.5f, 0.0f, 255.0f));
+            }
+            o[3] = uint8_t(std::clamp(c[3] / area + 0.5f, 0.0f, 255.0f));
+        }
+    }
+    return out;
+}
+
+void uploadShown(SDL_Texture* device, const Image& image, bool shrunk, int width, int height) {
+    if (shrunk) {
+        upload(device, shrink(image, width, height));
+    } else {
+        upload(device, image);
+    }
 }
 
 bool isImageOpaque(const Image& image) {
@@ -115,12 +172,19 @@ void Texture::dropDeviceTexture(bool destroy) {
 
 SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRenderer) {
     if (!decode()) return nullptr;
-    if (m_owner != renderer) dropDeviceTexture(true);
+    if (m_owner != renderer || m_deviceScale != renderer->getTextureScale()) dropDeviceTexture(true);
+    // A renderer that shows pictures smaller than their pixels gets a copy shrunk once, which it then copies
+    // pixel for pixel instead of filtering every draw.
+    const float scale = renderer->getTextureScale();
+    const int deviceWidth = scale < 1.0f ? std::max(1, int(std::lround(m_image.getWidth() * scale))) : m_image.getWidth();
+    const int deviceHeight =
+        scale < 1.0f ? std::max(1, int(std::lround(m_image.getHeight() * scale))) : m_image.getHeight();
+    const bool shrunk = deviceWidth != m_image.getWidth() || deviceHeight != m_image.getHeight();
     if (m_device && m_dirty) {
         int w = 0, h = 0;
         SDL_QueryTexture(m_device, nullptr, nullptr, &w, &h);
-        if (w == m_image.getWidth() && h == m_image.getHeight()) {
-            upload(m_device, m_image);
+        if (w == deviceWidth && h == deviceHeight) {
+            uploadShown(m_device, m_image, shrunk, deviceWidth, deviceHeight);
             m_opaque = isImageOpaque(m_image);
             SDL_SetTextureBlendMode(m_device, m_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             m_dirty = false;
@@ -129,14 +193,15 @@ SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRendere
         }
     }
     if (!m_device) {
-        m_device = SDL_CreateTexture(sdlRenderer, kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
-                                     m_image.getWidth(), m_image.getHeight());
+        m_device = SDL_CreateTexture(sdlRenderer, kDeviceFormat, SDL_TEXTUREACCESS_STATIC, deviceWidth, deviceHeight);
         if (!m_device) {
-            Log::error("Texture: cannot create a %dx%d device texture: %s", m_image.getWidth(), m_image.getHeight(),
-                       SDL_GetError());
+            Log::error("Texture: cannot create a %dx%d device texture: %s", deviceWidth, deviceHeight, SDL_GetError());
             return nullptr;
         }
-        upload(m_device, m_image);
+        uploadShown(m_device, m_image, shrunk, deviceWidth, deviceHeight);
+        m_deviceScale = scale;
+        m_deviceScaleX = float(deviceWidth) / float(m_image.getWidth());
+        m_deviceScaleY = float(deviceHeight) / float(m_image.getHeight());
         // Fully opaque pictures (backgrounds, soil) are copied without blending, which the software renderer
         // does several times faster; drawing them faded switches blending back on per draw.
         m_opaque = isImageOpaque(m_image);
