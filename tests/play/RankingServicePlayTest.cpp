@@ -1,0 +1,249 @@
+// Ranking events with many players, end to end: the ranking service (server/ranking/run, a Redis of its own)
+// on 127.0.0.1, two headless games with data folders of their own playing the running event with --ranking-url,
+// pulling its sprout and sending their scores; then each game, started again on its folder, asks the service
+// through the desktop host for its place and the event's top list, and sees the right rank of the two.
+#include "SproutRun.h"
+
+#include "DesktopHost.h"
+#include "EngineQueuePump.h"
+#include "HttpTestServer.h"
+#include "InProcessGame.h"
+#include "LogCapture.h"
+
+#include "Manager/GameManager.h"
+#include "Manager/RankingManager.h"
+#include "database/UserRankingDAO.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <thread>
+#include <tuple>
+
+using playtest::RunResult;
+using playtest::savedRows;
+using sprout::test::TempDir;
+
+namespace {
+
+// 2026-12-20 12:00 in the master data's zone (+0900): the winter event (id 2, "sprout_winter_2026") runs, and the
+// winter sprout grows now and then.
+constexpr double kClock = 1797735600.0;
+constexpr int kWinterEvent = 2;
+
+constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412}, {445, 412}, {679, 412}, {92, 390},  {327, 390},
+                                                        {563, 390}, {141, 306}, {375, 306}, {609, 306}, {258, 286},
+                                                        {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154},
+                                                        {445, 154}, {679, 154}}};
+
+std::string dragUp(int hole) {
+    const auto& h = kHoles[static_cast<size_t>(hole - 1)];
+    const int y = h[1] + 180;
+    return "drag " + std::to_string(h[0]) + " " + std::to_string(y) + " " + std::to_string(h[0]) + " " +
+           std::to_string(y + 120) + " 0.2\n";
+}
+
+// Every hole once; a new kind's card is closed by a touch where its close button sits.
+std::string pullEveryHole(bool closeCards) {
+    std::string s;
+    for (int hole = 17; hole >= 1; --hole) {
+        s += dragUp(hole);
+        if (closeCards) s += "wait 3.5\ntouch 647 1070\nwait 1\n";
+    }
+    return s;
+}
+
+// A new player's first minutes: through the tutorial and its fever, pulling whatever grows; quitting sends the
+// score, as going to the background does.
+std::string harvest() {
+    std::string s = "wait-scene MainScene 20\nwait 2\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 40\n";
+    s += dragUp(13) + "wait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";
+    s += pullEveryHole(false);
+    s += "wait 3\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 1.5\ntap //btn_spray\nwait 1.5\ntap //btn_ok\nwait 1\n";
+    for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
+    s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";
+    s += pullEveryHole(true);
+    s += "wait 1.5\ntap //btn_ok\nwait 3\n";
+    for (int round = 0; round < 2; ++round) s += pullEveryHole(true) + "wait 20\n";
+    s += "quit\n";
+    return s;
+}
+
+// server/ranking/run as a child process on a free port, with the build's published master data and its clock
+// set to the games' clock. Stopped with SIGTERM (which stops its Redis too) when the object goes.
+class RankingService {
+public:
+    explicit RankingService(const TempDir& dir) : m_port(sprout::test::HttpTestServer::closedPort()) {
+        const std::string log = dir.file("service.log");
+        std::vector<std::string> argv = {SPROUT_RANKING_PYTHON,
+                                         std::string(SPROUT_RANKING_SERVICE_DIR) + "/run",
+                                         "--port", std::to_string(m_port),
+                                         "--data", dir.file("service-data"),
+                                         "--master", SPROUT_BUILD_MASTER_DIR,
+                                         "--workers", "2",
+                                         "--clock", std::to_string(static_cast<long long>(kClock))};
+        std::vector<char*> cargs;
+        for (auto& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            m_log = playtest::readFile(log);
+            if (m_log.find("ranking: serving") != std::string::npos) {
+                m_ready = true;
+                break;
+            }
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~RankingService() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        for (int i = 0; i < 400 && waitpid(m_pid, nullptr, WNOHANG) != m_pid; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (kill(m_pid, 0) == 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool isReady() const { return m_ready; }
+    const std::string& startLog() const { return m_log; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_port;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+    std::string m_log;
+};
+
+struct Player {
+    TempDir dir;
+    std::string data = dir.file("data") + "/";
+
+    int score() const {
+        for (const auto& row : savedRows<UserRankingDAO>(data))
+            if (std::stoi(row.at("rankingId")) == kWinterEvent) return std::stoi(row.at("rankingPickCount"));
+        return -1;
+    }
+};
+
+struct Seen {
+    std::optional<std::tuple<int, std::string, int>> place;
+    RankingManager::RankingListMap list;
+};
+
+// The player's game started again on its folder, in this process: the desktop host with the service's address
+// (and the kept account), the game's ranking manager asking for the place and the top list, as the ranking
+// screens do. With `newName`, the player first sets a ranking name.
+Seen lookAgain(const Player& player, const RankingService& service, const std::string& newName = {}) {
+    TempDir game;
+    std::filesystem::copy_file(player.data + "sprout.db", game.file("sprout.db"));
+    std::filesystem::copy_file(player.data + host::RemoteRankingService::kAccountFile,
+                               game.file(host::RemoteRankingService::kAccountFile));
+    sprout::test::prepareInProcessGame(game, 1, kClock);
+    GameManager::getInstance()->initialize();
+    GameManager::getInstance()->loadMasterData();
+    Seen seen;
+    {
+        host::DesktopHost::Config config;
+        config.writableDir = game.path();
+        config.opener = {"true"};
+        config.rankingUrl = service.url();
+        host::DesktopHost desktop(config);
+        desktop.registerAll();
+        auto* ranking = RankingManager::getInstance();
+        if (!newName.empty()) {
+            ranking->updateUserName(newName);
+            EXPECT_TRUE(sprout::test::pumpEngineQueueUntil(
+                [&] { return !desktop.getRemoteRanking()->hasRequestsInFlight(); }));
+        }
+        ranking->getRank(kWinterEvent, [&](int rank, const std::string& name, int score) {
+            seen.place = std::make_tuple(rank, name, score);
+        });
+        bool listed = false;
+        ranking->getRankingList(kWinterEvent, [&](RankingManager::RankingListMap list) {
+            seen.list = std::move(list);
+            listed = true;
+        });
+        EXPECT_TRUE(sprout::test::pumpEngineQueueUntil([&] { return seen.place.has_value() && listed; }));
+        EXPECT_EQ(desktop.getRemoteRanking()->getPlayerId().size(), 16u);
+        desktop.unregisterAll();
+    }
+    sprout::test::finishInProcessGame();
+    return seen;
+}
+
+}  // namespace
+
+TEST(RankingServicePlay, TwoPlayersSendTheirScoresAndEachSeesTheRightRankOfTwo) {
+    TempDir serviceDir;
+    RankingService service(serviceDir);
+    ASSERT_TRUE(service.isReady()) << service.startLog();
+
+    Player a, b;
+    const std::string script = a.dir.file("harvest.txt");
+    playtest::writeFile(script, harvest());
+    auto args = [&](const Player& p, const char* seed) {
+        return std::vector<std::string>{"--headless", "--data-dir", p.data,  "--script",       script,
+                                        "--seed",     seed,        "--clock", std::to_string(static_cast<long long>(kClock)),
+                                        "--ranking-url", service.url()};
+    };
+    // Both games play at the same time, as players do.
+    playtest::SproutProcess gameA(a.dir, "a", args(a, "5"));
+    playtest::SproutProcess gameB(b.dir, "b", args(b, "6"));
+    const RunResult ra = gameA.wait(std::chrono::seconds(400));
+    const RunResult rb = gameB.wait(std::chrono::seconds(400));
+    ASSERT_EQ(ra.exitCode, 0) << ra.err;
+    ASSERT_EQ(rb.exitCode, 0) << rb.err;
+
+    // Each pulled the event's sprout and kept its count.
+    const int scoreA = a.score(), scoreB = b.score();
+    ASSERT_GT(scoreA, 0) << "no winter sprout was pulled with seed 5; pick a seed that grows one";
+    ASSERT_GT(scoreB, 0) << "no winter sprout was pulled with seed 6; pick a seed that grows one";
+
+    // Each registered once; the account is private and its token never reached the log.
+    for (const Player* p : {&a, &b}) {
+        const std::string account = p->data + host::RemoteRankingService::kAccountFile;
+        struct stat st {};
+        ASSERT_EQ(::stat(account.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        const auto doc = nlohmann::json::parse(playtest::readFile(account));
+        const std::string token = doc["accounts"][service.url()]["token"].get<std::string>();
+        EXPECT_EQ(playtest::readFile(p->data + "sprout.log").find(token), std::string::npos);
+    }
+
+    // The service has both scores; each game sees its own place among the two, and the other's score.
+    const Seen seenA = lookAgain(a, service, "あおい");
+    const Seen seenB = lookAgain(b, service);
+    const int rankA = scoreA >= scoreB ? 1 : 2;
+    const int rankB = scoreB >= scoreA ? 1 : 2;
+    ASSERT_TRUE(seenA.place && seenB.place);
+    EXPECT_EQ(*seenA.place, std::make_tuple(rankA, std::string("あおい"), scoreA));
+    EXPECT_EQ(*seenB.place, std::make_tuple(rankB, std::string("プレイヤー"), scoreB));
+    ASSERT_EQ(seenB.list.size(), 2u);
+    const auto& first = seenB.list.at(0);
+    const auto& second = seenB.list.at(1);
+    EXPECT_EQ(std::max(scoreA, scoreB), first.score);
+    EXPECT_EQ(std::min(scoreA, scoreB), second.score);
+    EXPECT_EQ(first.rank, 1);
+    EXPECT_EQ(second.rank, scoreA == scoreB ? 1 : 2);
+    std::set<std::pair<std::string, int>> rows = {{first.name, first.score}, {second.name, second.score}};
+    EXPECT_EQ(rows, (std::set<std::pair<std::string, int>>{{"あおい", scoreA}, {"プレイヤー", scoreB}}));
+}
