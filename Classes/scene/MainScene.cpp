@@ -168,6 +168,12 @@ bool MainScene::init() {
     // 14. The daily share offer.
     updateCameraBalloon();
 
+    // 15. The laboratory's greeting when a grade was just bought.
+    if (m_gameManager->getLaboGradeUpPending()) {
+        scheduleOnce([this](float) { if (m_gameManager->getLaboGradeUpPending()) showLaboGradeUpPopup(); },
+                     MasterValues::parameter("delayLaboGradeUpPopup"), kLaboGradeUpTimer);
+    }
+
     // 16. Where the tutorial stands.
     startTutorial();
 

@@ -140,6 +140,15 @@ public:
     void addTutorialSlideArrow();
     void removeTutorialSlideArrow();
 
+    // The laboratory's greeting after a grade was bought, then the notification consent and the last tutorial step
+    // (MainSceneLabo.cpp).
+    void showLaboGradeUpPopup();
+    void showNotiConfirmPopupIfPossible();
+    // Consent is asked only while notifications are not registered and exactly at grade
+    // "minPushDialogLaboratoryGrade", not above it.
+    static bool canOfferNotiConfirm(bool registered, int laboratoryGrade);
+    static constexpr const char* kLaboGradeUpTimer = "laboGradeUpPopupDelay";
+
     PopupSprout* getPopupSprout() const { return m_popupSprout; }
     PopupShare* getSharePopup() const { return m_sharePopup; }
     // The camera button: one more press for the medal rules, then the share popup of the field.
