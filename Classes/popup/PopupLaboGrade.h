@@ -13,6 +13,8 @@ public:
     enum kPopupType { kTypeGradeUp = 0, kTypeRecord = 1 };
     enum kButton { kButtonClose = 0 };
     static constexpr const char* kLayoutFile = "popup_labo_grade.csb";
+    // The picture's place on the card, points.
+    static constexpr engine::Size kThumbBox{426.0f, 320.0f};
 
     // Autoreleased; nullptr when the layout cannot be built.
     static PopupLaboGrade* create();

@@ -41,6 +41,8 @@ void PopupNotiConfirm::closeWith(std::function<void()> then) {
     retain();
     hide([this, then] {
         if (then) then();
+        // The press's lock-out timer runs on this popup, which goes now: lift the lock here.
+        initBtn();
         removeFromParent();
         release();
     });

@@ -98,6 +98,8 @@ void PopupSetting::pushClose(engine::Ref*, engine::ui::Widget::kTouchEventType t
     m_isClosing = true;
     retain();
     hide([this] {
+        // The close press's lock-out timer runs on this popup, which goes now: lift the lock here.
+        initBtn();
         removeFromParent();
         release();
     });

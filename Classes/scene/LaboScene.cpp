@@ -416,7 +416,7 @@ void LaboScene::updateLaboUI() {
         setText(m_gradeContents->getChildByName("info_0"), "text_cost", offered ? StringUtil::commaFormat(cost) : std::string("---"));
         if (!m_isUpgrading) m_displayedCash = m_gameManager->getYen();
         setText(m_gradeContents->getChildByName("info_1"), "text_cash", StringUtil::commaFormat(m_displayedCash));
-        VDUtil::CsbUtil::replaceImage(thumb, "thumb/thumb_" + StringUtil::zeroPadNumber(grade, 2) + "_0.jpg");
+        VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_" + StringUtil::zeroPadNumber(grade, 2) + "_0.jpg", kThumbBox);
 
         if (ok) {
             // A grade whose record is missing is a master-data fault: never offered.
@@ -440,7 +440,7 @@ void LaboScene::updateLaboUI() {
     setText(m_gradeContents, "text_grade_3", (boost::format("グレード%d") % grade).str());
     if (const auto lab = labs.find(grade); lab != labs.end()) setText(m_gradeContents, "text_grade_name", lab->second.name);
     if (timeline) timeline->play("labo_max", false);
-    VDUtil::CsbUtil::replaceImage(thumb, "thumb/thumb_13_1.jpg");
+    VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_13_1.jpg", kThumbBox);
     if (ok) ok->setTouchEnabled(false);
 }
 

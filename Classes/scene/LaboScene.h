@@ -46,6 +46,8 @@ public:
     static constexpr const char* kCashTimer = "laboCashCountDown";
     static constexpr float kCashTickSeconds = 1.0f / 30.0f;
     static constexpr float kCashTicks = 30.0f;
+    // The grade picture's place in the grade tab, points.
+    static constexpr engine::Size kThumbBox{480.0f, 300.0f};
 
     // Constructed and initialised; autoreleased. nullptr when the laboratory's layout cannot be built.
     static LaboScene* create();

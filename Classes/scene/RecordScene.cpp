@@ -4,6 +4,8 @@
 #include "Manager/RankingManager.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
+#include "popup/PopupLaboGrade.h"
+#include "popup/PopupSetting.h"
 #include "popup/PopupTrophy.h"
 #include "scene/BookScene.h"
 #include "scene/LaboScene.h"
@@ -12,6 +14,7 @@
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
 
+#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/LayoutLoader.h"
@@ -33,7 +36,9 @@ using TouchType = engine::ui::Widget::kTouchEventType;
 constexpr float kDesignHeight = 1334.0f;
 // Keys of the scene's fixed buttons in its adapter.
 enum kButton { kButtonBack = 0, kButtonLabo = 1, kButtonBook = 2, kButtonTabMedal = 3, kButtonTabTrophy = 4,
-               kButtonSetting = 5, kButtonLeft = 6, kButtonRight = 7, kButtonRanking = 8 };
+               kButtonSetting = 5, kButtonLeft = 6, kButtonRight = 7, kButtonRanking = 8, kButtonThumb = 9 };
+constexpr const char* kSettingPopupName = "popupSetting";
+constexpr const char* kGradePopupName = "popupLaboGrade";
 
 std::string format(const char* pattern, int a, int b) {
     char text[96];
@@ -216,8 +221,15 @@ void RecordScene::wireTabs() {
     registerBtnFuncEnded(kButtonTabMedal, [this](engine::Ref*, TouchType) { switchTab(kStateMedal); });
     addBtnDefaultInfo(kButtonTabTrophy, tab, "//btn_trophy");
     registerBtnFuncEnded(kButtonTabTrophy, [this](engine::Ref*, TouchType) { switchTab(kStateTrophy); });
-    // The settings popup is not part of this build: its button is not offered.
-    if (engine::Node* setting = tab->getChildByName("//btn_setting")) setting->setVisible(false);
+    addBtnDefaultInfo(kButtonSetting, tab, "//btn_setting");
+    registerBtnFuncEnded(kButtonSetting, [this](engine::Ref*, TouchType) {
+        if (getChildByName(kSettingPopupName)) return;
+        if (PopupSetting* popup = PopupSetting::create()) {
+            popup->setName(kSettingPopupName);
+            addChild(popup, kTutorialPopupZOrder - 10);
+            popup->show();
+        }
+    });
 }
 
 void RecordScene::switchTab(kState state) {
@@ -460,8 +472,22 @@ void RecordScene::buildStatsPanel() {
     for (const char* name : {"//btn_left", "//btn_right"}) {
         if (auto* button = m_statsPanel->getChildByName<Widget>(name)) button->setSwallowTouches(false);
     }
-    // The grade popup belongs to the laboratory, which is not part of this build: the thumbnail is a picture only.
-    if (auto* thumb = m_statsPanel->getChildByName<Widget>("//btn_thumb")) thumb->setTouchEnabled(false);
+    addBtnDefaultInfo(kButtonThumb, m_statsPanel, "//btn_thumb");
+    registerBtnFuncEnded(kButtonThumb, [this](engine::Ref* sender, TouchType) {
+        if (shouldCancelTap(sender) || getChildByName(kGradePopupName)) return;
+        PopupLaboGrade* popup = PopupLaboGrade::create();
+        if (!popup) return;
+        popup->setName(kGradePopupName);
+        addChild(popup, kTutorialPopupZOrder - 10);
+        // One card per opening: it leaves once it has closed.
+        popup->setHideCB([popup] {
+            // The close press's lock-out timer runs on the card, which goes: lift the lock with it.
+            ButtonVex::initBtn();
+            popup->runAction(engine::RemoveSelf::create());
+        });
+        if (!popup->show(PopupLaboGrade::kTypeRecord, m_shownLaboGrade)) popup->removeFromParent();
+    });
+    if (auto* thumb = m_statsPanel->getChildByName<Widget>("//btn_thumb")) thumb->setSwallowTouches(false);
 
     setText(m_statsPanel, "//text_cash", VDUtil::StringUtil::commaFormat(m_gameManager->getYen()));
     setText(m_statsPanel, "//text_total", VDUtil::StringUtil::commaFormat(m_gameManager->getTotalYen()));

@@ -33,6 +33,13 @@ bool CsbUtil::replaceImage(engine::Sprite* sprite, const std::string& fileName) 
     return true;
 }
 
+bool CsbUtil::replaceImageFitting(engine::Sprite* sprite, const std::string& fileName, const engine::Size& box) {
+    if (!replaceImage(sprite, fileName)) return false;
+    const engine::Size size = sprite->getContentSize();
+    if (size.width > 0 && size.height > 0) sprite->setScale(std::min(box.width / size.width, box.height / size.height));
+    return true;
+}
+
 engine::Color3B CsbUtil::convertHexToColor3B(const std::string& text) {
     std::string digits = text;
     digits.erase(std::remove(digits.begin(), digits.end(), '#'), digits.end());

@@ -22,6 +22,8 @@ public:
     static void updateTargetPositionYBy(engine::Node* node, float dy);
     // Shows the whole picture of `fileName` on the sprite; false (and the sprite as it was) when it cannot load.
     static bool replaceImage(engine::Sprite* sprite, const std::string& fileName);
+    // replaceImage, then scales the sprite evenly so the picture fits inside `box` (points); false as replaceImage.
+    static bool replaceImageFitting(engine::Sprite* sprite, const std::string& fileName, const engine::Size& box);
     // "#ED3800" or "ED3800" → (237, 56, 0). Text that is not hexadecimal reads as far as it is (nothing: black).
     static engine::Color3B convertHexToColor3B(const std::string& text);
     // "background/bg_NN.csb" with NN = grade - 1, two digits (grade 1 → "bg_00").
