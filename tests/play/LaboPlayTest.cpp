@@ -12,6 +12,7 @@
 #include "popup/PopupMoreSprout.h"
 #include "popup/PopupNotiConfirm.h"
 #include "popup/PopupSetting.h"
+#include "scene/DebugScene.h"
 #include "scene/LaboScene.h"
 #include "scene/RecordScene.h"
 #include "scene/MainScene.h"
@@ -394,6 +395,33 @@ TEST_F(LaboPlay, TheRecordBookOpensTheSettingsAndTheCardOfTheGradeItShows) {
     ASSERT_TRUE(tap(card->getButton(PopupLaboGrade::kButtonClose)));
     seconds(1.0f);
     EXPECT_EQ(record->getChildByName("popupLaboGrade"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LaboPlay, TheDebugScreenLeadsToTheLaboratoryAndTheFieldThroughCrossFades) {
+    found(1, 1);
+    engine::Director::getInstance()->replaceScene(DebugScene::createScene());
+    DebugScene* debug = waitFor<DebugScene>();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(gm->getCurrentSceneType(), SceneVex::kSceneDebug);
+    debug->moveScene(SceneVex::kSceneLabo);
+    frames(2);
+    EXPECT_TRUE(engine::Director::getInstance()->isInTransition()) << "a one-second cross-fade";
+    LaboScene* labo = waitFor<LaboScene>(2.0f);
+    ASSERT_NE(labo, nullptr);
+    seconds(1.2f);
+    EXPECT_FALSE(engine::Director::getInstance()->isInTransition());
+    // A target the debug screen does not offer changes nothing.
+    engine::Director::getInstance()->replaceScene(DebugScene::createScene());
+    debug = waitFor<DebugScene>();
+    ASSERT_NE(debug, nullptr);
+    debug->moveScene(SceneVex::kSceneRanking);
+    EXPECT_FALSE(debug->getIsMovingScene());
+    debug->moveScene(SceneVex::kSceneMain);
+    EXPECT_NE(waitFor<MainScene>(2.0f), nullptr);
 }
 
 }  // namespace
