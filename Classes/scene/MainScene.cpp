@@ -98,8 +98,10 @@ bool MainScene::init() {
     m_gameManager->setCurrentSceneType(kSceneMain);
 
     // 2-4. Background, fever background, the scene's own layout.
-    if ((m_background = m_gameManager->getNodeFromCachedCsbData(VDUtil::CsbUtil::getBackgroundCsbFileName())))
+    if ((m_background = m_gameManager->getNodeFromCachedCsbData(VDUtil::CsbUtil::getBackgroundCsbFileName()))) {
         layOutBackground(m_background, screenHeight);
+        VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), screenHeight);
+    }
     if ((m_feverBackground = m_gameManager->getNodeFromCachedCsbData(kFeverBackgroundFile))) {
         layOutBackground(m_feverBackground, screenHeight);
         m_feverBackground->setVisible(false);
@@ -127,9 +129,9 @@ bool MainScene::init() {
     // 5-8. Holes, moisture and sprays, caught up in that order.
     createPirrin();
     if ((m_feverEffect = m_gameManager->getNodeFromCachedCsbData(kFeverEffectFile))) {
+        // The effect's layout is anchored at its centre.
         const auto& size = engine::Director::getInstance()->getVisibleSize();
-        m_feverEffect->setPosition(engine::Vec2(size.width * 0.5f - m_feverEffect->getContentSize().width * 0.5f,
-                                                size.height * 0.5f - m_feverEffect->getContentSize().height * 0.5f));
+        m_feverEffect->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
         m_feverEffect->setVisible(false);
         addChild(m_feverEffect, 30);
     }
@@ -266,9 +268,13 @@ void MainScene::wireHeader() {
     if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
 
     const std::pair<const char*, int> navigation[] = {{"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
+    // Plain touch handlers, not ButtonVex: they act as the finger lands, and the press sound is theirs alone (a
+    // ButtonVex would add its own on release).
     for (const auto& [name, target] : navigation) {
-        addBtnDefaultInfo(target, m_commonHeader, name);
-        registerBtnFuncBegan(target, [this, target = target](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+        auto* button = m_commonHeader->getChildByName<engine::ui::Widget>(name);
+        if (!button) continue;
+        button->addTouchEventListener([this, target = target](engine::Ref*, engine::ui::Widget::kTouchEventType type) {
+            if (type != engine::ui::Widget::kTouchEventType::kBegan) return;
             if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
             if (m_isMovingScene) return;
             m_soundManager->playSE("se_button");
@@ -329,10 +335,8 @@ void MainScene::wireFooter() {
     }
     constexpr int kSupplyButton = 100;
     addBtnDefaultInfo(kSupplyButton, m_footer, "btn_supply");
-    registerBtnFuncEnded(kSupplyButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
-        m_soundManager->playSE("se_button");
-        showPopupVideo();
-    });
+    // The button's own press plays "se_button".
+    registerBtnFuncEnded(kSupplyButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
 }
 
 void MainScene::updateMoistGauge() {
@@ -352,6 +356,8 @@ void MainScene::updateMoistImage() {
             bar->loadTexture(numbered("moist/moist_bar_%d.png", level));
         setSpriteImage(moist, "moist_bar_back", numbered("moist/moist_bar_%d.png", std::max(1, level - 1)));
     }
+    // The ground follows the moisture: cracked and pale when dry, dark and shining when wet.
+    setSpriteImage(m_fieldNode, "base_default", numbered("base/base_%d.png", std::max(0, level - 1)));
     const bool fever = m_field->getFever().getState() == Fever::kFeverRunning;
     const std::string border = fever ? "pirrin/border/border_5.png" : numbered("pirrin/border/border_%d.png", level - 1);
     for (SproutNodeType* sprout : m_sprouts) setSpriteImage(sprout, "//border_default", border);
@@ -382,7 +388,8 @@ void MainScene::updateFooterSpray() {
     setText(m_footer, "text_spray_current", std::to_string(count));
     setText(m_footer, "text_spray_time", std::to_string(std::max(0, minutes)));
     updateSprayButton(count > 0, false);
-    if (count == 0) {
+    // Once per stretch at zero: a later footer update must not push the ad back.
+    if (count == 0 && !isScheduled(kSprayZeroInterstitialKey)) {
         scheduleOnce([this](float) { showSprayInterstitialIfPossible(); },
                      MasterValues::parameter("delaySprayZeroInterstitial"), kSprayZeroInterstitialKey);
     }
@@ -415,6 +422,10 @@ void MainScene::update(float dt) {
     m_medalManager->addRetakeTimer(dt);
     if (!m_field) return;
     const size_t queuedBefore = m_medalManager->getAcquiredMedalQueue().size();
+    // Whether the field is full as the frame begins: the rules below may already let the moisture run down in
+    // this frame, and the spray button paused by a full field must still be given back.
+    const bool fullBefore = m_field->getFever().getState() == Fever::kFeverNone &&
+                            m_field->getMoist().getLevel() == 5 && m_field->getMoist().getPercent() >= 100.0f;
     m_field->setTutorialPopupShown(isTutorialPopupShown());
     m_field->update(dt);
 
@@ -430,8 +441,8 @@ void MainScene::update(float dt) {
     if (fever == Fever::kFeverNone) {
         Moist& moist = m_field->getMoist();
         // Once moisture may run down again, a full field takes sprays again.
-        if (m_field->getPostSprayClock() > VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
-            moist.getLevel() == 5 && moist.getPercent() >= 100.0f && m_field->getSpray().getCount() > 0)
+        if (fullBefore && m_field->getPostSprayClock() > VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
+            m_field->getSpray().getCount() > 0)
             updateSprayButton(true, false);
         if (m_shownMoistLevel > moist.getLevel()) playMoistAnimation(kMoistDown);
         showNextNewSprout();

@@ -20,6 +20,7 @@
 #include "engine/Timeline.h"
 #include "engine/ui/Widget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +33,15 @@ namespace {
 constexpr const char* kMedalHideKey = "medalToastHide";
 
 engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+
+// The curtain's picture is made for the design height; on a taller window it is stretched to cover all of it.
+void coverVisibleArea(engine::Node* curtain) {
+    if (!curtain) return;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size& size = curtain->getContentSize();
+    if (size.width >= visible.width && size.height >= visible.height) return;
+    curtain->setContentSize(engine::Size(std::max(size.width, visible.width), std::max(size.height, visible.height)));
+}
 
 float volumeFrom(int percent, const char* parameter) {
     return static_cast<float>(percent) * GameManager::getInstance()->getParameter(parameter) / 100.0f;
@@ -81,6 +91,7 @@ void SceneVex::showFadeIn(std::function<void()> callback, int type) {
         if (callback) callback();
         return;
     }
+    coverVisibleArea(curtain);
     curtain->setVisible(true);
     // No stop first: a second request while the curtain closes runs beside the first, whose end moves the scene.
     curtain->runAction(timeline);
@@ -91,6 +102,7 @@ void SceneVex::showFadeOut(std::function<void()> callback) {
     if (m_gameManager->getCurrentSceneType() == kSceneMain && m_csb) {
         if (engine::Node* front = m_csb->getChildByName("fade_front")) front->setVisible(false);
     }
+    if (m_csb) coverVisibleArea(m_csb->getChildByName("fade"));
     scheduleOnce(
         [this, callback = std::move(callback)](float) {
             engine::Node* curtain = m_csb ? m_csb->getChildByName("fade") : nullptr;
@@ -100,6 +112,7 @@ void SceneVex::showFadeOut(std::function<void()> callback) {
                 if (callback) callback();
                 return;
             }
+            coverVisibleArea(curtain);
             curtain->stopAllActions();
             curtain->runAction(timeline);
             timeline->play("fade_out", false, [curtain, callback] {
@@ -169,12 +182,18 @@ void SceneVex::showAdstirVideo(std::function<void()>) {
     }
     m_soundManager->setBackgroundMusicVolume(0.0f);
     m_soundManager->setEffectVolume(0.0f);
+    m_videoMuted = true;
     NativeExt::AdNativeBridge::showAdstirVideo();
 }
 
-void SceneVex::noticeVideoResult() {
+void SceneVex::restoreVolumesAfterVideo() {
+    m_videoMuted = false;
     m_soundManager->setBackgroundMusicVolume(volumeFrom(m_gameManager->getBgmVolume(), "maxBgmVolume"));
     m_soundManager->setEffectVolume(volumeFrom(m_gameManager->getSeVolume(), "maxSeVolume"));
+}
+
+void SceneVex::noticeVideoResult() {
+    restoreVolumesAfterVideo();
     if (m_videoCallback) {
         auto callback = std::move(m_videoCallback);
         m_videoCallback = nullptr;
@@ -189,6 +208,10 @@ void SceneVex::customEventHandler(engine::EventCustom* event) {
         m_gameManager->setIsVideoPlaying(true);
     } else if (name == "adstirVideoOnStartFailed") {
         NativeExt::CommonNativeBridge::showMsgBox(m_gameManager->getWord("videoFailed"), nullptr);
+        if (m_videoMuted) restoreVolumesAfterVideo();
+    } else if (name == "adstirVideoOnFailed") {
+        // Offline or nothing to show: the video never played.
+        if (m_videoMuted) restoreVolumesAfterVideo();
     } else if (name == "adstirVideoOnFinished") {
         m_gameManager->setIsVideoPlaying(false);
         // The scene may be gone by the time the queued call runs; keep it alive until then.
@@ -198,7 +221,10 @@ void SceneVex::customEventHandler(engine::EventCustom* event) {
             release();
         });
     } else if (name == "adstirVideoOnRewardCanceled") {
+        // Stopped early: no reward, but the game's sound comes back as after a watched video.
         m_gameManager->setIsVideoPlaying(false);
+        m_videoCallback = nullptr;
+        if (m_videoMuted) restoreVolumesAfterVideo();
     }
 }
 

@@ -80,6 +80,8 @@ public:
     void showVideo(std::function<void()> callback);
     void showAdstirVideo(std::function<void()> callback);
     void noticeVideoResult();
+    // A video that ended without its reward (stopped early, failed to load or start): the sound comes back.
+    void restoreVolumesAfterVideo();
     void customEventHandler(engine::EventCustom* event);
     void addCustomEventListener();
     void removeCustomEventListner();
@@ -110,5 +112,6 @@ protected:
     float m_tapCancelThreshold = 10.0f;
     std::string m_tutorialPopupName = "nameTutorialPopup";
     std::function<void()> m_videoCallback;
+    bool m_videoMuted = false;  // the sound was turned down for a video that has not ended yet
     std::function<void()> m_hideTutorialPopupCB;
 };

@@ -14,6 +14,26 @@
 
 namespace VDUtil {
 
+void CsbUtil::extendSkyToTop(engine::Sprite* picture, float screenTop) {
+    if (!picture || !picture->getTexture()) return;
+    const engine::Size& size = picture->getContentSize();
+    const float top = picture->convertToWorldSpace(engine::Vec2(0.0f, size.height)).y;
+    const float scale = picture->getScaleY() > 0.0f ? picture->getScaleY() : 1.0f;
+    const float gap = (screenTop - top) / scale;
+    if (gap <= 0.0f) return;
+    // Two rows of sky: enough for a plain continuation, and the sprite stretches them over the gap. It overlaps
+    // the picture by a point so no seam shows.
+    engine::Texture* texture = picture->getTexture();
+    engine::Sprite* sky =
+        engine::Sprite::createWithTexture(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(texture->getPixelsWide()), 2.0f));
+    if (!sky) return;
+    sky->setName("sky");
+    sky->setAnchorPoint(engine::Vec2::ZERO);
+    sky->setPosition(engine::Vec2(0.0f, size.height - 1.0f));
+    sky->setContentSize(engine::Size(size.width, gap + 1.0f));
+    picture->addChild(sky);
+}
+
 void CsbUtil::printChildNames(engine::Node* node) {
     if (!node) return;
     for (engine::Node* child : node->getChildren()) engine::Log::info("child: %s", child->getName().c_str());
@@ -25,11 +45,11 @@ void CsbUtil::updateTargetPositionYBy(engine::Node* node, float dy) {
 
 bool CsbUtil::replaceImage(engine::Sprite* sprite, const std::string& fileName) {
     if (!sprite) return false;
-    engine::Texture* texture = engine::TextureCache::getInstance()->addImage(fileName);
-    if (!texture) return false;
-    sprite->setTexture(texture);
-    sprite->setTextureRect(engine::Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
-                                        static_cast<float>(texture->getPixelsHigh())));
+    // By name, so the sprite keeps the file it shows (a scene dump reports it); the whole picture is shown.
+    if (!sprite->setTexture(fileName)) {
+        engine::Log::warning("CsbUtil: no picture %s for %s", fileName.c_str(), sprite->getName().c_str());
+        return false;
+    }
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     static bool replaceImage(engine::Sprite* sprite, const std::string& fileName);
     // replaceImage, then scales the sprite evenly so the picture fits inside `box` (points); false as replaceImage.
     static bool replaceImageFitting(engine::Sprite* sprite, const std::string& fileName, const engine::Size& box);
+    // A window taller than a background picture shows more of its sky: the picture's top rows, stretched from its
+    // top edge up to `screenTop` (scene points), as a child "sky" of the picture. Nothing when the picture reaches.
+    static void extendSkyToTop(engine::Sprite* picture, float screenTop);
     // "#ED3800" or "ED3800" → (237, 56, 0). Text that is not hexadecimal reads as far as it is (nothing: black).
     static engine::Color3B convertHexToColor3B(const std::string& text);
     // "background/bg_NN.csb" with NN = grade - 1, two digits (grade 1 → "bg_00").

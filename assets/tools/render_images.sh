@@ -51,6 +51,26 @@ for level in 0 1 2 3 4 5; do
     RIM="${rims[$level]}" HOLE="${holes[$level]}" DEEP="${deeps[$level]}"
 done
 
+# ---- the field's ground by moisture level: base_0 (level 1) dry and cracked to base_4 (level 5) dark and wet ----
+soilTops=("#e6cc98" "#dcb47e" "#d9a66b" "#a97043" "#7b4a2a")
+soilLows=("#d2ab72" "#c4925a" "#b97d47" "#8a5531" "#5c351e")
+grassTops=("#cdd58c" "#bcdc86" "#a8e07a" "#93d86a" "#7fcf5c")
+grassLows=("#aab866" "#98c260" "#7cc85a" "#66b84a" "#52a83c")
+clods=("#c9a068" "#c69058" "#c48a52" "#8d5a34" "#63391f")
+grains=("#f2dfb4" "#eccb98" "#e9bf88" "#b98658" "#8f5f3c")
+crack='stroke-linecap="round" stroke-linejoin="round" fill="none"'
+marks=(
+  "<g stroke=\"#9a7040\" stroke-width=\"4\" $crack><path d=\"M40 200 l40 18 l22 -14 l36 26 M80 218 l-6 30\"/><path d=\"M560 170 l30 22 l34 -8 l26 30 M590 192 l4 34\"/><path d=\"M250 330 l34 12 l18 28 l40 -6 M284 342 l20 -26\"/><path d=\"M600 420 l28 16 l30 -12 l24 24\"/><path d=\"M90 470 l36 -10 l26 20 l34 -4 M126 460 l-4 -26\"/><path d=\"M420 500 l30 -14 l26 16\"/></g><g stroke=\"#f4e3c0\" stroke-width=\"1.5\" $crack opacity=\"0.7\"><path d=\"M42 204 l40 18 l22 -14 l36 26\"/><path d=\"M562 174 l30 22 l34 -8\"/><path d=\"M252 334 l34 12 l18 28\"/></g>"
+  "<g stroke=\"#a47848\" stroke-width=\"3\" $crack><path d=\"M60 210 l34 14 l20 -10\"/><path d=\"M580 180 l28 20 l30 -6\"/><path d=\"M300 480 l28 -12 l22 14\"/></g>"
+  ""
+  "<g fill=\"#ffffff\" opacity=\"0.22\"><ellipse cx=\"120\" cy=\"230\" rx=\"26\" ry=\"5\"/><ellipse cx=\"600\" cy=\"350\" rx=\"30\" ry=\"5\"/><ellipse cx=\"380\" cy=\"510\" rx=\"34\" ry=\"5\"/></g>"
+  "<g><ellipse cx=\"120\" cy=\"232\" rx=\"54\" ry=\"12\" fill=\"#3e2a1e\" opacity=\"0.55\"/><ellipse cx=\"112\" cy=\"228\" rx=\"22\" ry=\"4\" fill=\"#bfe6ff\" opacity=\"0.55\"/><ellipse cx=\"610\" cy=\"352\" rx=\"60\" ry=\"13\" fill=\"#3e2a1e\" opacity=\"0.55\"/><ellipse cx=\"600\" cy=\"348\" rx=\"26\" ry=\"4\" fill=\"#bfe6ff\" opacity=\"0.55\"/><ellipse cx=\"370\" cy=\"514\" rx=\"70\" ry=\"13\" fill=\"#3e2a1e\" opacity=\"0.55\"/><ellipse cx=\"360\" cy=\"510\" rx=\"30\" ry=\"4\" fill=\"#bfe6ff\" opacity=\"0.55\"/></g><g fill=\"#ffffff\" opacity=\"0.35\"><circle cx=\"250\" cy=\"300\" r=\"3\"/><circle cx=\"480\" cy=\"220\" r=\"3\"/><circle cx=\"690\" cy=\"470\" r=\"3\"/><circle cx=\"40\" cy=\"440\" r=\"3\"/></g>"
+)
+for n in 0 1 2 3 4; do
+  fill "$src/base/base.template.svg" "$out/base/base_$n.png" SOILTOP="${soilTops[$n]}" SOILLOW="${soilLows[$n]}" \
+    GRASSTOP="${grassTops[$n]}" GRASSLOW="${grassLows[$n]}" CLOD="${clods[$n]}" GRAIN="${grains[$n]}" MARKS="${marks[$n]}"
+done
+
 # ---- rank badges: rank 2 to 5 ----
 rankColors=("#8ccf63" "#5ab8f0" "#e58fb4" "#f2b232")
 for n in 0 1 2 3; do

@@ -23,10 +23,16 @@
 #include "engine/EngineThreadQueue.h"
 #include "engine/FileUtils.h"
 #include "engine/HostBridge.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "engine/ui/Widget.h"
+
+#include "SceneInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +205,171 @@ TEST_F(LaunchedField, SprayWithAnEmptyStockWatersTheFieldAndOffersTheFullScreenA
     scene->updateFooterSpray();
     frames(static_cast<int>(delay / kFrame) + 3);
     EXPECT_EQ(shownSpots.size(), 2u);
+}
+
+namespace {
+
+using TouchType = engine::ui::Widget::kTouchEventType;
+
+// A finger down and up on the middle of a widget, straight to the widget as its touch listener would deliver it.
+void press(engine::ui::Widget* widget) {
+    ASSERT_NE(widget, nullptr);
+    const engine::Size& size = widget->getContentSize();
+    engine::Touch* touch =
+        engine::Touch::create(7, widget->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+    ASSERT_TRUE(widget->onTouchBegan(touch)) << widget->getName() << " took no touch";
+    widget->onTouchEnded(touch);
+}
+
+int effectsPlayed(const std::string& name) {
+    int n = 0;
+    for (const auto& file : engine::AudioEngine::getInstance()->getEffectHistory())
+        n += file.find("/" + name + ".") != std::string::npos;
+    return n;
+}
+
+// Every tutorial step done: the field as a player past the lessons has it.
+void finishTutorial(GameManager* gm) { gm->setTutorialStep(1000); }
+
+}  // namespace
+
+TEST_F(LaunchedField, SprayButtonTakesPressesAgainOnceAFullFieldMayRunDown) {
+    finishTutorial(gm);
+    gm->setSprayCount(static_cast<int>(VDUtil::MasterValues::parameter("maxSprayCount")));
+    gm->setMoistLevel(5);
+    gm->setMoistPercent(100.0f);
+    auto* button = scene->getFooter()->getChildByName<engine::ui::Widget>("btn_spray");
+    ASSERT_NE(button, nullptr);
+
+    scene->fireSpray(button, TouchType::kBegan);
+    scene->fireSpray(button, TouchType::kEnded);
+    EXPECT_FALSE(button->isTouchEnabled()) << "a full field pauses the button";
+    EXPECT_TRUE(button->isEnabled()) << "it keeps its look meanwhile";
+
+    const float pause = VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray");
+    frames(static_cast<int>(pause / kFrame) + 3);
+    EXPECT_LT(gm->getMoistPercent(), 100.0f) << "the moisture runs down after the pause";
+    EXPECT_TRUE(button->isTouchEnabled()) << "and the button takes presses again";
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(LaunchedField, EachButtonPressPlaysItsSoundOnce) {
+    finishTutorial(gm);
+    scene->recoverVideoCountIfPossible();
+    auto* supply = scene->getFooter()->getChildByName<engine::ui::Widget>("btn_supply");
+    ASSERT_NE(supply, nullptr);
+    supply->setEnabled(true);
+    supply->setTouchEnabled(true);
+    engine::AudioEngine::getInstance()->clearEffectHistory();
+    press(supply);
+    frames(1);
+    EXPECT_EQ(effectsPlayed("se_button"), 1) << "the video button";
+
+    // A header button that opens a screen, once the lock-out of the last press is over.
+    frames(static_cast<int>(1.0f / kFrame));
+    scene->unlockHeaderButton("nav_0");
+    auto* laboratory = scene->getCommonHeader()->getChildByName<engine::ui::Widget>("nav_0");
+    engine::AudioEngine::getInstance()->clearEffectHistory();
+    press(laboratory);
+    frames(3);
+    EXPECT_EQ(effectsPlayed("se_button"), 1) << "the laboratory button";
+}
+
+// However a rewarded video ends, the game's sound comes back at the player's volumes.
+TEST_F(LaunchedField, SoundComesBackAfterEveryEndOfAVideo) {
+    auto* audio = engine::AudioEngine::getInstance();
+    const struct {
+        int code;
+        const char* what;
+    } endings[] = {{104, "watched"}, {106, "stopped early"}, {103, "failed to start"}, {101, "failed to load"}};
+    for (const auto& ending : endings) {
+        gm->setIsVideoError(false);
+        bool rewarded = false;
+        scene->showVideo([&rewarded] { rewarded = true; });
+        ASSERT_EQ(audio->getBackgroundMusicVolume(), 0.0f) << ending.what;
+        GameApplication::onAdCode(ending.code);
+        frames(2);
+        EXPECT_GT(audio->getBackgroundMusicVolume(), 0.0f) << ending.what;
+        EXPECT_GT(audio->getEffectsVolume(), 0.0f) << ending.what;
+        EXPECT_EQ(rewarded, ending.code == 104) << ending.what;
+    }
+}
+
+TEST_F(LaunchedField, GroundFollowsTheMoistureFromDryAndCrackedToDarkAndWet) {
+    auto* ground = scene->getFieldNode()->getChildByName<engine::Sprite>("base_default");
+    ASSERT_NE(ground, nullptr);
+    double brightness[6] = {};
+    for (int level = 1; level <= 5; ++level) {
+        gm->setMoistLevel(level);
+        scene->updateMoistImage();
+        EXPECT_EQ(ground->getResourceName(), "base/base_" + std::to_string(level - 1) + ".png");
+        engine::Image picture;
+        ASSERT_TRUE(picture.initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(ground->getResourceName())));
+        // The soil below the grass line: its mean brightness.
+        double sum = 0.0;
+        int count = 0;
+        for (int y = picture.getHeight() / 3; y < picture.getHeight(); y += 7)
+            for (int x = 0; x < picture.getWidth(); x += 7) {
+                const auto c = picture.getPixel(x, y);
+                sum += c.r + c.g + c.b;
+                ++count;
+            }
+        brightness[level] = sum / count;
+    }
+    for (int level = 2; level <= 5; ++level) EXPECT_LT(brightness[level], brightness[level - 1]) << level;
+}
+
+TEST_F(LaunchedField, VideoBadgeShowsTheCountAloneOnAPlainDisc) {
+    auto* supply = scene->getFooter()->getChildByName("btn_supply");
+    auto* badge = supply ? supply->getChildByName<engine::Sprite>("supply_badge") : nullptr;
+    auto* count = supply ? supply->getChildByName<engine::Label>("text_supply_current") : nullptr;
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(count, nullptr);
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(badge->getResourceName())));
+    // Down the middle, where the number is drawn, the disc carries no mark of its own (no white "!").
+    const int x = picture.getWidth() / 2;
+    for (int y = picture.getHeight() / 4; y < picture.getHeight() * 3 / 4; ++y) {
+        const auto c = picture.getPixel(x, y);
+        EXPECT_FALSE(c.r > 230 && c.g > 230 && c.b > 230) << "white at " << x << "," << y;
+    }
+    // The number sits on the disc and fits it.
+    const auto disc = host::SceneInspector::worldRect(badge);
+    const auto number = host::SceneInspector::worldRect(count);
+    EXPECT_NEAR(number.getMidX(), disc.getMidX(), 1.0f);
+    EXPECT_NEAR(number.getMidY(), disc.getMidY(), 2.0f);
+    EXPECT_LE(number.size.height, disc.size.height);
+}
+
+TEST_F(LaunchedField, HeaderLabelsSitUnderTheirRoundButtons) {
+    for (const char* name : {"nav_0", "nav_1", "nav_2"}) {
+        auto* button = scene->getCommonHeader()->getChildByName(name);
+        auto* label = button ? button->getChildByName("text_nav") : nullptr;
+        ASSERT_NE(label, nullptr) << name;
+        const auto disc = host::SceneInspector::worldRect(button);
+        const auto text = host::SceneInspector::worldRect(label);
+        // The round button's picture ends about 6 points above its box; the label begins below that.
+        EXPECT_LE(text.getMaxY(), disc.getMinY() + 6.0f) << name;
+        EXPECT_NEAR(text.getMidX(), disc.getMidX(), 1.0f) << name;
+        // And the header's own picture still holds it.
+        const auto header = host::SceneInspector::worldRect(scene->getCommonHeader());
+        EXPECT_GE(text.getMinY(), header.getMinY() + 15.0f) << name;
+    }
+}
+
+TEST_F(LaunchedField, OutOfSpraysAdWaitsItsDelayOnceWhateverTheFooterDoes) {
+    std::vector<std::string> shownSpots;
+    engine::HostBridge::getInstance().registerMethod(
+        SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature, [&](const engine::HostArgs& args) {
+            shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
+            return engine::HostValue{};
+        });
+    gm->setSprayCount(0);
+    const float delay = VDUtil::MasterValues::parameter("delaySprayZeroInterstitial");
+    const int half = static_cast<int>(delay / kFrame / 2.0f);
+    scene->updateFooterSpray();
+    frames(half);
+    scene->updateFooterSpray();  // the footer shows the stock again, still at 0
+    frames(static_cast<int>(delay / kFrame) - half + 3);
+    EXPECT_EQ(shownSpots.size(), 1u) << "the ad comes when its delay from the first zero is over";
 }

@@ -9,6 +9,8 @@
 
 #include "engine/Image.h"
 
+#include "engine/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -68,14 +70,16 @@ std::string firstMinutes(const std::string& shots) {
     s += pullEveryHole(false);
     s += "wait 3\ntap //btn_ok\nwait 2\n";         // many harvested: the field dries
     s += "tap //btn_ok\nwait 1.5\n";               // press the spray button
+    s += "screenshot " + shots + "dry.png\ndump-scene " + shots + "dry.json\n";
     s += "tap //btn_spray\nwait 1.5\ntap //btn_ok\nwait 1\n";
     for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
     s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";  // soaked, then the two-page lesson
-    s += "screenshot " + shots + "spray.png\n";
+    s += "screenshot " + shots + "spray.png\ndump-scene " + shots + "spray.json\n";
     s += pullEveryHole(true);
-    s += "wait 1.5\ntap //btn_ok\nwait 3\n";       // the tutorial fever's page, then the fever
-    s += "screenshot " + shots + "fever.png\n";
-    s += "wait 25\nquit\n";
+    s += "wait 1.5\ntap //btn_ok\nwait 1\n";       // the tutorial fever's page, then the fever's opening
+    s += "dump-scene " + shots + "fever_start.json\nwait 2\n";
+    s += "screenshot " + shots + "fever.png\ndump-scene " + shots + "fever.json\n";
+    s += "wait 25\ndump-scene " + shots + "after.json\nquit\n";
     return s;
 }
 
@@ -117,6 +121,57 @@ struct Player {
 
 }  // namespace
 
+// What the screens of the first minutes must show, from the scene dumps and the pictures: the ground following the
+// moisture, the fever's words centred on the screen, the fever character out for the fever and gone after it.
+static void checkWhatTheScreensShow(const std::string& shots) {
+    using playtest::readScene;
+    using playtest::sceneNode;
+    const auto dry = readScene(shots + "dry.json");
+    const auto wet = readScene(shots + "spray.json");
+    ASSERT_TRUE(dry.is_object() && wet.is_object());
+    const auto* dryGround = sceneNode(dry, "base/base_default", true);
+    const auto* wetGround = sceneNode(wet, "base/base_default", true);
+    ASSERT_NE(dryGround, nullptr);
+    ASSERT_NE(wetGround, nullptr);
+    EXPECT_EQ((*dryGround)["image"], "base/base_1.png");  // the lesson dries the field to level 2
+    EXPECT_EQ((*wetGround)["image"], "base/base_4.png");  // soaked: level 5
+    // The soil between the holes is darker once soaked.
+    engine::Image dryShot, wetShot;
+    ASSERT_TRUE(dryShot.initWithImageFile(shots + "dry.png"));
+    ASSERT_TRUE(wetShot.initWithImageFile(shots + "spray.png"));
+    const auto soil = [](const engine::Image& image) {
+        // A strip below the lowest row of holes (design y 120..140 above the footer's top), across the field.
+        int sum = 0;
+        for (int x = 10; x < 740; x += 5)
+            for (int y = image.getHeight() - 320; y < image.getHeight() - 300; y += 4) {
+                const auto c = image.getPixel(x, y);
+                sum += c.r + c.g + c.b;
+            }
+        return sum;
+    };
+    EXPECT_LT(soil(wetShot) * 10, soil(dryShot) * 8) << "a wet field is clearly darker than a dry one";
+
+    const auto opening = readScene(shots + "fever_start.json");
+    const auto* words = sceneNode(opening, "bg_fever_effect/text_fever", true);
+    ASSERT_NE(words, nullptr) << "フィーバー！ shows as the fever opens";
+    EXPECT_EQ((*words)["text"], "フィーバー！");
+    const double width = (*words)["width"].get<double>();
+    EXPECT_NEAR((*words)["x"].get<double>(), 375.0, 1.0);
+    EXPECT_GE((*words)["x"].get<double>() - width / 2, 0.0) << "not cut at the left edge";
+    EXPECT_LE((*words)["x"].get<double>() + width / 2, 750.0);
+    EXPECT_NEAR((*words)["y"].get<double>(), 667.0, 60.0) << "on the middle of the screen, not low";
+
+    const auto running = readScene(shots + "fever.json");
+    const auto* chara = sceneNode(running, "main_footer/fever_chara");
+    ASSERT_NE(chara, nullptr);
+    EXPECT_EQ((*chara)["visible"], true) << "the fever character shows while the fever runs";
+    EXPECT_EQ((*sceneNode(running, "bg_fever"))["visible"], true);
+
+    const auto after = readScene(shots + "after.json");
+    EXPECT_EQ((*sceneNode(after, "main_footer/fever_chara"))["visible"], false) << "and goes with it";
+    EXPECT_EQ((*sceneNode(after, "bg_fever"))["visible"], false);
+}
+
 TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) {
     Player player;
     const RunResult first = player.play(firstMinutes(player.shots));
@@ -136,8 +191,9 @@ TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) 
     // The spray lesson refilled the stock to "maxSprayCount".
     EXPECT_EQ(std::stoi(status.at("sprayCount")), 60);
     EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
-    for (const char* shot : {"card.png", "harvest.png", "spray.png", "fever.png"})
+    for (const char* shot : {"card.png", "harvest.png", "dry.png", "spray.png", "fever.png"})
         EXPECT_EQ(playtest::readFile(player.shots + shot).substr(1, 3), "PNG") << shot;
+    checkWhatTheScreensShow(player.shots);
 
     // A restart at the same moment: no time away, nothing changes but what a few frames of growth do.
     const auto sproutsBefore = savedRows<UserSproutDAO>(player.data);

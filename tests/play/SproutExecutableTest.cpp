@@ -176,6 +176,34 @@ TEST(SproutExecutable, DumpSceneWritesTheTreeAndPathTapsReachOnlyWhatAPlayerSees
     EXPECT_NE((*next)["text"], (*page)["text"]);
 }
 
+// A window taller than the design shape shows more sky, never a black band under the header, and the curtain
+// covers it all.
+TEST(SproutExecutable, TallWindowFillsItsSkyAndCurtain) {
+    TempDir dir;
+    writeFile(dir.file("tall.txt"), "wait-scene MainScene 20\nwait 2\nscreenshot " + dir.file("tall.png") +
+                                        "\ndump-scene " + dir.file("tall.json") + "\nquit\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", dir.file("data"), "--window-size", "750x1624",
+                                        "--seed", "1", "--clock", "1700000000", "--script", dir.file("tall.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.file("tall.png")));
+    ASSERT_EQ(shot.getHeight(), 1624);
+    // Between the design height (1334) and the header's bottom (1624 - 150): sky, even under the tutorial's dim.
+    for (int y = 1624 - 1470; y <= 1624 - 1340; y += 10)
+        for (int x = 10; x < 750; x += 60) {
+            const auto c = shot.getPixel(x, y);
+            EXPECT_GT(c.r + c.g + c.b, 150) << "black at " << x << "," << y;
+            EXPECT_GT(c.b, c.r) << "not sky at " << x << "," << y;
+        }
+    const auto tree = playtest::readScene(dir.file("tall.json"));
+    const auto* sky = playtest::sceneNode(tree, "background/base/sky");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_GE((*sky)["y"].get<double>() + (*sky)["height"].get<double>() / 2, 1624.0);
+    const auto* curtain = playtest::sceneNode(tree, "main_scene/fade");
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_GE((*curtain)["height"].get<double>(), 1624.0);
+}
+
 TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
     for (int sig : {SIGTERM, SIGINT}) {
         TempDir dir;
