@@ -117,7 +117,7 @@ class Store:
 
     async def player_exists(self, player_id):
         async def work(r):
-            return bool(await r.exists(player_key(player_id)))
+            return await r.hget(player_key(player_id), "token") is not None
         return await self._run(work)
 
     async def set_name(self, player_id, name):
@@ -132,13 +132,22 @@ class Store:
             return int(float(kept))
         return await self._run(work)
 
+    @staticmethod
+    async def _each(r, command, argument_lists):
+        """One single-key command per argument list, in one round trip where the client allows it. On a cluster
+        the commands go out side by side instead: the cluster pipeline of the packaged redis-py loses replies
+        under concurrent use."""
+        if isinstance(r, RedisCluster):
+            return await asyncio.gather(*(getattr(r, command)(*a) for a in argument_lists))
+        pipe = r.pipeline(transaction=False)
+        for a in argument_lists:
+            getattr(pipe, command)(*a)
+        return await pipe.execute()
+
     async def _names(self, r, player_ids):
         if not player_ids:
             return {}
-        pipe = r.pipeline()
-        for pid in player_ids:
-            pipe.hget(player_key(pid), "name")
-        names = await pipe.execute()
+        names = await self._each(r, "hget", [(player_key(pid), "name") for pid in player_ids])
         return {pid: (n if n is not None else DEFAULT_NAME) for pid, n in zip(player_ids, names)}
 
     async def places(self, player_id, lobi_ids):
@@ -146,15 +155,9 @@ class Store:
         async def work(r):
             if not lobi_ids:
                 return {}
-            pipe = r.pipeline()
-            for lobi_id in lobi_ids:
-                pipe.zscore(event_key(lobi_id), player_id)
-            scores = await pipe.execute()
-            pipe = r.pipeline()
+            scores = await self._each(r, "zscore", [(event_key(lid), player_id) for lid in lobi_ids])
             held = [(lid, s) for lid, s in zip(lobi_ids, scores) if s is not None]
-            for lobi_id, score in held:
-                pipe.zcount(event_key(lobi_id), f"({score}", "+inf")
-            above = await pipe.execute() if held else []
+            above = await self._each(r, "zcount", [(event_key(lid), f"({s}", "+inf") for lid, s in held])
             name = (await self._names(r, [player_id]))[player_id] if held else None
             out = {lid: None for lid in lobi_ids}
             for (lobi_id, score), count in zip(held, above):

@@ -99,6 +99,31 @@ def test_events_on_different_nodes_are_served_together(cluster, spread, service)
     assert http.call("GET", f"/v1/events/{events[0]}/top")[1]["orders"][0]["name"] == "みなみ"
 
 
+def test_many_requests_at_once_all_land(spread, service):
+    import threading
+    http = service.http
+    players = [http.register() for _ in range(16)]
+    lobi_id = list(spread.values())[2]
+    failures = []
+
+    def play(player):
+        pid, token = player
+        for score in range(1, 16):
+            for answer in (http.score(lobi_id, token, score), http.call("GET", f"/v1/players/{pid}/ranks"),
+                           http.call("GET", f"/v1/events/{lobi_id}/top")):
+                if answer[0] != 200:
+                    failures.append(answer)
+
+    threads = [threading.Thread(target=play, args=(p,)) for p in players]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(60)
+    assert failures == []
+    top = http.call("GET", f"/v1/events/{lobi_id}/top?limit=200")[1]["orders"]
+    assert sum(1 for o in top if o["score"] == "15") == 16
+
+
 def _owns(node, lobi_id):
     """The key is stored on this node (asked of the node itself, no redirection)."""
     raw = redis.Redis(host="127.0.0.1", port=node.port, decode_responses=True)
