@@ -27,6 +27,9 @@ return redis.call('ZSCORE', KEYS[1], ARGV[2])
 """
 
 
+_POST_SCORE_SHA = hashlib.sha1(_POST_SCORE.encode("utf-8")).hexdigest()
+
+
 class StoreUnavailable(Exception):
     pass
 
@@ -54,6 +57,9 @@ class Store:
         self._cluster_nodes = cluster_nodes
         self._client = None
         self._lock = asyncio.Lock()
+        # Token hash -> (player id, until when): a player's token never changes, so a score post needs one round
+        # trip to Redis, not two. Bounded; entries live a few minutes.
+        self._owners = {}
         if redis_url:
             self._client = aioredis.Redis.from_url(
                 redis_url, socket_connect_timeout=timeout, socket_timeout=timeout, decode_responses=True)
@@ -110,10 +116,24 @@ class Store:
             raise redis.exceptions.RedisError("no free player id")
         return await self._run(work)
 
+    OWNER_CACHE_SIZE = 100_000
+    OWNER_CACHE_SECONDS = 300
+
     async def player_for_token(self, token):
+        digest = hash_token(token)
+        now = time.monotonic()
+        cached = self._owners.get(digest)
+        if cached is not None and cached[1] > now:
+            return cached[0]
+
         async def work(r):
-            return await r.get(token_key(hash_token(token)))
-        return await self._run(work)
+            return await r.get(token_key(digest))
+        owner = await self._run(work)
+        if owner is not None:
+            if len(self._owners) >= self.OWNER_CACHE_SIZE:
+                self._owners.clear()
+            self._owners[digest] = (owner, now + self.OWNER_CACHE_SECONDS)
+        return owner
 
     async def player_exists(self, player_id):
         async def work(r):
@@ -128,7 +148,12 @@ class Store:
     async def post_score(self, lobi_id, player_id, score):
         """The player's score in the event after this send (the best of the stored and the sent one)."""
         async def work(r):
-            kept = await r.eval(_POST_SCORE, 1, event_key(lobi_id), score, player_id)
+            key = event_key(lobi_id)
+            try:
+                kept = await r.evalsha(_POST_SCORE_SHA, 1, key, score, player_id)
+            except redis.exceptions.NoScriptError:
+                # A node that has not seen the script yet (new, restarted, or a slot moved to it) gets it whole.
+                kept = await r.eval(_POST_SCORE, 1, key, score, player_id)
             return int(float(kept))
         return await self._run(work)
 
