@@ -400,7 +400,7 @@ void LaboScene::updateLaboUI() {
         m_gradeContents->runAction(timeline);
     }
     auto* ok = m_gradeContents->getChildByName<engine::ui::Widget>("btn_ok");
-    auto* thumb = m_gradeContents->getChildByName<engine::Sprite>("thumb");
+    auto* thumb = m_gradeContents->getChildByName<engine::Sprite>("//thumb");
     const auto& labs = m_gameManager->getLaboratoryMap();
 
     if (grade < LaboUtil::getMaxLaboratoryGrade()) {

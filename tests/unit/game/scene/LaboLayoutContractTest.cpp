@@ -55,7 +55,7 @@ const std::map<std::string, Contract>& contracts() {
         t["labo_contents_pirrin.csb"] = row;
         t["labo_contents_grade.csb"] = {{"node_next/badge_0/text_grade_0", "node_next/badge_1/text_grade_1",
                                          "text_grade_3", "text_grade_name", "info_0/text_cost", "info_1/text_cash",
-                                         "thumb", "btn_ok"},
+                                         "node_thumb/thumb", "btn_ok"},
                                         {"labo", "labo_max"}};
         Contract research{{"popup_bg/panel_pirrin/pirrin_image", "popup_bg/panel_pirrin/pirrin_rank_0",
                            "popup_bg/panel_pirrin/pirrin_rank_1", "popup_bg/text_number", "popup_bg/text_name",
