@@ -84,6 +84,10 @@ class Store:
 
     async def _run(self, work):
         try:
+            # asyncio.timeout (Python 3.11) bounds the whole call without a task of its own per command.
+            if hasattr(asyncio, "timeout"):
+                async with asyncio.timeout(3 * self._timeout):
+                    return await work(await self._redis())
             return await asyncio.wait_for(work(await self._redis()), timeout=3 * self._timeout)
         except (redis.exceptions.RedisError, OSError, asyncio.TimeoutError) as e:
             raise StoreUnavailable(str(e) or type(e).__name__) from None

@@ -2,6 +2,8 @@
 game's answer formats, names, the event page, events from the master data, refused bodies, Redis going away."""
 
 import json
+import os
+import signal
 import time
 
 import pytest
@@ -175,6 +177,14 @@ def test_redis_down_answers_503_at_once_and_recovers(tmp_path, master):
     try:
         player, token = service.http.register()
         assert service.http.score("ev_open", token, 9)[0] == 200
+        # A Redis that hangs (stopped, not gone) is given up after its timeout, not waited for.
+        os.kill(server.proc.pid, signal.SIGSTOP)
+        try:
+            started = time.monotonic()
+            status, answer = service.http.score("ev_open", token, 10)
+            assert status == 503 and time.monotonic() - started < 4, answer
+        finally:
+            os.kill(server.proc.pid, signal.SIGCONT)
         server.kill()
         for method, path, body in [("POST", "/v1/events/ev_open/scores", {"score": "10"}),
                                    ("GET", f"/v1/players/{player}/ranks", None),
