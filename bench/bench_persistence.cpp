@@ -8,7 +8,9 @@
 #endif
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,52 +150,87 @@ BENCHMARK(BM_ImportFourDocuments)->Unit(benchmark::kMillisecond);
 
 // The same tables and rows through the bare sqlite3 API on an already keyed connection: per table drop, create,
 // one prepared insert, all in one transaction per document.
+void bareInsertSameRows(const std::string& path) {
+    DatabaseConnection connection;
+    connection.open(path);
+    sqlite3* db = connection.get();
+    for (int type = 0; type < 4; ++type) {
+        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+        for (const auto* table : DatabaseSchema::tablesOfDocument(type)) {
+            auto names = DatabaseSchema::columnNames(*table);
+            std::string drop = std::string("DROP TABLE IF EXISTS ") + table->name + ";";
+            std::string create = std::string("CREATE TABLE ") + table->name + " (";
+            std::string insert = std::string("INSERT INTO ") + table->name + " VALUES (";
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                create += (i ? ", " : "") + names[i] + " " + DatabaseSchema::documentDefinition(table->definitions[i]);
+                insert += i ? ",?" : "?";
+            }
+            create += ");";
+            insert += ");";
+            sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
+            for (int r = 0; r < rowsFor(*table); ++r) {
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    auto v = valueFor(table->definitions[i], r, static_cast<int>(i));
+                    if (v.is_string()) {
+                        std::string s = v.get<std::string>();
+                        sqlite3_bind_text(stmt, static_cast<int>(i) + 1, s.c_str(), -1, SQLITE_TRANSIENT);
+                    } else if (v.is_number_integer()) {
+                        sqlite3_bind_int64(stmt, static_cast<int>(i) + 1, v.get<int64_t>());
+                    } else {
+                        sqlite3_bind_double(stmt, static_cast<int>(i) + 1, v.get<double>());
+                    }
+                }
+                sqlite3_step(stmt);
+                sqlite3_reset(stmt);
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    }
+}
+
 void BM_BareSqliteInsertSameRows(benchmark::State& state) {
     useDatabase("bare.db");
     const std::string path = scratch().file("bare.db");
-    for (auto _ : state) {
-        DatabaseConnection connection;
-        connection.open(path);
-        sqlite3* db = connection.get();
-        for (int type = 0; type < 4; ++type) {
-            sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
-            for (const auto* table : DatabaseSchema::tablesOfDocument(type)) {
-                auto names = DatabaseSchema::columnNames(*table);
-                std::string drop = std::string("DROP TABLE IF EXISTS ") + table->name + ";";
-                std::string create = std::string("CREATE TABLE ") + table->name + " (";
-                std::string insert = std::string("INSERT INTO ") + table->name + " VALUES (";
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    create += (i ? ", " : "") + names[i] + " " + DatabaseSchema::documentDefinition(table->definitions[i]);
-                    insert += i ? ",?" : "?";
-                }
-                create += ");";
-                insert += ");";
-                sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
-                sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-                sqlite3_stmt* stmt = nullptr;
-                sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
-                for (int r = 0; r < rowsFor(*table); ++r) {
-                    for (std::size_t i = 0; i < names.size(); ++i) {
-                        auto v = valueFor(table->definitions[i], r, static_cast<int>(i));
-                        if (v.is_string()) {
-                            std::string s = v.get<std::string>();
-                            sqlite3_bind_text(stmt, static_cast<int>(i) + 1, s.c_str(), -1, SQLITE_TRANSIENT);
-                        } else if (v.is_number_integer()) {
-                            sqlite3_bind_int64(stmt, static_cast<int>(i) + 1, v.get<int64_t>());
-                        } else {
-                            sqlite3_bind_double(stmt, static_cast<int>(i) + 1, v.get<double>());
-                        }
-                    }
-                    sqlite3_step(stmt);
-                    sqlite3_reset(stmt);
-                }
-                sqlite3_finalize(stmt);
-            }
-            sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        }
-    }
+    for (auto _ : state) bareInsertSameRows(path);
 }
 BENCHMARK(BM_BareSqliteInsertSameRows)->Unit(benchmark::kMillisecond);
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The import and the bare inserts of the same rows, one after the other in each iteration, so their ratio holds
+// on a loaded machine: wall time (the commits' disk syncs included) and this thread's CPU time.
+void BM_ImportBesideBareSqlite(benchmark::State& state) {
+    useDatabase("import2.db");
+    useDatabase("bare2.db");
+    const std::string bare = scratch().file("bare2.db");
+    documents();
+    double importWall = 0, bareWall = 0, importCpu = 0, bareCpu = 0;
+    for (auto _ : state) {
+        sqliteDAO::setDatabasePath(scratch().file("import2.db"));
+        auto w0 = std::chrono::steady_clock::now();
+        double c0 = threadCpuSeconds();
+        for (int type = 0; type < 4; ++type)
+            benchmark::DoNotOptimize(ParseCenter::importDocument(documents()[static_cast<std::size_t>(type)], type));
+        importCpu += threadCpuSeconds() - c0;
+        importWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        w0 = std::chrono::steady_clock::now();
+        c0 = threadCpuSeconds();
+        bareInsertSameRows(bare);
+        bareCpu += threadCpuSeconds() - c0;
+        bareWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    }
+    state.counters["import_per_bare_wall"] = importWall / bareWall;
+    state.counters["import_per_bare_cpu"] = importCpu / bareCpu;
+}
+BENCHMARK(BM_ImportBesideBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 }  // namespace
 

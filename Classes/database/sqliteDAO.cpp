@@ -221,18 +221,29 @@ int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows
         Log::error("PREPARE実行失敗 : %d , 原因：%s", rc, errorText(db));
         failed = true;
     }
+    // How each column binds, decided once for all rows rather than by comparing definitions in every cell.
+    enum class kBind { kInteger, kText, kReal, kNone };
+    std::vector<kBind> binds(m_columnNames.size(), kBind::kNone);
+    for (std::size_t k = 0; k < m_columnNames.size(); ++k) {
+        const std::string& definition = m_columnTypes[k];
+        if (definition == DatabaseSchema::kDocPrimaryKey || definition == DatabaseSchema::kDocInteger) {
+            binds[k] = kBind::kInteger;
+        } else if (definition == DatabaseSchema::kDocText) {
+            binds[k] = kBind::kText;
+        } else if (definition == DatabaseSchema::kDocReal) {
+            binds[k] = kBind::kReal;
+        }
+    }
     for (std::size_t r = 0; !failed && r < rows.size(); ++r) {
         const auto& row = rows[r];
         for (std::size_t k = 0; k < m_columnNames.size(); ++k) {
             const int param = static_cast<int>(k) + 1;
-            const std::string& definition = m_columnTypes[k];
             const char* value = k < row.size() ? row[k].c_str() : "";
-            if (definition == DatabaseSchema::kDocPrimaryKey || definition == DatabaseSchema::kDocInteger) {
-                sqlite3_bind_int64(stmt, param, std::atoll(value));
-            } else if (definition == DatabaseSchema::kDocText) {
-                sqlite3_bind_text(stmt, param, value, -1, SQLITE_TRANSIENT);
-            } else if (definition == DatabaseSchema::kDocReal) {
-                sqlite3_bind_double(stmt, param, std::strtod(value, nullptr));
+            switch (binds[k]) {
+                case kBind::kInteger: sqlite3_bind_int64(stmt, param, std::atoll(value)); break;
+                case kBind::kText: sqlite3_bind_text(stmt, param, value, -1, SQLITE_TRANSIENT); break;
+                case kBind::kReal: sqlite3_bind_double(stmt, param, std::strtod(value, nullptr)); break;
+                case kBind::kNone: break;
             }
         }
         rc = sqlite3_step(stmt);

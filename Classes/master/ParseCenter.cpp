@@ -18,13 +18,31 @@ using nlohmann::json;
 
 namespace {
 
+// A number as the database text of a document value: "%lf" of its double ("3.000000"). Whole numbers that a
+// double holds exactly are written without printf, which is most of a document's cells and gives the same text.
 std::string formatNumber(const json& value) {
+    constexpr long long kExact = 1LL << 53;
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        const bool fits = value.is_number_unsigned() ? value.get<unsigned long long>() <= static_cast<unsigned long long>(kExact)
+                                                     : value.get<long long>() >= -kExact && value.get<long long>() <= kExact;
+        if (fits) {
+            std::string text = value.is_number_unsigned() ? std::to_string(value.get<unsigned long long>())
+                                                          : std::to_string(value.get<long long>());
+            text += ".000000";
+            return text;
+        }
+    }
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%lf", value.get<double>());
     return buffer;
 }
 
-std::string keyName(std::size_t index) { return "key_" + std::to_string(index); }
+// "key_0", "key_1", ...: made once, not per cell.
+const std::string& keyName(std::size_t index) {
+    static std::vector<std::string> names;
+    while (names.size() <= index) names.push_back("key_" + std::to_string(names.size()));
+    return names[index];
+}
 
 // A JSON number that is a whole number within [low, high], as a long long; nothing for anything else. A float is
 // taken when it is integral (documents may write 3.0), and never converted when it lies outside the range.
@@ -77,7 +95,7 @@ std::vector<std::string> ParseCenter::parseInsertData(const TextRows& structure,
         const json& value = object.at(keyName(k));
         if (!value.is_number() && !value.is_string())
             throw json::type_error::create(302, "value is neither a number nor a string", &value);
-        if (definitions.at(k) == DatabaseSchema::kDocText) {
+        if (definitions[k] == DatabaseSchema::kDocText) {
             row.push_back(value.is_string() ? value.get<std::string>() : formatNumber(value));
         } else {
             row.push_back(value.is_number() ? formatNumber(value) : value.get<std::string>());

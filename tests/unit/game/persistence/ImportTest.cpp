@@ -198,3 +198,18 @@ TEST_F(ImportTest, ColumnCountsBeyondAnIntegerAndSyntaxErrorsAreRejectedWithThei
     EXPECT_FALSE(ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": 1, \"b\": x}"), kMasterSproutEvent));
     EXPECT_TRUE(logged("the \"sproutEvent\" document is not JSON: syntax error at byte 15"));
 }
+
+// Numbers reach TEXT columns as "%lf" of their double; whole numbers skip printf and must read the same.
+TEST(ImportValueText, NumbersBecomeTheTextPrintfWouldWrite) {
+    const ParseCenter::TextRows structure = {{"a"}, {DatabaseSchema::kDocText}};
+    const std::vector<nlohmann::json> values = {0,      -5,          7,   1234567890123LL, 9007199254740992LL,
+                                                9007199254740993LL, -9007199254740993LL,
+                                                18446744073709551615ULL, 3.5,  -0.25, 1e20, 2.0000001};
+    for (const auto& value : values) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%lf", value.get<double>());
+        const auto row = ParseCenter::parseInsertData(structure, nlohmann::json{{"key_0", value}});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0], expected) << value.dump();
+    }
+}
