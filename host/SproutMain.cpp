@@ -507,7 +507,11 @@ int runSprout(const std::vector<std::string>& args) {
         return kExitFailure;
     }
     // In a window the loop is paced at the director's interval: the one --fps asks for.
-    if (!options.headless) director->setAnimationInterval(options.frameDelta);
+    if (!options.headless) {
+        director->setAnimationInterval(options.frameDelta);
+        // A window shows a new picture only when something in it changed.
+        director->setSkipsUnchangedFrames(true);
+    }
     installDeviceKeys(desktop, window.get());
     engine::Log::info("launched; the first scene runs%s", options.headless ? " headless" : " in a window");
     Session session(options, desktop, app, *inputView, overlay.get());

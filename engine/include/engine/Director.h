@@ -19,6 +19,11 @@
 // (Renderer::requestCapture, which ScreenCapture::captureScreen and the host's screenshots use), or someone called
 // requestDraw() since the last drawn frame. Nothing of the game's state may depend on drawing, so both ways give
 // the same game; a frame that is not drawn skips the whole visit.
+//
+// A window can also leave unchanged pictures alone (setSkipsUnchangedFrames): each frame is first visited with the
+// renderer fingerprinting (see Renderer), and drawn and presented only when the fingerprint differs from the last
+// drawn frame's, so a still screen costs a visit per frame and an animated one draws at its own pace. A capture
+// or requestDraw() always draws (the window's exposure asks for one).
 #pragma once
 
 #include "engine/Types.h"
@@ -70,6 +75,9 @@ public:
     void requestDraw();
     // Frames drawn so far (reset() starts again at 0).
     uint64_t getDrawnFrames() const;
+    // Whether a frame whose picture would not change is left undrawn (false, the default: every frame drawn).
+    void setSkipsUnchangedFrames(bool skips);
+    bool getSkipsUnchangedFrames() const;
     // The delta of the frame being run (or of the last one).
     float getDeltaTime() const;
     // Whether the wall clock, when fixed, moves with each frame's delta (default true).
@@ -115,6 +123,8 @@ private:
     void setNextScene();
     void finishFade();
     void updateVisibleSize();
+    // The running scene and the fading one above it, between the view's beginFrame and present.
+    void drawScenes();
     struct State;
     State* m_state;
 };

@@ -99,6 +99,15 @@ public:
     // The current clip in world points, or false when nothing clips.
     bool getClip(Rect* worldRect) const;
 
+    // ---- fingerprints ----
+    // While on, frames draw nothing: beginFrame, the draw calls, the clips and endFrame only feed a hash of what
+    // would be drawn (textures and their versions, places, sizes, colours, clips, viewport, scale), and endFrame
+    // neither takes captures nor presents. The director compares the hash with the last drawn frame's to leave a
+    // picture that would not change on the screen as it is.
+    void setFingerprinting(bool on) { m_fingerprinting = on; }
+    bool isFingerprinting() const { return m_fingerprinting; }
+    uint64_t getFingerprint() const { return m_fingerprint; }
+
     // ---- reading back ----
     // The whole picture drawn so far (RGBA, rows top first). Empty image on failure.
     Image readPixels() const;
@@ -140,6 +149,15 @@ private:
     std::vector<Rect> m_clipStack;  // pixels, y down
     std::unordered_set<Texture*> m_textures;
     std::vector<std::function<void(const Image&)>> m_captures;
+    bool m_fingerprinting = false;
+    uint64_t m_fingerprint = 0;
+    // FNV-1a over the bytes of `value`.
+    template <class T>
+    void mix(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) m_fingerprint = (m_fingerprint ^ bytes[i]) * 1099511628211ull;
+    }
+    void mixClipAndPlace();
 };
 
 }  // namespace engine

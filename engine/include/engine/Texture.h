@@ -41,6 +41,9 @@ public:
     bool isDecoded() const { return m_encoded.empty(); }
     // Replaces the pixels (the size may change); the device copy is rebuilt on the next draw.
     void updateWithImage(Image image);
+    // Names these pixels: unique in the process, new with each replacement, so a picture drawn from this texture
+    // is known to have changed.
+    unsigned getVersion() const { return m_version; }
 
     // Smooth (linear, the default) or pixel-exact (nearest) sampling when scaled.
     void setAntiAlias(bool smooth);
@@ -75,6 +78,7 @@ private:
     std::string m_path;
     bool m_smooth = true;
     bool m_dirty = true;
+    unsigned m_version = 0;
     bool m_opaque = false;
     Renderer* m_owner = nullptr;
     SDL_Texture* m_device = nullptr;

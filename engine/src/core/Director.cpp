@@ -44,6 +44,9 @@ struct Director::State {
     bool drawsEveryFrame = true;
     bool drawRequested = false;
     uint64_t drawnFrames = 0;
+    bool skipsUnchangedFrames = false;
+    bool hasLastFingerprint = false;
+    uint64_t lastFingerprint = 0;
 
     float designWidth = kDefaultDesignWidth;
     float designHeight = kDefaultFrameHeight;
@@ -160,6 +163,26 @@ void Director::setDrawsEveryFrame(bool every) { m_state->drawsEveryFrame = every
 bool Director::getDrawsEveryFrame() const { return m_state->drawsEveryFrame; }
 void Director::requestDraw() { m_state->drawRequested = true; }
 uint64_t Director::getDrawnFrames() const { return m_state->drawnFrames; }
+void Director::setSkipsUnchangedFrames(bool skips) {
+    m_state->skipsUnchangedFrames = skips;
+    m_state->hasLastFingerprint = false;
+}
+bool Director::getSkipsUnchangedFrames() const { return m_state->skipsUnchangedFrames; }
+
+void Director::drawScenes() {
+    if (m_state->view) m_state->view->beginFrame();
+    // The scenes may be replaced by a callback during the visit; hold them for the frame.
+    RefPtr<Scene> running = m_state->running;
+    RefPtr<Scene> fading = m_state->fading;
+    if (running) running->visit(m_state->renderer, AffineTransform::IDENTITY, DrawParams());
+    if (fading) {
+        DrawParams params;
+        const float left = 1.0f - m_state->fadeElapsed / m_state->fadeDuration;
+        params.opacity = static_cast<uint8_t>(std::clamp(left, 0.0f, 1.0f) * 255.0f + 0.5f);
+        fading->visit(m_state->renderer, AffineTransform::IDENTITY, params);
+    }
+    if (m_state->view) m_state->view->present();
+}
 
 void Director::mainLoop(float dt) {
     if (dt < 0.0f) dt = 0.0f;
@@ -179,24 +202,23 @@ void Director::mainLoop(float dt) {
 
     if (m_state->fading && m_state->fadeElapsed >= m_state->fadeDuration) finishFade();
 
-    const bool draw = m_state->renderer && (m_state->drawsEveryFrame || m_state->drawRequested ||
-                                            m_state->renderer->hasPendingCapture());
+    Renderer* renderer = m_state->renderer;
+    const bool asked = renderer && (m_state->drawRequested || renderer->hasPendingCapture());
+    bool draw = renderer && (m_state->drawsEveryFrame || asked);
+    if (draw && m_state->skipsUnchangedFrames) {
+        renderer->setFingerprinting(true);
+        drawScenes();
+        renderer->setFingerprinting(false);
+        const uint64_t fingerprint = renderer->getFingerprint();
+        if (!asked && m_state->hasLastFingerprint && fingerprint == m_state->lastFingerprint) draw = false;
+        m_state->lastFingerprint = fingerprint;
+        m_state->hasLastFingerprint = true;
+    }
     if (draw) {
         // A request made while this frame draws is for the next one.
         m_state->drawRequested = false;
         ++m_state->drawnFrames;
-        if (m_state->view) m_state->view->beginFrame();
-        // The scenes may be replaced by a callback during the visit; hold them for the frame.
-        RefPtr<Scene> running = m_state->running;
-        RefPtr<Scene> fading = m_state->fading;
-        if (running) running->visit(m_state->renderer, AffineTransform::IDENTITY, DrawParams());
-        if (fading) {
-            DrawParams params;
-            const float left = 1.0f - m_state->fadeElapsed / m_state->fadeDuration;
-            params.opacity = static_cast<uint8_t>(std::clamp(left, 0.0f, 1.0f) * 255.0f + 0.5f);
-            fading->visit(m_state->renderer, AffineTransform::IDENTITY, params);
-        }
-        if (m_state->view) m_state->view->present();
+        drawScenes();
     }
 
     AutoreleasePool::getInstance().clear();
@@ -287,6 +309,8 @@ void Director::reset() {
     s.drawsEveryFrame = true;
     s.drawRequested = false;
     s.drawnFrames = 0;
+    s.skipsUnchangedFrames = false;
+    s.hasLastFingerprint = false;
     s.designWidth = kDefaultDesignWidth;
     s.frameSize = Size(kDefaultFrameWidth, kDefaultFrameHeight);
     updateVisibleSize();

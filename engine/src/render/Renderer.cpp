@@ -138,11 +138,24 @@ void Renderer::setPointScale(float pixelsPerPoint) {
 Renderer* Renderer::getCurrent() { return g_current; }
 void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
 
+void Renderer::mixClipAndPlace() {
+    mix(m_pointScale);
+    mix(m_viewport);
+    if (!m_clipStack.empty()) mix(m_clipStack.back());
+}
+
 void Renderer::beginFrame() {
     if (m_window) resize(0, 0);
     m_inFrame = true;
     m_drawCalls = 0;
     m_clipStack.clear();
+    if (m_fingerprinting) {
+        m_fingerprint = 14695981039346656037ull;
+        mix(m_pixelWidth);
+        mix(m_pixelHeight);
+        mix(m_clearColor);
+        return;
+    }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
     SDL_RenderClear(m_renderer);
@@ -150,6 +163,11 @@ void Renderer::beginFrame() {
 }
 
 void Renderer::endFrame() {
+    if (m_fingerprinting) {
+        m_clipStack.clear();
+        m_inFrame = false;
+        return;
+    }
     m_clipStack.clear();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (!m_captures.empty()) {
@@ -178,6 +196,17 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
                            const Color4B& tint, bool flipX, bool flipY) {
     if (!texture || tint.a == 0 || size.width <= 0.0f || size.height <= 0.0f || rectEmpty(src)) return;
     if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    if (m_fingerprinting) {
+        mix(texture->getVersion());
+        mix(src);
+        mix(t);
+        mix(size);
+        mix(tint);
+        mix(flipX);
+        mix(flipY);
+        mixClipAndPlace();
+        return;
+    }
     SDL_Texture* tex = texture->deviceTexture(this, m_renderer);
     if (!tex) return;
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
@@ -248,6 +277,13 @@ void Renderer::drawTextureRect(Texture* texture, const Rect& sourcePixels, const
 void Renderer::drawSolidRect(const AffineTransform& t, const Rect& rect, const Color4B& color) {
     if (color.a == 0 || rectEmpty(rect)) return;
     if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    if (m_fingerprinting) {
+        mix(t);
+        mix(rect);
+        mix(color);
+        mixClipAndPlace();
+        return;
+    }
     if (t.b == 0.0f && t.c == 0.0f) {
         float x0, y0, x1, y1;
         toPixel(t, rect.getMinX(), rect.getMinY(), &x0, &y0);
@@ -268,6 +304,13 @@ void Renderer::drawTriangles(const AffineTransform& t, const std::vector<Vec2>& 
                              const std::vector<Color4B>& colors) {
     if (points.size() < 3 || colors.empty()) return;
     if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    if (m_fingerprinting) {
+        mix(t);
+        for (const Vec2& p : points) mix(p);
+        for (const Color4B& c : colors) mix(c);
+        mixClipAndPlace();
+        return;
+    }
     const bool perVertex = colors.size() == points.size();
     const std::size_t count = points.size() - points.size() % 3;
     std::vector<SDL_Vertex> v(count);

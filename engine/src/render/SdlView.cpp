@@ -188,6 +188,11 @@ void SdlView::handleSdlEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 m_renderer->resize(0, 0);
                 frameSizeChanged();
+                Director::getInstance()->requestDraw();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                // What the window showed may be gone: draw it again even if the picture is the same.
+                Director::getInstance()->requestDraw();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 m_mouseDown = false;
                 m_fingers.clear();

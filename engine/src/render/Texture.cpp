@@ -71,6 +71,12 @@ Image shrink(const Image& source, int width, int height) {
     return out;
 }
 
+// Process-unique, so a texture that takes the place of a released one never passes for it.
+unsigned nextVersion() {
+    static unsigned counter = 0;
+    return ++counter;
+}
+
 void uploadShown(SDL_Texture* device, const Image& image, bool shrunk, int width, int height) {
     if (shrunk) {
         upload(device, shrink(image, width, height));
@@ -91,6 +97,7 @@ bool isImageOpaque(const Image& image) {
 Texture* Texture::createWithImage(Image image) {
     if (image.isEmpty()) return nullptr;
     auto* t = new Texture();
+    t->m_version = nextVersion();
     t->m_width = image.getWidth();
     t->m_height = image.getHeight();
     t->m_image = std::move(image);
@@ -117,6 +124,7 @@ Texture* Texture::createWithFile(const std::string& filename) {
         return t;
     }
     auto* t = new Texture();
+    t->m_version = nextVersion();
     t->m_width = width;
     t->m_height = height;
     t->m_encoded = std::move(*bytes);
@@ -154,6 +162,7 @@ void Texture::updateWithImage(Image image) {
     m_height = image.getHeight();
     m_image = std::move(image);
     m_dirty = true;
+    m_version = nextVersion();
 }
 
 void Texture::setAntiAlias(bool smooth) {

@@ -93,6 +93,41 @@ TEST_F(CaptureTest, OnDemandDrawingDrawsOnlyCapturedOrRequestedFrames) {
     view.reset();
 }
 
+// A window leaves a picture that would not change alone, and draws again when it does change or is asked to.
+TEST_F(CaptureTest, UnchangedPicturesAreNotDrawnAgain) {
+    auto view = SdlView::createOffscreen(100, 100);
+    ASSERT_NE(view, nullptr);
+    view->attach();
+    Director* director = Director::getInstance();
+    director->setDesignResolutionSize(100, 100, ResolutionPolicy::FixedWidth);
+    director->setFrameSize(100, 100);
+    director->setSkipsUnchangedFrames(true);
+    for (int i = 0; i < 4; ++i) director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 1u);
+
+    Node* sprite = scene->getChildren().front();
+    sprite->setPosition(30, 60);
+    director->mainLoop(1.0f / 30);
+    director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 2u);
+    const Image moved = view->getRenderer()->readPixels();
+    EXPECT_TRUE(near(moved.getPixel(30, 40), Color4B(255, 0, 0, 255)));
+
+    sprite->setOpacity(128);
+    director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 3u);
+    director->requestDraw();
+    director->mainLoop(1.0f / 30);
+    EXPECT_EQ(director->getDrawnFrames(), 4u);
+    bool saved = false;
+    ScreenCapture::captureScreen([&](bool ok, const std::string&) { saved = ok; }, "still.png");
+    director->mainLoop(1.0f / 30);
+    director->mainLoop(1.0f / 30);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(director->getDrawnFrames(), 5u);
+    view.reset();
+}
+
 TEST_F(CaptureTest, WorksWithoutARendererAndRefusesUnknownFormats) {
     Director::getInstance()->setDesignResolutionSize(100, 100, ResolutionPolicy::FixedWidth);
     Director::getInstance()->setFrameSize(100, 100);
