@@ -425,3 +425,31 @@ TEST_F(LaboPlay, TheDebugScreenLeadsToTheLaboratoryAndTheFieldThroughCrossFades)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LaboPlay, LeavingWhileTheGradePlaysKeepsOnePurchaseAndTheGreeting) {
+    found(1, 1);
+    gm->setTutorialStep(TutorialUtil::getTutorialStep("researchLabo2"));
+    gm->setYen(5000);
+    LaboScene* labo = openLabo();
+    ASSERT_NE(labo, nullptr);
+    ASSERT_EQ(labo->getState(), LaboScene::kStateGrade);
+    ASSERT_TRUE(tap(labo->getGradeContents()->getChildByName("btn_ok")));
+    EXPECT_EQ(gm->getYen(), 2000u);
+    // The player leaves at once through the header, and taps the purchase again on the way out.
+    seconds(0.6f);
+    ASSERT_TRUE(tap(labo->getCommonHeader()->getChildByName("btn_back")));
+    labo->pushUpgradeLabo(nullptr, engine::ui::Widget::kTouchEventType::kEnded);
+    MainScene* field = waitFor<MainScene>(4.0f);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(gm->getLaboratoryGrade(), 2);
+    EXPECT_EQ(gm->getYen(), 2000u);
+    EXPECT_EQ(savedStatus().at("laboratoryGrade"), "2");
+    seconds(1.5f);
+    int cards = 0;
+    for (engine::Node* child : field->getChildren()) cards += dynamic_cast<PopupLaboGrade*>(child) != nullptr;
+    EXPECT_EQ(cards, 1) << "the field greets the grade once";
+}
+
+}  // namespace

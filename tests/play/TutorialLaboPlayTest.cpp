@@ -50,12 +50,12 @@ struct Player {
 
 // The save of a player who has just finished the spray lesson: 30 sprouts of kind 1 pulled, 4,000 yen saved up, a
 // field of mature sprouts.
-void finishSprayLesson(const Player& player) {
+void finishSprayLesson(const Player& player, int tutorialStep = 8) {
     sqliteDAO::setDatabasePath(player.data + "sprout.db");
     GameManager::resetForTesting();
     GameManager* gm = GameManager::getInstance();
     gm->initialize();
-    gm->setTutorialStep(8);
+    gm->setTutorialStep(tutorialStep);
     gm->setYen(4000);
     gm->setTotalYen(4000);
     GameManager::UserSprout& first = gm->getUserSproutMap()[1];
@@ -112,4 +112,25 @@ TEST(TutorialLaboPlay, FromTheFeverThroughResearchAndAGradeToTheEnd) {
     EXPECT_NE(playtest::readFile(player.data + "analytics.jsonl").find("Grade:2"), std::string::npos);
     for (const char* shot : {"research1.png", "labo.png", "research2.png", "grade.png", "greeting.png"})
         EXPECT_EQ(playtest::readFile(player.shots + shot).substr(1, 3), "PNG") << shot;
+}
+
+TEST(TutorialLaboPlay, TheSettingsChangedInTheRecordBookAreKeptAcrossARestart) {
+    Player player;
+    ASSERT_EQ(player.play("wait-scene MainScene 20\nframes 3\nquit\n").exitCode, 0);
+    finishSprayLesson(player, 9);
+    // The effect slider's middle is 50 percent; the check box switches the notifications off.
+    const RunResult run = player.play(
+        "wait-scene MainScene 20\nwait 1\ntap nav_2\nwait-scene RecordScene 10\nwait 2\ntap btn_setting\nwait 1.5\n"
+        "screenshot " + player.shots + "setting.png\ntap setting_bg/slider_se\nwait 0.6\ntap setting_bg/check_push\n"
+        "wait 0.6\ntap setting_bg/btn_close\nwait 1\nquit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto status = player.status();
+    EXPECT_EQ(status.at("seVolume"), "50");
+    EXPECT_EQ(status.at("bgmVolume"), "100");
+    EXPECT_EQ(status.at("settingNotification"), "0");
+    // While they are off, going to the background schedules no notification.
+    ASSERT_EQ(player.play("wait-scene MainScene 20\nwait 1\nbackground\nforeground\nwait 1\nquit\n").exitCode, 0);
+    EXPECT_EQ(player.status().at("seVolume"), "50");
+    EXPECT_EQ(playtest::readFile(player.data + "notifications.json").find("\"due\""), std::string::npos);
+    EXPECT_EQ(playtest::readFile(player.shots + "setting.png").substr(1, 3), "PNG");
 }
