@@ -267,7 +267,10 @@ void RemoteRankingService::getRankingList() {
         }
         request("GET", "/v1/players/" + account->id + "/ranks", "", nullptr, "ranking list",
                 [this](const engine::HttpResponse& response) {
-                    if (response.statusCode == 404) forgetAccount("the service does not know this player any more");
+                    // Only the service's own answer for an unknown player, not any 404 on the way (a proxy).
+                    if (response.statusCode == 404 &&
+                        describeFailure(response).find("no such player") != std::string::npos)
+                        forgetAccount("the service does not know this player any more");
                     const std::string text =
                         response.isSuccess() ? response.getBodyAsString()
                                              : dumpAnswer({{"error", describeFailure(response)}});
