@@ -71,8 +71,9 @@ protected:
     virtual bool isInWaitAnimation() const { return true; }
     // Germination (growth 1): sound "se_pirrin_grow01", animation "grow_1".
     virtual void onGerminated() {}
-    // Maturing with a drawn kind: sound "se_pirrin_grow02", new image, animation "grow_2".
-    virtual void onMatured() {}
+    // Maturing with a drawn kind: sound "se_pirrin_grow02", new image, animation "grow_2"; the node makes the
+    // sprout touchable when "grow_2" ends. Headless there is no animation: the sprout is touchable at once.
+    virtual void onMatured() { setState(0); }
     // Grown skinny during an absence: new image, animation "grow_2".
     virtual void onGrownSkinny() {}
     // Runs `call` after `delay` seconds (the node uses an action on itself).

@@ -1,6 +1,8 @@
 #include "util/GameUtil.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "Manager/GameManager.h"
@@ -27,13 +29,37 @@ bool GameUtil::isValidVersion(const std::string& required) {
     return isValidVersion(required, GameManager::getInstance()->getAppVersion());
 }
 
+namespace {
+
+// The number of one dot-separated part as atoi reads it; `text` moves past the part and its dot. An exhausted
+// text reads 0 (a part the required version does not have).
+int nextVersionPart(std::string_view& text, bool& exhausted) {
+    if (exhausted) return 0;
+    const auto dot = text.find('.');
+    const std::string_view part = text.substr(0, dot);
+    if (dot == std::string_view::npos) {
+        exhausted = true;
+    } else {
+        text.remove_prefix(dot + 1);
+    }
+    char digits[32];
+    const std::size_t n = std::min(part.size(), sizeof digits - 1);
+    part.copy(digits, n);
+    digits[n] = '\0';
+    return std::atoi(digits);
+}
+
+}  // namespace
+
+// Compared part by part over the application's parts, without building strings: the lottery asks this for every
+// kind at every draw.
 bool GameUtil::isValidVersion(const std::string& required, const std::string& application) {
-    const auto requiredParts = StringUtil::split(required, ".");
-    const auto applicationParts = StringUtil::split(application, ".");
-    for (size_t i = 0; i < applicationParts.size(); ++i) {
-        const int need = i < requiredParts.size() ? std::atoi(requiredParts[i].c_str()) : 0;
-        const int have = std::atoi(applicationParts[i].c_str());
-        if (need != have) return need < have;
+    std::string_view need(required), have(application);
+    bool needDone = false, haveDone = false;
+    while (!haveDone) {
+        const int n = nextVersionPart(need, needDone);
+        const int h = nextVersionPart(have, haveDone);
+        if (n != h) return n < h;
     }
     return true;
 }

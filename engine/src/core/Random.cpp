@@ -9,19 +9,31 @@ std::mt19937& generator() {
     static std::mt19937 gen{std::random_device{}()};
     return gen;
 }
+std::mt19937& effectsGenerator() {
+    static std::mt19937 gen{std::random_device{}()};
+    return gen;
+}
+// The effects' seed words: the game's, marked so the two streams differ.
+constexpr uint32_t kEffectsMark = 0x5eff3c75u;
 }  // namespace
 
 uint32_t Random::next32() { return static_cast<uint32_t>(generator()()); }
+uint32_t Random::nextForEffects32() { return static_cast<uint32_t>(effectsGenerator()()); }
 
 void Random::seed(uint64_t value) {
-    std::seed_seq seq{static_cast<uint32_t>(value & 0xffffffffu), static_cast<uint32_t>(value >> 32)};
+    const uint32_t low = static_cast<uint32_t>(value & 0xffffffffu), high = static_cast<uint32_t>(value >> 32);
+    std::seed_seq seq{low, high};
     generator().seed(seq);
+    std::seed_seq effects{low, high, kEffectsMark};
+    effectsGenerator().seed(effects);
 }
 
 void Random::reseedFromEntropy() {
     std::random_device device;
     std::seed_seq seq{device(), device(), device(), device()};
     generator().seed(seq);
+    std::seed_seq effects{device(), device(), device(), device()};
+    effectsGenerator().seed(effects);
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ using Json = nlohmann::json;
 
 // Uniform in [-1, 1].
 float randomSigned() {
-    return static_cast<float>(Random::next32() / 4294967295.0 * 2.0 - 1.0);
+    return static_cast<float>(Random::nextForEffects32() / 4294967295.0 * 2.0 - 1.0);
 }
 
 float vary(float base, float variance) { return base + variance * randomSigned(); }
