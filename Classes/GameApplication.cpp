@@ -1,5 +1,7 @@
 #include "GameApplication.h"
 
+#include "ad/InfeedAdNode.h"
+
 #include "SproutSettings.h"
 
 #include "Manager/GameManager.h"
@@ -39,6 +41,8 @@ int64_t now() { return static_cast<int64_t>(VDUtil::TimeUtil::getNow()); }
 void GameApplication::setMasterUrl(const std::string& url) { masterUrl() = url.empty() ? SPROUT_MASTER_URL : url; }
 
 const std::string& GameApplication::getMasterUrl() { return masterUrl(); }
+
+void GameApplication::setNativeAdUrl(const std::string& url) { InfeedAdNode::setServiceUrl(url); }
 
 void GameApplication::initContextAttributes() {
     engine::ContextAttributes attributes;

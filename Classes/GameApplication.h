@@ -50,6 +50,8 @@ public:
     // overrides it (--master-url).
     static void setMasterUrl(const std::string& url);
     static const std::string& getMasterUrl();
+    // The native-ad service's base address; empty restores the build setting.
+    static void setNativeAdUrl(const std::string& url);
 
     static constexpr const char* kForegroundEvent = "EVENT_COME_TO_FOREGROUND_MAIN";
     static constexpr float kDesignWidth = 750.0f;

@@ -87,7 +87,15 @@ std::vector<AdService::HouseAd> AdService::parseHouseAds(const std::string& json
                             entry.contains("text") && entry["text"].is_string() &&
                             !entry["text"].get<std::string>().empty();
             if (ok) {
-                ads.push_back({entry["title"].get<std::string>(), entry["text"].get<std::string>()});
+                HouseAd ad{entry["title"].get<std::string>(), entry["text"].get<std::string>(), {}, {}, {}, {}};
+                auto optional = [&entry](const char* key) {
+                    return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>() : std::string();
+                };
+                ad.shortTitle = optional("short");
+                ad.serviceName = optional("service");
+                ad.link = optional("link");
+                ad.image = optional("image");
+                ads.push_back(std::move(ad));
             } else {
                 Log::warning("ads: entry %zu of %s needs a title and a text; skipped", index, source.c_str());
             }
@@ -111,6 +119,164 @@ void AdService::loadHouseAds(const std::string& path) {
     }
     // The boxes start half-way through the list, so the first one is not the banner's entry.
     m_fullScreenIndex = m_houseAds.size() / 2;
+
+    // Native ads: entries with a web page and a picture beside the list.
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    for (const HouseAd& ad : m_houseAds) {
+        if (ad.link.empty() && ad.image.empty()) continue;
+        const bool webPage = ad.link.rfind("http://", 0) == 0 || ad.link.rfind("https://", 0) == 0;
+        const bool safeName = !ad.image.empty() && ad.image[0] != '/' && ad.image.find("..") == std::string::npos;
+        const auto picture = safeName ? readWholeFile(folder + ad.image) : std::nullopt;
+        if (!webPage || !picture) {
+            Log::warning("ads: house ad \"%s\" needs an http(s) link and a picture beside %s; not a native ad",
+                         ad.title.c_str(), path.c_str());
+            continue;
+        }
+        m_nativeAds.push_back(ad);
+        m_nativePictures.push_back(*picture);
+    }
+}
+
+void AdService::setNativeAdUnits(std::vector<std::string> units) {
+    m_nativeUnits.clear();
+    for (auto& unit : units) {
+        if (isSpaceId(unit)) {
+            m_nativeUnits.push_back(std::move(unit));
+        } else {
+            error("native", "ad unit \"" + unit + "\" is not 64 lowercase hexadecimal characters; not served",
+                  {{"space", unit}});
+        }
+    }
+}
+
+bool AdService::startNativeAdService(uint16_t port) {
+    stopNativeAdService();
+    auto server = std::make_unique<LoopbackHttpServer>(
+        [this](const std::string& target) { return answerNativeAdRequest(target); });
+    std::string why;
+    if (!server->start(port, &why)) {
+        Log::warning("ads: the native-ad service cannot listen on 127.0.0.1:%u (%s)", unsigned(port), why.c_str());
+        return false;
+    }
+    m_nativeBaseUrl = server->getBaseUrl();
+    m_nativeServer = std::move(server);
+    Log::info("ads: native ads served at %s (%zu ads)", m_nativeBaseUrl.c_str(), m_nativeAds.size());
+    return true;
+}
+
+void AdService::stopNativeAdService() {
+    m_nativeServer.reset();
+    m_nativeBaseUrl.clear();
+}
+
+std::string AdService::getNativeAdUrl() const { return m_nativeBaseUrl; }
+
+namespace {
+
+// The value of `key` in a query ("a=1&b=2"), or empty.
+std::string queryValue(const std::string& query, const std::string& key) {
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const auto end = std::min(query.find('&', start), query.size());
+        const std::string pair = query.substr(start, end - start);
+        if (pair.rfind(key + "=", 0) == 0) return pair.substr(key.size() + 1);
+        start = end + 1;
+    }
+    return {};
+}
+
+LoopbackHttpServer::Response plain(int status, std::string body) {
+    LoopbackHttpServer::Response r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+}  // namespace
+
+const AdService::HouseAd* AdService::nativeAdOf(const std::string& query, std::string& unit) const {
+    unit = queryValue(query, "sid");
+    const std::string number = queryValue(query, "ad");
+    if (number.empty() || number.size() > 6 || !isDigits(number, number.size())) return nullptr;
+    const std::size_t index = std::stoul(number);
+    return index < m_nativeAds.size() ? &m_nativeAds[index] : nullptr;
+}
+
+LoopbackHttpServer::Response AdService::answerNativeAdRequest(const std::string& target) {
+    const auto mark = target.find('?');
+    const std::string path = target.substr(0, mark);
+    const std::string query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    std::string unit;
+    if (path == "/n/v1/" || path == "/n/v1") {
+        unit = queryValue(query, "sid");
+        if (std::find(m_nativeUnits.begin(), m_nativeUnits.end(), unit) == m_nativeUnits.end()) {
+            error("native", "request for ad unit \"" + unit.substr(0, 80) + "\", which this build does not serve",
+                  {{"space", unit.substr(0, 80)}});
+            return plain(404, "unknown ad unit");
+        }
+        if (m_nativeAds.empty()) {
+            record("nativeRequest", "native", {{"space", unit}}, {}, false);
+            LoopbackHttpServer::Response r = plain(200, "{\"ads\":[]}");
+            r.contentType = "application/json";
+            return r;
+        }
+        std::size_t index = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_nativeMutex);
+            std::size_t& turn = m_nativeTurn[unit];
+            index = turn % m_nativeAds.size();
+            turn = (turn + 1) % m_nativeAds.size();
+        }
+        const HouseAd& ad = m_nativeAds[index];
+        const std::string base = m_nativeBaseUrl;
+        const std::string which = "sid=" + unit + "&ad=" + std::to_string(index);
+        nlohmann::json answer = {{"ads", nlohmann::json::array({nlohmann::json{
+                                             {"NATIVE_TITLE_LONG", ad.text},
+                                             {"NATIVE_TITLE_SHORT", ad.shortTitle.empty() ? ad.title : ad.shortTitle},
+                                             {"NATIVE_SERVICE_NAME", ad.serviceName.empty() ? ad.title : ad.serviceName},
+                                             {"NATIVE_LINK", base + "/click?" + which},
+                                             {"NATIVE_IMP_URL", base + "/imp?" + which},
+                                             {"NATIVE_IMAGE_URL", base + "/image?ad=" + std::to_string(index)}}})}};
+        record("nativeRequest", "native", {{"space", unit}, {"ad", ad.title}}, {}, true);
+        LoopbackHttpServer::Response r = plain(200, answer.dump());
+        r.contentType = "application/json";
+        return r;
+    }
+    if (path == "/image") {
+        const std::string number = queryValue(query, "ad");
+        const bool ok = !number.empty() && number.size() <= 6 && isDigits(number, number.size()) &&
+                        std::stoul(number) < m_nativePictures.size();
+        if (!ok) return plain(404, "no such picture");
+        LoopbackHttpServer::Response r = plain(200, m_nativePictures[std::stoul(number)]);
+        r.contentType = "image/png";
+        return r;
+    }
+    if (path == "/imp" || path == "/click") {
+        const HouseAd* ad = nativeAdOf(query, unit);
+        if (!ad) return plain(404, "no such ad");
+        if (path == "/imp") {
+            Log::info("ads: native impression of \"%s\"", ad->title.c_str());
+            record("impression", "native", {{"space", unit.substr(0, 80)}, {"ad", ad->title}});
+            return plain(204, "");
+        }
+        Log::info("ads: native click on \"%s\" (%s)", ad->title.c_str(), ad->link.c_str());
+        record("click", "native", {{"space", unit.substr(0, 80)}, {"ad", ad->title}, {"link", ad->link}});
+        LoopbackHttpServer::Response r = plain(302, "");
+        r.headers.emplace_back("Location", ad->link);
+        return r;
+    }
+    return plain(404, "not found");
+}
+
+std::string AdService::resolveNativeAdClick(const std::string& url) {
+    if (m_nativeBaseUrl.empty() || url.rfind(m_nativeBaseUrl + "/click?", 0) != 0) return url;
+    std::string unit;
+    const HouseAd* ad = nativeAdOf(url.substr(m_nativeBaseUrl.size() + 7), unit);
+    if (!ad) return url;
+    Log::info("ads: native click on \"%s\" (%s)", ad->title.c_str(), ad->link.c_str());
+    record("click", "native", {{"space", unit.substr(0, 80)}, {"ad", ad->title}, {"link", ad->link}});
+    return ad->link;
 }
 
 void AdService::record(const std::string& type, const std::string& network, std::map<std::string, std::string> texts,

@@ -19,14 +19,33 @@
 // offset), 1 top, 2 middle, 3 bottom; adjust mode 0 fixed width (640 points for the strips), 1 the window's width.
 // The offset is in phone screen points (320 across, y down), as the game computes them.
 //
-// Owns its registrations and house ads; the overlay belongs to the caller and must outlive the service (or be
-// detached). Engine thread only.
+// Native ads: the same house ads answer the game's infeed requests (the native-ad service of the phone) from a
+// small HTTP server on 127.0.0.1 that the service runs when asked (startNativeAdService). Entries with a "link"
+// and an "image" (a picture file beside the list) are native ads; optional "short" and "service" give the one-line
+// texts:
+//   GET /n/v1/?sid=UNIT   {"ads": [{"NATIVE_TITLE_LONG", "NATIVE_TITLE_SHORT", "NATIVE_SERVICE_NAME", "NATIVE_LINK",
+//                                   "NATIVE_IMP_URL", "NATIVE_IMAGE_URL"}]}, the entries in turn per unit; an unit
+//                         that is not a native unit of this build is answered 404
+//   GET /imp?sid=UNIT&ad=N   the impression beacon (204), recorded as "impression"
+//   GET /click?sid=UNIT&ad=N the ad's link: recorded as "click", then redirected (302) to the ad's page
+//   GET /image?ad=N          the picture
+// The game opens NATIVE_LINK through the browser bridge; the host hands it to resolveNativeAdClick first, which
+// records the click and gives the page to open, so a click counts also when no browser follows the redirect.
+//
+// Owns its registrations, house ads and the native-ad server; the overlay belongs to the caller and must outlive
+// the service (or be detached). Engine thread only, except the native-ad answers, which the server's thread makes
+// from what never changes after construction (the record file takes lines from any thread).
 #pragma once
 
 #include "AnalyticsLog.h"
+#include "LoopbackHttpServer.h"
+
+#include <atomic>
+#include <memory>
 
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +59,11 @@ public:
     struct HouseAd {
         std::string title;
         std::string text;
+        // Native ads only (empty otherwise): the one-line texts, the page and the picture file (a path).
+        std::string shortTitle;
+        std::string serviceName;
+        std::string link;
+        std::string image;
     };
     struct InlineAd {
         std::string spaceId;
@@ -90,6 +114,22 @@ public:
     bool isFullScreenOpen() const { return m_fullScreenOpen; }
     const std::string& getRecordPath() const { return m_record.getPath(); }
 
+    // ---- native ads ----
+    // The ad units the game's infeed asks for (64 lowercase hexadecimal characters each); others get 404.
+    void setNativeAdUnits(std::vector<std::string> units);
+    // Serves the native ads on 127.0.0.1:port (0: a free port the system picks); false (logged) when it cannot.
+    bool startNativeAdService(uint16_t port);
+    void stopNativeAdService();
+    // "http://127.0.0.1:PORT" while serving, else empty.
+    std::string getNativeAdUrl() const;
+    // The entries that are native ads, in order.
+    const std::vector<HouseAd>& getNativeAds() const { return m_nativeAds; }
+    // The service's answer to a request target ("/n/v1/?sid=..."). Any thread.
+    LoopbackHttpServer::Response answerNativeAdRequest(const std::string& target);
+    // What the browser should open for a link the game asked for: one of this service's click addresses is
+    // recorded as a click and becomes the ad's page; anything else is returned as it is.
+    std::string resolveNativeAdClick(const std::string& url);
+
     static bool isSpaceId(const std::string& id);
     static bool isDigits(const std::string& id, std::size_t digits);
     // House ads from the JSON text above; malformed entries are skipped with a warning, and a file without any
@@ -98,6 +138,8 @@ public:
 
 private:
     void loadHouseAds(const std::string& path);
+    // The native ad `ad` of a query ("sid=...&ad=N"), or nullptr; `unit` gets the sid.
+    const HouseAd* nativeAdOf(const std::string& query, std::string& unit) const;
     // Opens the next house ad as a full-screen box; false when none could be shown now.
     bool openFullScreen(const std::string& kind, const std::string& id);
     void presentBanner();
@@ -116,6 +158,13 @@ private:
     std::size_t m_bannerIndex = 0;
     std::size_t m_fullScreenIndex = 0;
     double m_bannerSeconds = 0.0;
+    std::vector<HouseAd> m_nativeAds;
+    std::vector<std::string> m_nativePictures;  // bytes, by native ad
+    std::vector<std::string> m_nativeUnits;
+    std::map<std::string, std::size_t> m_nativeTurn;  // next entry per unit
+    std::mutex m_nativeMutex;                         // m_nativeTurn, from the server's thread
+    std::unique_ptr<LoopbackHttpServer> m_nativeServer;
+    std::string m_nativeBaseUrl;
 };
 
 }  // namespace host

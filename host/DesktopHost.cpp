@@ -132,7 +132,8 @@ void DesktopHost::registerAll() {
     const HostValue none;
 
     reg("onLaunchBrowser", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_browser.open(arg(a, 0));
+        // A click on one of our own native ads is counted here, then its page opens.
+        m_browser.open(m_ads.resolveNativeAdClick(arg(a, 0)));
         return none;
     });
     reg("showMsg", "(" + kString + ")V", [this, none](const HostArgs& a) {

@@ -101,6 +101,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--ranking-url") {
             if (!value(v) || !isWebAddress(v)) return fail("--ranking-url needs an http:// or https:// address");
             o.rankingUrl = v;
+        } else if (a == "--native-ad-url") {
+            if (!value(v) || !isWebAddress(v)) return fail("--native-ad-url needs an http:// or https:// address");
+            o.nativeAdUrl = v;
         } else if (a == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.scriptPath = v;
@@ -151,6 +154,8 @@ std::string helpText() {
          (std::string(SPROUT_RANKING_URL).empty() ? std::string("none, the local ranking service in ranking.json")
                                                   : displayAddress(SPROUT_RANKING_URL)) +
          ")\n";
+    t += "  --native-ad-url URL native-ad service address (default: " + displayAddress(SPROUT_NATIVE_AD_URL) +
+         ",\n                      where the game's own house ads are served on 127.0.0.1)\n";
     t += "  --headless          no window and no sound device; frames run as fast as they can\n";
     t += "                      with the fixed frame delta (default: off, play in a window); a frame\n";
     t += "                      is drawn only when a screenshot or the game's own capture needs it\n";

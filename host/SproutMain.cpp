@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <typeinfo>
 
@@ -368,6 +369,41 @@ int notifyDue(const Options& options) {
     return failed > 0 ? kExitFailure : kExitOk;
 }
 
+// The port of a plain loopback address ("http://127.0.0.1:18081", "http://localhost:18081"), which the host serves
+// itself; nullopt for any other address.
+std::optional<uint16_t> loopbackPort(const std::string& url) {
+    for (const char* prefix : {"http://127.0.0.1", "http://localhost"}) {
+        const std::string p = prefix;
+        if (url.rfind(p, 0) != 0) continue;
+        std::string rest = url.substr(p.size());
+        while (!rest.empty() && rest.back() == '/') rest.pop_back();
+        if (rest.empty()) return uint16_t{80};
+        if (rest[0] != ':' || rest.size() > 6) return std::nullopt;
+        unsigned port = 0;
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+            port = port * 10 + static_cast<unsigned>(rest[i] - '0');
+        }
+        if (port == 0 || port > 65535) return std::nullopt;
+        return static_cast<uint16_t>(port);
+    }
+    return std::nullopt;
+}
+
+// Native ads: the build's loopback address is answered by the host's own house ads (on a free port when that one
+// is taken, by a second game for instance); --native-ad-url and any other address are asked as they are.
+void startNativeAds(const Options& options, DesktopHost& desktop) {
+    std::string url = options.nativeAdUrl.empty() ? std::string(SPROUT_NATIVE_AD_URL) : options.nativeAdUrl;
+    if (options.nativeAdUrl.empty()) {
+        if (const auto port = loopbackPort(url)) {
+            AdService& ads = desktop.getAds();
+            ads.setNativeAdUnits({SPROUT_NATIVE_AD_SID_IMAGE, SPROUT_NATIVE_AD_SID_LINE});
+            if (ads.startNativeAdService(*port) || ads.startNativeAdService(0)) url = ads.getNativeAdUrl();
+        }
+    }
+    GameApplication::setNativeAdUrl(url);
+}
+
 }  // namespace
 
 int runSprout(const std::vector<std::string>& args) {
@@ -498,6 +534,7 @@ int runSprout(const std::vector<std::string>& args) {
         desktop.getAds().setOverlay(overlay.get());
     }
     desktop.registerAll();
+    startNativeAds(options, desktop);
 
     GameApplication app;
     app.setView(view);

@@ -26,3 +26,14 @@ void ApiCenter::getData(const std::string& url, Callback callback, float connect
         if (callback) callback(client, response);
     });
 }
+
+uint64_t ApiCenter::send(engine::HttpRequest request, Callback callback) {
+    engine::HttpClient* client = engine::HttpClient::getInstance();
+    return client->send(std::move(request), [client, callback = std::move(callback)](const engine::HttpResponse& response) {
+        if (callback) callback(client, response);
+    });
+}
+
+void ApiCenter::cancel(uint64_t requestId) {
+    if (requestId != 0) engine::HttpClient::getInstance()->cancel(requestId);
+}

@@ -5,11 +5,13 @@
 // worker belong to the engine. Call from the engine thread; callbacks run there too.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace engine {
 class HttpClient;
+struct HttpRequest;
 struct HttpResponse;
 }  // namespace engine
 
@@ -25,6 +27,11 @@ public:
     void getData(const std::string& url, Callback callback, bool release);
     // The same with a connect timeout in seconds, applied to the client's default first when it is above 0.
     void getData(const std::string& url, Callback callback, float connectTimeout, bool release);
+    // GET with the request's own timeouts, size limit and tag, logging nothing (answers from outside are the
+    // caller's to judge and report); returns the request's id for cancel().
+    uint64_t send(engine::HttpRequest request, Callback callback);
+    // Drops a pending request: its callback never runs. Unknown or finished ids are ignored.
+    void cancel(uint64_t requestId);
 
     ApiCenter(const ApiCenter&) = delete;
     ApiCenter& operator=(const ApiCenter&) = delete;

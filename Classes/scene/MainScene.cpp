@@ -5,6 +5,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
+#include "ad/InfeedAdNode.h"
 #include "native/CommonNativeBridge.h"
 #include "native/SensorNativeBridge.h"
 #include "popup/PopupShare.h"
@@ -60,6 +61,7 @@ MainScene::~MainScene() {
     // The Field lets go of the sprout nodes; the node tree deletes them afterwards.
     m_field.reset();
     m_sprouts.clear();
+    if (m_infeedAd) m_infeedAd->release();
 }
 
 MainScene* MainScene::create() {
@@ -191,6 +193,7 @@ bool MainScene::init() {
             if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
         });
     }
+    initInfeedAd();
     showFadeOut([] {});
     scheduleUpdate();
     NativeExt::CommonNativeBridge::sendScreen("MainScene");

@@ -28,11 +28,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class PopupShare;
+class InfeedAdNode;
 class PopupSprout;
 
 namespace engine {
@@ -150,6 +152,14 @@ public:
     static constexpr const char* kLaboGradeUpTimer = "laboGradeUpPopupDelay";
 
     PopupSprout* getPopupSprout() const { return m_popupSprout; }
+
+    // The ad spot in the background (MainSceneInfeed.cpp): an image-included InfeedAdNode driving "mask", shown
+    // "infeedInitInterval" seconds after the field opens and refreshed on its interval with "bg_close"/"bg_open";
+    // hidden during a fever.
+    void initInfeedAd();
+    void preRefreshInfeed(std::function<void()> done);
+    void postRefreshInfeed(std::function<void()> done);
+    InfeedAdNode* getInfeedAd() const { return m_infeedAd; }
     PopupShare* getSharePopup() const { return m_sharePopup; }
     // The camera button: one more press for the medal rules, then the share popup of the field.
     void pushCamera();
@@ -214,6 +224,8 @@ private:
     // Harvest: which finger holds which hole (index), and the money step of the last sale.
     std::map<int, int> m_heldTouches;
     PopupSprout* m_popupSprout = nullptr;
+    InfeedAdNode* m_infeedAd = nullptr;           // retained
+    engine::Timeline* m_backgroundTimeline = nullptr;  // runs on m_background
     PopupShare* m_sharePopup = nullptr;
     // Fever: the state the presentation last showed (the rules may move on first).
     int m_shownFeverState = 0;

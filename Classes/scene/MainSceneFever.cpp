@@ -3,6 +3,8 @@
 // presentation decides when the field is back to normal (Fever::finishEnding).
 #include "scene/MainScene.h"
 
+#include "ad/InfeedAdNode.h"
+
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
@@ -59,6 +61,8 @@ void MainScene::onFeverRequested() {
 void MainScene::startFeverMode() {
     m_shownFeverState = Fever::kFeverRunning;
     m_soundManager->playBackgroundMusic("bgm_fever", false);
+    // The ad spot has no place over the fever's background.
+    if (engine::ui::Widget* spot = m_infeedAd ? m_infeedAd->getBgImage() : nullptr) spot->setVisible(false);
     if (!m_feverEffect) return;
     m_feverEffect->setVisible(true);
     m_feverEffect->stopAllActions();
@@ -100,6 +104,7 @@ void MainScene::endFeverMode() {
         if (m_popupSprout) m_popupSprout->setCanShow(true);
         if (m_field) m_field->getFever().finishEnding();
         m_shownFeverState = Fever::kFeverNone;
+        if (m_infeedAd && m_infeedAd->hasPresentedAd()) postRefreshInfeed(nullptr);
         updateMoistImage();
         playOnce(m_footer, kFooterTimelineFile, "footer_default", [this] {
             if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);

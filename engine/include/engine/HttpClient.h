@@ -35,6 +35,8 @@ struct HttpRequest {
     // Override the client's defaults for this request (seconds; 0 or less means no limit for the total).
     std::optional<double> connectTimeout;
     std::optional<double> timeout;
+    // Bodies beyond this many bytes fail the request; unset, the client's limit applies.
+    std::optional<std::size_t> maxResponseSize;
     // Names the request in log lines ("version", "native ad").
     std::string tag;
 };

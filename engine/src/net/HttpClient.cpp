@@ -313,7 +313,7 @@ uint64_t HttpClient::send(HttpRequest request, Callback callback) {
         job->response.requestId = job->id;
         job->connectTimeout = job->request.connectTimeout.value_or(m_state->connectTimeout);
         job->timeout = job->request.timeout.value_or(m_state->timeout);
-        job->maxResponseSize = m_state->maxResponseSize;
+        job->maxResponseSize = job->request.maxResponseSize.value_or(m_state->maxResponseSize);
         m_state->pending[job->id] = job;
         m_state->queue.push_back(job);
         m_state->wakeLocked();
