@@ -26,6 +26,11 @@ std::string& serviceUrl() {
     return url;
 }
 
+double& requestTimeout() {
+    static double seconds = InfeedAdNode::kRequestTimeout;
+    return seconds;
+}
+
 float parameter(const char* key) { return GameManager::getInstance()->getParameter(key); }
 
 std::string picturePath() { return engine::FileUtils::getInstance()->getWritablePath() + InfeedAdNode::kPictureFile; }
@@ -126,6 +131,10 @@ void InfeedAdNode::setServiceUrl(const std::string& url) { serviceUrl() = url.em
 
 const std::string& InfeedAdNode::getServiceUrl() { return serviceUrl(); }
 
+void InfeedAdNode::setRequestTimeout(double seconds) { requestTimeout() = seconds > 0.0 ? seconds : kRequestTimeout; }
+
+double InfeedAdNode::getRequestTimeout() { return requestTimeout(); }
+
 bool InfeedAdNode::isWebAddress(const std::string& url) {
     std::size_t start = 0;
     if (url.rfind("http://", 0) == 0) start = 7;
@@ -218,9 +227,10 @@ void InfeedAdNode::getInfeedAd() {
     engine::HttpRequest request;
     request.url = m_state->getUrl();
     request.connectTimeout = kConnectTimeout;
-    request.timeout = kRequestTimeout;
+    request.timeout = getRequestTimeout();
     request.maxResponseSize = kMaxAnswerBytes;
     request.tag = "native ad";
+    request.logFailure = false;
     BaseState* state = m_state;
     m_infoRequest = ApiCenter::getInstance()->send(
         std::move(request),
@@ -260,9 +270,10 @@ void InfeedAdNode::fetchPicture(const std::string& title, const std::string& lin
     engine::HttpRequest request;
     request.url = imageUrl;
     request.connectTimeout = kConnectTimeout;
-    request.timeout = kRequestTimeout;
+    request.timeout = getRequestTimeout();
     request.maxResponseSize = kMaxPictureBytes;
     request.tag = "native ad picture";
+    request.logFailure = false;
     // stopUpdate (on leaving the scene, and in the destructor) cancels the request, so `this` outlives it.
     m_imageRequest = ApiCenter::getInstance()->send(
         std::move(request), [this, title, link, impUrl](engine::HttpClient*, const engine::HttpResponse& response) {
@@ -326,8 +337,9 @@ void InfeedAdNode::accessForImp(const std::string& impUrl) {
     engine::HttpRequest request;
     request.url = impUrl;
     request.connectTimeout = kConnectTimeout;
-    request.timeout = kRequestTimeout;
+    request.timeout = getRequestTimeout();
     request.maxResponseSize = kMaxAnswerBytes;
     request.tag = "impression";
+    request.logFailure = false;
     ApiCenter::getInstance()->send(std::move(request), nullptr);
 }

@@ -48,6 +48,9 @@ public:
     static constexpr const char* kWaitKey = "waitForDisplayingAd";
     static constexpr double kConnectTimeout = 10.0;
     static constexpr double kRequestTimeout = 15.0;
+    // Seconds a request may take in all (answers, pictures, beacons); kRequestTimeout unless set.
+    static void setRequestTimeout(double seconds);
+    static double getRequestTimeout();
     // Answers and pictures larger than these are refused: an ad is a few hundred bytes and a small picture.
     static constexpr std::size_t kMaxAnswerBytes = 64u * 1024u;
     static constexpr std::size_t kMaxPictureBytes = 2u * 1024u * 1024u;

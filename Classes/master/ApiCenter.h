@@ -27,8 +27,8 @@ public:
     void getData(const std::string& url, Callback callback, bool release);
     // The same with a connect timeout in seconds, applied to the client's default first when it is above 0.
     void getData(const std::string& url, Callback callback, float connectTimeout, bool release);
-    // GET with the request's own timeouts, size limit and tag, logging nothing (answers from outside are the
-    // caller's to judge and report); returns the request's id for cancel().
+    // GET with the request's own timeouts, size limit, tag and logging (answers from outside are the caller's to
+    // judge and report); returns the request's id for cancel().
     uint64_t send(engine::HttpRequest request, Callback callback);
     // Drops a pending request: its callback never runs. Unknown or finished ids are ignored.
     void cancel(uint64_t requestId);

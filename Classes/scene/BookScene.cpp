@@ -2,6 +2,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/SoundManager.h"
+#include "ad/InfeedAdNode.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupSprout.h"
 #include "scene/LaboScene.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -59,7 +61,16 @@ bool isFound(int sproutId) {
 }  // namespace
 
 BookScene::BookScene() = default;
-BookScene::~BookScene() = default;
+BookScene::~BookScene() {
+    if (m_infeedUtil) m_infeedUtil->release();
+}
+
+void BookScene::setInfeedUtil(InfeedAdNode* node) {
+    if (node == m_infeedUtil) return;
+    if (node) node->retain();
+    if (m_infeedUtil) m_infeedUtil->release();
+    m_infeedUtil = node;
+}
 
 BookScene* BookScene::create() {
     auto* scene = new BookScene();
@@ -152,19 +163,38 @@ bool BookScene::init() {
     // The catalogue by displayOrder; a later record with the same order replaces an earlier one.
     std::map<int, int> byOrder;
     for (const auto& [sproutId, base] : m_gameManager->getBaseMap()) byOrder[base.displayOrder] = sproutId;
-    float offset = 0.0f;
+    std::vector<int> listed;
     for (const auto& [order, sproutId] : byOrder) {
         const GameManager::Base& base = m_gameManager->getBaseMap().at(sproutId);
-        if (!(isFound(sproutId) || !base.notIncludeCompRate) || !VDUtil::SproutUtil::canSatisfyVersion(sproutId))
-            continue;
+        if ((isFound(sproutId) || !base.notIncludeCompRate) && VDUtil::SproutUtil::canSatisfyVersion(sproutId))
+            listed.push_back(sproutId);
+    }
+    // A selection the book does not list (a kind gone from the catalogue, a fresh save) starts at the top.
+    const int current = m_gameManager->getLastBookSproutId();
+    if (std::find(listed.begin(), listed.end(), current) == listed.end() && !listed.empty())
+        changeCurrentSproutId(listed.front());
+
+    // The ad row stands two rows below the selection, or directly above the row before the selection when that is
+    // one of the last two (counted in listed rows, so kinds the book does not list leave no gap).
+    const auto& bases = m_gameManager->getBaseMap();
+    const int count = static_cast<int>(listed.size());
+    const int selected = static_cast<int>(
+        std::find(listed.begin(), listed.end(), m_gameManager->getLastBookSproutId()) - listed.begin());
+    const int adBefore = selected + 2 < count ? selected + 2 : selected - 1;
+    float offset = 0.0f;
+    for (int position = 0; position < count; ++position) {
+        const int sproutId = listed[static_cast<std::size_t>(position)];
+        if (position == adBefore) {
+            addAdRow(sproutId, m_listView);
+            offset += m_adRowHeight;
+        }
         addSproutRow(sproutId, m_listView);
         m_rowOffsets[sproutId] = offset;
         offset += m_rowHeight;
-        m_displayList[order] = sproutId;
+        m_displayList[bases.at(sproutId).displayOrder] = sproutId;
     }
-    // A selection the book no longer lists (a kind gone from the catalogue, a fresh save) starts at the top.
-    if (getDisplayOrder(m_gameManager->getLastBookSproutId()) < 0 && !m_displayList.empty())
-        changeCurrentSproutId(m_displayList.begin()->second);
+    // A catalogue whose orders leave no such place still has its ad, at the end.
+    if (!m_adRow) addAdRow(0, m_listView);
 
     updateDetail();
     updateDetailSproutImage(m_gameManager->getLastBookSproutId());
@@ -294,6 +324,60 @@ void BookScene::addSproutRow(int sproutId, engine::ui::ListView* list) {
     setText(row, "text_name", isFound(sproutId) ? base->second.name : std::string("???"));
     list->pushBackCustomItem(item);
 }
+
+void BookScene::addAdRow(int sproutId, engine::ui::ListView* list) {
+    engine::Node* row = m_gameManager->getNodeFromCachedCsbData(kAdRowFile);
+    if (!row || !list) return;
+    auto* item = engine::ui::Layout::create();
+    item->setContentSize(row->getContentSize());
+    item->setTag(m_itemTagBase + sproutId);
+    item->addChild(row);
+    auto* button = row->getChildByName<engine::ui::Widget>("btn");
+    if (button) {
+        button->setTag(m_buttonTagBase + sproutId);
+        button->setSwallowTouches(false);
+        button->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+            onTapAdRow(sender, type);
+        });
+    }
+    list->pushBackCustomItem(item);
+    m_adRow = item;
+
+    InfeedAdNode* ad = InfeedAdNode::create(InfeedAdNode::kOneLineState);
+    setInfeedUtil(ad);
+    addChild(ad);
+    ad->setGotOnlineAdInfoCB([this, row, button](const std::string& titleShort, const std::string& serviceName,
+                                                 const std::string& link) {
+        setText(row, "text_description", titleShort);
+        setText(row, "text_name", serviceName);
+        if (!button) return;
+        button->setSwallowTouches(false);
+        button->addTouchEventListener([this, link](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+            if (type != engine::ui::Widget::kTouchEventType::kEnded || shouldCancelTap(sender)) return;
+            m_soundManager->playSE("se_button");
+            NativeExt::CommonNativeBridge::launchBrowser(link);
+        });
+    });
+    ad->setFaildGettingAdInfoCB([this] { removeAdRow(); });
+    ad->getInfeedAd();
+}
+
+void BookScene::removeAdRow() {
+    if (!m_adRow) return;
+    const long index = m_listView->getIndex(m_adRow);
+    const int following = m_adRow->getTag() - m_itemTagBase;
+    m_adRow = nullptr;
+    if (index < 0) return;
+    m_listView->removeItem(static_cast<std::size_t>(index));
+    // The rows from the one that followed the ad move up by the ad's height.
+    bool below = false;
+    for (const auto& [order, sproutId] : m_displayList) {
+        below = below || sproutId == following;
+        if (below) m_rowOffsets[sproutId] -= m_adRowHeight;
+    }
+}
+
+void BookScene::onTapAdRow(engine::Ref*, engine::ui::Widget::kTouchEventType) {}
 
 void BookScene::updateListView(kUpdateListViewType type) {
     const int selected = m_gameManager->getLastBookSproutId();

@@ -1,11 +1,12 @@
 // BookScene: the pictorial book. A list of every sprout kind the player may see, in catalogue order, a detail panel for the selected kind (its picture on the background of its grade,
 // number, name, first-harvest date and count; or a silhouette and a hint while it is not found yet or locked), a
-// strip of the neighbouring pictures, left and right steps through the catalogue and the completion rate. The
+// strip of the neighbouring pictures, left and right steps through the catalogue, the completion rate and one
+// house-ad row among the kinds (a one-line InfeedAdNode; the row goes when no ad comes). The
 // selection is the player's lastBookSproutId, so the book reopens where it was left; a found kind's card opens
 // in book mode from "btn_detail".
 //
 // Built fresh on every entry (the list never changes while the scene runs). Owns its layouts through the node
-// tree, and the card (a hidden child). Engine thread only.
+// tree, the card (a hidden child) and a reference on the ad row's InfeedAdNode. Engine thread only.
 #pragma once
 
 #include "scene/SceneVex.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 
+class InfeedAdNode;
 class PopupSprout;
 
 namespace engine {
@@ -46,17 +48,23 @@ public:
     bool init() override;
     void onMoveScene(int target) override;
 
+    virtual InfeedAdNode* getInfeedUtil() const { return m_infeedUtil; }
+    virtual void setInfeedUtil(InfeedAdNode* node);
+
     int getSproutStatus(int sproutId) const;
     // The displayOrder under which the kind is listed; -1 when it is not listed.
     int getDisplayOrder(int sproutId) const;
     void changeCurrentSproutId(int sproutId);
     void addSproutRow(int sproutId, engine::ui::ListView* list);
+    // The ad row, tagged with the id of the sprout row that follows it (0 at the end of the list).
+    void addAdRow(int sproutId, engine::ui::ListView* list);
     void updateListView(kUpdateListViewType type);
     void updateDetail();
     void updateDetailSproutImage(int sproutId);
     void replaceSproutImage(engine::Sprite* sprite, int sproutId) const;
     void updateLeftRightButton();
     void onTapSproutRow(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+    void onTapAdRow(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     // The step buttons; they act when the touch begins.
     void onTapLeft(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     void onTapRight(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
@@ -73,6 +81,8 @@ public:
     float getRowHeight() const { return m_rowHeight; }
     float getAdRowHeight() const { return m_adRowHeight; }
     float getInitialInnerY() const { return m_initialInnerY; }
+    // The ad row's item while it is in the list, else nullptr.
+    engine::Node* getAdRow() const { return m_adRow; }
 
     static constexpr int kItemTagBase = 10000;
     static constexpr int kButtonTagBase = 20000;
@@ -89,6 +99,8 @@ private:
     int sproutAtPosition(int position) const;
     void step(int direction);
     void playDetailAnimation(const std::string& name);
+    // No ad came: the row goes and the rows below it move up.
+    void removeAdRow();
     // The background of the detail panel for a status: the kind's grade when found, the locked one otherwise.
     void setBackground(int status);
 
@@ -103,4 +115,6 @@ private:
     std::map<int, int> m_displayList;
     PopupSprout* m_sproutPopup = nullptr;
     engine::ui::ListView* m_listView = nullptr;
+    InfeedAdNode* m_infeedUtil = nullptr;
+    engine::Node* m_adRow = nullptr;
 };

@@ -39,6 +39,8 @@ struct HttpRequest {
     std::optional<std::size_t> maxResponseSize;
     // Names the request in log lines ("version", "native ad").
     std::string tag;
+    // False: a failure is the caller's to report, and the client logs nothing of it.
+    bool logFailure = true;
 };
 
 struct HttpResponse {

@@ -148,10 +148,10 @@ void post(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) 
     job->headerList.reset();
     const HttpResponse& r = job->response;
     const char* method = job->request.method.c_str();
-    if (!r.isSuccess()) {
+    if (!r.isSuccess() && job->request.logFailure) {
         Log::warning("HttpClient: %s %s%s%s failed: %s", method, r.url.c_str(), job->request.tag.empty() ? "" : " for ",
                      job->request.tag.c_str(), r.errorText.c_str());
-    } else {
+    } else if (r.isSuccess()) {
         Log::debug("HttpClient: %s %s -> %ld (%zu bytes)", method, r.url.c_str(), r.statusCode, r.body.size());
     }
     EngineThreadQueue::getInstance().post([state, job] {

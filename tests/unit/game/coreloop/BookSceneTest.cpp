@@ -2,14 +2,21 @@
 // completion rate, the detail panel by status, stepping through the catalogue at both ends, row taps and the card.
 #include "CoreLoopFixture.h"
 
+#include "ad/InfeedAdNode.h"
 #include "popup/PopupSprout.h"
 #include "scene/BookScene.h"
 
+#include "HttpTestServer.h"
+
+#include "engine/HostBridge.h"
+#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "engine/ui/ListView.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -71,10 +78,19 @@ public:
         for (int found : {1, 2, 5}) pull(found, 3);
         gm->setLaboratoryGrade(1);
         gm->setLastBookSproutId(1);
+        // No ad service: the ad row goes, as it does when the network is down.
+        InfeedAdNode::setServiceUrl("http://127.0.0.1:" + std::to_string(sprout::test::HttpTestServer::closedPort()));
     }
     void TearDown() override {
         book = nullptr;
+        InfeedAdNode::setServiceUrl("");
         CoreLoopTest::TearDown();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            engine::HttpClient::getInstance()->waitForTransfers(5.0);
+            frames(1);
+        }
     }
     void pull(int sproutId, int count) {
         auto& user = gm->getUserSproutMap()[sproutId];
@@ -99,7 +115,7 @@ public:
     }
     engine::Node* row(int sproutId) {
         for (auto* item : book->getListView()->getItems())
-            if (item->getTag() == BookScene::kItemTagBase + sproutId) return item;
+            if (item->getTag() == BookScene::kItemTagBase + sproutId && item != book->getAdRow()) return item;
         return nullptr;
     }
     engine::ui::Widget* widget(const std::string& name) {
@@ -254,6 +270,57 @@ TEST_F(BookSceneTest, ASelectionTheBookNoLongerListsStartsAtTheTop) {
     open();
     EXPECT_EQ(gm->getLastBookSproutId(), 1);
     EXPECT_TRUE(visible(row(1), "selected"));
+}
+
+TEST_F(BookSceneTest, TheAdRowStandsTwoBelowTheSelectionShowsAHouseAdAndOpensItsPage) {
+    sprout::test::HttpTestServer server;
+    const nlohmann::json answer = {{"ads", {{{"NATIVE_TITLE_SHORT", "ぜんぶのもやしを集めよう"},
+                                             {"NATIVE_SERVICE_NAME", "もやし図鑑"},
+                                             {"NATIVE_LINK", "https://sprout.example.jp/book"},
+                                             {"NATIVE_IMP_URL", server.url("/imp")}}}}};
+    server.setResponse("/n/v1/", sprout::test::HttpTestServer::Response::ok(answer.dump(), "application/json"));
+    server.setResponse("/imp", sprout::test::HttpTestServer::Response::withStatus(204));
+    InfeedAdNode::setServiceUrl(server.baseUrl());
+    std::vector<std::string> opened;
+    engine::HostBridge::getInstance().registerMethod(
+        SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V", [&](const engine::HostArgs& args) {
+            opened.push_back(engine::HostBridge::asString(args.at(0)));
+            return engine::HostValue{};
+        });
+    open();
+    settle();
+    engine::Node* ad = book->getAdRow();
+    ASSERT_NE(ad, nullptr);
+    // Selection 1 (order 1): the ad comes before the row of order 3.
+    const auto& items = book->getListView()->getItems();
+    EXPECT_EQ(book->getListView()->getIndex(ad), 2);
+    EXPECT_EQ(items.at(3)->getTag(), BookScene::kItemTagBase + 3);
+    EXPECT_FLOAT_EQ(book->getRowOffsets().at(3), 2 * book->getRowHeight() + book->getAdRowHeight());
+    EXPECT_EQ(text(ad, "text_description"), "ぜんぶのもやしを集めよう");
+    EXPECT_EQ(text(ad, "text_name"), "もやし図鑑");
+    EXPECT_EQ(server.requestCount("/imp"), 1u);
+    tap(ad->getChildByName<engine::ui::Widget>("//btn"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://sprout.example.jp/book"}));
+}
+
+TEST_F(BookSceneTest, WithTheLastKindSelectedTheAdRowStandsAboveTheRowBeforeIt) {
+    sprout::test::HttpTestServer server;
+    server.setResponse("/n/v1/", sprout::test::HttpTestServer::Response::ok("{}").delayedBy(std::chrono::seconds(1)));
+    InfeedAdNode::setServiceUrl(server.baseUrl());
+    gm->setLastBookSproutId(7);  // the last listed (kind 6 is not listed)
+    open();
+    ASSERT_NE(book->getAdRow(), nullptr);
+    EXPECT_EQ(book->getAdRow()->getTag(), BookScene::kItemTagBase + 5);
+    EXPECT_EQ(book->getListView()->getIndex(book->getAdRow()), 3);
+}
+
+TEST_F(BookSceneTest, WithoutAnAdTheRowGoesAndTheRowsBelowMoveUp) {
+    open();
+    settle();
+    EXPECT_EQ(book->getAdRow(), nullptr);
+    EXPECT_EQ(book->getListView()->getItems().size(), 5u);
+    EXPECT_FLOAT_EQ(book->getRowOffsets().at(3), 2 * book->getRowHeight());
+    EXPECT_FLOAT_EQ(book->getRowOffsets().at(7), 4 * book->getRowHeight());
 }
 
 }  // namespace

@@ -1,0 +1,329 @@
+// The native ad node against a real HTTP server on 127.0.0.1: the image-included cycle (first ad, refresh period,
+// presenting only once both the switch wait and the picture are there, impression beacon, title scroll), the
+// one-line ad, and every way the outside answer can be wrong leaving the ad hidden with one log line.
+#include "CoreLoopFixture.h"
+
+#include "ad/InfeedAdNode.h"
+
+#include "HttpTestServer.h"
+#include "LogCapture.h"
+
+#include "engine/FileUtils.h"
+#include "engine/HostBridge.h"
+#include "engine/Touch.h"
+#include "engine/HttpClient.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/ui/Layout.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+
+using coreloop::CoreLoopTest;
+using sprout::test::HttpTestServer;
+using Response = HttpTestServer::Response;
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class InfeedAdNodeTest : public CoreLoopTest {
+public:
+    void SetUp() override {
+        CoreLoopTest::SetUp();
+        auto& p = gm->getParameterMap();
+        p["infeedSwitchInterval"] = 5.0f;
+        p["infeedTextAnimInterval"] = 6.0f;
+        p["infeedTextAnimBaseWidth"] = 400.0f;
+        p["infeedTextAnimDelay"] = 2.0f;
+        InfeedAdNode::setServiceUrl(server.baseUrl());
+        picture = fileBytes(std::string(SPROUT_BUILD_RESOURCES_DIR) + "/houseAds/native_book.png");
+        ASSERT_FALSE(picture.empty());
+        server.setResponse("/picture.png", Response::ok(picture, "image/png"));
+        server.setResponse("/imp", Response::withStatus(204));
+    }
+    void TearDown() override {
+        InfeedAdNode::setServiceUrl("");
+        InfeedAdNode::setRequestTimeout(0.0);
+        CoreLoopTest::TearDown();
+    }
+    // An answer whose ad has these texts (link, picture and beacon on the test server unless given).
+    std::string answer(const std::string& title, const std::string& link = "", const std::string& image = "") {
+        nlohmann::json ad = {{"NATIVE_TITLE_LONG", title},
+                             {"NATIVE_TITLE_SHORT", "短い" + title},
+                             {"NATIVE_SERVICE_NAME", "サービス"},
+                             {"NATIVE_LINK", link.empty() ? server.url("/page") : link},
+                             {"NATIVE_IMP_URL", server.url("/imp")},
+                             {"NATIVE_IMAGE_URL", image.empty() ? server.url("/picture.png") : image}};
+        return nlohmann::json{{"ads", {ad}}}.dump();
+    }
+    void answerWith(const std::string& body) { server.setResponse("/n/v1/", Response::ok(body, "application/json")); }
+
+    // Lets the network finish what is pending, then runs one frame to deliver the answers.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            engine::HttpClient::getInstance()->waitForTransfers(5.0);
+            frames(1);
+        }
+    }
+    // An image-included node wired to a spot like the field's; counts its refresh hooks.
+    InfeedAdNode* imageNode() {
+        spot = engine::ui::Layout::create();
+        spot->setVisible(false);
+        adImage = engine::Sprite::create();
+        title = engine::Label::create();
+        title->setPositionX(12.0f);
+        spot->addChild(adImage);
+        spot->addChild(title);
+        scene->addChild(spot);
+        InfeedAdNode* node = InfeedAdNode::create(InfeedAdNode::kImageIncludedState);
+        scene->addChild(node);
+        node->setBgImage(spot);
+        node->setAdImage(adImage);
+        node->setTitleLabel(title);
+        node->setTitleDefPosX(12.0f);
+        node->setDisplayInterval(10.0f);
+        node->setPreRefreshFunc([this](InfeedAdNode::Done done) {
+            ++preRefreshes;
+            spot->setVisible(false);
+            done();
+        });
+        node->setPostRefreshFunc([this](InfeedAdNode::Done done) {
+            ++postRefreshes;
+            spot->setVisible(true);
+            done();
+        });
+        return node;
+    }
+    std::size_t adRequests() { return server.requestCount("/n/v1/"); }
+
+    HttpTestServer server;
+    std::string picture;
+    engine::ui::Layout* spot = nullptr;
+    engine::Sprite* adImage = nullptr;
+    engine::Label* title = nullptr;
+    int preRefreshes = 0;
+    int postRefreshes = 0;
+};
+
+TEST_F(InfeedAdNodeTest, TheRequestAsksTheServiceForTheStatesAdUnit) {
+    EXPECT_EQ(InfeedAdNode::requestUrl(InfeedAdNode::kImageIncludedState),
+              server.baseUrl() + "/n/v1/?sid=" + SPROUT_NATIVE_AD_SID_IMAGE);
+    EXPECT_EQ(InfeedAdNode::requestUrl(InfeedAdNode::kOneLineState),
+              server.baseUrl() + "/n/v1/?sid=" + SPROUT_NATIVE_AD_SID_LINE);
+}
+
+TEST_F(InfeedAdNodeTest, AnImageAdIsPresentedWithItsPictureTitleAndImpression) {
+    answerWith(answer("もやし図鑑をコンプリートしよう"));
+    InfeedAdNode* node = imageNode();
+    node->show();
+    settle();
+    EXPECT_EQ(postRefreshes, 1);
+    EXPECT_TRUE(node->hasPresentedAd());
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_TRUE(spot->isVisible());
+    EXPECT_EQ(server.requestCount("/imp"), 1u);
+    EXPECT_EQ(server.requests().front().query, std::string("sid=") + SPROUT_NATIVE_AD_SID_IMAGE);
+    // The picture is stored in the writable directory and shown 238 points wide.
+    const std::string stored = engine::FileUtils::getInstance()->getWritablePath() + InfeedAdNode::kPictureFile;
+    EXPECT_EQ(fileBytes(stored), picture);
+    ASSERT_NE(adImage->getTexture(), nullptr);
+    EXPECT_FLOAT_EQ(adImage->getContentSize().width * adImage->getScale(), InfeedAdNode::kPictureWidth);
+    std::string six;
+    for (int i = 0; i < 6; ++i) six += "もやし図鑑をコンプリートしよう   ";
+    EXPECT_EQ(title->getString(), six);
+    // The title waits "infeedTextAnimDelay" seconds, then scrolls left.
+    seconds(1.5f);
+    EXPECT_FLOAT_EQ(title->getPositionX(), 12.0f);
+    seconds(1.5f);
+    EXPECT_LT(title->getPositionX(), 12.0f);
+}
+
+TEST_F(InfeedAdNodeTest, RefreshesEveryPeriodAndPresentsNoEarlierThanTheSwitchWait) {
+    answerWith(answer("一つ目"));
+    InfeedAdNode* node = imageNode();
+    node->show();
+    settle();
+    ASSERT_EQ(postRefreshes, 1);
+    answerWith(answer("二つ目"));
+    // displayInterval 10 + switch 5: the refresh comes at 15 s; the picture arrives at once but waits 5 s.
+    seconds(14.8f);
+    EXPECT_EQ(preRefreshes, 0);
+    seconds(0.4f);
+    settle();
+    EXPECT_EQ(preRefreshes, 1);
+    EXPECT_EQ(adRequests(), 2u);
+    EXPECT_TRUE(node->isImageReady());
+    EXPECT_EQ(postRefreshes, 1);
+    EXPECT_FALSE(spot->isVisible());
+    seconds(4.5f);
+    EXPECT_EQ(postRefreshes, 1);
+    seconds(0.6f);
+    EXPECT_EQ(postRefreshes, 2);
+    EXPECT_NE(title->getString().find("二つ目"), std::string::npos);
+}
+
+TEST_F(InfeedAdNodeTest, APictureLaterThanTheSwitchWaitIsPresentedWhenItArrives) {
+    answerWith(answer("一つ目"));
+    InfeedAdNode* node = imageNode();
+    node->setDisplayInterval(0.5f);  // period 5.5 s, switch wait 5 s
+    node->show();
+    settle();
+    ASSERT_EQ(postRefreshes, 1);
+    server.setResponse("/picture.png", Response::ok(picture, "image/png").delayedBy(std::chrono::milliseconds(1500)));
+    seconds(5.6f);
+    EXPECT_EQ(preRefreshes, 1);
+    seconds(5.2f);  // the wait is over (game time runs far ahead of the network here); the picture is late
+    EXPECT_TRUE(node->isDisplayWaitElapsed());
+    EXPECT_FALSE(node->isImageReady());
+    EXPECT_EQ(postRefreshes, 1);
+    settle();
+    EXPECT_EQ(postRefreshes, 2);
+}
+
+TEST_F(InfeedAdNodeTest, AnEmptyTitleStartsNoScrolling) {
+    answerWith(answer(""));
+    InfeedAdNode* node = imageNode();
+    node->show();
+    settle();
+    ASSERT_EQ(postRefreshes, 1);
+    seconds(4.0f);
+    EXPECT_FLOAT_EQ(title->getPositionX(), 12.0f);
+    EXPECT_TRUE(node->hasPresentedAd());
+}
+
+TEST_F(InfeedAdNodeTest, EveryFaultyAnswerLeavesTheAdHiddenWithOneLogLine) {
+    InfeedAdNode::setRequestTimeout(0.5);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const std::string big(70 * 1024, ' ');
+    const std::vector<Case> cases = {
+        {"not JSON", [&] { answerWith("<html>oops</html>"); }},
+        {"not an object", [&] { answerWith("[1, 2]"); }},
+        {"no ads key", [&] { answerWith("{}"); }},
+        {"null ads", [&] { answerWith("{\"ads\": null}"); }},
+        {"empty ads", [&] { answerWith("{\"ads\": []}"); }},
+        {"an ad that is no object", [&] { answerWith("{\"ads\": [\"ad\"]}"); }},
+        {"oversized", [&] { answerWith(answer("大きい") + big); }},
+        {"a script link", [&] { answerWith(answer("危ない", "javascript:alert(1)")); }},
+        {"a local picture", [&] { answerWith(answer("ファイル", "", "file:///etc/passwd")); }},
+        {"a missing picture", [&] { answerWith(answer("絵なし", "", server.url("/gone.png"))); }},
+        {"a picture that does not decode",
+         [&] {
+             answerWith(answer("壊れた絵"));
+             server.setResponse("/picture.png", Response::ok("not a png", "image/png"));
+         }},
+        {"a server error", [&] { server.setResponse("/n/v1/", Response::withStatus(500, "down")); }},
+        {"a dropped connection", [&] { server.setResponse("/n/v1/", Response::dropped()); }},
+        {"a timeout",
+         [&] { server.setResponse("/n/v1/", Response::ok(answer("遅い")).delayedBy(std::chrono::seconds(2))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setResponse("/picture.png", Response::ok(picture, "image/png"));
+        c.arrange();
+        postRefreshes = 0;
+        sprout::test::LogCapture log;
+        InfeedAdNode* node = imageNode();
+        int failures = 0;
+        node->setFaildGettingAdInfoCB([&] { ++failures; });
+        node->show();
+        settle();
+        for (int i = 0; i < 40 && failures == 0; ++i) settle();
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(postRefreshes, 0);
+        EXPECT_FALSE(spot->isVisible());
+        EXPECT_FALSE(node->hasPresentedAd());
+        // One line in all, the node's own (the HTTP client stays quiet about these requests).
+        int own = 0, client = 0;
+        for (const auto& line : log.lines()) {
+            own += line.find("infeed ad") != std::string::npos;
+            client += line.find("failed") != std::string::npos && line.find("HttpClient") != std::string::npos;
+        }
+        EXPECT_EQ(own, 1);
+        EXPECT_EQ(client, 0);
+        node->hide();
+        node->removeFromParent();
+    }
+    EXPECT_EQ(server.requestCount("/imp"), 0u);
+}
+
+TEST_F(InfeedAdNodeTest, AOneLineAdHandsItsTextsOverAndCountsItsImpression) {
+    answerWith(answer("長いタイトル"));
+    InfeedAdNode* node = InfeedAdNode::create(InfeedAdNode::kOneLineState);
+    scene->addChild(node);
+    std::vector<std::string> got;
+    node->setGotOnlineAdInfoCB([&](const std::string& t, const std::string& s, const std::string& l) {
+        got = {t, s, l};
+    });
+    node->getInfeedAd();
+    settle();
+    EXPECT_EQ(got, (std::vector<std::string>{"短い長いタイトル", "サービス", server.url("/page")}));
+    EXPECT_EQ(server.requestCount("/imp"), 1u);
+    EXPECT_EQ(server.requests().front().query, std::string("sid=") + SPROUT_NATIVE_AD_SID_LINE);
+}
+
+TEST_F(InfeedAdNodeTest, AOneLineAdWithoutAReceiverNeitherReportsNorCounts) {
+    answerWith(answer("だれも聞かない"));
+    InfeedAdNode* node = InfeedAdNode::create(InfeedAdNode::kOneLineState);
+    scene->addChild(node);
+    int failures = 0;
+    node->setFaildGettingAdInfoCB([&] { ++failures; });
+    node->getInfeedAd();
+    settle();
+    EXPECT_EQ(adRequests(), 1u);
+    EXPECT_EQ(server.requestCount("/imp"), 0u);
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(InfeedAdNodeTest, AnAnswerAfterHideHasNoEffect) {
+    answerWith(answer("遅れて届く"));
+    server.setResponse("/n/v1/", Response::ok(answer("遅れて届く")).delayedBy(std::chrono::milliseconds(300)));
+    InfeedAdNode* node = imageNode();
+    int failures = 0;
+    node->setFaildGettingAdInfoCB([&] { ++failures; });
+    node->show();
+    frames(1);
+    node->hide();
+    EXPECT_FALSE(node->hasInfoRequest());
+    settle();
+    seconds(1.0f);
+    settle();
+    EXPECT_EQ(postRefreshes, 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_EQ(server.requestCount("/picture.png"), 0u);
+    // Nor does the refresh timer run any more.
+    seconds(16.0f);
+    EXPECT_EQ(preRefreshes, 0);
+}
+
+TEST_F(InfeedAdNodeTest, ATouchOnThePresentedAdOpensItsLink) {
+    std::vector<std::string> opened;
+    engine::HostBridge::getInstance().registerMethod(
+        SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V", [&](const engine::HostArgs& args) {
+            opened.push_back(engine::HostBridge::asString(args.at(0)));
+            return engine::HostValue{};
+        });
+    answerWith(answer("押してね", "https://sprout.example.jp/page"));
+    InfeedAdNode* node = imageNode();
+    spot->setContentSize(engine::Size(200, 100));
+    spot->setTouchEnabled(true);
+    node->show();
+    settle();
+    ASSERT_EQ(postRefreshes, 1);
+    engine::Touch* touch = engine::Touch::create(1, spot->convertToWorldSpace(engine::Vec2(100, 50)));
+    ASSERT_TRUE(spot->onTouchBegan(touch));
+    spot->onTouchEnded(touch);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://sprout.example.jp/page"}));
+}
+
+}  // namespace
