@@ -18,7 +18,7 @@ from aiohttp import web
 
 from . import page
 from .events import LOBI_ID, MasterDataError, load_events
-from .names import NameError_, clean_name
+from .names import NameRefused, clean_name
 from .store import StoreUnavailable
 
 log = logging.getLogger("ranking")
@@ -244,7 +244,7 @@ async def _errors(request, handler):
         return await handler(request)
     except BadRequest as e:
         return _fail(400, str(e))
-    except NameError_ as e:
+    except NameRefused as e:
         return _fail(400, str(e))
     except StoreUnavailable as e:
         log.warning("%s %s: Redis unavailable: %s", request.method, request.path, e)

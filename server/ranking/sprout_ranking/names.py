@@ -6,19 +6,19 @@ MAX_UNITS = 10
 DEFAULT_NAME = "プレイヤー"
 
 
-class NameError_(ValueError):
+class NameRefused(ValueError):
     pass
 
 
 def clean_name(name):
-    """The name as stored, or NameError_ with the reason it is refused."""
+    """The name as stored, or NameRefused with the reason it is refused."""
     if not isinstance(name, str):
-        raise NameError_("\"name\" must be a string")
+        raise NameRefused("\"name\" must be a string")
     if not name.strip():
-        raise NameError_("\"name\" is empty")
+        raise NameRefused("\"name\" is empty")
     for c in name:
         if unicodedata.category(c) in ("Cc", "Cs", "Zl", "Zp"):
-            raise NameError_("\"name\" holds a control character")
+            raise NameRefused("\"name\" holds a control character")
     out, units = [], 0
     for c in name:
         width = 2 if ord(c) > 0xFFFF else 1

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from support import Http, LocalRedis, Service, free_port
+from support import LocalRedis, Service, free_port
 
 
 def test_register_keeps_only_a_hash_of_the_token(service, redis_server):
