@@ -151,8 +151,9 @@ def test_events_come_from_the_master_data(service):
     assert http.score("nope", token, 1)[0] == 404
     assert http.score("ev_closed", token, 1)[0] == 409
     assert http.score("ev_future", token, 1)[0] == 409
-    # ev_second began 10 minutes ago: at most 17 a second since then (with a minute's grace for clocks).
-    assert http.score("ev_second", token, 17 * 660 + 100)[0] == 422
+    # ev_second began 10 minutes before the module's start: at most 17 a second since then, with a minute's grace
+    # for clocks (the margin covers the minutes the tests themselves take).
+    assert http.score("ev_second", token, 17 * 1000)[0] == 422
     assert http.score("ev_second", token, 2_000_000_000)[0] == 422
     assert http.score("ev_second", token, 17 * 600)[0] == 200
     status, page = http.call("GET", "/events")
