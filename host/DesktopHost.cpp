@@ -177,8 +177,9 @@ void DesktopHost::registerAll() {
         m_notifications.registerOnce(argDouble(a, 0), arg(a, 1), argInt(a, 2));
         return none;
     });
-    reg("onCancelAll", "(I)V", [this, none](const HostArgs& a) {
-        m_notifications.cancelAll(argInt(a, 0));
+    // The game passes how many ids it thinks it used; the host knows what it scheduled and cancels all of it.
+    reg("onCancelAll", "(I)V", [this, none](const HostArgs&) {
+        m_notifications.cancelAll();
         return none;
     });
 

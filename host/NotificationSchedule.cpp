@@ -64,15 +64,11 @@ void NotificationSchedule::registerOnce(double delaySeconds, const std::string& 
     engine::Log::info("notification %d scheduled in %.0f s", id, delay);
 }
 
-void NotificationSchedule::cancelAll(int idCount) {
+void NotificationSchedule::cancelAll() {
     FileLock lock(m_lockPath);
-    auto entries = load();
-    const auto before = entries.size();
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [idCount](const Entry& e) { return e.id >= 0 && e.id < idCount; }),
-                  entries.end());
-    store(entries);
-    engine::Log::info("notifications cancelled: %zu", before - entries.size());
+    const auto before = load().size();
+    store({});
+    engine::Log::info("notifications cancelled: %zu", before);
 }
 
 std::vector<NotificationSchedule::Entry> NotificationSchedule::getEntries() const {

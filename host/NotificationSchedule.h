@@ -29,8 +29,9 @@ public:
     // One notification `delaySeconds` from now; an entry with the same id is replaced (as on the phone, where the
     // id names the pending alarm).
     void registerOnce(double delaySeconds, const std::string& text, int id);
-    // Cancels the game's notifications: every id from 0 up to `idCount` - 1.
-    void cancelAll(int idCount);
+    // Cancels every notification the game scheduled. The schedule holds the game's notifications only, so all of
+    // them go, whatever their ids (new master data may have dropped rows or left gaps between ids).
+    void cancelAll();
     std::vector<Entry> getEntries() const;
 
     // Shows every entry due at `now` with `notifier` (program and leading arguments; "--", the title and the text

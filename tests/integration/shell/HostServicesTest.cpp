@@ -144,7 +144,7 @@ TEST(NotificationSchedule, RegistersCancelsAndShowsDueOnes) {
     schedule.registerOnce(30.0, "水やりの時間です", 1);
     schedule.registerOnce(86400.0, "もやしが育っています", 2);
     schedule.registerOnce(60.0, "replaces id 1", 1);
-    schedule.registerOnce(10.0, "not the game's", 7);
+    schedule.registerOnce(10.0, "a sparse id", 7);
     auto entries = schedule.getEntries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].id, 7);
@@ -152,19 +152,18 @@ TEST(NotificationSchedule, RegistersCancelsAndShowsDueOnes) {
     EXPECT_EQ(entries[1].due, 1060);
     EXPECT_EQ(entries[1].text, "replaces id 1");
 
-    // Cancel-all with 3 ids (two records + 1) leaves id 7 alone.
-    schedule.cancelAll(3);
-    entries = schedule.getEntries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].id, 7);
+    // Cancel-all takes every notification the game scheduled, sparse ids included.
+    schedule.cancelAll();
+    EXPECT_TRUE(schedule.getEntries().empty());
 
+    schedule.registerOnce(10.0, "a sparse id", 7);
     schedule.registerOnce(30.0, "due soon", 1);
     schedule.registerOnce(5000.0, "later", 2);
     const std::string out = dir.file("shown.txt");
     int shown = 0;
     EXPECT_EQ(schedule.showDue(1030, {fakeProgram(dir, "notify-send", out)}, &shown), 0);
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(*host::readWholeFile(out), "--\nSprout\nnot the game's\n--\nSprout\ndue soon\n");
+    EXPECT_EQ(*host::readWholeFile(out), "--\nSprout\na sparse id\n--\nSprout\ndue soon\n");
     entries = schedule.getEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].text, "later");

@@ -157,8 +157,10 @@ TEST_F(DesktopHostTest, GameBridgesReachTheDesktopServices) {
 
     NativeExt::NotificationNativeBridge::initNotification();
     NativeExt::NotificationNativeBridge::registerNotificationOnce(30.0, "水やり", 1);
-    EXPECT_EQ(desktop.getNotifications().getEntries().size(), 1u);
-    NativeExt::NotificationNativeBridge::cancelAll(1);  // one record: ids 0 and 1
+    NativeExt::NotificationNativeBridge::registerNotificationOnce(60.0, "収穫", 7);
+    EXPECT_EQ(desktop.getNotifications().getEntries().size(), 2u);
+    // Master data with one record now (ids 0 and 1 by count), yet the sparse id 7 scheduled earlier goes too.
+    NativeExt::NotificationNativeBridge::cancelAll(1);
     EXPECT_TRUE(desktop.getNotifications().getEntries().empty());
 
     desktop.getSensors().setState(host::DeviceSensors::kState::kReversed, true);
