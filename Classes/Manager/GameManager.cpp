@@ -183,7 +183,7 @@ void GameManager::initialize() {
     m_userVerifiedTime = {};
     auto verified = UserVerifiedTimeDAO::getInstance()->getAllData();
     if (!verified.empty())
-        m_userVerifiedTime = {toInt(verified.front(), "id"), toInt(verified.front(), "lastVerifiedTime"),
+        m_userVerifiedTime = {toInt(verified.front(), "id"), toTime(verified.front(), "lastVerifiedTime"),
                               toInt(verified.front(), "timeDifference")};
 
     auto holes = UserFieldStatusDAO::getInstance()->getAllData();

@@ -288,7 +288,7 @@ public:
     // Bookkeeping of the device-clock check; read at launch and written back with every save.
     struct UserVerifiedTime {
         int id = 0;
-        int lastVerifiedTime = 0;
+        int64_t lastVerifiedTime = 0;  // seconds since the epoch, 64-bit like every other time of the save
         int timeDifference = 0;
     };
 

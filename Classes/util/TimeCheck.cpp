@@ -7,7 +7,16 @@
 //  2. when a time server is configured, the server's last answer (its HTTP "Date" header) must not have differed
 //     from the device by more than the tolerance (userVerifiedTime.timeDifference = device - server, seconds).
 // A server answer within the tolerance forgives rule 1 (the server vouches for the clock) and resets the verified
-// time to now. No answer (offline, no server) leaves the previous verdict; nothing here blocks or waits.
+// time to now. No answer (offline) leaves the previous verdict; nothing here blocks or waits.
+//
+// A clock that was once ahead (a run in 2030, then the right clock again) would fail rule 1 for years. With a time
+// server the next answer settles it. With no server configured, nobody can tell a corrected clock from one turned
+// back, so rule 1 is forgiven after a grace: once the clock has stood behind the verified time for kBehindGrace (a
+// day, by the device clock, from the first check that found it behind; turning it back further starts the day
+// again), the verified time comes down to now. Nothing is granted twice: during the grace the time-limited features
+// stay off, and when the verified time comes down the random fever's last time comes down with it, so a fever
+// stamped in the clock's future does not block fevers, nor a new one come at once.
+// The start of the grace is kept in the stored settings ("clockBehindSince"), so it survives restarts.
 // GameManager's flags: isTimeConsistent is the latest verdict, isTimeVerified whether a server answer has come.
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +26,7 @@
 #include "Manager/GameManager.h"
 #include "SproutSettings.h"
 #include "engine/Log.h"
+#include "engine/UserDefault.h"
 #include "util/TimeCheckSource.h"
 #include "util/TimeUtil.h"
 
@@ -42,6 +52,28 @@ CheckState& state() {
     return s;
 }
 
+constexpr const char* kBehindSinceKey = "clockBehindSince";
+
+// The clock is right as of `now`: the verified time and what was stamped in the clock's future come down to it.
+void acceptClockAt(long now) {
+    GameManager* gm = GameManager::getInstance();
+    gm->getUserVerifiedTime().lastVerifiedTime = now;
+    if (gm->getLastRandomFeverHappenedAt() > now) gm->setLastRandomFeverHappenedAt(now);
+    auto* settings = engine::UserDefault::getInstance();
+    if (settings->getIntegerForKey(kBehindSinceKey, -1) >= 0) settings->setIntegerForKey(kBehindSinceKey, -1);
+}
+
+// With no time server: whether a clock behind the verified time has stood so for the grace (starting it if not).
+bool behindForTheGrace(long now) {
+    auto* settings = engine::UserDefault::getInstance();
+    const int64_t since = settings->getIntegerForKey(kBehindSinceKey, -1);
+    if (since < 0 || now < since) {
+        settings->setIntegerForKey(kBehindSinceKey, now);
+        return false;
+    }
+    return now - since >= TimeUtil::kBehindGrace;
+}
+
 }  // namespace
 
 void TimeUtil::setTimeServerUrl(const std::string& url) {
@@ -64,8 +96,13 @@ bool TimeUtil::isConsistedWithTheTime() {
     const long now = getNow();
     const bool serverDisagrees =
         !state().serverUrl.empty() && std::labs(static_cast<long>(verified.timeDifference)) > state().tolerance;
-    const bool trusted = !serverDisagrees && now >= verified.lastVerifiedTime;
-    if (trusted) verified.lastVerifiedTime = static_cast<int>(now);
+    bool behind = now < verified.lastVerifiedTime;
+    if (behind && state().serverUrl.empty() && behindForTheGrace(now)) {
+        engine::Log::info("device clock stood behind the last verified time for the grace; trusting it again");
+        behind = false;
+    }
+    const bool trusted = !serverDisagrees && !behind;
+    if (trusted) acceptClockAt(now);
     // The latest verdict, for readers of GameManager's flag.
     gm->setIsTimeConsistent(trusted);
     return trusted;
@@ -79,7 +116,7 @@ void TimeUtil::applyServerTime(long serverNow) {
     verified.timeDifference = static_cast<int>(difference);
     gm->setIsTimeVerified(true);
     if (std::labs(difference) <= state().tolerance) {
-        verified.lastVerifiedTime = static_cast<int>(now);
+        acceptClockAt(now);
         gm->setIsTimeConsistent(true);
         gm->setVerifiedTimeResult(true);
     } else {

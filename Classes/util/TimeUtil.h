@@ -47,8 +47,10 @@ public:
     // ---- Device-clock check ----
     // The clock is not trusted when it stands before the last time the game verified, or when the time server's
     // last answer differed from it by more than the tolerance. While trusted, each call moves the verified time up
-    // to now. Cheap: no I/O.
+    // to now. With no time server, a clock that has stood behind the verified time for kBehindGrace seconds is
+    // trusted again (see TimeCheck.cpp). Cheap: no I/O beyond the stored settings.
     static bool isConsistedWithTheTime();
+    static constexpr long kBehindGrace = 86400;
     // Records now as verified when the clock is trusted, and, when a time server is configured, asks it for its
     // time (HTTP "Date" header); the answer arrives on the engine thread and settles the server part of the check.
     static void verifyTime();

@@ -24,7 +24,9 @@ public:
     static constexpr const char* kBackupSuffix = ".bak";
     static constexpr const char* kCorruptSuffix = ".corrupt";
 
-    // The game's settings, in FileUtils' writable directory (bound at first use).
+    // The game's settings, in FileUtils' writable directory. The instance stays the same, but follows the
+    // directory: when the writable directory has changed since the last call, the settings of the new one are
+    // loaded (the game sets it once, before the first use; tests give each case a directory of its own).
     static UserDefault* getInstance();
 
     // Settings kept in `directory` (created if missing); loads what is stored there.
@@ -58,6 +60,7 @@ public:
 
 private:
     using Value = std::variant<bool, int64_t, double, std::string>;
+    void followDirectory(const std::string& directory);
     bool store(const std::string& key, Value value);
     bool writeLocked();
     void loadLocked();

@@ -62,7 +62,21 @@ std::optional<json> parseCopy(const std::string& path, std::string* why) {
 
 UserDefault* UserDefault::getInstance() {
     static UserDefault instance(FileUtils::getInstance()->getWritablePath());
+    instance.followDirectory(FileUtils::getInstance()->getWritablePath());
     return &instance;
+}
+
+void UserDefault::followDirectory(const std::string& directory) {
+    std::string dir = directory;
+    if (dir.empty()) return;
+    if (dir.back() != '/') dir.push_back('/');
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_filePath == dir + kFileName) return;
+    if (!FileUtils::getInstance()->createDirectory(dir)) {
+        Log::error("UserDefault: cannot create the directory '%s'; settings stay in memory", dir.c_str());
+    }
+    m_filePath = dir + kFileName;
+    loadLocked();
 }
 
 UserDefault::UserDefault(const std::string& directory) {

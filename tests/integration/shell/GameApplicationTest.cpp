@@ -190,6 +190,13 @@ TEST_F(LaunchedGame, BackgroundSavesBeforeNotificationsAndTheRankingSend) {
     game->getLocalNotificationMap()[1] = {1, "21:00", 0, "水をあげよう", "", "もやしが待っています"};
     game->getLocalNotificationMap()[2] = {2, "9:05", 24, "a", "b", "c"};
     game->getLocalNotificationMap()[3] = {3, "noon", 0, "x", "y", "z"};
+    // A ranking event runs, so there is a score to send.
+    GameManager::Ranking event;
+    event.id = 1;
+    event.lobiId = "ev_may";
+    event.start = "2024-04-30 00:00:00";
+    event.end = "2024-05-31 00:00:00";
+    game->getRankingMap()[1] = event;
 
     app.applicationDidEnterBackground();
     EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
@@ -204,10 +211,9 @@ TEST_F(LaunchedGame, BackgroundSavesBeforeNotificationsAndTheRankingSend) {
         const auto& r = game->getLocalNotificationMap()[host.ids[i]];
         EXPECT_TRUE(host.texts[i] == r.text1 || host.texts[i] == r.text2 || host.texts[i] == r.text3);
     }
-    const auto sendAt = std::find(host.calls.begin(), host.calls.end(), "sendRanking");
-    if (sendAt != host.calls.end()) {
-        EXPECT_EQ(host.calls.back(), "sendRanking");
-    }
+    // The score goes last, once, after the save and the notifications.
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "sendRanking"), 1);
+    EXPECT_EQ(host.calls.back(), "sendRanking");
 
     // Foreground: the frame loop runs again and the main scene hears of it.
     int told = 0;

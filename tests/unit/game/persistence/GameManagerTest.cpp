@@ -104,7 +104,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, 6);
     gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
     gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
-    gm->getUserVerifiedTime() = {0, 1699000000, -42};
+    gm->getUserVerifiedTime() = {0, 4102444806, -42};  // 2100: beyond 32 bits
     gm->setCurrentSceneType(GameManager::kMainSceneType);
     engine::WallClock::advance(60);
     ASSERT_TRUE(gm->saveData());
@@ -140,7 +140,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     EXPECT_EQ(gm->getUserSproutMap()[5].firstPickDate, 1699980000);
     EXPECT_EQ(gm->getUserDateConditionSproutMap()[6].displayCount, 3);
     EXPECT_EQ(gm->getUserDateConditionSproutGroupMap()[2].count, 4);
-    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, 1699000000);
+    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, 4102444806);
     EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -42);
 }
 

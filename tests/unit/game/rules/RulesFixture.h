@@ -12,7 +12,9 @@
 #include "Manager/MedalManager.h"
 #include "Manager/RankingManager.h"
 #include "Manager/SensorManager.h"
+#include "TempDir.h"
 #include "engine/Clock.h"
+#include "engine/FileUtils.h"
 #include "engine/HostBridge.h"
 #include "engine/Random.h"
 #include "native/LobiNativeBridge.h"
@@ -46,6 +48,8 @@ class RulesTest : public ::testing::Test {
 public:
     void SetUp() override {
         setZone("JST-9");
+        // Stored settings (the clock check keeps a little there) go to this case's own folder.
+        engine::FileUtils::getInstance()->setWritablePath(settingsDir.path());
         engine::HostBridge::getInstance().unregisterAll();
         GameManager::resetForTesting();
         gm = GameManager::getInstance();
@@ -178,7 +182,7 @@ public:
     }
 
     // Makes the device clock untrusted: it stands before the last verified time.
-    void distrustClock() { gm->getUserVerifiedTime().lastVerifiedTime = static_cast<int>(now + 3600); }
+    void distrustClock() { gm->getUserVerifiedTime().lastVerifiedTime = now + 3600; }
 
     bool isFlagged(GameManager::kUserDataType type, int id) const {
         const auto& flags = gm->getSaveFlags();
@@ -188,6 +192,7 @@ public:
         return it != kind->second.end() && it->second;
     }
 
+    sprout::test::TempDir settingsDir;
     GameManager* gm = nullptr;
     long now = 0;
 };

@@ -50,6 +50,41 @@ TEST_F(TimeCheckTest, AClockTurnedBackIsNotTrusted) {
     EXPECT_TRUE(gm->getVerifiedTimeResult());
 }
 
+// A run with the clock in 2030, then the right clock again: with no time server the clock is trusted again once it
+// has stood behind for the grace, and what the future run stamped does not hold fevers back.
+TEST_F(TimeCheckTest, AClockOnceAheadIsTrustedAgainAfterTheGraceWithoutAServer) {
+    const long future = now + 6L * 365 * 86400;
+    setClock(future);
+    ASSERT_TRUE(TimeUtil::isConsistedWithTheTime());
+    gm->setLastRandomFeverHappenedAt(future);
+
+    setClock(now);
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime()) << "the clock moved back grants nothing at once";
+    setClock(now - 600);  // turned back further: the grace starts again
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    setClock(now - 600 + TimeUtil::kBehindGrace - 1);
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    const long recovered = now - 600 + TimeUtil::kBehindGrace;
+    setClock(recovered);
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, recovered);
+    EXPECT_EQ(gm->getLastRandomFeverHappenedAt(), recovered) << "the next random fever waits its interval from now";
+    setClock(recovered - 60);
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime()) << "turning it back again is caught again";
+}
+
+// With a time server configured, only its answer settles a clock behind the verified time; no grace.
+TEST_F(TimeCheckTest, WithATimeServerOnlyItsAnswerForgivesAClockBehind) {
+    TimeUtil::setTimeServerUrl("http://127.0.0.1:9/");
+    gm->getUserVerifiedTime().lastVerifiedTime = now + 6L * 365 * 86400;
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    setClock(now + 2 * TimeUtil::kBehindGrace);
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    TimeUtil::applyServerTime(now + 2 * TimeUtil::kBehindGrace + 30);
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
+    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, now + 2 * TimeUtil::kBehindGrace);
+}
+
 TEST_F(TimeCheckTest, HttpDates) {
     EXPECT_EQ(TimeUtil::parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
     EXPECT_EQ(TimeUtil::parseHttpDate(httpDate(now)), now);
@@ -76,7 +111,7 @@ TEST_F(TimeCheckTest, TheTimeServerSettlesTheCheck) {
     EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
 
     // The player fixed the clock: the server vouches for it, even below an earlier verified time.
-    gm->getUserVerifiedTime().lastVerifiedTime = static_cast<int>(now + 5000);
+    gm->getUserVerifiedTime().lastVerifiedTime = now + 5000;
     verifyAgainst(server, "/agrees");
     EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -20);
     EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());

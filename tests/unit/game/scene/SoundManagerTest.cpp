@@ -4,6 +4,7 @@
 #include "Manager/SoundManager.h"
 
 #include <cmath>
+#include <filesystem>
 
 using scenetest::SceneTest;
 
@@ -19,7 +20,11 @@ public:
 }  // namespace
 
 TEST_F(SoundManagerTest, SwitchOffStartsNothingButStillPreloads) {
-    engine::UserDefault::getInstance()->setBoolForKey("SOUND_SWITCH", false);
+    // The switch is stored in this case's own settings file, a real one that exists while the case runs.
+    auto* settings = engine::UserDefault::getInstance();
+    EXPECT_EQ(settings->getFilePath(), dir.file(engine::UserDefault::kFileName));
+    ASSERT_TRUE(settings->setBoolForKey("SOUND_SWITCH", false));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(engine::UserDefault::kFileName)));
     EXPECT_EQ(sound->playSE("se_button"), 0u);
     sound->playBackgroundMusic("bgm_main", true);
     EXPECT_FALSE(sound->isBackgroundMusic());
