@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Document.h"
@@ -15,9 +16,11 @@ struct ToolRun {
 };
 
 // Runs the built tool with fixed arguments (paths from this test only) and captures stdout and stderr.
-ToolRun runTool(const std::string& arguments) {
+// `workingDir`, when given, is where the tool runs.
+ToolRun runTool(const std::string& arguments, const std::string& workingDir = "") {
     ToolRun run;
     std::string command = std::string("'") + SPROUT_MASTERDATA_TOOL + "' " + arguments + " 2>&1";
+    if (!workingDir.empty()) command = "cd '" + workingDir + "' && " + command;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -50,6 +53,30 @@ TEST(MasterdataTool, LintPublishAndUnpackFromTheCommandLine) {
 
     ToolRun word = runTool("unpack " + quoted(out.file(masterdata::Document::documentPath(1))));
     EXPECT_NE(word.output.find("\"key_2\": \"位\""), std::string::npos) << "texts print as UTF-8";
+}
+
+// Paths on the command line are the working directory's; a document that cannot be written fails the run by name.
+TEST(MasterdataTool, PublishWritesRelativeToTheWorkingDirectoryAndFailsByName) {
+    sprout::test::TempDir work;
+    ToolRun relative = runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " out/master", work.path());
+    ASSERT_EQ(relative.status, 0) << relative.output;
+    for (int type = 0; type <= 3; ++type)
+        EXPECT_TRUE(std::filesystem::exists(work.file("out/master/" + masterdata::Document::documentPath(type))))
+            << masterdata::Document::documentPath(type);
+
+    // A folder where the version document should go: nothing can be written there.
+    const std::string blocked = work.file("blocked/" + masterdata::Document::documentPath(0));
+    std::filesystem::create_directories(blocked);
+    ToolRun failed = runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " blocked", work.path());
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_NE(failed.output.find("cannot write " + blocked), std::string::npos) << failed.output;
+    EXPECT_EQ(failed.output.find("published"), std::string::npos) << failed.output;
+
+    // A file where the output folder should be.
+    std::ofstream(work.file("plain")) << "x";
+    ToolRun notFolder = runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " plain", work.path());
+    EXPECT_EQ(notFolder.status, 1) << notFolder.output;
+    EXPECT_NE(notFolder.output.find("cannot create " + work.file("plain/prd")), std::string::npos) << notFolder.output;
 }
 
 TEST(MasterdataTool, FaultsAndMisuseGiveNonZeroStatus) {

@@ -25,16 +25,24 @@ bool Publisher::publish(const std::string& sourceFolder, const std::string& outF
         log << "masterdata: " << faults.size() << " fault(s) in " << sourceFolder << "; nothing published\n";
         return false;
     }
+    // A path from the command line means the working directory's, never the engine's writable folder (which a
+    // relative name would be resolved under).
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(outFolder) / "prd", ec);
+    const std::filesystem::path out = std::filesystem::absolute(outFolder, ec);
     if (ec) {
-        log << "masterdata: cannot create " << outFolder << "/prd: " << ec.message() << "\n";
+        log << "masterdata: cannot use " << outFolder << ": " << ec.message() << "\n";
+        return false;
+    }
+    std::filesystem::create_directories(out / "prd", ec);
+    if (ec || !std::filesystem::is_directory(out / "prd")) {
+        log << "masterdata: cannot create " << (out / "prd").string() << ": "
+            << (ec ? ec.message() : std::string("not a directory")) << "\n";
         return false;
     }
     for (int type = DatabaseSchema::kMasterVersion; type <= DatabaseSchema::kMasterSproutEvent; ++type) {
         std::string text = Document::build(source, type, options.versions).dump();
         auto archive = Document::pack(text, Document::entryName(type), options.scrambleKey);
-        std::string path = outFolder + "/" + Document::documentPath(type);
+        const std::string path = (out / Document::documentPath(type)).string();
         if (!archive || !engine::FileUtils::getInstance()->writeDataAtomically(path, *archive)) {
             log << "masterdata: cannot write " << path << "\n";
             return false;
