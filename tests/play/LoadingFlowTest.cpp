@@ -9,6 +9,9 @@
 #include "SproutSettings.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSchema.h"
+#include "database/ParameterDAO.h"
+
+#include "engine/ZipReader.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,31 @@ std::string versionDocument(int game, int sprout, int sproutEvent, bool everyTim
 }
 
 std::string publishedFile(const std::string& path) { return playtest::readFile(SPROUT_BUILD_MASTER_DIR + path); }
+
+// The published "game" document with one parameter set to another value, so an import that did nothing shows.
+std::string gameDocumentWith(const std::string& parameter, double value) {
+    const std::string published = publishedFile(kGame);
+    engine::ZipReader zip;
+    if (!zip.openFromMemory(reinterpret_cast<const uint8_t*>(published.data()), published.size())) return {};
+    std::string entryName;
+    const auto entry = zip.readFirstEntry(&entryName);
+    if (!entry) return {};
+    std::string text(entry->begin(), entry->end());
+    for (char& c : text) c = static_cast<char>(c ^ static_cast<char>(SPROUT_SCRAMBLE_KEY));
+    auto document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object()) return {};
+    for (auto& row : document["parameter"])
+        if (row.contains("key_1") && row["key_1"] == parameter && row.contains("key_2") && row["key_2"].is_number())
+            row["key_2"] = value;
+    const auto bytes = MasterDocumentBuilder::zipText(document.dump(), static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY), entryName);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+double savedParameter(const std::string& dataDir, const std::string& key) {
+    for (const auto& row : savedRows<ParameterDAO>(dataDir))
+        if (row.at("key") == key) return std::stod(row.at("value"));
+    return -1.0;
+}
 
 // One player's data directory, started again and again.
 struct Player {
@@ -193,12 +221,15 @@ TEST(LoadingFlow, AFailedDocumentKeepsThePreviousDataAndIsFetchedAgainNextStart)
         // The field still runs on the previous master data.
         EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
 
-        // Next start: fetched again, and this time it goes through.
+        // Next start: fetched again, and this time it goes through: version 2's content is what the game holds.
+        const double feverTimeBefore = savedParameter(player.data, "feverTime");
+        ASSERT_GT(feverTimeBefore, 0.0);
         server.clearRequests();
-        server.setResponse(kGame, HttpTestServer::Response::ok(game));
+        server.setResponse(kGame, HttpTestServer::Response::ok(gameDocumentWith("feverTime", feverTimeBefore + 1000.0)));
         ASSERT_EQ(player.start(kToTheField, server.baseUrl()).exitCode, 0);
         EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kVersion, kGame}));
         EXPECT_EQ(player.status().at("versionGame"), "2");
+        EXPECT_DOUBLE_EQ(savedParameter(player.data, "feverTime"), feverTimeBefore + 1000.0);
     }
 }
 
