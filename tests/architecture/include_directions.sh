@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The layers stay apart: no engine file includes the game, the host or the build settings the game and host share;
+# no game file includes the host; the host includes of the game only its entry headers (GameApplication.h,
+# NativeCallbacks.h). Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
+# usage: include_directions.sh SOURCE_DIR
+set -uo pipefail
+root=$(cd "$1" && pwd)
+cd "$root"
+faults=0
+
+# Header names of a layer, as they are included: paths under Classes/ ("Manager/GameManager.h") and file names in
+# host/ ("DesktopHost.h").
+game_headers=$(cd Classes && find . -name '*.h' | sed 's|^\./||')
+host_headers=$(cd host && find . -name '*.h' | sed 's|^\./||')
+is_in() { grep -qxF -- "$1" <<< "$2"; }
+
+# Prints FILE:LINE:INCLUDE for every quoted include of the files under $1.
+includes() {
+  grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$1" |
+    sed -E 's|^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*|\1:\2:\3|'
+}
+
+report() {
+  echo "$1:$2: includes \"$3\" ($4)"
+  faults=$((faults + 1))
+}
+
+while IFS=: read -r file line inc; do
+  [ -n "$file" ] || continue
+  if is_in "$inc" "$game_headers"; then report "$file" "$line" "$inc" "the engine never includes the game"; fi
+  if is_in "$inc" "$host_headers"; then report "$file" "$line" "$inc" "the engine never includes the host"; fi
+  if [ "$inc" = "SproutSettings.h" ]; then report "$file" "$line" "$inc" "the build settings are the game's"; fi
+done < <(includes engine)
+
+while IFS=: read -r file line inc; do
+  [ -n "$file" ] || continue
+  # A game file's own folder-relative include is the game's; only names that are the host's alone count.
+  if is_in "$inc" "$host_headers" && ! is_in "$inc" "$game_headers" && [ ! -e "$(dirname "$file")/$inc" ]; then
+    report "$file" "$line" "$inc" "the game never includes the host"
+  fi
+done < <(includes Classes)
+
+while IFS=: read -r file line inc; do
+  [ -n "$file" ] || continue
+  [ -e "host/$inc" ] && continue   # the host's own headers
+  if is_in "$inc" "$game_headers" && [ "$inc" != "GameApplication.h" ] && [ "$inc" != "NativeCallbacks.h" ]; then
+    report "$file" "$line" "$inc" "the host sees only the game's entry headers"
+  fi
+done < <(includes host)
+
+if [ "$faults" -gt 0 ]; then
+  echo "$faults include(s) run the wrong way between engine/, Classes/ and host/"
+  exit 1
+fi
+echo "includes run one way: host -> game entry headers -> engine"

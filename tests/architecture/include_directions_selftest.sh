@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The guard of include_directions.sh itself: a copy of the three layers with one include the wrong way in each must
+# be refused, naming all three, and the copy without them accepted.
+# usage: include_directions_selftest.sh SOURCE_DIR
+set -euo pipefail
+root=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$root/engine" "$root/Classes" "$root/host" "$work/"
+guard="$root/tests/architecture/include_directions.sh"
+bash "$guard" "$work" > /dev/null || { echo "FAIL: the unchanged layers are refused"; exit 1; }
+
+echo '#include "Manager/GameManager.h"' >> "$work/engine/src/core/Node.cpp"
+echo '#include "DesktopHost.h"' >> "$work/Classes/rules/Field.cpp"
+echo '#include "scene/MainScene.h"' >> "$work/host/SproutMain.cpp"
+if out=$(bash "$guard" "$work"); then echo "FAIL: wrong-way includes were accepted"; exit 1; fi
+for expected in "engine/src/core/Node.cpp" "Classes/rules/Field.cpp" "host/SproutMain.cpp"; do
+  grep -q "^$expected:[0-9]*: includes" <<< "$out" || { echo "FAIL: $expected not named"; echo "$out"; exit 1; }
+done
+echo "the guard refuses each wrong-way include"
