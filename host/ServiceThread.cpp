@@ -24,11 +24,14 @@ void ServiceThread::post(std::function<void()> task, double delaySeconds) {
 
 void ServiceThread::advance(double seconds) {
     if (seconds <= 0.0) return;
+    bool due = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_now += seconds;
+        due = hasDueLocked();
     }
-    m_wake.notify_all();
+    // Woken only when a task came due: every frame moves the time, and a wake-up for nothing is a thread switch.
+    if (due) m_wake.notify_all();
 }
 
 double ServiceThread::getHostTime() const {

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -69,24 +72,21 @@ std::optional<long long> integerIn(const json& value, long long low, long long h
 
 const char* const kVersionColumns[] = {"game", "sprout", "sproutEvent"};
 
-
-}  // namespace
-
-ParseCenter::ParseCenter(int masterType) : m_masterType(masterType) {
-    for (const auto* declaration : DatabaseSchema::tablesOfDocument(masterType))
-        m_tables.emplace(declaration->name, sqliteDAO::getInstance(declaration->table));
-}
-
-std::vector<std::string> ParseCenter::parseStructureData(const json& object) {
+// {"num": n, "key_0".."key_n-1"} → the n strings; throws the JSON library's errors on a malformed object. For a
+// parsed JSON object and for the streaming parse's elements alike.
+template <class Object>
+std::vector<std::string> structureOf(const Object& object) {
     const auto count = integerIn(object.at("num"), 1, 1000);
-    if (!count) throw json::other_error::create(501, "bad column count", &object);
+    if (!count) throw json::other_error::create(501, "bad column count", nullptr);
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(*count));
-    for (long long i = 0; i < *count; ++i) out.push_back(object.at(keyName(static_cast<std::size_t>(i))).get<std::string>());
+    for (long long i = 0; i < *count; ++i) out.push_back(object.at(keyName(static_cast<std::size_t>(i))).template get<std::string>());
     return out;
 }
 
-std::vector<std::string> ParseCenter::parseInsertData(const TextRows& structure, const json& object) {
+// One row's values as text by the column definitions in structure[1]; throws on a value it cannot convert.
+template <class Object>
+std::vector<std::string> rowOf(const ParseCenter::TextRows& structure, const Object& object) {
     const auto& names = structure.at(0);
     const auto& definitions = structure.at(1);
     std::vector<std::string> row;
@@ -96,15 +96,213 @@ std::vector<std::string> ParseCenter::parseInsertData(const TextRows& structure,
         if (!value.is_number() && !value.is_string())
             throw json::type_error::create(302, "value is neither a number nor a string", &value);
         if (definitions[k] == DatabaseSchema::kDocText) {
-            row.push_back(value.is_string() ? value.get<std::string>() : formatNumber(value));
+            row.push_back(value.is_string() ? value.template get<std::string>() : formatNumber(value));
         } else {
-            row.push_back(value.is_number() ? formatNumber(value) : value.get<std::string>());
+            row.push_back(value.is_number() ? formatNumber(value) : value.template get<std::string>());
         }
     }
     return row;
 }
 
+
+}  // namespace
+
+ParseCenter::ParseCenter(int masterType) : m_masterType(masterType) {
+    for (const auto* declaration : DatabaseSchema::tablesOfDocument(masterType))
+        m_tables.emplace(declaration->name, sqliteDAO::getInstance(declaration->table));
+}
+
+std::vector<std::string> ParseCenter::parseStructureData(const json& object) { return structureOf(object); }
+
+std::vector<std::string> ParseCenter::parseInsertData(const TextRows& structure, const json& object) {
+    return rowOf(structure, object);
+}
+
+namespace {
+
+// One element of a table's array as the streaming parse keeps it: its members in document order, scalars only.
+// at() answers as a JSON object's would, looking first where the next key usually is.
+class FlatObject {
+public:
+    void clear() {
+        m_members.clear();
+        m_cursor = 0;
+    }
+    // False for a key the object has already (a document that repeats keys is left to the full parse).
+    bool add(std::string key, json value) {
+        for (const auto& member : m_members)
+            if (member.first == key) return false;
+        m_members.emplace_back(std::move(key), std::move(value));
+        return true;
+    }
+    const json& at(const std::string& key) const {
+        const std::size_t n = m_members.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = (m_cursor + i) % n;
+            if (m_members[at].first == key) {
+                m_cursor = at + 1;
+                return m_members[at].second;
+            }
+        }
+        throw json::out_of_range::create(403, "key '" + key + "' not found", nullptr);
+    }
+
+private:
+    std::vector<std::pair<std::string, json>> m_members;
+    mutable std::size_t m_cursor = 0;
+};
+
+// The streaming parse of a document of the ordinary shape: an object of table arrays whose elements are objects
+// of scalars. It builds the tables' text rows as the elements go by, without the document's whole tree. Whatever
+// it does not expect (another shape, a repeated key, a value that does not convert, a syntax error) stops it, and
+// the full parse then judges the document and names the fault.
+class DocumentStream : public nlohmann::json_sax<json> {
+public:
+    using TextRows = ParseCenter::TextRows;
+
+    DocumentStream(const std::map<std::string, sqliteDAO*>& tables, std::map<std::string, TextRows>& parsed)
+        : m_tables(tables), m_parsed(parsed) {}
+
+    bool complete() const { return m_seen.size() == m_tables.size() && m_depth == 0 && m_finished; }
+
+    bool null() override { return scalar(json(nullptr)); }
+    bool boolean(bool value) override { return scalar(json(value)); }
+    bool number_integer(number_integer_t value) override { return scalar(json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(json(value)); }
+    bool string(string_t& value) override { return scalar(json(std::move(value))); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override {
+        if (m_skip > 0) return ++m_skip, true;
+        switch (m_depth) {
+            case 0: m_depth = 1; return true;
+            case 1: return skipOrRefuse();
+            case 2:
+                m_element.clear();
+                m_depth = 3;
+                return true;
+            default: return false;
+        }
+    }
+    bool end_object() override {
+        if (m_skip > 0) return --m_skip, true;
+        if (m_depth == 3) {
+            m_depth = 2;
+            try {
+                if (m_index < 2) {
+                    m_structure->push_back(structureOf(m_element));
+                } else {
+                    if (m_index == 2 && (*m_structure)[0].size() != (*m_structure)[1].size()) return false;
+                    m_detail->push_back(rowOf(*m_structure, m_element));
+                }
+            } catch (const json::exception&) {
+                return false;
+            }
+            ++m_index;
+            return true;
+        }
+        if (m_depth == 1) {
+            m_depth = 0;
+            m_finished = true;
+            return true;
+        }
+        return false;
+    }
+    bool start_array(std::size_t) override {
+        if (m_skip > 0) return ++m_skip, true;
+        if (m_depth != 1) return false;
+        if (m_table.empty()) return skipOrRefuse();
+        m_structure = &m_parsed[m_table + "Structure"];
+        m_detail = &m_parsed[m_table + "Detail"];
+        m_index = 0;
+        m_depth = 2;
+        return true;
+    }
+    bool end_array() override {
+        if (m_skip > 0) return --m_skip, true;
+        if (m_depth != 2 || m_index < 2) return false;
+        m_depth = 1;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (m_skip > 0) return true;
+        if (m_depth == 1) {
+            m_table.clear();
+            if (m_tables.count(name) == 0) return true;
+            if (!m_seen.insert(name).second) return false;
+            m_table = name;
+            return true;
+        }
+        if (m_depth == 3) {
+            m_key = name;
+            return true;
+        }
+        return false;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool scalar(json value) {
+        if (m_skip > 0) return true;
+        if (m_depth == 1) return m_table.empty();  // another member's value is ignored; a table's must be an array
+        if (m_depth == 3) return m_element.add(std::move(m_key), std::move(value));
+        return false;
+    }
+    // A container as the value of a root member: ignored unless it is where a table should be.
+    bool skipOrRefuse() {
+        if (!m_table.empty()) return false;
+        m_skip = 1;
+        return true;
+    }
+
+    const std::map<std::string, sqliteDAO*>& m_tables;
+    std::map<std::string, TextRows>& m_parsed;
+    std::set<std::string> m_seen;
+    std::string m_table;  // the table whose array comes next; empty for another member
+    std::string m_key;
+    FlatObject m_element;
+    TextRows* m_structure = nullptr;
+    TextRows* m_detail = nullptr;
+    std::size_t m_index = 0;
+    int m_depth = 0;
+    int m_skip = 0;  // open containers of an ignored member
+    bool m_finished = false;
+};
+
+}  // namespace
+
+bool ParseCenter::validTables(const std::map<std::string, TextRows>& parsed) const {
+    for (const auto& [table, dao] : m_tables) {
+        (void)dao;
+        const auto structure = parsed.find(table + "Structure");
+        const auto detail = parsed.find(table + "Detail");
+        if (structure == parsed.end() || detail == parsed.end() || structure->second.size() != 2) return false;
+        const auto& names = structure->second[0];
+        const auto& definitions = structure->second[1];
+        if (names.size() != definitions.size()) return false;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            if (!DatabaseSchema::isPlainIdentifier(names[k]) || !DatabaseSchema::isDocumentDefinition(definitions[k]))
+                return false;
+        }
+        if (detail->second.empty() && DatabaseSchema::requiredTableReason(table)) return false;
+    }
+    return m_masterType != DatabaseSchema::kMasterVersion || checkVersionRow(parsed, false);
+}
+
+bool ParseCenter::streamParse(const char* text, int length) {
+    std::map<std::string, TextRows> parsed;
+    DocumentStream stream(m_tables, parsed);
+    const bool read = json::sax_parse(text, text + (length > 0 ? length : 0), &stream);
+    if (!read || !stream.complete() || !validTables(parsed)) return false;
+    m_parsed = std::move(parsed);
+    return true;
+}
+
 bool ParseCenter::dataParse(const char* text, int length) {
+    m_parsed.clear();
+    // The ordinary document goes by in one stream; anything else is judged below, with the fault named.
+    if (streamParse(text, length)) return true;
     m_parsed.clear();
     const char* documentName = DatabaseSchema::kDocumentNames[static_cast<std::size_t>(m_masterType)];
     json root;
@@ -179,7 +377,7 @@ bool ParseCenter::dataParse(const char* text, int length) {
             }
         }
     }
-    if (m_masterType == DatabaseSchema::kMasterVersion && !checkVersionRow(parsed)) return false;
+    if (m_masterType == DatabaseSchema::kMasterVersion && !checkVersionRow(parsed, true)) return false;
     m_parsed = std::move(parsed);
     return true;
 }
@@ -200,19 +398,20 @@ std::optional<int> ParseCenter::versionNumber(const std::string& text) {
     return static_cast<int>(value);
 }
 
-bool ParseCenter::checkVersionRow(const std::map<std::string, TextRows>& parsed) {
+bool ParseCenter::checkVersionRow(const std::map<std::string, TextRows>& parsed, bool report) {
     const TextRows& names = parsed.at("versionStructure");
     const TextRows& rows = parsed.at("versionDetail");
     for (const char* column : kVersionColumns) {
         std::size_t k = 0;
         while (k < names[0].size() && names[0][k] != column) ++k;
         if (k == names[0].size()) {
-            Log::error("master data: the version document has no column %s; the document is rejected", column);
+            if (report) Log::error("master data: the version document has no column %s; the document is rejected", column);
             return false;
         }
         for (const auto& row : rows) {
             if (!versionNumber(row.at(k))) {
-                Log::error("master data: the version document gives %s as \"%s\", not a whole number from 0 to %lld; "
+                if (report)
+                    Log::error("master data: the version document gives %s as \"%s\", not a whole number from 0 to %lld; "
                            "the document is rejected",
                            column, row.at(k).c_str(), DatabaseSchema::kLargestVersion);
                 return false;

@@ -62,7 +62,13 @@ public:
     static bool importDocument(const std::vector<uint8_t>& response, int masterType);
 
 private:
-    static bool checkVersionRow(const std::map<std::string, TextRows>& parsed);
+    // The version columns hold whole numbers; `report` logs the first that does not.
+    static bool checkVersionRow(const std::map<std::string, TextRows>& parsed, bool report);
+    // The document read in one stream into the tables' rows, for the ordinary shape only; false leaves the
+    // document to the full parse (which names what is wrong).
+    bool streamParse(const char* text, int length);
+    // Every table of the document present with sound names and definitions, rows where the game needs them.
+    bool validTables(const std::map<std::string, TextRows>& parsed) const;
 
     int m_masterType;
     std::map<std::string, sqliteDAO*> m_tables;

@@ -213,3 +213,35 @@ TEST(ImportValueText, NumbersBecomeTheTextPrintfWouldWrite) {
         EXPECT_EQ(row[0], expected) << value.dump();
     }
 }
+
+// An ordinary document streams straight into rows; members the game does not know, in any shape, are passed over,
+// and a row that repeats a key is read as the full parse reads it (the last value counts).
+TEST_F(ImportTest, OtherMembersArePassedOverAndRepeatedKeysReadAsTheFullParseReadsThem) {
+    const std::string plain = goodEventDocument().text();
+    ParseCenter reference(kMasterSproutEvent);
+    ASSERT_TRUE(reference.dataParse(plain.data(), static_cast<int>(plain.size())));
+
+    MasterDocumentBuilder decorated = goodEventDocument();
+    decorated.json()["note"] = {{"a", {1, {{"b", 2}}}}};
+    decorated.json()["extra"] = nlohmann::json::array({nlohmann::json::array(), nlohmann::json::object()});
+    decorated.json()["n"] = 5;
+    const std::string text = decorated.text();
+    ParseCenter parser(kMasterSproutEvent);
+    ASSERT_TRUE(parser.dataParse(text.data(), static_cast<int>(text.size())));
+    EXPECT_EQ(parser.getParsed(), reference.getParsed());
+
+    std::string repeated = plain;
+    const std::string once = R"("key_1":5,)";
+    const auto at = repeated.find(once);
+    ASSERT_NE(at, std::string::npos);
+    repeated.replace(at, once.size(), R"("key_1":5,"key_1":9,)");
+    ASSERT_TRUE(parser.dataParse(repeated.data(), static_cast<int>(repeated.size())));
+    EXPECT_EQ(parser.getParsed().at("videoCountConditionDetail")[0][1], "9.000000");
+
+    // The faults the full parse names are still named: here a table that is not an array.
+    nlohmann::json broken = nlohmann::json::parse(plain);
+    broken["feverCondition"] = nlohmann::json::object();
+    const std::string notArray = broken.dump();
+    EXPECT_FALSE(parser.dataParse(notArray.data(), static_cast<int>(notArray.size())));
+    EXPECT_TRUE(logged("table feverCondition is missing or has no column declarations"));
+}
