@@ -130,6 +130,9 @@ public:
             std::this_thread::sleep_until(m_nextFrame);
             m_nextFrame += interval;
         }
+        // What a script command asked between frames (a foreground's clock check, say) is settled before the
+        // frame drains the queue, as what a frame asks is settled before the next one.
+        settle();
         m_app.stepFrame();
         double dt = m_options.frameDelta;
         if (!m_view.isHeadless() && !m_paced) {
@@ -139,11 +142,14 @@ public:
             m_lastFrame = now;
         }
         m_desktop.advance(dt);
-        // What the frame asked of the host is answered before the next frame drains the queue.
+        settle();
+    }
+    // What the game asked of the host is answered, and (headless) every download has finished, before the next
+    // frame drains the queue. Headless frames take no time of their own: a download lands on the frame after the
+    // one that asked for it, whatever the machine's speed, so a script gives the same game everywhere. The
+    // requests' timeouts bound the wait.
+    void settle() {
         m_desktop.waitIdle();
-        // Headless frames take no time of their own: a download lands on the frame after the one that asked for
-        // it, whatever the machine's speed, so a script gives the same game everywhere. The requests' timeouts
-        // bound the wait.
         if (m_view.isHeadless() && !engine::HttpClient::getInstance()->waitForTransfers(kMaxTransferWait))
             engine::Log::warning("a download is still under way after %.0f s; the frames go on", kMaxTransferWait);
     }
