@@ -41,11 +41,8 @@ DesktopHost::DesktopHost(Config config)
                     [](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
                     [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
                     [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); },
-                    // The service's own ranking screen: shown as a message box, on the engine thread.
-                    [this](std::string text) {
-                        engine::EngineThreadQueue::getInstance().post(
-                            [this, text = std::move(text)] { m_messageBox.show(text); });
-                    }}),
+                    // The service's own ranking screen: its page, opened in the browser.
+                    [this](std::string page) { m_browser.openLocalPage(page); }}),
       m_share(m_config.writableDir,
               m_config.photosDir.empty() ? m_config.writableDir + "photos/" : m_config.photosDir, m_thread, m_browser,
               [](int result) { NativeCallbacks::cbShare(result); }),

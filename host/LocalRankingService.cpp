@@ -69,25 +69,86 @@ std::string dumpAnswer(const json& j) { return j.dump(-1, ' ', false, json::erro
 }  // namespace
 
 LocalRankingService::LocalRankingService(std::string writableDir, ServiceThread& thread, Answers answers)
-    : m_path(writableDir + "ranking.json"), m_thread(thread), m_answers(std::move(answers)) {}
+    : m_path(writableDir + "ranking.json"),
+      m_pagePath(writableDir + kPageFile),
+      m_thread(thread),
+      m_answers(std::move(answers)) {}
+
+std::string LocalRankingService::cleanName(const std::string& name) {
+    // Code points are kept whole: a byte below 0x80 is one, a lead byte starts one.
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) continue;
+        const bool lead = (c & 0xC0) != 0x80;
+        if (lead && ++characters > kMaxNameCharacters) break;
+        out += static_cast<char>(c);
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string LocalRankingService::renderPage(const std::string& storeText) {
+    json doc = json::parse(storeText, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) doc = json::object();
+    if (!doc.contains("userName") || !doc["userName"].is_string()) doc["userName"] = kDefaultUserName;
+    if (!doc.contains("rankings") || !doc["rankings"].is_object()) doc["rankings"] = json::object();
+    auto escape = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '"': out += "&quot;"; break;
+                case '\'': out += "&#39;"; break;
+                default: out += c;
+            }
+        }
+        return out;
+    };
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title>ランキング</title>\n"
+        "<style>body{font-family:sans-serif;background:#fdf1dc;color:#5a3c2a;margin:0;padding:24px}"
+        "h1{color:#e5609a}section{background:#fffdf5;border:4px solid #e58fb4;border-radius:24px;padding:16px;"
+        "margin:16px 0}table{border-collapse:collapse;width:100%}td,th{padding:8px;border-bottom:1px solid #f3dcb4;"
+        "text-align:left}td.n{text-align:right}tr.self{background:#fff0f6;font-weight:bold}</style></head><body>\n"
+        "<h1>ランキング</h1>\n<p>" + escape(doc["userName"].get<std::string>()) + " さんの記録</p>\n";
+    if (doc["rankings"].empty()) page += "<p>まだ記録がありません。</p>\n";
+    for (const auto& item : doc["rankings"].items()) {
+        page += "<section><h2>" + escape(item.key()) + "</h2>\n<table><tr><th>順位</th><th>名前</th><th>収穫数</th></tr>\n";
+        for (const auto& r : rankedRows(doc, item.key())) {
+            page += std::string("<tr") + (r.self ? " class=\"self\"" : "") + "><td class=\"n\">" + std::to_string(r.rank) +
+                    "</td><td>" + escape(r.name) + "</td><td class=\"n\">" + std::to_string(r.score) + "</td></tr>\n";
+        }
+        page += "</table></section>\n";
+    }
+    return page + "</body></html>\n";
+}
 
 void LocalRankingService::presentRanking() {
     m_thread.post([this] {
         const json doc = loadStore(m_path);
-        std::string text = "ランキング\n";
-        for (const auto& item : doc["rankings"].items()) {
-            text += "[" + item.key() + "]\n";
-            for (const auto& r : rankedRows(doc, item.key()))
-                text += std::to_string(r.rank) + ". " + r.name + "  " + std::to_string(r.score) + "\n";
+        if (!writeFileAtomically(m_pagePath, renderPage(doc.dump(-1, ' ', false, json::error_handler_t::replace)))) {
+            engine::Log::warning("ranking: the ranking page %s could not be written", m_pagePath.c_str());
+            return;
         }
-        if (m_answers.present) m_answers.present(text);
+        if (m_answers.present) m_answers.present(m_pagePath);
     });
 }
 
 void LocalRankingService::updateUserName(const std::string& name) {
-    m_thread.post([this, name] {
+    std::string clean = cleanName(name);
+    if (clean.empty()) {
+        engine::Log::warning("ranking: a name with nothing to show was not taken; the name stays");
+        return;
+    }
+    if (clean != name) engine::Log::info("ranking: the name was cleaned of control characters or cut");
+    m_thread.post([this, clean = std::move(clean)] {
         json doc = loadStore(m_path);
-        doc["userName"] = name;
+        doc["userName"] = clean;
         saveStore(m_path, doc);
     });
 }

@@ -10,6 +10,10 @@
 //   send:   {"result":"ok","ranking":{"id":"ID"},"score":"12"}
 // Ranks are competition ranks: equal scores share a rank. Owns the file; state is read and written per request on
 // the service thread, so requests never race.
+//
+// The service's own ranking screen is a page, "ranking.html" in the writable directory, written afresh on each
+// presentRanking from the stored rankings (every name escaped) and handed to `present` as its absolute path. A name
+// the game sets loses control characters and is cut to kMaxNameCharacters; a name with nothing left keeps the old.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +30,7 @@ public:
         std::function<void(std::string)> sendRanking;
         std::function<void(std::string)> rankingList;
         std::function<void(std::string)> rankingDetail;
-        std::function<void(std::string)> present;  // the service's own ranking screen (text)
+        std::function<void(std::string)> present;  // the service's own ranking screen: the page's absolute path
     };
 
     LocalRankingService(std::string writableDir, ServiceThread& thread, Answers answers);
@@ -38,11 +42,20 @@ public:
     void getRankingDetail(const std::string& rankingId, int limit);
 
     const std::string& getPath() const { return m_path; }
+    const std::string& getPagePath() const { return m_pagePath; }
 
     static constexpr const char* kDefaultUserName = "プレイヤー";
+    static constexpr const char* kPageFile = "ranking.html";
+    static constexpr std::size_t kMaxNameCharacters = 64;
+
+    // The page of the stored rankings (the document of "ranking.json"), as presentRanking writes it.
+    static std::string renderPage(const std::string& storeText);
+    // A name as the service keeps it; empty when nothing is left of it.
+    static std::string cleanName(const std::string& name);
 
 private:
     std::string m_path;
+    std::string m_pagePath;
     ServiceThread& m_thread;
     Answers m_answers;
 };

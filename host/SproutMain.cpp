@@ -17,6 +17,7 @@
 #include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Director.h"
+#include "engine/TextInput.h"
 #include "engine/EngineThreadQueue.h"
 #include "engine/Event.h"
 #include "engine/EventDispatcher.h"
@@ -217,6 +218,11 @@ public:
     }
     void typeText(const std::string& text) override {
         if (m_overlay && m_overlay->isModal()) return;
+        // A game edit box with the keyboard takes what is typed, as the window's keyboard would give it.
+        if (engine::TextInput::getInstance().isActive()) {
+            engine::TextInput::getInstance().insertText(text);
+            return;
+        }
         m_desktop.getTextField().typeText(text);
     }
 

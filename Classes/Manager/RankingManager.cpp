@@ -62,13 +62,17 @@ std::optional<std::string> rankingIdOf(const json& object) {
     return stringMember(*ranking, "id");
 }
 
-std::optional<RankingManager::RankingList> orderOf(const json& order) {
+// A place at the service: a rank from 1, a score from 0, a name. The name is outside text: it is cleaned by the
+// ranking-name rules (`renamed` is set when that changed it).
+std::optional<RankingManager::RankingList> orderOf(const json& order, bool* renamed = nullptr) {
     if (!order.is_object()) return std::nullopt;
     const auto rank = intMember(order, "rank");
     const auto score = intMember(order, "score");
     const auto name = stringMember(order, "name");
-    if (!rank || !score || !name) return std::nullopt;
-    return RankingManager::RankingList{*rank, *name, *score};
+    if (!rank || !score || !name || *rank <= 0 || *score < 0) return std::nullopt;
+    std::string clean = VDUtil::RankingUtil::cleanRankingName(*name, VDUtil::RankingUtil::kMaxServiceNameUnits);
+    if (renamed && clean != *name) *renamed = true;
+    return RankingManager::RankingList{*rank, std::move(clean), *score};
 }
 
 std::optional<json> parseAnswer(const std::string& text, const char* what) {
@@ -191,12 +195,16 @@ void RankingManager::getRank(int rankingId, RankCallback callback) {
             const auto order = element.find("order");
             // An empty order: the player has no place in this ranking yet.
             if (order == element.end() || order->empty()) continue;
-            const auto place = orderOf(*order);
+            bool renamed = false;
+            const auto place = orderOf(*order, &renamed);
             if (!place) {
                 engine::Log::warning("getRankingList: malformed order for ranking \"%s\"; ignored", lobiId.c_str());
                 continue;
             }
+            if (renamed) engine::Log::info("getRankingList: the player's name was cleaned of what a name cannot show");
+            // One place per ranking: a repeated entry is not a second answer.
             if (callback) callback(place->rank, place->name, place->score);
+            return;
         }
     });
 }
@@ -223,14 +231,16 @@ void RankingManager::getRankingList(int rankingId, ListCallback callback) {
             }
             // Checked whole before anything is kept, so a bad row leaves the last list as it was.
             std::vector<RankingList> rows;
+            bool renamed = false;
             for (const auto& element : *orders) {
-                const auto row = orderOf(element);
+                const auto row = orderOf(element, &renamed);
                 if (!row) {
                     engine::Log::warning("getRankingDetail: malformed row in \"orders\"; answer ignored");
                     return;
                 }
                 rows.push_back(*row);
             }
+            if (renamed) engine::Log::info("getRankingDetail: names were cleaned of what a name cannot show");
             for (size_t i = 0; i < rows.size(); ++i) lastRankingList[static_cast<int>(i)] = rows[i];
             if (callback) callback(lastRankingList);
         });

@@ -10,6 +10,7 @@
 #include "native/SensorNativeBridge.h"
 #include "popup/PopupShare.h"
 #include "popup/PopupSprout.h"
+#include "scene/RankingScene.h"
 #include "scene/RecordScene.h"
 #include "scene/ButtonVex.h"
 #include "util/ShareUtil.h"
@@ -153,6 +154,7 @@ bool MainScene::init() {
     // 10-11. Footer and header.
     wireFooter();
     wireHeader();
+    updateRankingButtonInformation(true);
 
     // 12. Moisture pictures, money, the laboratory's name.
     updateMoistImage();
@@ -166,6 +168,7 @@ bool MainScene::init() {
 
     // 13. Videos of the day; the interstitial check; the foreground listener.
     recoverVideoCountIfPossible();
+    updateRankingResult();
     checkInterstitial();
     addListener();
 
@@ -250,6 +253,8 @@ void MainScene::onComeToForeground() {
     updateMoistImage();
     recoverVideoCountIfPossible();
     updateFooterSpray();
+    updateRankingButtonInformation(true);
+    updateRankingResult();
     checkInterstitial();
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
 }
@@ -268,7 +273,7 @@ void MainScene::wireHeader() {
             showFadeIn([this] { moveScene(kSceneRecord); }, kFadeBack);
         });
     }
-    if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
+    wireRankingButton();
 
     const std::pair<const char*, int> navigation[] = {{"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
     // Plain touch handlers, not ButtonVex: they act as the finger lands, and the press sound is theirs alone (a
@@ -468,6 +473,7 @@ void MainScene::update(float dt) {
         updateFooterSpray();
 
     if (fever == Fever::kFeverNone) showNextMedal(dt);
+    stepRankingRefresh(dt);
     updateMoneyCounter();
 }
 
@@ -544,6 +550,9 @@ void MainScene::onMoveScene(int target) {
     switch (target) {
         case kSceneLabo:
             next = LaboScene::createScene();
+            break;
+        case kSceneRanking:
+            next = RankingScene::createScene();
             break;
         case kSceneRecord:
             next = RecordScene::createScene();

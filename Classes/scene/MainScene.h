@@ -35,6 +35,7 @@
 
 class PopupShare;
 class InfeedAdNode;
+class PopupRanking;
 class PopupSprout;
 
 namespace engine {
@@ -67,6 +68,11 @@ public:
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
     static constexpr const char* kSprayZeroInterstitialKey = "sprayZeroInterstitial";
+    static constexpr const char* kRankingFile = "main_ranking.csb";
+    static constexpr const char* kRankingEndTimer = "rankingEndTimer";
+    static constexpr const char* kRankingCoverTimer = "rankingCoverTimeout";
+    // Seconds the loading cover waits for the service after a tap on the ranking button before going on anyway.
+    static constexpr float kRankingCoverSeconds = 10.0f;
     // Tags of the looping fever actions, stopped when the fever ends.
     static constexpr int kFeverBackgroundTag = 0;
     static constexpr int kFeverCharaTag = 1;
@@ -151,6 +157,15 @@ public:
     static bool canOfferNotiConfirm(bool registered, int laboratoryGrade);
     static constexpr const char* kLaboGradeUpTimer = "laboGradeUpPopupDelay";
 
+    // The ranking event's header button and its flows (MainSceneRanking.cpp): the button of the running event
+    // (rank and time left, from the service's answer) or of the one in its after-event period (its result), the
+    // introduction popup on the first sight of an event, the result check that awards the trophy once.
+    void updateRankingButtonInformation(bool animate);
+    bool updateRankingResult();
+    void hideRankingButton();
+    void setPopupTrophy(int rankingId, int rank, const std::string& name);
+    PopupRanking* getPopupRanking() const { return m_popupRanking; }
+
     PopupSprout* getPopupSprout() const { return m_popupSprout; }
 
     // The ad spot in the background (MainSceneInfeed.cpp): an image-included InfeedAdNode driving "mask", shown
@@ -195,6 +210,11 @@ private:
     void startTutorial();
     void noteMedalPending();
     void updateHeaderLocks();
+    void wireRankingButton();
+    void pushRankingButton();
+    void stepRankingRefresh(float dt);
+    void showRankingResult(int rankingId, int rank, const std::string& name);
+    void fillRankingButton(int rankingId);
     engine::ui::Widget* footerButton(const std::string& name) const;
 
     float m_sprayRecoveryInterval = 0.0f;
@@ -234,4 +254,11 @@ private:
     engine::Timeline* m_recoveryBalloonTimeline = nullptr;
     bool m_movieBalloonPlaying = false;
     bool m_recoveryBalloonPlaying = false;
+
+    // Ranking: the introduction popup of the event shown, the refresh clock, the loading cover while a tap sends
+    // the scores, and a token the service's answers hold weakly (an answer after the scene is gone finds it expired).
+    PopupRanking* m_popupRanking = nullptr;
+    float m_rankingRefreshClock = 0.0f;
+    engine::Node* m_rankingCover = nullptr;
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
 };

@@ -27,6 +27,8 @@ void MainScene::showLaboGradeUpPopup() {
             showTutorialPopup("researchLabo2", [this] {
                 m_medalManager->updateMedalResult(MedalManager::kCheckTutorialEnd, 0.0f, 0.0f, 0.0f);
                 if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
+                // The tutorial is over: ranking events show from now on.
+                updateRankingButtonInformation(true);
             });
         }
     });

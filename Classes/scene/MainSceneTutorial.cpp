@@ -24,10 +24,11 @@ constexpr HeaderButton kHeaderButtons[] = {
 }  // namespace
 
 bool MainScene::isSceneAvailable(int sceneType) {
-    // The ranking screen is not built yet.
+    // Every screen behind a header button is part of the build.
     switch (sceneType) {
         case kSceneMain:
         case kSceneLabo:
+        case kSceneRanking:
         case kSceneRecord:
         case kSceneBook:
             return true;

@@ -1,13 +1,34 @@
-// VDUtil::RankingUtil: helpers of the ranking events.
-// Engine thread only.
+// VDUtil::RankingUtil: helpers of the ranking events — the version condition, which event the ranking screens
+// show, and the rules of a ranking name.
+//
+// Ranking names are both typed by the player and sent back by the ranking service, so both pass through
+// cleanRankingName: control and direction-changing characters and malformed bytes go, surrounding spaces (ASCII
+// and ideographic) go, and the name is cut to a number of UTF-16 units without splitting a character or an emoji
+// (a surrogate pair, a ZWJ sequence, a flag, a keycap, a skin tone or variation selector stay with their base).
+// Engine thread only (the version check reads game state; the name rules touch none and may run anywhere).
 #pragma once
+
+#include <string>
 
 namespace VDUtil {
 
 class RankingUtil {
 public:
+    // UTF-16 units a name the player types may have (the name popup's title says 10 characters).
+    static constexpr int kMaxTypedNameUnits = 10;
+    // UTF-16 units kept of a name the service sends; the screens show at most 10 of them anyway.
+    static constexpr int kMaxServiceNameUnits = 64;
+
     // The application version satisfies the event's androidVersion (false for an unknown event).
     static bool canSatisfyVersion(int rankingId);
+    // The event the ranking screens show: the running one, else the one in its after-event period; -1 for none.
+    static int getShownRankingId();
+
+    // The name with the rules above applied (at most `maxUnits` UTF-16 units).
+    static std::string cleanRankingName(const std::string& text, int maxUnits);
+    // A typed name, cleaned into `accepted`; false (and `accepted` untouched) when nothing is left of it, so the
+    // player's old name stays.
+    static bool acceptTypedRankingName(const std::string& typed, std::string* accepted);
 };
 
 }  // namespace VDUtil

@@ -9,6 +9,7 @@
 #include "scene/MainScene.h"
 #include "scene/SceneVex.h"
 
+#include "DesktopHost.h"
 #include "InProcessGame.h"
 #include "TempDir.h"
 
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -34,23 +36,43 @@ public:
     void SetUp() override {
         sprout::test::prepareInProcessGame(dir, 7, launchClock());
         gm = GameManager::getInstance();
+        if (withDesktopHost()) {
+            host::DesktopHost::Config config;
+            config.writableDir = dir.path();
+            config.opener = {"true"};  // pages are written, no browser is started
+            desktop = std::make_unique<host::DesktopHost>(config);
+            desktop->registerAll();
+        }
         app.setFixedDelta(kFrame);
         ASSERT_TRUE(app.launch());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!sprout::test::runningField() && std::chrono::steady_clock::now() < deadline) {
-            app.stepFrame();
+            frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_NE(sprout::test::runningField(), nullptr) << "the field never came";
         frames(2);
     }
-    void TearDown() override { sprout::test::finishInProcessGame(); }
+    void TearDown() override {
+        sprout::test::finishInProcessGame();
+        desktop.reset();
+    }
 
     // The wall-clock time of the launch; a test fixture may choose another.
     virtual double launchClock() const { return 1700000000.0; }
+    // Whether the desktop host's services (the local ranking service among them) answer the game.
+    virtual bool withDesktopHost() const { return false; }
 
+    // A frame; with the desktop host, its services then finish what the frame asked, so their answers are in the
+    // engine's queue for the next frame, as in the executable's loop.
     void frames(int count) {
-        for (int i = 0; i < count; ++i) app.stepFrame();
+        for (int i = 0; i < count; ++i) {
+            app.stepFrame();
+            if (desktop) {
+                desktop->advance(kFrame);
+                desktop->waitIdle();
+            }
+        }
     }
     void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
 
@@ -69,7 +91,7 @@ public:
     T* waitFor(float limit = 5.0f) {
         for (int i = 0; i < static_cast<int>(limit / kFrame); ++i) {
             if (T* scene = running<T>()) return scene;
-            app.stepFrame();
+            frames(1);
         }
         return running<T>();
     }
@@ -102,6 +124,7 @@ public:
     }
 
     sprout::test::TempDir dir;
+    std::unique_ptr<host::DesktopHost> desktop;
     GameApplication app;
     // Touches enter here, in design points, as the executable's headless input does.
     engine::HeadlessView touchView;

@@ -54,6 +54,20 @@ const std::map<std::string, Contract>& contracts() {
                                "node_popup/balloon", "//btn_share", "//btn_close"},
                               {"popup_get_action", "popup_get_show_1", "popup_get_hide", "popup_show"}}},
         {"common_light.csb", {{}, {"light_loop"}}},
+        {"ranking_scene.csb", {{"listview", "ranking_header/btn_back", "fade", "fade_front"}, {}}},
+        {"ranking_contents_0.csb", {{"ranking_logo", "text_date", "panel_pirrin/pirrin", "text_pirrin", "btn_class",
+                                     "btn_lobi", "btn_name", "text_name", "text_ranking", "text_count",
+                                     "node_trophy/trophy_0", "node_trophy/trophy_1", "node_trophy/trophy_2",
+                                     "node_trophy/trophy_3"}, {}}},
+        {"ranking_contents_1.csb", {{"text_count", "text_name", "text_ranking", "crown_1", "crown_2", "crown_3"}, {}}},
+        {"ranking_contents_2.csb", {{}, {}}},
+        {"popup_ranking.csb", {{"share_bg/ranking_logo", "share_bg/text_date", "share_bg/panel_pirrin/pirrin",
+                                "share_bg/text_pirrin", "//btn_ok", "//btn_close"}, {"show", "hide"}}},
+        {"popup_ranking_class.csb", {{"share_bg/text_description", "share_bg/text_class_0", "share_bg/text_class_1",
+                                      "share_bg/text_class_2", "share_bg/text_class_3", "share_bg/trophy_0",
+                                      "share_bg/trophy_3", "//btn_close"}, {"show", "hide"}}},
+        {"popup_ranking_name.csb", {{"share_bg/text_description", "share_bg/text_field", "//btn_ok", "//btn_close"},
+                                    {"show", "hide"}}},
     };
     return table;
 }

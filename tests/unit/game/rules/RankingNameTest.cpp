@@ -1,0 +1,183 @@
+// Ranking names and the service's answers as outside input: the name rules (controls and direction marks out,
+// spaces trimmed, cut to a length without splitting a character or an emoji), a typed name with nothing left
+// refused, and answers with impossible places, dirty or huge names, repeated entries — ignored or cleaned, with a
+// log line, never a garbage callback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "LogCapture.h"
+#include "Manager/RankingManager.h"
+#include "RulesFixture.h"
+#include "SproutSettings.h"
+#include "engine/HostBridge.h"
+#include "native/LobiNativeBridge.h"
+#include "util/RankingUtil.h"
+#include "util/StringUtil.h"
+
+using namespace rulestest;
+using NativeExt::LobiNativeBridge;
+using VDUtil::RankingUtil;
+
+namespace {
+
+class RankingAnswerTest : public RulesTest {
+public:
+    void SetUp() override {
+        RulesTest::SetUp();
+        GameManager::Ranking event;
+        event.id = 1;
+        event.lobiId = "lobi-one";
+        event.sproutId = 7;
+        event.start = "2024-05-01 00:00:00";
+        event.end = "2024-05-20 23:59:59";
+        event.afterRankingStart = "2024-05-21 00:00:00";
+        event.afterRankingEnd = "2024-05-27 23:59:59";
+        event.getTrophyRanking1 = 10;
+        event.getTrophyRanking2 = 100;
+        event.getTrophyRanking3 = 1000;
+        event.getTrophyRanking4 = 10000;
+        event.getRankingListLimit = 100;
+        event.androidVersion = "2.0.0.0";
+        gm->getRankingMap()[1] = event;
+        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingList", "()V",
+                                                         [](const engine::HostArgs&) { return engine::HostValue{}; });
+        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingDetail", "(Ljava/lang/String;I)V",
+                                                         [](const engine::HostArgs&) { return engine::HostValue{}; });
+    }
+    // The player's place in an answer carrying `order`.
+    static std::string listAnswer(const std::string& order) {
+        return R"({"rankings":[{"ranking":{"id":"lobi-one"},"order":)" + order + "}]}";
+    }
+};
+
+}  // namespace
+
+TEST(RankingName, Rules) {
+    const std::string family = "👨‍👩‍👧";  // 8 UTF-16 units
+    const std::string flag = "🇯🇵";      // 4
+    const std::string keycap = "1️⃣";     // 3
+    const std::string thumb = "👍🏽";       // 4
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"もやし名人", "もやし名人"},
+        {"  もやし　", "もやし"},                              // ASCII and ideographic spaces trimmed
+        {"も\nや\tし\x7f\x1b[31m", "もやし[31m"},           // control characters out
+        {"\u202Eevil\u200F\u2066x", "evilx"},                 // direction overrides and marks out
+        {"\xEF\xBB\xBF" "bom", "bom"},                           // byte-order mark
+        {"\xff\xfeもや\xc0\xafし", "もやし"},                 // malformed and overlong bytes dropped
+        {"あいうえおかきくけこさ", "あいうえおかきくけこ"},   // cut to 10
+        {"あいうえおかきくけ🌱", "あいうえおかきくけ"},       // the emoji would need 11: left out whole
+        {"あ🌱いうえおかきく", "あ🌱いうえおかきく"},         // 10 units exactly
+        {family + "ab", family + "ab"},
+        {"あいう" + family, "あいう"},                         // a ZWJ family is never split
+        {flag + flag + flag, flag + flag},                    // flags stay pairs
+        {keycap + keycap + keycap + keycap, keycap + keycap + keycap},
+        {thumb + thumb + thumb, thumb + thumb},               // skin tone stays with its hand
+        {"か\u3099き", "か\u3099き"},                          // combining voicing mark stays
+        {"ab   cdefghij", "ab   cdefg"},
+        {"abcdefghi jk", "abcdefghi"},                        // no trailing space left by the cut
+        {"", ""},
+        {" \u3000 ", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string got = RankingUtil::cleanRankingName(c.in, 10);
+        EXPECT_EQ(got, c.out) << c.in;
+        EXPECT_LE(VDUtil::StringUtil::getU16Length(got), 10) << c.in;
+    }
+    EXPECT_EQ(VDUtil::StringUtil::getU16Length(RankingUtil::cleanRankingName(std::string(10000, 'a'), 64)), 64);
+
+    std::string accepted = "old";
+    EXPECT_FALSE(RankingUtil::acceptTypedRankingName("", &accepted));
+    EXPECT_FALSE(RankingUtil::acceptTypedRankingName("　 \t\n", &accepted));
+    EXPECT_FALSE(RankingUtil::acceptTypedRankingName("\u202E\u200F", &accepted));
+    EXPECT_EQ(accepted, "old") << "a refused name leaves the old one";
+    EXPECT_TRUE(RankingUtil::acceptTypedRankingName(" もやし🌱 ", &accepted));
+    EXPECT_EQ(accepted, "もやし🌱");
+}
+
+TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
+    std::vector<std::tuple<int, std::string, int>> calls;
+    auto ask = [&] {
+        RankingManager::getInstance()->getRank(1, [&](int rank, const std::string& name, int score) {
+            calls.emplace_back(rank, name, score);
+        });
+    };
+    sprout::test::LogCapture log;
+    const std::vector<std::string> ignored = {
+        listAnswer(R"({"rank":"0","name":"n","score":"5"})"),
+        listAnswer(R"({"rank":"-3","name":"n","score":"5"})"),
+        listAnswer(R"({"rank":"1","name":"n","score":"-1"})"),
+        listAnswer(R"({"rank":"99999999999","name":"n","score":"5"})"),
+        listAnswer(R"({"rank":"1.5","name":"n","score":"5"})"),
+        listAnswer(R"({"rank":" 1","name":"n","score":"5"})"),
+        listAnswer(R"({"rank":true,"name":"n","score":"5"})"),
+        listAnswer(R"({"rank":"1","name":["n"],"score":"5"})"),
+        listAnswer(R"("first")"),
+        R"({"rankings":[{"ranking":{"id":"lobi-two"},"order":{"rank":"1","name":"n","score":"5"}}]})",
+        R"({"rankings":null})",
+        "{\"rankings\":[" + std::string(20, '[') + "]}",
+    };
+    for (const auto& answer : ignored) {
+        ask();
+        LobiNativeBridge::cbGetRankingList(answer);
+        EXPECT_TRUE(calls.empty()) << answer;
+        calls.clear();
+    }
+    EXPECT_TRUE(log.contains("ignored"));
+
+    // A name with control characters and a name of 10,000 characters: cleaned, logged once each.
+    ask();
+    LobiNativeBridge::cbGetRankingList(listAnswer(R"({"rank":"4","name":"も\u0007や\nし\u202e","score":"9"})"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_tuple(4, std::string("もやし"), 9));
+    EXPECT_TRUE(log.contains("cleaned"));
+    calls.clear();
+    ask();
+    LobiNativeBridge::cbGetRankingList(listAnswer(R"({"rank":"4","name":")" + std::string(10000, 'x') + R"(","score":"9"})"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<1>(calls[0]).size(), static_cast<size_t>(RankingUtil::kMaxServiceNameUnits));
+    calls.clear();
+
+    // The same ranking twice in one answer is one place, not two answers.
+    ask();
+    LobiNativeBridge::cbGetRankingList(R"({"rankings":[
+        {"ranking":{"id":"lobi-one"},"order":{"rank":"2","name":"a","score":"8"}},
+        {"ranking":{"id":"lobi-one"},"order":{"rank":"1","name":"b","score":"99"}}]})");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<0>(calls[0]), 2);
+}
+
+TEST_F(RankingAnswerTest, AListWithAnImpossibleRowIsIgnoredWhole) {
+    RankingManager* ranking = RankingManager::getInstance();
+    int lists = 0;
+    auto ask = [&] { ranking->getRankingList(1, [&](RankingManager::RankingListMap) { ++lists; }); };
+    ask();
+    LobiNativeBridge::cbGetRankingDetail(R"({"ranking":{"id":"lobi-one"},"orders":[
+        {"rank":"1","name":"a","score":"30"},{"rank":"2","name":"b\u0000c","score":"20"}]})");
+    ASSERT_EQ(lists, 1);
+    EXPECT_EQ(ranking->getLastRankingList().at(1).name, "bc");
+    for (const char* row : {R"({"rank":"0","name":"z","score":"1"})", R"({"rank":"3","name":"z","score":"-4"})"}) {
+        ask();
+        LobiNativeBridge::cbGetRankingDetail(std::string(R"({"ranking":{"id":"lobi-one"},"orders":[{"rank":"1","name":"q","score":"9"},)") +
+                                             row + "]}");
+        EXPECT_EQ(lists, 1) << row;
+        EXPECT_EQ(ranking->getLastRankingList().at(0).name, "a") << "nothing of the bad answer is kept";
+    }
+}
+
+TEST_F(RankingAnswerTest, TrophyGradeAtEachThreshold) {
+    struct Case {
+        int order;
+        int grade;
+    };
+    for (const Case& c : std::vector<Case>{{1, 1},    {10, 1},   {11, 2},    {100, 2},   {101, 3},
+                                           {1000, 3}, {1001, 4}, {10000, 4}, {10001, 5}, {2000000000, 5}})
+        EXPECT_EQ(RankingManager::getInstance()->getRankingTrophy(1, c.order), c.grade) << c.order;
+    EXPECT_EQ(RankingManager::getInstance()->getRankingTrophy(99, 1), 5) << "an event not in the master data";
+}
