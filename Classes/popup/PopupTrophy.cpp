@@ -3,6 +3,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "Manager/SoundManager.h"
+#include "popup/PopupShare.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/StringUtil.h"
@@ -71,8 +72,13 @@ bool PopupTrophy::init() {
     m_rankText = trophy ? trophy->getChildByName<engine::Label>("text_ranking") : nullptr;
     m_nameText = trophy ? trophy->getChildByName<engine::Label>("text_name") : nullptr;
 
-    // Sharing has no screen in this build yet: the button is not offered rather than opening nothing.
-    if (engine::Node* share = getCsb()->getChildByName("//btn_share")) share->setVisible(false);
+    if ((m_sharePopup = PopupShare::create())) addChild(m_sharePopup, 10);
+    addBtnDefaultInfo(kButtonShare, getCsb(), "//btn_share");
+    registerBtnFuncEnded(kButtonShare, [this](engine::Ref* sender, TouchType type) { pushShare(sender, type); });
+    if (ButtonVex* share = getButtonVex(kButtonShare)) share->setPushSE("se_camera");
+    if (!m_sharePopup) {
+        if (engine::Node* share = getCsb()->getChildByName("//btn_share")) share->setVisible(false);
+    }
     addBtnDefaultInfo(kButtonClose, getCsb(), "//btn_close");
     registerBtnFuncEnded(kButtonClose, [this](engine::Ref* sender, TouchType type) { pushClose(sender, type); });
     return true;
@@ -149,6 +155,8 @@ bool PopupTrophy::show(int rankingId, int order, const std::string& name) {
         m_nameCopy->removeFromParent();
         m_nameCopy = nullptr;
     }
+    // The share invitation comes with the buttons at the end of the reveal (never in the record book).
+    if (engine::Node* balloon = popup ? popup->getChildByName("balloon") : nullptr) balloon->setVisible(false);
 
     if (engine::Node* light = popup ? popup->getChildByName("light") : nullptr) {
         if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kLightFile)) {
@@ -278,6 +286,7 @@ void PopupTrophy::playTrophyAnimationShowLast(std::function<void()> callback) {
         if (callback) callback();
     };
     if (engine::Node* balloon = popupNode() ? popupNode()->getChildByName("balloon") : nullptr) {
+        balloon->setVisible(m_sharePopup != nullptr);
         if (engine::Timeline* loop = engine::LayoutLoader::createTimeline(kBalloonFile)) {
             balloon->stopAllActions();
             balloon->runAction(loop);
@@ -309,6 +318,11 @@ void PopupTrophy::hide() {
         }
         runHideCB(kHideCBUse::kOnce);
     });
+}
+
+void PopupTrophy::pushShare(engine::Ref*, TouchType type) {
+    if (type != TouchType::kEnded || !m_sharePopup) return;
+    m_sharePopup->show(m_place == kPlaceMain ? PopupShare::kShareModeTrophyMain : PopupShare::kShareModeTrophyRecord);
 }
 
 void PopupTrophy::pushClose(engine::Ref*, TouchType type) {

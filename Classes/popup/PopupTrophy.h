@@ -3,8 +3,9 @@
 // with the reveal: the trophy drops in, shines, the name appears letter by letter with a star burst each, then
 // confetti), or by the record scene when the player taps a trophy (place 1, everything at once).
 //
-// A rank without a trophy (grade 5) shows nothing: the popup stays hidden. The share button is offered only when
-// the game has a share screen. Created per presentation by its scene and kept, hidden, as its child after closing.
+// A rank without a trophy (grade 5) shows nothing: the popup stays hidden. Its share button opens the share popup,
+// a child of this one (mode 4 on the field, 3 in the record book). Created per presentation by its scene and
+// kept, hidden, as its child after closing.
 // Owns "popup_trophy.csb" through the node tree. Engine thread only.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <string>
 
+class PopupShare;
 class RankingManager;
 class SoundManager;
 
@@ -25,8 +27,7 @@ class Label;
 class PopupTrophy : public PopupVex {
 public:
     enum kPlace { kPlaceMain = 0, kPlaceRecord = 1 };
-    // Key 1 is the share button's, once the game has a share screen.
-    enum kButton { kButtonClose = 0 };
+    enum kButton { kButtonClose = 0, kButtonShare = 1 };
     static constexpr const char* kLayoutFile = "popup_trophy.csb";
     static constexpr const char* kLightFile = "common_light.csb";
     static constexpr const char* kBalloonFile = "common_balloon.csb";
@@ -41,6 +42,7 @@ public:
     // Shows the trophy of `order` in the event; false (and nothing shown) when that rank earns no trophy.
     bool show(int rankingId, int order, const std::string& name);
     void hide();
+    void pushShare(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     void pushClose(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
 
     void playTrophyAnimationShowParticleFirst(std::function<void()> callback);
@@ -67,6 +69,7 @@ private:
 
     RankingManager* m_rankingManager = nullptr;
     SoundManager* m_soundManager = nullptr;
+    PopupShare* m_sharePopup = nullptr;
     int m_revealedLetters = 0;
     engine::Label* m_rankText = nullptr;
     engine::Label* m_nameText = nullptr;
