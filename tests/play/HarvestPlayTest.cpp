@@ -64,7 +64,7 @@ const std::string kOpening =
 
 std::string firstMinutes(const std::string& shots) {
     std::string s = kOpening;
-    s += dragUp(13, 120) + "wait 3.5\nscreenshot " + shots + "card.png\n";
+    s += dragUp(13, 120) + "wait 3.5\nscreenshot " + shots + "card.png\ndump-scene " + shots + "card.json\n";
     s += "tap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";  // the card, then the first-harvest page
     s += "screenshot " + shots + "harvest.png\n";
     s += pullEveryHole(false);
@@ -126,6 +126,10 @@ struct Player {
 static void checkWhatTheScreensShow(const std::string& shots) {
     using playtest::readScene;
     using playtest::sceneNode;
+    // The first pull shows its new kind's card, with its close button on screen.
+    const auto card = readScene(shots + "card.json");
+    ASSERT_NE(sceneNode(card, "popup_pirrin", true), nullptr);
+    ASSERT_NE(sceneNode(card, "popup_pirrin/btn_close", true), nullptr);
     const auto dry = readScene(shots + "dry.json");
     const auto wet = readScene(shots + "spray.json");
     ASSERT_TRUE(dry.is_object() && wet.is_object());

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -75,12 +76,34 @@ TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
               "foreground\n"
               "frames 5\n"
               "screenshot " + dir.file("shot.png") + "\n"
+              "dump-scene " + dir.file("shot.json") + "\n"
               "quit\n");
     const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("play.txt"), "--seed", "3",
                                   "--clock", "1700000000"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(hasSavedGame(data));
-    EXPECT_EQ(readFile(dir.file("shot.png")).substr(1, 3), "PNG");
+    // The screenshot is the screen: the design size, and at the centre of each picture the scene shows, not the
+    // empty frame's black.
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.file("shot.png")));
+    EXPECT_EQ(shot.getWidth(), 750);
+    EXPECT_EQ(shot.getHeight(), 1334);
+    const auto tree = playtest::readScene(dir.file("shot.json"));
+    int pictures = 0;
+    const std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& node) {
+        if (node["visible"] == true && node.contains("image") && !node["image"].get<std::string>().empty() &&
+            node["width"].get<double>() > 40 && node["height"].get<double>() > 40) {
+            const int x = static_cast<int>(node["x"].get<double>());
+            const int y = 1334 - 1 - static_cast<int>(node["y"].get<double>());
+            if (x >= 0 && x < 750 && y >= 0 && y < 1334) {
+                ++pictures;
+                EXPECT_NE(shot.getPixel(x, y), engine::Color4B(0, 0, 0, 255)) << node["image"];
+            }
+        }
+        for (const auto& child : node["children"]) look(child);
+    };
+    look(tree);
+    EXPECT_GT(pictures, 0);
     const std::string log = readFile(data + "sprout.log");
     EXPECT_NE(log.find("device shaken on"), std::string::npos);
     EXPECT_NE(log.find("device offline on"), std::string::npos);  // F6 toggles the offline state
