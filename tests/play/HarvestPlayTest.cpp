@@ -9,7 +9,6 @@
 
 #include "engine/Image.h"
 
-#include "engine/Image.h"
 
 #include <gtest/gtest.h>
 
