@@ -110,11 +110,7 @@ const FontLibrary::MappedFile& FontLibrary::mapped(const std::string& path) {
     return m_files.emplace(path, file).first->second;
 }
 
-TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize, int outline) {
-    if (!m_ready || face.empty() || pixelSize <= 0) return nullptr;
-    auto key = std::make_tuple(face, pixelSize, outline);
-    auto it = m_fonts.find(key);
-    if (it != m_fonts.end()) return it->second;
+TTF_Font* FontLibrary::openFace(const FontFace& face, int pixelSize) {
     const MappedFile& file = mapped(face.path);
     // From the mapping when there is one; a file that cannot be mapped is opened the ordinary way.
     SDL_RWops* rw = file.data ? SDL_RWFromConstMem(file.data, static_cast<int>(file.size)) : nullptr;
@@ -122,12 +118,39 @@ TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize, int outline) {
                      : TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
     if (!f) {
         Log::error("FontLibrary: cannot open \"%s\": %s", face.path.c_str(), TTF_GetError());
-    } else {
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        if (outline > 0) TTF_SetFontOutline(f, outline);
+        return nullptr;
     }
-    m_fonts[key] = f;
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     return f;
+}
+
+TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize, int outline) {
+    if (!m_ready || face.empty() || pixelSize <= 0) return nullptr;
+    // One font per face, set to the size and outline asked for: opening a large collection costs far more than
+    // changing the size of an open one. The caller uses the font before asking for another.
+    auto it = m_faces.find(face);
+    if (it == m_faces.end()) it = m_faces.emplace(face, SizedFont{openFace(face, pixelSize), pixelSize, 0}).first;
+    SizedFont& sized = it->second;
+    if (sized.font && sized.size != pixelSize) {
+        if (TTF_SetFontSize(sized.font, pixelSize) == 0) {
+            sized.size = pixelSize;
+        } else {
+            // A face that cannot change size (a bitmap font) gets a font of its own per size.
+            auto key = std::make_tuple(face, pixelSize, outline);
+            auto own = m_fonts.find(key);
+            if (own == m_fonts.end()) {
+                TTF_Font* f = openFace(face, pixelSize);
+                if (f && outline > 0) TTF_SetFontOutline(f, outline);
+                own = m_fonts.emplace(key, f).first;
+            }
+            return own->second;
+        }
+    }
+    if (sized.font && sized.outline != outline) {
+        TTF_SetFontOutline(sized.font, outline);
+        sized.outline = outline;
+    }
+    return sized.font;
 }
 
 int FontLibrary::lineSkip(const FontFace& face, int pixelSize) {
@@ -146,9 +169,8 @@ int FontLibrary::ascent(const FontFace& face, int pixelSize) {
 }
 
 TTF_Font* FontLibrary::anyFont(const FontFace& face) {
-    auto it = m_fonts.lower_bound(std::make_tuple(face, 0, 0));
-    for (; it != m_fonts.end() && std::get<0>(it->first) == face; ++it)
-        if (it->second) return it->second;
+    auto it = m_faces.find(face);
+    if (it != m_faces.end() && it->second.font) return it->second.font;
     return font(face, 16);
 }
 

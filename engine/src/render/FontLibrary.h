@@ -2,8 +2,9 @@
 // Japanese-capable default and per-character fallback) and keeps opened SDL_ttf fonts and rasterised glyphs.
 // Owns every TTF_Font and glyph texture it made, for the life of the process.
 //
-// Each font file is mapped into memory once; every size (and outline) of it is opened on that mapping, so a
-// large CJK collection is neither read again per size nor read beyond the tables a size touches.
+// Each font file is mapped into memory once and opened once; the open font is set to whatever size and outline a
+// call asks for, so a large CJK collection is neither read nor parsed again per size. A TTF_Font handed out is
+// valid until the next call.
 //
 // Engine thread only. Internal to the engine's text rendering (Label, EditBox).
 #pragma once
@@ -67,8 +68,17 @@ public:
 private:
     FontLibrary();
     FontFace matchFamily(const std::string& pattern, char32_t cp = 0);
-    // Any opened size of `face` (opening one when none is), for questions that do not depend on the size.
+    // The open font of `face` whatever its size (opening one when none is), for questions that do not depend on
+    // the size.
     TTF_Font* anyFont(const FontFace& face);
+    TTF_Font* openFace(const FontFace& face, int pixelSize);
+
+    struct SizedFont {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        int outline = 0;
+    };
+    std::map<FontFace, SizedFont> m_faces;
 
     struct MappedFile {
         const void* data = nullptr;
