@@ -426,8 +426,7 @@ void MainScene::recoverVideoCountIfPossible() {
 
 void MainScene::update(float dt) {
     m_sceneClock += dt;
-    // The camera-press window of the "many retakes" medal runs on the field's frames.
-    m_medalManager->addRetakeTimer(dt);
+    // The camera-press window of the "many retakes" medal runs on the field's frames: Field::update adds them.
     if (!m_field) return;
     const size_t queuedBefore = m_medalManager->getAcquiredMedalQueue().size();
     // Whether the field is full as the frame begins: the rules below may already let the moisture run down in

@@ -248,3 +248,57 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     frames(2);
     EXPECT_FALSE(button->isVisible());
 }
+
+TEST_F(RankingPlay, TheButtonInEachModeWithItsLocksAndTheEndTimer) {
+    MainScene* field = fieldAfterTheTutorial();
+    ASSERT_NE(field, nullptr);
+    engine::Node* button = field->getCommonHeader()->getChildByName("ranking");
+    auto refresh = [&] {
+        field->updateRankingButtonInformation(false);
+        seconds(0.5f);
+    };
+
+    // Before the event starts: no event, no button.
+    setClock(at("2026-10-14 12:00:00"));
+    refresh();
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(RankingManager::getInstance()->getCurrentMode(), RankingManager::kRankingNone);
+
+    // Running, but before the laboratory's last lesson, or with a clock that is not trusted: never refreshed.
+    setClock(at("2026-10-15 00:00:00"));
+    gm->setTutorialStep(VDUtil::TutorialUtil::getTutorialStep("researchLabo2") - 1);
+    refresh();
+    EXPECT_FALSE(button->isVisible());
+    gm->setTutorialStep(VDUtil::TutorialUtil::getTutorialStep("researchLabo2"));
+    const int verified = gm->getUserVerifiedTime().lastVerifiedTime;
+    gm->getUserVerifiedTime().lastVerifiedTime = static_cast<int>(at("2026-10-16 00:00:00"));
+    refresh();
+    EXPECT_FALSE(button->isVisible());
+    gm->getUserVerifiedTime().lastVerifiedTime = verified;
+
+    // The first second of the event: the button comes with the service's answer.
+    refresh();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(textOf(button, "text_ranking"), "1位");
+    ASSERT_TRUE(tap(field->getPopupRanking()->getCsb()->getChildByName("//btn_close")));
+    seconds(1.0f);
+    field->hideRankingButton();
+    seconds(1.0f);
+    EXPECT_FALSE(button->isVisible());
+
+    // Five seconds before its end: shown, then taken away by the end timer.
+    setClock(at("2026-11-15 23:59:54"));
+    refresh();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(RankingManager::getInstance()->getCurrentMode(), RankingManager::kRankingRunning);
+    seconds(6.0f);
+    EXPECT_FALSE(button->isVisible()) << "the event has ended";
+
+    // The winter event's results period, in which the player never took part: nothing to show or ask.
+    setClock(at("2027-01-20 12:00:00"));
+    EXPECT_EQ(RankingManager::getInstance()->getCurrentMode(), RankingManager::kRankingAfterTerm);
+    refresh();
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(field->updateRankingResult());
+    EXPECT_FALSE(NativeExt::LobiNativeBridge::hasPendingGetRankingList()) << "no result is asked for";
+}
