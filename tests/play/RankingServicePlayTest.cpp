@@ -1,7 +1,8 @@
 // Ranking events with many players, end to end: the ranking service (server/ranking/run, a Redis of its own)
 // on 127.0.0.1, two headless games with data folders of their own playing the running event with --ranking-url,
 // pulling its sprout and sending their scores; then each game, started again on its folder, asks the service
-// through the desktop host for its place and the event's top list, and sees the right rank of the two.
+// through the desktop host for its place and the event's top list, and its ranking screen shows the right rank of
+// the two and the other player's score.
 #include "SproutRun.h"
 
 #include "DesktopHost.h"
@@ -10,9 +11,16 @@
 #include "InProcessGame.h"
 #include "LogCapture.h"
 
+#include "GameApplication.h"
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "database/UserRankingDAO.h"
+#include "scene/RankingScene.h"
+
+#include "engine/Director.h"
+#include "engine/HttpClient.h"
+#include "engine/Label.h"
+#include "engine/ui/ListView.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -147,19 +155,34 @@ struct Player {
 struct Seen {
     std::optional<std::tuple<int, std::string, int>> place;
     RankingManager::RankingListMap list;
+    // The ranking screen: the player's own item, then one (name, rank, count) per listed row.
+    std::array<std::string, 3> own;
+    std::vector<std::array<std::string, 3>> rows;
 };
 
-// The player's game started again on its folder, in this process: the desktop host with the service's address
-// (and the kept account), the game's ranking manager asking for the place and the top list, as the ranking
-// screens do. With `newName`, the player first sets a ranking name.
+std::string textOf(engine::Node* root, const std::string& name) {
+    auto* label = root ? root->getChildByName<engine::Label>(name) : nullptr;
+    return label ? label->getString() : std::string("<no ") + name + ">";
+}
+
+template <class T>
+T* runningScene() {
+    auto* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (auto* child : scene->getChildren())
+        if (auto* game = dynamic_cast<T*>(child)) return game;
+    return nullptr;
+}
+
+// The player's game started again on its folder, in this process: launched with the desktop host speaking to the
+// service (with the kept account); the game's ranking manager asks for the place and the top list, and then the
+// ranking screen opens, as the field's event button opens it. With `newName`, the player first sets a ranking name.
 Seen lookAgain(const Player& player, const RankingService& service, const std::string& newName = {}) {
     TempDir game;
     std::filesystem::copy_file(player.data + "sprout.db", game.file("sprout.db"));
     std::filesystem::copy_file(player.data + host::RemoteRankingService::kAccountFile,
                                game.file(host::RemoteRankingService::kAccountFile));
     sprout::test::prepareInProcessGame(game, 1, kClock);
-    GameManager::getInstance()->initialize();
-    GameManager::getInstance()->loadMasterData();
     Seen seen;
     {
         host::DesktopHost::Config config;
@@ -168,11 +191,26 @@ Seen lookAgain(const Player& player, const RankingService& service, const std::s
         config.rankingUrl = service.url();
         host::DesktopHost desktop(config);
         desktop.registerAll();
+        GameApplication app;
+        constexpr float kFrame = 1.0f / 30.0f;
+        app.setFixedDelta(kFrame);
+        // A frame as the executable's headless loop runs it: the host and the downloads answer before the next.
+        auto frame = [&] {
+            app.stepFrame();
+            desktop.advance(kFrame);
+            desktop.waitIdle();
+            engine::HttpClient::getInstance()->waitForTransfers(10.0);
+        };
+        auto framesUntil = [&](const std::function<bool()>& done, int limit) {
+            for (int i = 0; i < limit && !done(); ++i) frame();
+            return done();
+        };
+        EXPECT_TRUE(app.launch());
+        EXPECT_TRUE(framesUntil([] { return sprout::test::runningField() != nullptr; }, 900));
         auto* ranking = RankingManager::getInstance();
         if (!newName.empty()) {
             ranking->updateUserName(newName);
-            EXPECT_TRUE(sprout::test::pumpEngineQueueUntil(
-                [&] { return !desktop.getRemoteRanking()->hasRequestsInFlight(); }));
+            EXPECT_TRUE(framesUntil([&] { return !desktop.getRemoteRanking()->hasRequestsInFlight(); }, 300));
         }
         ranking->getRank(kWinterEvent, [&](int rank, const std::string& name, int score) {
             seen.place = std::make_tuple(rank, name, score);
@@ -182,11 +220,24 @@ Seen lookAgain(const Player& player, const RankingService& service, const std::s
             seen.list = std::move(list);
             listed = true;
         });
-        EXPECT_TRUE(sprout::test::pumpEngineQueueUntil([&] { return seen.place.has_value() && listed; }));
+        EXPECT_TRUE(framesUntil([&] { return seen.place.has_value() && listed; }, 300));
         EXPECT_EQ(desktop.getRemoteRanking()->getPlayerId().size(), 16u);
+
+        engine::Director::getInstance()->replaceScene(RankingScene::createScene());
+        EXPECT_TRUE(framesUntil(
+            [] { return runningScene<RankingScene>() && runningScene<RankingScene>()->isListBuilt(); }, 600));
+        if (auto* screen = runningScene<RankingScene>()) {
+            engine::Node* own = screen->getFirstItem();
+            seen.own = {textOf(own, "text_name"), textOf(own, "text_ranking"), textOf(own, "text_count")};
+            const auto& items = screen->getList()->getItems();
+            // The first item is the player's own, the last the closing note.
+            for (std::size_t i = 1; i + 1 < items.size(); ++i)
+                seen.rows.push_back({textOf(items[i], "text_name"), textOf(items[i], "text_ranking"),
+                                     textOf(items[i], "text_count")});
+        }
         desktop.unregisterAll();
+        sprout::test::finishInProcessGame();
     }
-    sprout::test::finishInProcessGame();
     return seen;
 }
 
@@ -238,6 +289,14 @@ TEST(RankingServicePlay, TwoPlayersSendTheirScoresAndEachSeesTheRightRankOfTwo) 
     EXPECT_EQ(*seenA.place, std::make_tuple(rankA, std::string("あおい"), scoreA));
     EXPECT_EQ(*seenB.place, std::make_tuple(rankB, std::string("プレイヤー"), scoreB));
     ASSERT_EQ(seenB.list.size(), 2u);
+    // The ranking screens show it: the own place with the unit, and both players in the list, best first.
+    EXPECT_EQ(seenA.own, (std::array<std::string, 3>{"あおい", std::to_string(rankA) + "位", std::to_string(scoreA)}));
+    EXPECT_EQ(seenB.own, (std::array<std::string, 3>{"プレイヤー", std::to_string(rankB) + "位", std::to_string(scoreB)}));
+    ASSERT_EQ(seenB.rows.size(), 2u);
+    EXPECT_EQ(seenB.rows[0][2], std::to_string(std::max(scoreA, scoreB)));
+    EXPECT_EQ(seenB.rows[1][2], std::to_string(std::min(scoreA, scoreB)));
+    EXPECT_EQ(std::set<std::string>({seenB.rows[0][0], seenB.rows[1][0]}),
+              (std::set<std::string>{"あおい", "プレイヤー"}));
     const auto& first = seenB.list.at(0);
     const auto& second = seenB.list.at(1);
     EXPECT_EQ(std::max(scoreA, scoreB), first.score);
