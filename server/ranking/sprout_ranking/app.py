@@ -191,11 +191,13 @@ class Service:
 
     async def ranks(self, request):
         player_id = request.match_info["playerId"]
-        if not PLAYER_ID.match(player_id) or not await self.store.player_exists(player_id):
+        if not PLAYER_ID.match(player_id):
             return _fail(404, "no such player")
         now = self.config.clock()
         listed = [e.lobi_id for e in self.events.values() if e.is_listed(now, self.config.grace)]
         places = await self.store.places(player_id, listed)
+        if places is None:
+            return _fail(404, "no such player")
         rankings = []
         for lobi_id in listed:
             place = places.get(lobi_id)

@@ -139,11 +139,6 @@ class Store:
             self._owners[digest] = (owner, now + self.OWNER_CACHE_SECONDS)
         return owner
 
-    async def player_exists(self, player_id):
-        async def work(r):
-            return await r.hget(player_key(player_id), "token") is not None
-        return await self._run(work)
-
     async def set_name(self, player_id, name):
         async def work(r):
             await r.hset(player_key(player_id), "name", name)
@@ -162,16 +157,22 @@ class Store:
         return await self._run(work)
 
     @staticmethod
-    async def _each(r, command, argument_lists):
-        """One single-key command per argument list, in one round trip where the client allows it. On a cluster
-        the commands go out side by side instead: the cluster pipeline of the packaged redis-py loses replies
-        under concurrent use."""
+    async def _batch(r, calls):
+        """Single-key commands, [(command, args), ...], in one round trip where the client allows it. On a cluster
+        they go out side by side instead: the cluster pipeline of the packaged redis-py loses replies under
+        concurrent use."""
+        if not calls:
+            return []
         if isinstance(r, RedisCluster):
-            return await asyncio.gather(*(getattr(r, command)(*a) for a in argument_lists))
+            return await asyncio.gather(*(getattr(r, command)(*args) for command, args in calls))
         pipe = r.pipeline(transaction=False)
-        for a in argument_lists:
-            getattr(pipe, command)(*a)
+        for command, args in calls:
+            getattr(pipe, command)(*args)
         return await pipe.execute()
+
+    @classmethod
+    async def _each(cls, r, command, argument_lists):
+        return await cls._batch(r, [(command, a) for a in argument_lists])
 
     async def _names(self, r, player_ids):
         if not player_ids:
@@ -180,14 +181,17 @@ class Store:
         return {pid: (n if n is not None else DEFAULT_NAME) for pid, n in zip(player_ids, names)}
 
     async def places(self, player_id, lobi_ids):
-        """{lobiId: (rank, name, score) or None} for the player. Equal scores share a rank."""
+        """{lobiId: (rank, name, score) or None} for the player, or None when there is no such player. Equal
+        scores share a rank. Two round trips: the player and its scores, then the counts above them."""
         async def work(r):
-            if not lobi_ids:
-                return {}
-            scores = await self._each(r, "zscore", [(event_key(lid), player_id) for lid in lobi_ids])
-            held = [(lid, s) for lid, s in zip(lobi_ids, scores) if s is not None]
+            found = await self._batch(r, [("hmget", (player_key(player_id), ["token", "name"]))] +
+                                      [("zscore", (event_key(lid), player_id)) for lid in lobi_ids])
+            token, name = found[0]
+            if token is None:
+                return None
+            name = name if name is not None else DEFAULT_NAME
+            held = [(lid, s) for lid, s in zip(lobi_ids, found[1:]) if s is not None]
             above = await self._each(r, "zcount", [(event_key(lid), f"({s}", "+inf") for lid, s in held])
-            name = (await self._names(r, [player_id]))[player_id] if held else None
             out = {lid: None for lid in lobi_ids}
             for (lobi_id, score), count in zip(held, above):
                 out[lobi_id] = (int(count) + 1, name, int(score))
