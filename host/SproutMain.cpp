@@ -213,6 +213,13 @@ public:
             m_overlay->handleKey(code, false);
             return;
         }
+        // Backspace and return edit a game edit box that has the keyboard, as the window's keyboard does.
+        auto& input = engine::TextInput::getInstance();
+        if (input.isActive() && (name == "backspace" || name == "enter")) {
+            if (name == "backspace") input.deleteBackward();
+            else input.returnPressed();
+            return;
+        }
         m_view.handleKey(code, true);
         m_view.handleKey(code, false);
     }
