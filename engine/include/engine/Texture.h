@@ -54,6 +54,9 @@ public:
     // The device copy's pixels per texture pixel (1 until drawn by a renderer that shrinks pictures; see Renderer).
     float getDeviceScaleX() const { return m_deviceScaleX; }
     float getDeviceScaleY() const { return m_deviceScaleY; }
+    // The part of the device copy that is not fully transparent (device pixels, origin top-left): copies need not
+    // touch the rest. Empty when every pixel is transparent.
+    const Rect& getDeviceVisibleRect() const { return m_deviceVisible; }
 
     // Where the file came from, when it came from one (the cache key).
     const std::string& getPath() const { return m_path; }
@@ -85,6 +88,7 @@ private:
     float m_deviceScale = 1.0f;  // the renderer's picture scale the device copy was made for
     float m_deviceScaleX = 1.0f;  // its actual width / height ratios (whole pixels)
     float m_deviceScaleY = 1.0f;
+    Rect m_deviceVisible;
 };
 
 }  // namespace engine

@@ -235,6 +235,19 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
             dst.y = std::round(dst.y + (dst.h - float(s.h)) * 0.5f);
             dst.w = float(s.w);
             dst.h = float(s.h);
+            if (flip == SDL_FLIP_NONE) {
+                // Copied pixel for pixel, the transparent margins of the picture can be left out exactly.
+                const Rect& visible = texture->getDeviceVisibleRect();
+                const int vx0 = std::max(s.x, int(visible.getMinX())), vy0 = std::max(s.y, int(visible.getMinY()));
+                const int vx1 = std::min(s.x + s.w, int(visible.getMaxX()));
+                const int vy1 = std::min(s.y + s.h, int(visible.getMaxY()));
+                if (vx1 <= vx0 || vy1 <= vy0) return;
+                dst.x += float(vx0 - s.x);
+                dst.y += float(vy0 - s.y);
+                s = SDL_Rect{vx0, vy0, vx1 - vx0, vy1 - vy0};
+                dst.w = float(s.w);
+                dst.h = float(s.h);
+            }
         }
         // The software renderer's Ex path goes through a temporary surface; unflipped copies skip it.
         if (flip == SDL_FLIP_NONE) {

@@ -77,12 +77,34 @@ unsigned nextVersion() {
     return ++counter;
 }
 
-void uploadShown(SDL_Texture* device, const Image& image, bool shrunk, int width, int height) {
-    if (shrunk) {
-        upload(device, shrink(image, width, height));
-    } else {
-        upload(device, image);
+// The bounding box of the pixels with any alpha, in the image's pixels.
+Rect visibleRect(const Image& image) {
+    const int w = image.getWidth(), h = image.getHeight();
+    const uint8_t* p = image.getData().data();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = p + static_cast<std::size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
     }
+    if (x1 < 0) return Rect();
+    return Rect(float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1));
+}
+
+// Uploads what the device shows and returns the part of it that is not transparent.
+Rect uploadShown(SDL_Texture* device, const Image& image, bool shrunk, int width, int height) {
+    if (shrunk) {
+        Image small = shrink(image, width, height);
+        upload(device, small);
+        return visibleRect(small);
+    }
+    upload(device, image);
+    return visibleRect(image);
 }
 
 bool isImageOpaque(const Image& image) {
@@ -193,7 +215,7 @@ SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRendere
         int w = 0, h = 0;
         SDL_QueryTexture(m_device, nullptr, nullptr, &w, &h);
         if (w == deviceWidth && h == deviceHeight) {
-            uploadShown(m_device, m_image, shrunk, deviceWidth, deviceHeight);
+            m_deviceVisible = uploadShown(m_device, m_image, shrunk, deviceWidth, deviceHeight);
             m_opaque = isImageOpaque(m_image);
             SDL_SetTextureBlendMode(m_device, m_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             m_dirty = false;
@@ -207,7 +229,7 @@ SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRendere
             Log::error("Texture: cannot create a %dx%d device texture: %s", deviceWidth, deviceHeight, SDL_GetError());
             return nullptr;
         }
-        uploadShown(m_device, m_image, shrunk, deviceWidth, deviceHeight);
+        m_deviceVisible = uploadShown(m_device, m_image, shrunk, deviceWidth, deviceHeight);
         m_deviceScale = scale;
         m_deviceScaleX = float(deviceWidth) / float(m_image.getWidth());
         m_deviceScaleY = float(deviceHeight) / float(m_image.getHeight());
