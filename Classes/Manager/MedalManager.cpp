@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "rules/Sprout.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
@@ -264,7 +265,7 @@ bool MedalManager::canAcquireExistingDifferentTypeSproutMedal(int medalId) {
     if (holes.empty()) return false;
     std::set<int> kinds;
     for (const auto& [id, hole] : holes) {
-        if (hole.growth != 2 || !kinds.insert(hole.sproutId).second) return false;
+        if (hole.growth != Sprout::kGrowthMature || !kinds.insert(hole.sproutId).second) return false;
     }
     return true;
 }
@@ -275,7 +276,7 @@ bool MedalManager::canAcquireExistingSameTypeSproutMedal(int medalId) {
     if (holes.empty()) return false;
     const int kind = holes.begin()->second.sproutId;
     for (const auto& [id, hole] : holes) {
-        if (hole.growth != 2 || hole.sproutId != kind) return false;
+        if (hole.growth != Sprout::kGrowthMature || hole.sproutId != kind) return false;
     }
     return kind != 1 && kind != 2;
 }
@@ -285,7 +286,7 @@ bool MedalManager::canAcquireExistingSpecifiedSproutMedal(int medalId) {
     if (medal == nullptr) return false;
     std::map<int, int> grown;
     for (const auto& [id, hole] : GameManager::getInstance()->getUserFieldStatusMap()) {
-        if (hole.growth == 2) grown[hole.sproutId] += 1;
+        if (hole.growth == Sprout::kGrowthMature) grown[hole.sproutId] += 1;
     }
     const auto enough = [&grown](int sproutId, int needed) {
         const auto it = grown.find(sproutId);

@@ -197,8 +197,8 @@ bool Field::fireSpray() {
 bool Field::touchHole(int holeIndex) {
     if (holeIndex < 0 || holeIndex >= getHoleCount()) return false;
     Sprout& sprout = getSprout(holeIndex);
-    if (sprout.getState() != 0 || sprout.getGrowth() != 2) return false;
-    sprout.setState(2);
+    if (!sprout.isTouchable()) return false;
+    sprout.setState(Sprout::kStateHeld);
     medalCheck(MedalManager::kCheckTouchHole, static_cast<float>(holeIndex));
     return true;
 }
@@ -207,7 +207,7 @@ Field::PullResult Field::pull(int holeIndex) {
     PullResult result;
     if (holeIndex < 0 || holeIndex >= getHoleCount()) return result;
     Sprout& sprout = getSprout(holeIndex);
-    if (sprout.getState() != 2 || sprout.getGrowth() != 2) return result;
+    if (!sprout.isHeld()) return result;
     GameManager* gm = GameManager::getInstance();
 
     m_pullsInThisTouch += 1;
@@ -224,13 +224,9 @@ Field::PullResult Field::pull(int holeIndex) {
     const int dateConditionId = sprout.getDateConditionId();
     result.sproutId = sproutId;
     result.dateConditionId = dateConditionId;
-    if (m_pullPresenter) {
-        m_pullPresenter(holeIndex, result.feverTriggered);
-    } else {
-        sprout.pull();
-        // Without a view the hole is idle again at once.
-        sprout.setState(0);
-    }
+    // The model is pulled here, scene or not; the presenter only shows what happened.
+    sprout.pull();
+    if (m_pullPresenter) m_pullPresenter(holeIndex, result.feverTriggered);
     gm->getUserFieldStatusMap()[holeIndex + 1].maxWater = sprout.getMaxWater();
     copyToRecord(holeIndex);
 
@@ -274,9 +270,17 @@ Field::PullResult Field::pull(int holeIndex) {
     return result;
 }
 
+bool Field::releaseHole(int holeIndex) {
+    if (holeIndex < 0 || holeIndex >= getHoleCount()) return false;
+    Sprout& sprout = getSprout(holeIndex);
+    if (!sprout.isHeld()) return false;
+    sprout.setState(Sprout::kStateIdle);
+    return true;
+}
+
 void Field::releaseTouches() {
     m_pullsInThisTouch = 0;
     for (auto& sprout : m_sprouts) {
-        if (sprout->getState() == 2 && sprout->getGrowth() == 2) sprout->setState(0);
+        if (sprout->isHeld()) sprout->setState(Sprout::kStateIdle);
     }
 }

@@ -57,14 +57,16 @@ public:
     bool touchHole(int holeIndex);
     // The finger dragged far enough upward: pulls the held sprout of the hole.
     PullResult pull(int holeIndex);
+    // The finger on the hole let go without pulling: its held sprout is idle again; false when none was held.
+    bool releaseHole(int holeIndex);
     // Every touch ended: held sprouts are released and the pull counter starts again.
     void releaseTouches();
     // A touch ended: the pull counter starts again; held sprouts of other fingers stay held.
     void resetPullsInThisTouch() { m_pullsInThisTouch = 0; }
     int getPullsInThisTouch() const { return m_pullsInThisTouch; }
 
-    // How a pulled hole shows its pull. The presenter must apply the sprout's model pull (Sprout::pull) itself,
-    // after its own animation and sound; without one the model is pulled and the hole is idle again at once.
+    // How a pulled hole shows its pull. Called after the rules pulled the sprout (an idle seed again, the kind
+    // still the pulled one); it animates and plays sounds and must not change the model.
     using PullPresenter = std::function<void(int holeIndex, bool feverMark)>;
     void setPullPresenter(PullPresenter presenter) { m_pullPresenter = std::move(presenter); }
     // Told when a pull's fever request comes due (after "delayStartFever"), before this frame may start it.

@@ -76,14 +76,16 @@ void Sprout::recordGrowingKind(int sproutId) {
 }
 
 bool Sprout::growSprout(int level, float seconds, bool fever) {
-    if (m_growth == 2) return false;
+    if (m_growth == kGrowthMature) return false;
     const float rate = fever ? static_cast<float>(m_waterIntake) : levelWater(level);
     m_water += seconds * rate / m_minuteLength;
 
-    if (m_water > m_maxWater && isInWaitAnimation()) {
+    if (m_water > m_maxWater) {
+        // Mature and touchable at once; a node still busy with another animation shows it when that one ends.
         m_water = m_maxWater;
-        m_state = 1;
-        m_growth = 2;
+        m_state = kStateIdle;
+        m_growth = kGrowthMature;
+        // With nothing to draw the hole keeps its previous kind, mature, without sound or animation.
         const SproutIdInformation drawn = drawLots();
         if (drawn.sproutId == -1) return false;
         m_sproutId = drawn.sproutId;
@@ -92,9 +94,9 @@ bool Sprout::growSprout(int level, float seconds, bool fever) {
         onMatured();
         return true;
     }
-    if (m_water > m_maxWater - static_cast<float>(m_germinationWater) && isInWaitAnimation() && !fever &&
-        m_growth == 0) {
-        m_growth = 1;
+    // During a fever a seed skips germination and matures directly.
+    if (m_water > m_maxWater - static_cast<float>(m_germinationWater) && !fever && m_growth == kGrowthSeed) {
+        m_growth = kGrowthSprouted;
         onGerminated();
     }
     return false;
@@ -119,7 +121,7 @@ bool Sprout::hasGrownIntoSkinnySprout() {
 }
 
 void Sprout::setSkinnySprout() {
-    m_growth = 2;
+    m_growth = kGrowthMature;
     m_sproutId = MasterValues::parameterInt("skinnyBeanSproutId");
     recordGrowingKind(m_sproutId);
     onGrownSkinny();
@@ -151,7 +153,8 @@ void Sprout::applyAbsence() {
 
 void Sprout::pull() {
     GameManager* gm = GameManager::getInstance();
-    m_growth = 0;
+    m_state = kStateIdle;
+    m_growth = kGrowthSeed;
     m_water = 0.0f;
     m_maxWater = static_cast<float>(generateMaxWater());
 

@@ -1,10 +1,12 @@
 // Sprout: the model of one hole of the field — what grows there, how much water it has drunk, the lottery that
 // decides the kind when it matures, the catch-up after an absence and the effects of a pull on the user records.
 //
-// The sprout keeps its own state (kind, growth, water); everything it changes beyond that goes to GameManager and
-// is flagged for the next save. Presentation is reached through the protected hooks: the field scene's node
-// derives from this class and overrides them (animation gate, sounds, images, delayed calls). Without a node the
-// hooks are headless: growth is never postponed, delayed calls wait in a queue that advanceDelayedCalls runs.
+// The sprout keeps its own state (kind, growth, water, idle or held); everything it changes beyond that goes to
+// GameManager and is flagged for the next save. Every change of state happens here and in Field, at the same
+// moment whether a node shows the sprout or not, so a headless field and the field scene draw the same random
+// numbers in the same order. Presentation is reached through the protected hooks: the field scene's node derives
+// from this class and overrides them to play sounds and animations; a hook never changes the model. Delayed calls
+// wait in the sprout's own queue, which the field advances every frame (advanceDelayedCalls).
 //
 // Random numbers come only from VDUtil::ProbabilityUtil, time only from VDUtil::TimeUtil::getNow, so a fixed seed
 // and clock give the same field every time. Engine thread only.
@@ -22,6 +24,11 @@ public:
         int dateConditionId = -1;
         bool operator==(const SproutIdInformation&) const = default;
     };
+
+    // What a finger does with the sprout. Held only while mature; a pull makes it an idle seed again.
+    enum kState { kStateIdle = 0, kStateHeld = 2 };
+    // Growth stages, as the field records store them.
+    enum kGrowth { kGrowthSeed = 0, kGrowthSprouted = 1, kGrowthMature = 2 };
 
     Sprout();
     virtual ~Sprout();
@@ -57,8 +64,12 @@ public:
     void setSkinnySprout();
     void applyBackgroundWater();
 
-    // The model side of a pull: back to a seed with a new water need, the kind counted in the user records.
+    // The model side of a pull: back to an idle seed with a new water need, the kind counted in the user records.
+    // sproutId and dateConditionId keep the pulled kind until the next maturing.
     void pull();
+    // Mature and not held: a finger may grab it.
+    bool isTouchable() const { return getState() == kStateIdle && getGrowth() == kGrowthMature; }
+    bool isHeld() const { return getState() == kStateHeld && getGrowth() == kGrowthMature; }
 
     // Runs the headless delayed calls whose time has come; `seconds` is the time since the last call.
     void advanceDelayedCalls(float seconds);
@@ -67,27 +78,24 @@ public:
     bool hasDelayedCalls() const { return !m_delayedCalls.empty(); }
 
 protected:
-    // Whether the body shows the idle animation of the current growth; growth changes wait for it.
-    virtual bool isInWaitAnimation() const { return true; }
-    // Germination (growth 1): sound "se_pirrin_grow01", animation "grow_1".
+    // Told after the change happened; the sprout is already in its new state (touchable once mature).
+    // Germination (growth 1): the node plays sound "se_pirrin_grow01" and animation "grow_1".
     virtual void onGerminated() {}
-    // Maturing with a drawn kind: sound "se_pirrin_grow02", new image, animation "grow_2"; the node makes the
-    // sprout touchable when "grow_2" ends. Headless there is no animation: the sprout is touchable at once.
-    virtual void onMatured() { setState(0); }
-    // Grown skinny during an absence: new image, animation "grow_2".
+    // Maturing with a drawn kind: the node plays sound "se_pirrin_grow02", shows the new picture and "grow_2".
+    virtual void onMatured() {}
+    // Grown skinny during an absence: the node shows the new picture and "grow_2".
     virtual void onGrownSkinny() {}
-    // Runs `call` after `delay` seconds (the node uses an action on itself).
-    virtual void runDelayed(float delay, std::function<void()> call);
 
 private:
     void recordGrowingKind(int sproutId);
+    void runDelayed(float delay, std::function<void()> call);
 
     int m_sproutId = 1;
     int m_dateConditionId = -1;
-    int m_state = 0;
+    int m_state = kStateIdle;
     float m_water = 0.0f;
     float m_maxWater = 0.0f;
-    int m_growth = 0;
+    int m_growth = kGrowthSeed;
     int m_germinationWater = 0;
     int m_waterIntake = 0;
     float m_minuteLength = 60.0f;

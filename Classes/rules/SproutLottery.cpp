@@ -92,7 +92,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     for (const auto& [sproutId, row] : gm->getExistingSproutConditionMap()) {
         int standing = 0;
         for (const auto& [hole, field] : gm->getUserFieldStatusMap()) {
-            if (field.growth == 2 && field.sproutId == row.targetSproutId) ++standing;
+            if (field.growth == Sprout::kGrowthMature && field.sproutId == row.targetSproutId) ++standing;
         }
         if (!SproutUtil::canSatisfyVersion(sproutId)) continue;
         if (!SproutUtil::canSatisfyUnlockCondition(sproutId)) continue;

@@ -6,7 +6,6 @@
 #include "util/SproutUtil.h"
 #include "util/StringUtil.h"
 
-#include "engine/Actions.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -108,71 +107,85 @@ bool SproutNode::currentLabelEnded(engine::Timeline* timeline, const std::string
 void SproutNode::playAnimation(bool force) {
     if (!m_bodyTimeline) return;
     if (force) {
-        setState(kStateIdle);
-        if (getGrowth() == 2) updateImage();
-        m_bodyTimeline->play(waitLabel(getGrowth()), true);
+        m_shownGrowth = getGrowth();
+        m_pendingSound.clear();
+        if (m_shownGrowth == kGrowthMature) updateImage();
+        m_bodyTimeline->play(waitLabel(m_shownGrowth), true);
         return;
     }
-    switch (getGrowth()) {
-        case 1:
+    switch (m_shownGrowth) {
+        case kGrowthSprouted:
             if (currentLabelEnded(m_bodyTimeline, "grow_1")) m_bodyTimeline->play("wait_1", true);
             break;
-        case 2:
-            if (currentLabelEnded(m_bodyTimeline, "grow_2")) {
-                m_bodyTimeline->play("wait_2", true);
-                setState(kStateIdle);
-            }
+        case kGrowthMature:
+            if (currentLabelEnded(m_bodyTimeline, "grow_2")) m_bodyTimeline->play("wait_2", true);
             if (getState() == kStateIdle && currentLabelEnded(m_bodyTimeline, "tap_release")) {
                 m_bodyTimeline->play("wait_2", true);
             }
             break;
         default:
-            if (currentLabelEnded(m_bodyTimeline, "grow_0")) {
-                m_bodyTimeline->play("wait_0", true);
-                setState(kStateIdle);
-            }
+            if (currentLabelEnded(m_bodyTimeline, "grow_0")) m_bodyTimeline->play("wait_0", true);
             if (currentLabelEnded(m_bodyTimeline, "tap_pull")) {
                 m_bodyTimeline->play("grow_0", false);
                 if (m_borderTimeline) m_borderTimeline->play("border_grow", false);
             }
             break;
     }
+    showGrowthWhenIdle();
 }
 
-bool SproutNode::isInWaitAnimation() const { return currentLabel(m_bodyTimeline, waitLabel(getGrowth())); }
+void SproutNode::showGrowthWhenIdle() {
+    if (!m_bodyTimeline || getGrowth() == m_shownGrowth) return;
+    if (!currentLabel(m_bodyTimeline, waitLabel(m_shownGrowth))) return;
+    // A seed the model let grow twice while the body was busy goes straight to maturing, as in a fever.
+    m_shownGrowth = getGrowth();
+    playSound(m_pendingSound);
+    m_pendingSound.clear();
+    if (m_shownGrowth == kGrowthMature) {
+        updateImage();
+        m_bodyTimeline->play("grow_2", false);
+    } else if (m_shownGrowth == kGrowthSprouted) {
+        m_bodyTimeline->play("grow_1", false);
+    } else {
+        m_bodyTimeline->play(waitLabel(m_shownGrowth), true);
+    }
+}
+
+void SproutNode::showGrowthNow() {
+    if (getGrowth() == m_shownGrowth) return;
+    m_shownGrowth = getGrowth();
+    m_pendingSound.clear();
+    if (m_shownGrowth == kGrowthMature) updateImage();
+}
 
 void SproutNode::onGerminated() {
-    playSound("se_pirrin_grow01");
-    if (m_bodyTimeline) m_bodyTimeline->play("grow_1", false);
+    m_pendingSound = "se_pirrin_grow01";
+    showGrowthWhenIdle();
 }
 
 void SproutNode::onMatured() {
-    playSound("se_pirrin_grow02");
-    updateImage();
-    if (m_bodyTimeline) m_bodyTimeline->play("grow_2", false);
+    m_pendingSound = "se_pirrin_grow02";
+    showGrowthWhenIdle();
 }
 
 void SproutNode::onGrownSkinny() {
-    updateImage();
-    if (m_bodyTimeline) m_bodyTimeline->play("grow_2", false);
-}
-
-void SproutNode::runDelayed(float delay, std::function<void()> call) {
-    runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(std::move(call))));
+    m_pendingSound.clear();
+    showGrowthWhenIdle();
 }
 
 void SproutNode::onTouchBeginInScene() {
+    showGrowthNow();
     if (m_bodyTimeline) m_bodyTimeline->play("tap_began", false);
-    setState(kStateHeld);
 }
 
 void SproutNode::onTouchCancelledAndEndedInScene() {
     if (m_bodyTimeline) m_bodyTimeline->play("tap_release", false);
-    setState(kStateIdle);
 }
 
 void SproutNode::onTouchMovedInScene(bool feverMark) {
-    setState(kStatePulled);
+    // The rules have made the hole a seed already; the body shows the pulled sprout leaving, then the seed.
+    m_shownGrowth = kGrowthSeed;
+    m_pendingSound.clear();
     if (m_bodyTimeline) m_bodyTimeline->play("tap_pull", false);
     if (m_borderTimeline) m_borderTimeline->play("border_pull", false);
     if (engine::Node* pirrin = pirrinNode()) {
@@ -181,7 +194,6 @@ void SproutNode::onTouchMovedInScene(bool feverMark) {
     const auto& bases = GameManager::getInstance()->getBaseMap();
     const auto it = bases.find(getSproutId());
     if (it != bases.end()) playSound(it->second.sound);
-    pull();
 }
 
 void SproutNode::playSound(const std::string& name) {

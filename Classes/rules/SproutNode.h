@@ -1,12 +1,14 @@
 // SproutNode: the sprout of one field hole as the player sees it — the Sprout model (kind, water, growth, lottery)
-// with its picture, rank badge, fever mark, touch area and rim, and the animation state machine that keeps the
-// model's growth changes from cutting a touch or grow animation short.
+// with its picture, rank badge, fever mark, touch area and rim, and the animation state machine that shows what the
+// model did without cutting a touch or grow animation short.
 //
 // Builds its look from "main_pirrin.csb" (the rim timeline runs on that root) and runs the body timeline
 // "main_pirrin_body.csb" on "panel_mask"/"pirrin_body". The node owns its layout through the node tree; the
-// timelines are actions on its own subtree, so they die with it. State values: 0 idle, 1 just matured, 2 held by
-// a finger, 3 being pulled. The field scene calls playAnimation(false) every frame and the touch reactions from
-// its touch handlers. Engine thread only.
+// timelines are actions on its own subtree, so they die with it. The node never changes the model: growth,
+// touchability and the pull are the rules' (Sprout, Field), and the node follows them. It keeps the growth its
+// body shows; a germination or maturing that happened while another animation ran (a pull, a touch, a grow) is
+// shown, with its sound, when that animation has ended, and a touch shows the grown sprout at once. The field scene
+// calls playAnimation(false) every frame and the touch reactions from its touch handlers. Engine thread only.
 #pragma once
 
 #include "rules/Sprout.h"
@@ -23,8 +25,6 @@ class Timeline;
 
 class SproutNode : public engine::Node, public Sprout {
 public:
-    enum kState { kStateIdle = 0, kStateMatured = 1, kStateHeld = 2, kStatePulled = 3 };
-
     static constexpr const char* kLayoutFile = "main_pirrin.csb";
     static constexpr const char* kBodyFile = "main_pirrin_body.csb";
     // Frames past an animation's end frame that still count as "in" (and "just ended") it.
@@ -36,8 +36,10 @@ public:
 
     // Picture and rank badge of the current kind.
     void updateImage();
-    // force: the idle animation of the current growth at once (state 0). Otherwise one step of the state machine.
+    // force: the idle animation of the current growth at once. Otherwise one step of the state machine.
     void playAnimation(bool force);
+    // The growth stage the body shows (it trails the model's while another animation runs).
+    int getShownGrowth() const { return m_shownGrowth; }
 
     // Current frame within the named animation, from its start to kLabelSlack frames past its end.
     static bool currentLabel(engine::Timeline* timeline, const std::string& name);
@@ -46,7 +48,8 @@ public:
 
     void onTouchBeginInScene();
     void onTouchCancelledAndEndedInScene();
-    // The pull: animations, fever mark, the kind's sound, then the model's pull (seed, new maxWater, counters).
+    // Shows the pull the rules just made (Field::pull): the sprout flies out ("tap_pull"), the fever mark, the
+    // kind's sound; then a new seed comes up ("grow_0").
     void onTouchMovedInScene(bool feverMark);
 
     engine::Node* getLayoutRoot() const { return m_layoutRoot; }
@@ -58,13 +61,15 @@ protected:
     SproutNode();
     ~SproutNode() override;
 
-    bool isInWaitAnimation() const override;
     void onGerminated() override;
     void onMatured() override;
     void onGrownSkinny() override;
-    void runDelayed(float delay, std::function<void()> call) override;
 
 private:
+    // Plays the growth change the body has not shown yet, when it idles in the wait animation of its growth.
+    void showGrowthWhenIdle();
+    // Shows the model's growth with no animation (a finger grabbed a sprout whose maturing was still to come).
+    void showGrowthNow();
     void playSound(const std::string& name);
     engine::Node* pirrinNode() const;
 
@@ -72,4 +77,7 @@ private:
     engine::Node* m_body = nullptr;
     engine::Timeline* m_bodyTimeline = nullptr;
     engine::Timeline* m_borderTimeline = nullptr;
+    int m_shownGrowth = kGrowthSeed;
+    // The sound of the change still to show: the latest of germination and maturing (none when skinny).
+    std::string m_pendingSound;
 };

@@ -21,7 +21,7 @@ using VDUtil::TutorialUtil;
 int MainScene::findHoleAt(const engine::Vec2& point) const {
     for (int i = static_cast<int>(m_sprouts.size()) - 1; i >= 0; --i) {
         SproutNodeType* sprout = m_sprouts[static_cast<size_t>(i)];
-        if (sprout->getState() != SproutNodeType::kStateIdle || sprout->getGrowth() != 2) continue;
+        if (!sprout->isTouchable()) continue;
         engine::Node* panel = sprout->getTouchPanel();
         if (!panel) continue;
         // The touch area in world points, wherever the field and the hole sit.
@@ -72,7 +72,7 @@ void MainScene::onTouchesMoved(const std::vector<engine::Touch*>& touches, engin
         // The finger has to touch again to grab another sprout, pulled or not.
         m_heldTouches.erase(held);
         SproutNodeType* sprout = m_sprouts[static_cast<size_t>(hole)];
-        if (sprout->getState() == SproutNodeType::kStateHeld && sprout->getGrowth() == 2) pullSprout(hole);
+        if (sprout->isHeld()) pullSprout(hole);
     }
 }
 
@@ -117,9 +117,8 @@ void MainScene::onTouchesEnded(const std::vector<engine::Touch*>& touches, engin
     for (engine::Touch* touch : touches) {
         const auto held = m_heldTouches.find(touch->getId());
         if (held == m_heldTouches.end()) continue;
-        SproutNodeType* sprout = m_sprouts[static_cast<size_t>(held->second)];
-        if (sprout->getState() == SproutNodeType::kStateHeld && sprout->getGrowth() == 2)
-            sprout->onTouchCancelledAndEndedInScene();
+        if (m_field && m_field->releaseHole(held->second))
+            m_sprouts[static_cast<size_t>(held->second)]->onTouchCancelledAndEndedInScene();
         m_heldTouches.erase(held);
     }
     unschedule(kHoldMedalTimer);
@@ -130,5 +129,8 @@ void MainScene::onTouchesCancelled(const std::vector<engine::Touch*>& touches, e
 }
 
 void MainScene::playSproutRelease() {
-    for (const auto& [touchId, hole] : m_heldTouches) m_sprouts[static_cast<size_t>(hole)]->onTouchCancelledAndEndedInScene();
+    for (const auto& [touchId, hole] : m_heldTouches) {
+        if (m_field) m_field->releaseHole(hole);
+        m_sprouts[static_cast<size_t>(hole)]->onTouchCancelledAndEndedInScene();
+    }
 }

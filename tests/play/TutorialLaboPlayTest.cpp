@@ -39,7 +39,7 @@ struct Player {
         const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(file, script);
         return playtest::runSprout(dir, "run" + std::to_string(runs++),
-                                   {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock",
+                                   {"--headless", "--data-dir", data, "--script", file, "--seed", "8", "--clock",
                                     "1700000000"});
     }
     sqliteDAO::Row status() const {

@@ -1,5 +1,6 @@
 // The sprout node over the real layouts: the idle, touch, pull and grow animations in the order the field relies
-// on, the picture and badge per kind and rank, and the model effects of a pull.
+// on, growth the model made during another animation shown once it ends, and the picture and badge per kind and
+// rank. The node never changes the model.
 #include "CoreLoopFixture.h"
 
 #include "rules/SproutNode.h"
@@ -36,26 +37,29 @@ public:
     }
 };
 
-TEST_F(SproutNodeTest, HeldSproutStaysHeldUntilReleasedThenIdlesAgain) {
+// The rules hold and release the sprout (Field::touchHole / releaseHole); the node only shows it.
+TEST_F(SproutNodeTest, HeldSproutShowsTheTouchUntilReleasedThenIdlesAgain) {
     SproutNode* node = makeSprout(2);
     EXPECT_EQ(label(node), "wait_2");
+    node->setState(Sprout::kStateHeld);
     node->onTouchBeginInScene();
     step(node, 20);  // well past the touch animation and any animation that ends near it
-    EXPECT_EQ(node->getState(), SproutNode::kStateHeld);
+    EXPECT_EQ(node->getState(), Sprout::kStateHeld);
     EXPECT_EQ(label(node), "tap_began");
+    node->setState(Sprout::kStateIdle);
     node->onTouchCancelledAndEndedInScene();
-    EXPECT_EQ(node->getState(), SproutNode::kStateIdle);
     step(node, 15);
     EXPECT_EQ(label(node), "wait_2");
 }
 
-TEST_F(SproutNodeTest, PullShowsTheLeavingSproutThenANewSeedAndCountsTheKind) {
+TEST_F(SproutNodeTest, PullShowsTheLeavingSproutThenANewSeedAndLeavesTheModelAlone) {
     SproutNode* node = makeSprout(2, 2);
-    node->onTouchBeginInScene();
+    node->pull();  // what Field::pull does before it asks the node to show the pull
+    const float maxWater = node->getMaxWater();
     node->onTouchMovedInScene(true);
-    EXPECT_EQ(node->getState(), SproutNode::kStatePulled);
-    EXPECT_EQ(node->getGrowth(), 0);
-    EXPECT_FLOAT_EQ(node->getWater(), 0.0f);
+    EXPECT_EQ(node->getState(), Sprout::kStateIdle);
+    EXPECT_EQ(node->getGrowth(), Sprout::kGrowthSeed);
+    EXPECT_EQ(node->getMaxWater(), maxWater);
     EXPECT_EQ(gm->getUserSproutMap().at(2).count, 1);
     EXPECT_TRUE(pirrin(node, "node_fever")->isVisible());
     EXPECT_EQ(label(node), "tap_pull");
@@ -64,31 +68,60 @@ TEST_F(SproutNodeTest, PullShowsTheLeavingSproutThenANewSeedAndCountsTheKind) {
     EXPECT_EQ(label(node), "grow_0");
     step(node, 25);
     EXPECT_EQ(label(node), "wait_0");
-    EXPECT_EQ(node->getState(), SproutNode::kStateIdle);
     // The mark stays until the hole is pulled again.
     EXPECT_TRUE(pirrin(node, "node_fever")->isVisible());
 }
 
-TEST_F(SproutNodeTest, GrowthWaitsForTheIdleAnimationAndPlaysItsOwnAnimations) {
+// Growth is the model's at once; the body shows each change (with its sound) once it idles in its wait animation.
+TEST_F(SproutNodeTest, GrowthHappensAtOnceAndIsShownWhenTheRunningAnimationEnds) {
     SproutNode* node = makeSprout(0, 1);
     node->setMaxWater(100);
     node->setWater(0);
     // Germination at level 5 (50 water a minute): 70 water needed minus 30 for germination.
     node->growSprout(5, 90, false);
-    EXPECT_EQ(node->getGrowth(), 1);
+    EXPECT_EQ(node->getGrowth(), Sprout::kGrowthSprouted);
     EXPECT_EQ(label(node), "grow_1");
-    // Enough water to mature, but the germination animation is still running: nothing changes.
-    node->growSprout(5, 120, false);
-    EXPECT_EQ(node->getGrowth(), 1);
-    step(node, 25);
-    EXPECT_EQ(label(node), "wait_1");
-    EXPECT_TRUE(node->growSprout(5, 1, false));
-    EXPECT_EQ(node->getGrowth(), 2);
-    EXPECT_EQ(node->getState(), SproutNode::kStateMatured);
-    EXPECT_EQ(label(node), "grow_2");
+    EXPECT_EQ(audio->getEffectHistory().back().find("se_pirrin_grow01") != std::string::npos, true);
+    // Enough water to mature while the germination still plays: mature and touchable now, shown afterwards.
+    audio->clearEffectHistory();
+    EXPECT_TRUE(node->growSprout(5, 120, false));
+    EXPECT_EQ(node->getGrowth(), Sprout::kGrowthMature);
+    EXPECT_TRUE(node->isTouchable());
+    EXPECT_EQ(label(node), "grow_1");
+    EXPECT_EQ(node->getShownGrowth(), Sprout::kGrowthSprouted);
+    EXPECT_TRUE(audio->getEffectHistory().empty());
+    step(node, 30);
+    EXPECT_EQ(node->getShownGrowth(), Sprout::kGrowthMature);
+    EXPECT_EQ(audio->getEffectHistory().back().find("se_pirrin_grow02") != std::string::npos, true);
     step(node, 30);
     EXPECT_EQ(label(node), "wait_2");
-    EXPECT_EQ(node->getState(), SproutNode::kStateIdle);
+}
+
+TEST_F(SproutNodeTest, ASeedMaturedDuringThePullComesUpGrownAndATouchShowsItAtOnce) {
+    for (bool touchEarly : {false, true}) {
+        SproutNode* node = makeSprout(2, 2);
+        node->pull();
+        node->onTouchMovedInScene(false);
+        // A fever waters the seed to maturity while the pulled sprout is still flying out.
+        EXPECT_TRUE(node->growSprout(1, 60, true));
+        EXPECT_TRUE(node->isTouchable());
+        EXPECT_EQ(label(node), "tap_pull");
+        if (touchEarly) {
+            node->setState(Sprout::kStateHeld);
+            node->onTouchBeginInScene();
+            EXPECT_EQ(node->getShownGrowth(), Sprout::kGrowthMature);
+            EXPECT_EQ(label(node), "tap_began");
+            step(node, 60);  // the pull's seed animation is not played over the held sprout
+            EXPECT_EQ(label(node), "tap_began");
+            continue;
+        }
+        step(node, 20);
+        EXPECT_EQ(label(node), "grow_0");
+        step(node, 25);
+        EXPECT_EQ(label(node), "grow_2");
+        step(node, 30);
+        EXPECT_EQ(label(node), "wait_2");
+    }
 }
 
 TEST_F(SproutNodeTest, RankBadgeFromRankTwoOn) {

@@ -13,15 +13,13 @@ namespace {
 
 class GrowthTest : public RulesTest {};
 
-// A sprout whose body can be made busy, to show that growth changes wait for the idle animation.
-class BusySprout : public Sprout {
+// A sprout that counts what its presentation hooks were told.
+class CountingSprout : public Sprout {
 public:
-    bool busy = false;
     int germinations = 0;
     int maturings = 0;
 
 protected:
-    bool isInWaitAnimation() const override { return !busy; }
     void onGerminated() override { ++germinations; }
     void onMatured() override { ++maturings; }
 };
@@ -41,7 +39,7 @@ TEST_F(GrowthTest, MaxWaterIsDrawnBetweenTheBounds) {
 }
 
 TEST_F(GrowthTest, SeedSproutsThenMaturesIntoTheDrawnKind) {
-    BusySprout sprout;
+    CountingSprout sprout;
     ASSERT_EQ(sprout.getMaxWater(), 100.0f);
     // Level 3 drinks 30 per minute: 2 minutes bring 60, not yet within 30 of 100.
     EXPECT_FALSE(sprout.growSprout(3, 120, false));
@@ -49,13 +47,9 @@ TEST_F(GrowthTest, SeedSproutsThenMaturesIntoTheDrawnKind) {
     EXPECT_FALSE(sprout.growSprout(3, 40, false));  // 80 > 100 - 30
     EXPECT_EQ(sprout.getGrowth(), 1);
     EXPECT_EQ(sprout.germinations, 1);
-    sprout.busy = true;
-    EXPECT_FALSE(sprout.growSprout(3, 60, false));  // 110, but the body is busy
-    EXPECT_EQ(sprout.getGrowth(), 1);
-    sprout.busy = false;
-    EXPECT_TRUE(sprout.growSprout(3, 0.1f, false));
+    EXPECT_TRUE(sprout.growSprout(3, 41, false));  // 100.5: mature and touchable at once
     EXPECT_EQ(sprout.getGrowth(), 2);
-    EXPECT_EQ(sprout.getState(), 1);
+    EXPECT_TRUE(sprout.isTouchable());
     EXPECT_EQ(sprout.getWater(), 100.0f);
     EXPECT_EQ(sprout.getSproutId(), 1);
     EXPECT_EQ(sprout.maturings, 1);
@@ -86,6 +80,8 @@ TEST_F(GrowthTest, NothingToDrawLeavesTheOldKindMature) {
     EXPECT_FALSE(sprout.growSprout(5, 1000, false));
     EXPECT_EQ(sprout.getGrowth(), 2);
     EXPECT_EQ(sprout.getSproutId(), 3);
+    // Still harvestable: a miss must not leave the hole stuck where no finger can grab it.
+    EXPECT_TRUE(sprout.isTouchable());
     EXPECT_TRUE(gm->getUserSproutMap().empty());
 }
 
