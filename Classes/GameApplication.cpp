@@ -184,7 +184,9 @@ void GameApplication::setLocalPush() {
         }
         const double delay = pushDelayFor(*target, now(), record.waitHour);
         const std::vector<std::string> texts = {record.text1, record.text2, record.text3};
-        const std::string& text = texts[engine::Random::next32() % 3];
+        // Which of the three texts is a matter of presentation: drawn from the effects stream, so going to the
+        // background leaves the field's lottery where it was.
+        const std::string& text = texts[engine::Random::nextForEffects32() % 3];
         NativeExt::NotificationNativeBridge::registerNotificationOnce(delay, text.c_str(), id);
     }
 }
