@@ -1,0 +1,230 @@
+// The balance simulator is only worth what it shares with the game: one save, the real game run in this process on
+// one copy (launch, loading, the field scene, fingers on the screen) and the simulator on another, with the same
+// seed, the same clock and the same harvest (rounds at a fixed rhythm pulling every ripe hole, front holes first,
+// several fingers at once), must earn the same yen with the same pulls of the same kinds. The simulator holds and
+// pulls hole by hole where the fingers hold them all and then pull; holding draws no random number and changes no
+// yen, so both pull in the same order from the same stream.
+#include "Catalogue.h"
+#include "PlayerModel.h"
+#include "Simulation.h"
+
+#include "GameApplication.h"
+#include "Manager/GameManager.h"
+#include "rules/Field.h"
+#include "rules/Sprout.h"
+#include "rules/SproutNode.h"
+#include "scene/MainScene.h"
+#include "util/SproutUtil.h"
+
+#include "InProcessGame.h"
+#include "SproutSettings.h"
+#include "TempDir.h"
+
+#include "engine/Clock.h"
+#include "engine/Event.h"
+#include "engine/View.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using sprout::test::TempDir;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr int kFramesPerSecond = 30;
+constexpr uint64_t kSeed = 21;
+
+// 2027-03-01 10:00 local time: outside every ranking event and every dated kind's period, so no event popup shows.
+double startClock() {
+    std::tm t{};
+    t.tm_year = 2027 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 1;
+    t.tm_hour = 10;
+    t.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&t));
+}
+
+// A game of the build's catalogue past the tutorial in which every kind and every group has been found (a pull
+// opens no new-sprout card), the review bonus already given, a random fever just had (none comes within the
+// minutes played), the field soaked. It was saved outside the field, so no time away is caught up on opening.
+std::string makeSave(const TempDir& dir, double clock) {
+    engine::WallClock::setFixed(clock);
+    simulate::Catalogue catalogue;
+    std::string error;
+    if (!catalogue.prepare(SPROUT_BUILD_MASTER_DIR, dir.file("catalogue"), error) ||
+        !catalogue.startGame(dir.file("made"), error)) {
+        ADD_FAILURE() << error;
+        return "";
+    }
+    GameManager* gm = GameManager::getInstance();
+    for (const auto& [sproutId, base] : gm->getBaseMap()) {
+        GameManager::UserSprout& record = gm->getUserSproutMap()[sproutId];
+        record.id = record.sproutId = sproutId;
+        record.count = 1;
+        record.rank = VDUtil::SproutUtil::getSproutRank(sproutId);
+        record.firstPickDate = static_cast<long>(clock) - 86400;
+        record.lastIntervalTime = static_cast<long>(clock) - 86400;
+        record.lastDateConditionId = -1;
+        gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
+    }
+    for (const auto& [id, condition] : gm->getDateConditionMap()) {
+        if (condition.newSproutPopupGroupId <= 0) continue;
+        auto& group = gm->getUserDateConditionSproutGroupMap()[condition.newSproutPopupGroupId];
+        group.id = condition.newSproutPopupGroupId;
+        group.count = 1;
+        gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group.id);
+    }
+    gm->setReviewVersion(gm->getAppVersion());
+    gm->setLastRandomFeverHappenedAt(static_cast<long>(clock));
+    gm->setMoistLevel(5);
+    gm->setMoistPercent(100.0f);
+    gm->setCurrentSceneType(0);
+    gm->setLastUpdateTime(-1);
+    EXPECT_TRUE(gm->saveData());
+    sqliteDAO::setDatabasePath("");
+    engine::WallClock::useSystem();
+    return dir.file("made/sprout.db");
+}
+
+struct Harvest {
+    uint64_t yen = 0;
+    long pulls = 0;
+    std::map<int, long> pullsByKind;
+};
+
+// Every ripe hole held by a finger of its own (one touch-began event each, front holes first), then all fingers
+// dragged up in one move, then lifted. Returns the holes pulled.
+int pullEveryRipeHole(MainScene* scene, engine::HeadlessView& fingers, int& nextFinger) {
+    using Code = engine::EventTouch::kEventCode;
+    std::vector<std::pair<int, engine::Vec2>> held;
+    const auto& sprouts = scene->getSprouts();
+    for (int hole = static_cast<int>(sprouts.size()) - 1; hole >= 0; --hole) {
+        SproutNode* sprout = sprouts[static_cast<size_t>(hole)];
+        if (!sprout->isTouchable()) continue;
+        engine::Node* panel = sprout->getTouchPanel();
+        const engine::Size& size = panel->getContentSize();
+        const engine::Vec2 point = panel->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+        const int finger = nextFinger++;
+        fingers.handleTouchesInPoints(Code::kBegan, {{finger, point}});
+        EXPECT_TRUE(sprout->isHeld()) << "hole " << hole + 1 << " was not grabbed";
+        held.emplace_back(finger, point + engine::Vec2(0.0f, 200.0f));
+    }
+    if (held.empty()) return 0;
+    fingers.handleTouchesInPoints(Code::kMoved, held);
+    fingers.handleTouchesInPoints(Code::kEnded, held);
+    return static_cast<int>(held.size());
+}
+
+Harvest countedSince(const std::map<int, GameManager::UserSprout>& before, uint64_t yenBefore) {
+    Harvest h;
+    GameManager* gm = GameManager::getInstance();
+    h.yen = gm->getYen() - yenBefore;
+    for (const auto& [sproutId, record] : gm->getUserSproutMap()) {
+        const auto it = before.find(sproutId);
+        const long pulled = record.count - (it == before.end() ? 0 : it->second.count);
+        if (pulled <= 0) continue;
+        h.pulls += pulled;
+        h.pullsByKind[sproutId] = pulled;
+    }
+    return h;
+}
+
+// The real game on its own copy of the save: a round of pulls every `interval` seconds of the field's frames.
+// `firstUpdate` is the clock at the field's first frame.
+Harvest playTheGame(const std::string& save, double clock, int interval, int rounds, double& firstUpdate) {
+    TempDir gameDir;
+    sprout::test::prepareInProcessGame(gameDir, kSeed, clock);
+    std::filesystem::copy_file(save, gameDir.file("sprout.db"));
+    GameApplication app;
+    app.setFixedDelta(kFrame);
+    EXPECT_TRUE(app.launch());
+    MainScene* scene = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
+        app.stepFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Field* field = scene ? scene->getField() : nullptr;
+    if (!field) {
+        ADD_FAILURE() << "the field never came";
+        sprout::test::finishInProcessGame();
+        return {};
+    }
+    // How long the loading takes depends on the network worker, so the field opens at a moment the test learns
+    // only now. The simulator is started at the clock of the field's first frame (the time since the last spray
+    // counts the frames from there), so that each frame of the rules sees the same time in both: the lottery's
+    // time-of-day and interval conditions read it.
+    int updates = static_cast<int>(std::lround(field->getPostSprayClock() / kFrame));
+    firstUpdate = engine::WallClock::now() - static_cast<double>(kFrame) * (updates == 0 ? -1 : updates - 1);
+
+    GameManager* gm = GameManager::getInstance();
+    const auto sproutsBefore = gm->getUserSproutMap();
+    const uint64_t yenBefore = gm->getYen();
+    engine::HeadlessView fingers;
+    int nextFinger = 1;
+    int roundsWithPulls = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        while (updates < round * interval * kFramesPerSecond) {
+            app.stepFrame();
+            ++updates;
+        }
+        roundsWithPulls += pullEveryRipeHole(scene, fingers, nextFinger) > 0;
+    }
+    const Harvest harvest = countedSince(sproutsBefore, yenBefore);
+    sprout::test::finishInProcessGame();
+    EXPECT_GE(roundsWithPulls, rounds / 2) << "the field should ripen again and again";
+    return harvest;
+}
+
+}  // namespace
+
+// A round a minute finds the whole field ripe; a round every ten seconds finds holes at every stage, some matured
+// a moment before the fingers come, while others still show their pull.
+TEST(SimulatorHonesty, TheGameAndTheSimulatorHarvestTheSameYenAndKindsFromTheSameSave) {
+    TempDir dir;
+    const double clock = startClock();
+    const std::string save = makeSave(dir, clock);
+    ASSERT_FALSE(save.empty());
+
+    struct Case {
+        int interval;
+        int rounds;
+    };
+    for (const Case c : {Case{60, 6}, Case{10, 30}}) {
+        SCOPED_TRACE("a round every " + std::to_string(c.interval) + " s");
+        double firstUpdate = 0.0;
+        const Harvest game = playTheGame(save, clock, c.interval, c.rounds, firstUpdate);
+
+        simulate::PlayerModel player;
+        player.name = "honesty";
+        player.sessions = {{0.0, c.interval * c.rounds / 60.0}};
+        player.spray = simulate::PlayerModel::kSpray::kNever;
+        player.pullIntervalSeconds = c.interval;
+        player.spendsYen = false;
+        simulate::Options options;
+        options.days = 1;
+        options.seed = kSeed;
+        options.startEpoch = firstUpdate;
+        options.workDir = dir.file("simulate");
+        options.fromSave = save;
+        simulate::Result simulated;
+        std::string error;
+        ASSERT_TRUE(simulate::runSimulation(simulate::Catalogue(), player, options, simulated, error)) << error;
+
+        EXPECT_GT(game.pulls, 3 * 17);
+        EXPECT_EQ(simulated.totalPulls, game.pulls);
+        EXPECT_EQ(simulated.totalEarned, game.yen);
+        EXPECT_EQ(simulated.pullsByKind, game.pullsByKind);
+    }
+}
