@@ -17,6 +17,9 @@
 #include "database/UserStatusDAO.h"
 #include "database/UserVerifiedTimeDAO.h"
 #include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "native/CommonNativeBridge.h"
 #include "engine/FileUtils.h"
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
@@ -83,7 +86,7 @@ GameManager* GameManager::getInstance() {
 }
 
 GameManager::GameManager() = default;
-GameManager::~GameManager() = default;
+GameManager::~GameManager() { engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
 
 void GameManager::setFirstGameStatus() {
     const long t = now();
@@ -393,7 +396,28 @@ bool GameManager::saveData() {
         for (const auto& [type, id] : written) m_saveFlags[type][id] = true;
         Log::error("save failed; the previous save stays and the changes stay in memory");
     }
+    afterSave(ok);
     return ok;
+}
+
+void GameManager::afterSave(bool saved) {
+    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    if (saved) {
+        m_saveFailureReported = false;
+        scheduler->unschedule(kSaveRetryKey, this);
+        return;
+    }
+    if (!m_saveFailureReported) {
+        m_saveFailureReported = true;
+        NativeExt::CommonNativeBridge::showMsgBox(kSaveFailedMessage, nullptr);
+    }
+    // A full disk or a passing I/O error may clear; the changes wait in memory for the next try.
+    scheduler->scheduleOnce(
+        [this](float) {
+            Log::info("save: trying again");
+            saveData();
+        },
+        this, kSaveRetrySeconds, false, kSaveRetryKey);
 }
 
 void GameManager::setCachedCsbData(const std::string& fileName) {

@@ -375,7 +375,14 @@ public:
     // Writes every flagged row, the status row and the time-verification row in one transaction. On failure
     // nothing of this save reaches the file, the flags of the rows are set again, and false is returned. A flag
     // whose record is not in memory has nothing to write: it is logged and cleared, and the save goes on.
+    // A failed save tells the player once (kSaveFailedMessage; not again until a save has gone through) and is
+    // tried again kSaveRetrySeconds later, and after that until one succeeds.
     bool saveData();
+    static constexpr const char* kSaveFailedMessage =
+        "データを保存できませんでした。端末の空き容量を確かめてください。保存はこのあと自動でやり直します。";
+    static constexpr float kSaveRetrySeconds = 30.0f;
+    static constexpr const char* kSaveRetryKey = "GameManager::saveRetry";
+    bool isSaveFailureReported() const { return m_saveFailureReported; }
 
     // Layout cache: raw bytes of layout files by file name.
     void setCachedCsbData(const std::string& fileName);
@@ -527,6 +534,8 @@ public:
     static void resetForTesting();
 
 private:
+    // Reporting a failed save once and scheduling the retry; clearing both after one that went through.
+    void afterSave(bool saved);
     GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
@@ -619,5 +628,6 @@ private:
     std::vector<float> m_beatIntervals;
     bool m_beatMatching = false;
     std::string m_appVersion;
+    bool m_saveFailureReported = false;
     bool m_hasFinishedInitialization = false;
 };
