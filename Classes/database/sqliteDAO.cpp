@@ -55,7 +55,9 @@ void sqliteDAO::setDatabasePath(const std::string& path) {
 }
 
 sqliteDAO* sqliteDAO::getInstance(kTable table) {
-    static std::map<int, sqliteDAO*> instances;
+    // One access object per table for the whole process, never destroyed: the map is not either, so nothing
+    // tears it down while a late caller (an exit handler) may still ask for a table.
+    static auto& instances = *new std::map<int, sqliteDAO*>;
     auto found = instances.find(table);
     if (found != instances.end()) return found->second;
     const DatabaseSchema::TableDeclaration* declaration = DatabaseSchema::findTable(table);

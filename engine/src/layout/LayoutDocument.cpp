@@ -329,8 +329,29 @@ static std::string_view stripBom(std::string_view bytes) {
     return bytes;
 }
 
+namespace {
+
+std::optional<LayoutDocument> parseChecked(std::string_view bytes, const std::string& fileName,
+                                           std::vector<LayoutIssue>& issues);
+
+}  // namespace
+
 std::optional<LayoutDocument> parseLayoutDocument(std::string_view bytes, const std::string& fileName,
                                                   std::vector<LayoutIssue>& issues) {
+    // The checks look at every value's type before reading it; a shape they do not foresee still must not take the
+    // game down with it, so what the JSON library throws rejects the document like any other fault.
+    try {
+        return parseChecked(bytes, fileName, issues);
+    } catch (const Json::exception& e) {
+        issues.push_back(LayoutIssue{fileName, "", std::string("malformed layout: ") + e.what()});
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<LayoutDocument> parseChecked(std::string_view bytes, const std::string& fileName,
+                                           std::vector<LayoutIssue>& issues) {
     Checker checker{fileName, issues, issues.size(), {}};
     if (bytes.empty()) {
         checker.issue("", "the file is empty");
@@ -346,7 +367,8 @@ std::optional<LayoutDocument> parseLayoutDocument(std::string_view bytes, const 
             checker.issue("", "unknown field \"" + key + "\"");
         }
     }
-    if (json.value("format", std::string()) != kFormatName) {
+    const auto format = json.find("format");
+    if (format == json.end() || !format->is_string() || format->get<std::string>() != kFormatName) {
         checker.issue("", std::string("\"format\" must be \"") + kFormatName + "\"");
     }
     if (!json.contains("version") || json["version"] != 1) checker.issue("", "\"version\" must be 1");
@@ -381,5 +403,7 @@ std::optional<LayoutDocument> parseLayoutDocument(std::string_view bytes, const 
     if (!checker.clean()) return std::nullopt;
     return std::move(checker.document);
 }
+
+}  // namespace
 
 }  // namespace engine::layout

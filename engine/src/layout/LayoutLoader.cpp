@@ -147,7 +147,13 @@ Node* LayoutLoader::createNodeFromData(std::string_view bytes, const std::string
     if (!document) return nullptr;
     layout::BuildContext context;
     context.fileName = fileName;
-    return buildDocument(*document, context);
+    try {
+        return buildDocument(*document, context);
+    } catch (const layout::Json::exception& e) {
+        // The document passed its checks; a value the builder still cannot read fails the layout, not the game.
+        Log::error("LayoutLoader: %s: malformed layout: %s", fileName.c_str(), e.what());
+        return nullptr;
+    }
 }
 
 Node* LayoutLoader::createNodeFromData(const std::vector<uint8_t>& bytes, const std::string& fileName) {

@@ -181,3 +181,14 @@ TEST_F(LayoutLoaderTest, CountersAndTextFieldsComeFromLayoutsToo) {
 }
 
 }  // namespace
+
+// Found by the layout fuzz target: a value of an unexpected JSON type where the checks read a text.
+TEST_F(LayoutLoaderTest, ValuesOfTheWrongJsonTypeRejectTheLayoutInsteadOfThrowing) {
+    for (const char* text : {R"({"format": {}, "version": 1, "root": {"type": "Node"}})",
+                             R"({"format": 7, "version": 1, "root": {"type": "Node"}})",
+                             R"({"format": ["x"], "version": 1, "root": {"type": "Node"}, "timeline": 5})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NO_THROW(EXPECT_EQ(LayoutLoader::createNodeFromData(std::string_view(text), "hostile.csb"), nullptr));
+        EXPECT_NO_THROW(EXPECT_EQ(LayoutLoader::createTimelineFromData(std::string_view(text), "hostile.csb"), nullptr));
+    }
+}
