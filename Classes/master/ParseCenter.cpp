@@ -311,6 +311,10 @@ bool ParseCenter::dataParse(const char* text, int length) {
     } catch (const json::parse_error& e) {
         Log::error("master data: the \"%s\" document is not JSON: syntax error at byte %zu", documentName, e.byte);
         return false;
+    } catch (const json::exception& e) {
+        // A number too large for any JSON number type, found by the fuzzer: the parser throws out_of_range.
+        Log::error("master data: the \"%s\" document is not usable JSON: %s", documentName, e.what());
+        return false;
     }
     if (!root.is_object()) {
         Log::error("master data: the document is not an object");

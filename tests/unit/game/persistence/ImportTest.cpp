@@ -197,6 +197,11 @@ TEST_F(ImportTest, ColumnCountsBeyondAnIntegerAndSyntaxErrorsAreRejectedWithThei
 
     EXPECT_FALSE(ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": 1, \"b\": x}"), kMasterSproutEvent));
     EXPECT_TRUE(logged("the \"sproutEvent\" document is not JSON: syntax error at byte 15"));
+    // Found by the master-document fuzz target: a number no JSON number type holds made the parser throw.
+    EXPECT_FALSE(ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": " + std::string(400, '7') + "}"),
+                                             kMasterSproutEvent));
+    EXPECT_TRUE(logged("the \"sproutEvent\" document is not usable JSON"));
+    expectPreviousDataIntact();
 }
 
 // Numbers reach TEXT columns as "%lf" of their double; whole numbers skip printf and must read the same.
