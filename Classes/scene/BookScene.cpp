@@ -243,29 +243,7 @@ void BookScene::wireHeader() {
     updateCommonHeaderTutorialOpacity();
 }
 
-void BookScene::onMoveScene(int target) {
-    engine::Scene* next = nullptr;
-    switch (target) {
-        case kSceneMain:
-            next = MainScene::createScene();
-            break;
-        case kSceneLabo:
-            next = LaboScene::createScene();
-            break;
-        case kSceneRecord:
-            next = RecordScene::createScene();
-            break;
-        default:
-            break;
-    }
-    if (!next) {
-        engine::Log::warning("BookScene: scene %d is not part of this build; staying in the book", target);
-        cancelMoveScene();
-        showFadeOut([] {});
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next);
-}
+void BookScene::onMoveScene(int target) { replaceSceneWith(target, {kSceneMain, kSceneLabo, kSceneRecord}); }
 
 int BookScene::getSproutStatus(int sproutId) const {
     if (m_gameManager->getLaboratoryGrade() < VDUtil::SproutUtil::getMinLaboratoryGrade(sproutId, -1))

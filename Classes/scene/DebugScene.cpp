@@ -52,13 +52,5 @@ bool DebugScene::init() {
 }
 
 void DebugScene::onMoveScene(int target) {
-    engine::Scene* next = nullptr;
-    if (target == kSceneLabo) next = LaboScene::createScene();
-    if (target == kSceneMain) next = MainScene::createScene();
-    if (!next) {
-        engine::Log::warning("DebugScene: scene %d cannot be opened from here", target);
-        cancelMoveScene();
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next, kTransitionSeconds);
+    replaceSceneWith(target, {kSceneLabo, kSceneMain}, kTransitionSeconds);
 }

@@ -535,28 +535,5 @@ void LaboScene::eventResearchSproutCB() {
 
 void LaboScene::onMoveScene(int target) {
     unschedule(kCashTimer);
-    engine::Scene* next = nullptr;
-    switch (target) {
-        case kSceneMain:
-            next = MainScene::createScene();
-            break;
-        case kSceneDebug:
-            next = DebugScene::createScene();
-            break;
-        case kSceneRecord:
-            next = RecordScene::createScene();
-            break;
-        case kSceneBook:
-            next = BookScene::createScene();
-            break;
-        default:
-            break;
-    }
-    if (!next) {
-        engine::Log::warning("LaboScene: scene %d is not part of this build; staying in the laboratory", target);
-        cancelMoveScene();
-        showFadeOut([] {});
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next);
+    replaceSceneWith(target, {kSceneMain, kSceneDebug, kSceneRecord, kSceneBook});
 }

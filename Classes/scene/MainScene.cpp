@@ -544,30 +544,5 @@ void MainScene::updateMoneyCounter() {
 void MainScene::onMoveScene(int target) {
     m_gameManager->setLastUpdateTime(static_cast<long>(VDUtil::TimeUtil::getNow()));
     if (m_sceneClock > MasterValues::parameter("mainSceneSaveDataTime")) m_gameManager->saveData();
-
-    engine::Scene* next = nullptr;
-    switch (target) {
-        case kSceneLabo:
-            next = LaboScene::createScene();
-            break;
-        case kSceneRanking:
-            next = RankingScene::createScene();
-            break;
-        case kSceneRecord:
-            next = RecordScene::createScene();
-            break;
-        case kSceneBook:
-            next = BookScene::createScene();
-            break;
-        // The ranking screen joins here once it is built.
-        default:
-            break;
-    }
-    if (!next) {
-        engine::Log::warning("MainScene: scene %d is not part of this build; staying on the field", target);
-        cancelMoveScene();
-        showFadeOut([] {});
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next);
+    replaceSceneWith(target, {kSceneLabo, kSceneRanking, kSceneRecord, kSceneBook});
 }

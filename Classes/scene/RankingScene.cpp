@@ -240,13 +240,4 @@ void RankingScene::pushName() {
     });
 }
 
-void RankingScene::onMoveScene(int target) {
-    engine::Scene* next = target == kSceneMain ? MainScene::createScene() : nullptr;
-    if (!next) {
-        engine::Log::warning("RankingScene: scene %d is not a way out of the ranking screen", target);
-        cancelMoveScene();
-        showFadeOut([] {});
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next);
-}
+void RankingScene::onMoveScene(int target) { replaceSceneWith(target, {kSceneMain}); }

@@ -518,26 +518,4 @@ void RecordScene::updateLaboInfo() {
     setChildVisible(m_statsPanel, "//btn_right", grade < m_gameManager->getLaboratoryGrade());
 }
 
-void RecordScene::onMoveScene(int target) {
-    engine::Scene* next = nullptr;
-    switch (target) {
-        case kSceneMain:
-            next = MainScene::createScene();
-            break;
-        case kSceneLabo:
-            next = LaboScene::createScene();
-            break;
-        case kSceneBook:
-            next = BookScene::createScene();
-            break;
-        default:
-            break;
-    }
-    if (!next) {
-        engine::Log::warning("RecordScene: scene %d is not part of this build; staying", target);
-        cancelMoveScene();
-        showFadeOut([] {});
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next);
-}
+void RecordScene::onMoveScene(int target) { replaceSceneWith(target, {kSceneMain, kSceneLabo, kSceneBook}); }

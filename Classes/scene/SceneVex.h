@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class GameManager;
@@ -56,6 +57,12 @@ public:
     virtual void onMoveScene(int target) = 0;
     virtual void cancelMoveScene();
     bool getIsMovingScene() const { return m_isMovingScene; }
+    // What an onMoveScene ends with: replaces the running scene by the screen `target` when it is one of the screens
+    // this one leads to (`reachable`); anything else is logged, the move is cancelled and the curtain opens again.
+    // `fadeSeconds` > 0 cross-fades.
+    void replaceSceneWith(int target, std::initializer_list<int> reachable, float fadeSeconds = 0.0f);
+    // A new scene running the screen `target` (a kSceneType); nullptr for none or a type without a screen.
+    static engine::Scene* createScreen(int target);
 
     // Whether the touch of `sender` moved vertically by more than the threshold (a scroll, not a tap).
     bool shouldCancelTap(engine::Ref* sender) const;
