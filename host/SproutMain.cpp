@@ -612,9 +612,11 @@ int runSprout(const std::vector<std::string>& args) {
     if (window) window->getPlacement().save();
     session.quit();
     engine::Log::info("sprout exits with %d", exitCode);
-    // Downloads still under way are cancelled here, on the engine thread, so what their callbacks hold (the
-    // loading scene) goes with the scenes.
+    // Downloads still under way are cancelled here, on the engine thread, and calls still queued for it are
+    // dropped, so what their callbacks hold (the loading scene, a scene waiting for a video's result) goes with the
+    // scenes.
     engine::HttpClient::getInstance()->shutdown();
+    engine::EngineThreadQueue::getInstance().discard();
     director->reset();
     engine::Renderer::setCurrent(nullptr);
     return exitCode;

@@ -11,6 +11,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Ref.h"
 #include "engine/Event.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
@@ -214,12 +215,9 @@ void SceneVex::customEventHandler(engine::EventCustom* event) {
         if (m_videoMuted) restoreVolumesAfterVideo();
     } else if (name == "adstirVideoOnFinished") {
         m_gameManager->setIsVideoPlaying(false);
-        // The scene may be gone by the time the queued call runs; keep it alive until then.
-        retain();
-        engine::Director::getInstance()->runOnEngineThread([this] {
-            noticeVideoResult();
-            release();
-        });
+        // The scene may be gone by the time the queued call runs; the call holds it until it ran or was dropped.
+        engine::Director::getInstance()->runOnEngineThread(
+            [self = engine::RefPtr<SceneVex>(this)] { self->noticeVideoResult(); });
     } else if (name == "adstirVideoOnRewardCanceled") {
         // Stopped early: no reward, but the game's sound comes back as after a watched video.
         m_gameManager->setIsVideoPlaying(false);

@@ -49,6 +49,7 @@ inline void prepareInProcessGame(const TempDir& dir, uint64_t seed, double clock
 // the fixed clock, the database path, the quiet log. Safe to call when the run never started.
 inline void finishInProcessGame() {
     engine::HttpClient::getInstance()->shutdown();
+    engine::EngineThreadQueue::getInstance().discard();
     engine::Director::getInstance()->reset();
     engine::HostBridge::getInstance().unregisterAll();
     engine::WallClock::useSystem();

@@ -20,6 +20,9 @@ public:
     // Engine thread: runs every task posted before the call; tasks posted while draining wait for the next drain.
     // Returns how many ran.
     std::size_t drain();
+    // Engine thread, at quit: drops every waiting task without running it, here, so that what the tasks hold (a
+    // scene kept for a queued call) goes with the scenes. Returns how many were dropped.
+    std::size_t discard();
     std::size_t pending() const;
 
     // The thread that drains. Set by the application at start (and by tests); defaults to the first drainer.

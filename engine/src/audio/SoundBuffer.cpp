@@ -17,7 +17,14 @@ double mixerBytesPerSecond() {
 }
 
 std::unique_ptr<SoundBuffer> SoundBuffer::load(const std::string& fullPath) {
-    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    // The stream is ours to close: SDL_mixer's own closing (Mix_LoadWAV) leaks it when the file is empty.
+    SDL_RWops* stream = SDL_RWFromFile(fullPath.c_str(), "rb");
+    if (!stream) {
+        Log::warning("AudioEngine: cannot open \"%s\": %s", fullPath.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+    SDL_RWclose(stream);
     if (!chunk) {
         Log::warning("AudioEngine: cannot decode \"%s\": %s", fullPath.c_str(), Mix_GetError());
         return nullptr;

@@ -23,6 +23,15 @@ std::size_t EngineThreadQueue::drain() {
     return tasks.size();
 }
 
+std::size_t EngineThreadQueue::discard() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        tasks.swap(m_tasks);
+    }
+    return tasks.size();
+}
+
 std::size_t EngineThreadQueue::pending() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_tasks.size();
