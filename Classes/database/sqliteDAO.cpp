@@ -124,7 +124,11 @@ bool sqliteDAO::existTable(sqlite3* db) {
     return exists;
 }
 
-int sqliteDAO::createTable() {
+int sqliteDAO::createTable() { return createTable(false); }
+
+int sqliteDAO::createDroppedTable() { return createTable(true); }
+
+int sqliteDAO::createTable(bool knownAbsent) {
     ConnectionLease lease(m_dbPath);
     if (!lease.ok()) {
         Log::error("データベース作成失敗");
@@ -132,7 +136,7 @@ int sqliteDAO::createTable() {
     }
     if (!hasSafeDeclaration()) return SQLITE_MISUSE;
     sqlite3* db = lease.get();
-    if (!existTable(db)) {
+    if (knownAbsent || !existTable(db)) {
         std::string sql = "CREATE TABLE " + m_tableName + " ( " + m_columnNames[0] + " " + m_columnTypes[0] + " ";
         for (std::size_t i = 1; i < m_columnNames.size(); ++i)
             sql += ", " + m_columnNames[i] + " " + m_columnTypes[i] + " ";

@@ -51,6 +51,9 @@ public:
     bool existTable(sqlite3* db);
     // Creates the table, or adds missing trailing columns. 0 when done, else the SQLite result code.
     int createTable();
+    // The table made anew right after dropTable() succeeded on the same transaction: the look-up whether it
+    // exists, which createTable() makes, is known to say no.
+    int createDroppedTable();
     // Adds the declared columns missing at the end of an existing table; false when none was missing.
     bool isLackingForColumns(sqlite3* db);
     // 0 when dropped or absent; the SQLite code on failure; 1 when no connection.
@@ -69,6 +72,7 @@ protected:
     void setTableDeclaration(const std::string& name, std::vector<std::string> names, std::vector<std::string> types);
 
 private:
+    int createTable(bool knownAbsent);
     // Whether the table name, the column names and definitions may go into SQL text; logs the offender.
     bool hasSafeDeclaration() const;
 

@@ -21,7 +21,7 @@ public:
         if (!dao || structure == parsed.end()) return false;
         dao->initParam(table, structure->second);
         if (dao->dropTable() != 0) return false;
-        if (dao->createTable() != 0) return false;
+        if (dao->createDroppedTable() != 0) return false;
         static const TextRows kNoRows;
         return dao->insertParseData(detail == parsed.end() ? kNoRows : detail->second) == 0;
     }
