@@ -104,7 +104,10 @@ std::vector<AdService::HouseAd> AdService::parseHouseAds(const std::string& json
     }
     if (ads.empty()) {
         Log::error("ads: %s has no house ad; the banner shows the game's own line", source.c_str());
-        ads.push_back({"もやし研究所", "今日ももやしを育てよう"});
+        HouseAd own;
+        own.title = "もやし研究所";
+        own.text = "今日ももやしを育てよう";
+        ads.push_back(std::move(own));
     }
     return ads;
 }

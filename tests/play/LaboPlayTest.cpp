@@ -118,7 +118,9 @@ TEST_F(LaboPlay, EachFoundKindShowsItsRankPriceAndWhyItCannotBeResearchedTwoToAR
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isEnabled(), c.text == nullptr);
         EXPECT_EQ(shown(cell, "text_select"), c.text != nullptr);
-        if (c.text) EXPECT_EQ(textOf(cell, "text_select"), c.text);
+        if (c.text) {
+            EXPECT_EQ(textOf(cell, "text_select"), c.text);
+        }
         engine::Node* stars = cell->getChildByName("node_rank");
         for (int i = 0; i < 5; ++i) EXPECT_EQ(shown(stars, "rank_" + std::to_string(i)), i < c.stars) << i;
         EXPECT_EQ(textOf(cell, "text_get"), "+" + VDUtil::StringUtil::commaFormat(VDUtil::SproutUtil::getPrice(c.sproutId)));

@@ -101,7 +101,7 @@ TEST(SproutPicturesTest, EveryKindHasFlatBookSilhouettesOfTheCardsSize) {
     const std::vector<int> ids = catalogueIds();
     ASSERT_GE(ids.size(), 70u);
     for (int id : ids) {
-        char n[8];
+        char n[16];
         std::snprintf(n, sizeof n, "%03d", id - 1);
         SCOPED_TRACE(id);
         engine::Image notFound, locked;
