@@ -51,6 +51,11 @@ DesktopHost::DesktopHost(Config config)
       m_ads(m_config.writableDir + "ads.jsonl", m_config.houseAdsPath.empty()
                                                     ? InstallLayout::current().resourcesDir + "houseAds/house_ads.json"
                                                     : m_config.houseAdsPath) {
+    // Before the downloads: a service task may send a request.
+    m_answerSource = engine::EngineThreadQueue::getInstance().addAnswerSource("host services", [this](double) {
+        m_thread.waitIdle();
+        return true;
+    });
     if (!m_config.rankingUrl.empty()) {
         m_remoteRanking = std::make_unique<RemoteRankingService>(
             RemoteRankingService::Config{m_config.rankingUrl, m_config.writableDir},
@@ -62,7 +67,10 @@ DesktopHost::DesktopHost(Config config)
     }
 }
 
-DesktopHost::~DesktopHost() { unregisterAll(); }
+DesktopHost::~DesktopHost() {
+    engine::EngineThreadQueue::getInstance().removeAnswerSource(m_answerSource);
+    unregisterAll();
+}
 
 void DesktopHost::finishNetworkWork(double seconds) {
     if (!m_remoteRanking) return;

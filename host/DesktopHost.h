@@ -6,7 +6,8 @@
 // callbacks (NativeCallbacks), from the service thread.
 //
 // Created and used on the engine thread; the destructor unregisters what it registered and joins the service
-// thread. The frame loop calls advance(dt) and then waitIdle() each frame.
+// thread. The frame loop calls advance(dt) each frame. The service thread is an answer source of the engine's
+// queue for as long as the host lives: a headless frame waits until what is due on it has been answered.
 #pragma once
 
 #include "AdService.h"
@@ -80,6 +81,7 @@ public:
 private:
     Config m_config;
     ServiceThread m_thread;
+    uint64_t m_answerSource = 0;
     Browser m_browser;
     MessageBoxHost m_messageBox;
     TextFieldHost m_textField;

@@ -55,9 +55,6 @@ constexpr const char* kInstanceLockFile = "sprout.lock";
 
 std::atomic<bool> g_stopSignal{false};
 
-// Longer than any request's own time limit (the client's default is 30 s).
-constexpr double kMaxTransferWait = 120.0;
-
 void onStopSignal(int) { g_stopSignal.store(true); }
 
 void installSignalHandlers() {
@@ -131,9 +128,7 @@ public:
             std::this_thread::sleep_until(m_nextFrame);
             m_nextFrame += interval;
         }
-        // What a script command asked between frames (a foreground's clock check, say) is settled before the
-        // frame drains the queue, as what a frame asks is settled before the next one.
-        settle();
+        // Headless, the frame itself first waits for what the host's services and the downloads were asked.
         m_app.stepFrame();
         double dt = m_options.frameDelta;
         if (!m_view.isHeadless() && !m_paced) {
@@ -143,16 +138,9 @@ public:
             m_lastFrame = now;
         }
         m_desktop.advance(dt);
-        settle();
-    }
-    // What the game asked of the host is answered, and (headless) every download has finished, before the next
-    // frame drains the queue. Headless frames take no time of their own: a download lands on the frame after the
-    // one that asked for it, whatever the machine's speed, so a script gives the same game everywhere. The
-    // requests' timeouts bound the wait.
-    void settle() {
-        m_desktop.waitIdle();
-        if (m_view.isHeadless() && !engine::HttpClient::getInstance()->waitForTransfers(kMaxTransferWait))
-            engine::Log::warning("a download is still under way after %.0f s; the frames go on", kMaxTransferWait);
+        // In a window the host's services answer what the frame asked before the next one, as they always have;
+        // downloads land when they come.
+        if (!m_view.isHeadless()) m_desktop.waitIdle();
     }
     double getFrameDelta() const override { return m_options.frameDelta; }
 

@@ -40,6 +40,8 @@ TEST(LoadingInProcess, AQuitDuringADownloadLetsTheLoadingSceneGo) {
     GameApplication::setMasterUrl(server.baseUrl());
     GameApplication app;
     app.setFixedDelta(1.0f / 30.0f);
+    // The frame must run while the download is still under way, not wait for its answer.
+    app.setWaitsForAnswers(false);
     ASSERT_TRUE(app.launch());
     app.stepFrame();
     ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));

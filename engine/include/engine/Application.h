@@ -6,8 +6,12 @@
 //
 // The loop, one frame per turn:
 //   the wait for the frame (a window only; see below), the frame callback (scripted play injects input here),
-//   view->pollEvents() (input is dispatched now), Director::mainLoop(dt), and the end check (quit(), the view's
-//   close request, the frame limit). Input is read after the wait, so what arrives meanwhile shows in this frame.
+//   view->pollEvents() (input is dispatched now), the wait for answers (headless only), Director::mainLoop(dt),
+//   and the end check (quit(), the view's close request, the frame limit). Input is read after the wait, so what
+//   arrives meanwhile shows in this frame.
+// The wait for answers: a headless frame (no view, or a headless one) first lets every answer source of the
+// engine's queue post what was asked of it (EngineThreadQueue::settleAnswers), so a download or a host service's
+// answer lands on the frame after the one that asked, whatever the machine's speed. A window's frame never waits.
 // The delta: with a fixed delta set, or with no view or a headless view, every frame is exactly that long
 // (the animation interval unless set) and the loop never sleeps. In a window the loop waits on the frame clock
 // until the next frame is due at the animation interval and hands over the measured time (at most 0.25 s, so a
@@ -83,6 +87,10 @@ public:
     void setFrameClock(FrameClock* clock);
     // run() ends after this many frames (0: no limit).
     void setFrameLimit(uint64_t frames) { m_frameLimit = frames; }
+    // Headless frames wait for answers (on by default). Off for a run that must see work still under way, as a
+    // quit in the middle of a download.
+    void setWaitsForAnswers(bool waits) { m_waitsForAnswers = waits; }
+    bool getWaitsForAnswers() const { return m_waitsForAnswers; }
     // Runs at the start of every frame, before input is polled.
     void setFrameCallback(std::function<void()> callback) { m_frameCallback = std::move(callback); }
 
@@ -113,6 +121,7 @@ private:
     SteadyFrameClock m_steadyClock;
     uint64_t m_frameLimit = 0;
     std::function<void()> m_frameCallback;
+    bool m_waitsForAnswers = true;
     bool m_quitRequested = false;
     bool m_inBackground = false;
     uint64_t m_frames = 0;

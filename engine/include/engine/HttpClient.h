@@ -97,9 +97,10 @@ public:
     // Requests whose callbacks have not run yet (queued, in flight, or waiting on the engine thread).
     std::size_t getPendingCount() const;
     // Blocks until no request is left queued or on the worker (each finished one waits on the engine thread for
-    // its callback, or was cancelled), at most `maxSeconds`; true when none is left. Headless play calls it between
-    // frames, so that a response lands on the same frame however fast the frames run; the requests' own timeouts
-    // bound the wait. Any thread but the worker's.
+    // its callback, or was cancelled), at most `maxSeconds`; true when none is left. The client is an answer
+    // source of the engine's queue: headless frames settle it before they drain, so that a response lands on the
+    // same frame however fast the frames run; the requests' own timeouts bound the wait. Any thread but the
+    // worker's.
     bool waitForTransfers(double maxSeconds);
 
     struct Job;    // one request on its way
@@ -111,6 +112,7 @@ private:
     std::shared_ptr<State> m_state;
     std::mutex m_workerMutex;  // serialises starting and joining the worker
     std::thread m_worker;
+    uint64_t m_answerSource = 0;
 };
 
 }  // namespace engine

@@ -16,6 +16,8 @@ namespace {
 Application* g_instance = nullptr;
 // A window that stalled (dragged, suspended) must not fast-forward the game by the whole stall.
 constexpr double kMaxMeasuredDelta = 0.25;
+// Longer than any request's own time limit (the HTTP client's default is 30 s).
+constexpr double kMaxAnswerWait = 120.0;
 }  // namespace
 
 double SteadyFrameClock::now() {
@@ -98,6 +100,10 @@ bool Application::stepFrame() {
     if (m_frameCallback) m_frameCallback();
     if (m_view) m_view->pollEvents();
     if (shouldEnd()) return false;
+    // Everything asked of other threads so far (by the frames before, by the input just handled, by whatever the
+    // host did between frames) is answered before this frame drains the queue.
+    if (m_waitsForAnswers && (!m_view || m_view->isHeadless()))
+        EngineThreadQueue::getInstance().settleAnswers(kMaxAnswerWait);
     Director::getInstance()->mainLoop(dt);
     ++m_frames;
     return !shouldEnd();

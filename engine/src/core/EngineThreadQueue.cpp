@@ -1,5 +1,9 @@
 #include "engine/EngineThreadQueue.h"
 
+#include "engine/Log.h"
+
+#include <algorithm>
+
 namespace engine {
 
 EngineThreadQueue& EngineThreadQueue::getInstance() {
@@ -45,6 +49,34 @@ void EngineThreadQueue::setEngineThread(std::thread::id id) {
 bool EngineThreadQueue::isEngineThread() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_engineThread == std::this_thread::get_id();
+}
+
+uint64_t EngineThreadQueue::addAnswerSource(std::string name, Settle settle, int order) {
+    std::lock_guard<std::mutex> lock(m_sourcesMutex);
+    const uint64_t id = m_nextSourceId++;
+    Source source{id, std::move(name), std::move(settle), order};
+    // Kept sorted: by order, then by registration.
+    const auto at = std::upper_bound(m_sources.begin(), m_sources.end(), order,
+                                     [](int o, const Source& s) { return o < s.order; });
+    m_sources.insert(at, std::move(source));
+    return id;
+}
+
+void EngineThreadQueue::removeAnswerSource(uint64_t id) {
+    std::lock_guard<std::mutex> lock(m_sourcesMutex);
+    std::erase_if(m_sources, [id](const Source& s) { return s.id == id; });
+}
+
+bool EngineThreadQueue::settleAnswers(double maxSeconds) {
+    std::lock_guard<std::mutex> lock(m_sourcesMutex);
+    bool settled = true;
+    for (const Source& source : m_sources) {
+        if (!source.settle || source.settle(maxSeconds)) continue;
+        Log::warning("%s: answers still on their way after %.0f s; the frame goes on without them", source.name.c_str(),
+                     maxSeconds);
+        settled = false;
+    }
+    return settled;
 }
 
 }  // namespace engine

@@ -288,11 +288,17 @@ HttpClient* HttpClient::getInstance() {
 
 HttpClient::HttpClient() : m_state(std::make_shared<State>()) {
     initCurlOnce();
-    // Completions are posted to the queue; make sure it outlives this client at exit.
-    EngineThreadQueue::getInstance();
+    // Completions are posted to the queue (made first, so it outlives this client at exit). Headless frames wait
+    // for every transfer; they come last, as other sources' work may send a request.
+    m_answerSource = EngineThreadQueue::getInstance().addAnswerSource(
+        "downloads", [this](double maxSeconds) { return waitForTransfers(maxSeconds); },
+        EngineThreadQueue::kSettleLast);
 }
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    EngineThreadQueue::getInstance().removeAnswerSource(m_answerSource);
+    shutdown();
+}
 
 uint64_t HttpClient::get(const std::string& url, Callback callback) {
     HttpRequest request;
