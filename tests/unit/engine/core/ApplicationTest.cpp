@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "engine/Application.h"
+#include "engine/EngineThreadQueue.h"
 #include "engine/Log.h"
 #include "engine/View.h"
 
@@ -167,3 +168,57 @@ TEST_F(ApplicationTest, CloseRequestEndsTheLoop) {
 }
 
 }  // namespace
+
+// Outside work asked in one frame is answered in the next: a headless frame settles the queue's answer sources (a
+// host's services first, the downloads they may start last) before it drains. A window's frame, or a loop told not
+// to wait, never settles.
+TEST_F(ApplicationTest, HeadlessFramesSettleTheAnswerSourcesBeforeTheyDrain) {
+    auto& queue = EngineThreadQueue::getInstance();
+    std::vector<std::string> settled;
+    bool asked = false;
+    int64_t answeredInFrame = -1;
+    TestApplication app;
+    ASSERT_TRUE(app.launch());
+    // Each source stands for a thread that answers while the frame waits for it.
+    const uint64_t downloads = queue.addAnswerSource("downloads", [&](double) {
+        settled.push_back("downloads");
+        if (asked) queue.post([&] { answeredInFrame = static_cast<int64_t>(app.getFrameCount()); });
+        asked = false;
+        return true;
+    }, EngineThreadQueue::kSettleLast);
+    const uint64_t host = queue.addAnswerSource("host", [&](double) {
+        settled.push_back("host");
+        return true;
+    });
+
+    struct Case {
+        const char* name;
+        bool window;
+        bool waits;
+    };
+    for (const Case& c : {Case{"headless", false, true}, Case{"window", true, true}, Case{"told not to", false, false}}) {
+        SCOPED_TRACE(c.name);
+        settled.clear();
+        answeredInFrame = -1;
+        HeadlessView headless;
+        FakeWindowView window;
+        FakeClock clock;
+        app.setFrameClock(&clock);
+        app.setView(c.window ? static_cast<View*>(&window) : &headless);
+        app.setWaitsForAnswers(c.waits);
+        const auto before = static_cast<int64_t>(app.getFrameCount());
+        asked = true;
+        app.stepFrame();
+        if (c.window || !c.waits) {
+            EXPECT_TRUE(settled.empty());
+            EXPECT_EQ(answeredInFrame, -1);
+            asked = false;
+        } else {
+            EXPECT_EQ(settled, (std::vector<std::string>{"host", "downloads"}));
+            EXPECT_EQ(answeredInFrame, before) << "the answer ran in the frame that waited for it";
+        }
+    }
+    queue.removeAnswerSource(host);
+    queue.removeAnswerSource(downloads);
+    app.setView(nullptr);
+}
