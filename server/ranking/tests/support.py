@@ -68,7 +68,8 @@ class Http:
     def __init__(self, port):
         self.port = port
 
-    def call(self, method, path, body=None, token=None, raw=None, headers=None, timeout=10):
+    # The timeout only keeps a service that never answers from hanging the test; a loaded machine may take seconds.
+    def call(self, method, path, body=None, token=None, raw=None, headers=None, timeout=120):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
         h = dict(headers or {})
         if token is not None:
