@@ -25,6 +25,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/HostBridge.h"
 #include "engine/Label.h"
+#include "engine/Ref.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Slider.h"
@@ -315,6 +316,8 @@ TEST_F(LaboPlay, TheSettingsTakeEffectAtOnceAndTheMoreAppsLinksOpenTheirWords) {
     MainScene* field = running<MainScene>();
     PopupSetting* setting = PopupSetting::create();
     ASSERT_NE(setting, nullptr);
+    // Held by the test too: closing removes the popup, and the checks after it still look at it.
+    engine::RefPtr<PopupSetting> held(setting);
     field->addChild(setting, 900);
     setting->show();
     seconds(1.0f);
@@ -335,7 +338,7 @@ TEST_F(LaboPlay, TheSettingsTakeEffectAtOnceAndTheMoreAppsLinksOpenTheirWords) {
     seconds(0.6f);
     ASSERT_TRUE(tap(setting->getButton(PopupSetting::kButtonClose)));
     seconds(1.0f);
-    EXPECT_EQ(setting->getReferenceCount() > 0, true);
+    EXPECT_EQ(setting->getParent(), nullptr) << "closing removes the popup";
     EXPECT_EQ(gm->getSeVolume(), 50) << "kept after closing, saved with the next save";
 
     std::vector<std::string> opened;
