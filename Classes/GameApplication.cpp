@@ -6,6 +6,7 @@
 
 #include "Manager/GameManager.h"
 #include "ad/AMoAd.h"
+#include "ad/HouseWall.h"
 #include "ad/IMobile.h"
 #include "database/DatabaseSetup.h"
 #include "master/LoadingScene.h"
@@ -43,6 +44,10 @@ void GameApplication::setMasterUrl(const std::string& url) { masterUrl() = url.e
 const std::string& GameApplication::getMasterUrl() { return masterUrl(); }
 
 void GameApplication::setNativeAdUrl(const std::string& url) { InfeedAdNode::setServiceUrl(url); }
+
+void GameApplication::setWallUrl(const std::string& url) {
+    Vendelo::HouseWall::setWallUrl(url.empty() ? SPROUT_AD_WALL_URL : url);
+}
 
 void GameApplication::initContextAttributes() {
     engine::ContextAttributes attributes;

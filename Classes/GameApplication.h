@@ -52,6 +52,8 @@ public:
     static const std::string& getMasterUrl();
     // The native-ad service's base address; empty restores the build setting.
     static void setNativeAdUrl(const std::string& url);
+    // The ad wall's folder address (empty: the build setting).
+    static void setWallUrl(const std::string& url);
 
     static constexpr const char* kForegroundEvent = "EVENT_COME_TO_FOREGROUND_MAIN";
     static constexpr float kDesignWidth = 750.0f;

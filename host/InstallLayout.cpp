@@ -52,4 +52,9 @@ std::string defaultMasterUrl() {
     return "file://" + dir;
 }
 
+std::string defaultWallUrl() {
+    if (!SPROUT_AD_WALL_URL_IS_SHIPPED) return SPROUT_AD_WALL_URL;
+    return "file://" + InstallLayout::current().resourcesDir + "houseWall/wall/";
+}
+
 }  // namespace host

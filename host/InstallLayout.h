@@ -23,5 +23,8 @@ struct InstallLayout {
 // The master-data address a run uses when --master-url is not given: the build setting when one was set,
 // otherwise file:// of the published documents of this layout.
 std::string defaultMasterUrl();
+// The ad wall's address when --wall-url is not given: the build setting when one was set, otherwise file:// of
+// the wall folder shipped in this layout's Resources.
+std::string defaultWallUrl();
 
 }  // namespace host

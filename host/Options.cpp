@@ -71,6 +71,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
     o.dataDir = Options::defaultDataDir();
     o.masterUrl = defaultMasterUrl();
     o.rankingUrl = SPROUT_RANKING_URL;
+    o.wallUrl = defaultWallUrl();
     auto fail = [](std::string message) { return OptionsResult{false, std::move(message)}; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -95,6 +96,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
             o.dataDir = withSlash(v);
+        } else if (a == "--wall-url") {
+            if (!value(v) || v.empty()) return fail("--wall-url needs an address");
+            o.wallUrl = v;
         } else if (a == "--master-url") {
             if (!value(v) || v.empty()) return fail("--master-url needs an address");
             o.masterUrl = v;
@@ -156,6 +160,8 @@ std::string helpText() {
          ")\n";
     t += "  --native-ad-url URL native-ad service address (default: " + displayAddress(SPROUT_NATIVE_AD_URL) +
          ",\n                      where the game's own house ads are served on 127.0.0.1)\n";
+    t += "  --wall-url URL      the ad wall's folder address, ending in /wall/ (default: " +
+         displayAddress(defaultWallUrl()) + ")\n";
     t += "  --headless          no window and no sound device; frames run as fast as they can\n";
     t += "                      with the fixed frame delta (default: off, play in a window); a frame\n";
     t += "                      is drawn only when a screenshot or the game's own capture needs it\n";

@@ -13,6 +13,7 @@ struct Options {
     std::string dataDir;       // the writable directory; ends with '/'
     std::string masterUrl;     // the master-data base address
     std::string nativeAdUrl;   // empty: the build's native-ad address (served by the host when it is loopback)
+    std::string wallUrl;       // the ad wall's folder address
     std::string scriptPath;    // empty: no play script
     std::string photosDir;     // empty: "photos/" in the data directory
     std::string rankingUrl;    // the ranking service for many players; empty: the local file service

@@ -8,6 +8,7 @@
 #include "PlayScript.h"
 #include "SceneInspector.h"
 #include "ScriptRunner.h"
+#include "WebKitWebView.h"
 #include "WindowView.h"
 
 #include "GameApplication.h"
@@ -468,6 +469,7 @@ int runSprout(const std::vector<std::string>& args) {
     engine::Log::info("assets in %s", InstallLayout::current().resourcesDir.c_str());
     files->setWritablePath(options.dataDir);
     GameApplication::setMasterUrl(options.masterUrl);
+    GameApplication::setWallUrl(options.wallUrl);
 
     auto* director = engine::Director::getInstance();
     // Declared before the desktop host, so the message box and text field it draws into outlive it.
@@ -524,6 +526,8 @@ int runSprout(const std::vector<std::string>& args) {
         view = window.get();
         inputView = &window->getSdlView();
         chooseWindowSound();
+        // Web pages (the ad wall) show through WebKitGTK in a window; headless keeps the engine's recording view.
+        WebKitRuntime::installBackend();
     }
 
     DesktopHost::Config config;

@@ -1,5 +1,7 @@
 #include "WindowView.h"
 
+#include "WebKitWebView.h"
+
 #include "HostOverlay.h"
 
 #include "engine/Director.h"
@@ -120,6 +122,8 @@ float WindowView::pixelRatio() const {
 }
 
 void WindowView::pollEvents() {
+    // WebKit's work (page loads, snapshots, its reports to the web views) runs here, on the engine thread.
+    WebKitRuntime::pump();
     if (!m_inner->getWindow()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleSdlEvent(event);

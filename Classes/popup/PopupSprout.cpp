@@ -52,10 +52,11 @@ bool PopupSprout::init() {
 
     engine::Node* ui = uiNode();
     addBtnDefaultInfo(kButtonShare, ui, "//btn_share");
-    if (ButtonVex* share = getButtonVex(kButtonShare)) share->setPushSE("se_camera");
     registerBtnFuncEnded(kButtonShare, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
         pushShare(sender, type);
     });
+    // After registering, which gives every button the default sound.
+    if (ButtonVex* share = getButtonVex(kButtonShare)) share->setPushSE("se_camera");
     addBtnDefaultInfo(kButtonClose, ui, "//btn_close");
     registerBtnFuncEnded(kButtonClose, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
         pushClose(sender, type);

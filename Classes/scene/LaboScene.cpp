@@ -1,5 +1,6 @@
 #include "scene/LaboScene.h"
 #include "scene/BookScene.h"
+#include "ad/HouseWall.h"
 #include "scene/MainScene.h"
 #include "scene/RecordScene.h"
 #include "scene/MainSceneNodes.h"
@@ -220,8 +221,13 @@ void LaboScene::buildLaboList() {
         registerBtnFuncEnded(kButtonMore, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
             if (m_moreSproutPopup) m_moreSproutPopup->show();
         });
-        // The ad wall has no page in this build yet; its button is not offered.
-        setChildVisible(other, "btn_wall", false);
+        // The ad wall slides up over the laboratory; it is made once, hidden, as a child of the scene.
+        if (!m_houseWall) m_houseWall = Vendelo::HouseWall::create(this, Vendelo::HouseWall::kCategoryHouchi);
+        setChildVisible(other, "btn_wall", m_houseWall != nullptr);
+        addBtnDefaultInfo(kButtonWall, other, "btn_wall");
+        registerBtnFuncEnded(kButtonWall, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+            if (m_houseWall) m_houseWall->show();
+        });
         m_laboList->pushBackCustomItem(listItem(other));
     }
 

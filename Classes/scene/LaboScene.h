@@ -22,6 +22,10 @@
 class PopupLaboSprout;
 class PopupMoreSprout;
 
+namespace Vendelo {
+class HouseWall;
+}
+
 namespace engine {
 namespace ui {
 class ListView;
@@ -74,6 +78,7 @@ public:
     engine::ui::Widget* getArrowButton() const { return m_arrowButton; }
     PopupLaboSprout* getLaboSproutPopup() const { return m_laboSproutPopup; }
     PopupMoreSprout* getMoreSproutPopup() const { return m_moreSproutPopup; }
+    Vendelo::HouseWall* getHouseWall() const { return m_houseWall; }
     uint64_t getDisplayedCash() const { return m_displayedCash; }
     uint64_t getCashStep() const { return m_cashStep; }
     float getCashStepFraction() const { return m_cashStepFraction; }
@@ -102,6 +107,7 @@ private:
     uint64_t m_displayedCash = 0;
     PopupLaboSprout* m_laboSproutPopup = nullptr;
     PopupMoreSprout* m_moreSproutPopup = nullptr;
+    Vendelo::HouseWall* m_houseWall = nullptr;
     kState m_state = kStateLabo;
     // A grade purchase is under way: its button takes no second press, the tab stays, the scene leaves after it.
     bool m_isUpgrading = false;

@@ -263,9 +263,8 @@ void MainScene::wireHeader() {
     if (engine::Node* medal = m_commonHeader->getChildByName("medal")) {
         if (auto* button = medal->getChildByName<engine::ui::Widget>("btn_medal")) button->setTouchEnabled(false);
         // The toast leads to the record book.
-        constexpr int kMedalButton = 101;
-        addBtnDefaultInfo(kMedalButton, medal, "btn_medal");
-        registerBtnFuncEnded(kMedalButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+        addBtnDefaultInfo(kButtonMedal, medal, "btn_medal");
+        registerBtnFuncEnded(kButtonMedal, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
             if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
             if (m_isMovingScene || !isSceneAvailable(kSceneRecord)) return;
             if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
@@ -330,10 +329,10 @@ void MainScene::wireFooter() {
     if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
     if (engine::Node* balloon = m_footer->getChildByName("recovery_balloon")) balloon->setVisible(false);
 
-    constexpr int kCameraButton = 101;
-    addBtnDefaultInfo(kCameraButton, m_footer, "btn_camera");
-    if (ButtonVex* camera = getButtonVex(kCameraButton)) camera->setPushSE("se_camera");
-    registerBtnFuncEnded(kCameraButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { pushCamera(); });
+    addBtnDefaultInfo(kButtonCamera, m_footer, "btn_camera");
+    registerBtnFuncEnded(kButtonCamera, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { pushCamera(); });
+    // After registering, which gives every button the default sound.
+    if (ButtonVex* camera = getButtonVex(kButtonCamera)) camera->setPushSE("se_camera");
 
     if (auto* spray = footerButton("btn_spray")) {
         // The spray acts on the press itself (and tidies up on release), not on release as other buttons do.
@@ -341,10 +340,9 @@ void MainScene::wireFooter() {
             fireSpray(sender, type);
         });
     }
-    constexpr int kSupplyButton = 100;
-    addBtnDefaultInfo(kSupplyButton, m_footer, "btn_supply");
+    addBtnDefaultInfo(kButtonSupply, m_footer, "btn_supply");
     // The button's own press plays "se_button".
-    registerBtnFuncEnded(kSupplyButton, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
+    registerBtnFuncEnded(kButtonSupply, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
 }
 
 void MainScene::updateMoistGauge() {

@@ -77,6 +77,9 @@ public:
     static constexpr int kFeverBackgroundTag = 0;
     static constexpr int kFeverCharaTag = 1;
     enum kMoistChangeType { kMoistUp = 0, kMoistDown = 1 };
+    // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
+    // table, so no two buttons share a key and replace each other's handler.
+    enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102 };
     static constexpr float kDesignHeight = 1334.0f;
     static constexpr int kMoneyAnimationFrames = 10;
     static constexpr float kMedalPopupWait = 0.1f;

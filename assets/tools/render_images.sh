@@ -42,6 +42,10 @@ while IFS= read -r -d '' svg; do
   render "$svg" "$out/${rel%.svg}.png"
 done < <(find "$src" -name '*.svg' ! -name '*.template.svg' -print0)
 
+# ---- the ad wall's header is a photo-like strip, named as a JPEG ----
+convert "$out/wall/wall_header.png" -background white -flatten -quality 90 "$out/wall_header.jpg"
+rm "$out/wall/wall_header.png"
+
 # ---- hole rims by moisture level (5 is the fever rim) ----
 rims=("#b98352" "#c08a57" "#a8774a" "#8f6640" "#7d5a3a" "#ffc94d")
 holes=("#9a6a3f" "#94643a" "#7d5433" "#6a4630" "#5a3c2a" "#ff9a3c")

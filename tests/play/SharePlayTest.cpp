@@ -123,6 +123,11 @@ TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyF
     PopupShare* popup = scene->getSharePopup();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(fever(), Fever::kFeverNone);
+    // The camera button's press is the field's own, under a key no other button takes.
+    engine::ui::Widget* camera = scene->getButton(MainScene::kButtonCamera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getName(), "btn_camera");
+    EXPECT_EQ(scene->getButtonVex(MainScene::kButtonCamera)->getPushSE(), "se_camera");
     scene->pushCamera();
     EXPECT_FALSE(popup->getIsShow()) << "the picture is taken first, with the popup out of it";
     seconds(0.8f);
@@ -229,6 +234,7 @@ TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCar
     engine::Node* mosaic = card->getCsb()->getChildByName("//special_mosaic");
     ASSERT_TRUE(text && mosaic);
     EXPECT_TRUE(card->getCsb()->getChildByName("//btn_share")->isVisible());
+    EXPECT_EQ(card->getButtonVex(PopupSprout::kButtonShare)->getPushSE(), "se_camera");
 
     card->pushShare(nullptr, Touch::kEnded);
     EXPECT_FALSE(text->isVisible());

@@ -69,6 +69,8 @@ SPROUT_SIMPLE_EASE(EaseBackIn)
 SPROUT_SIMPLE_EASE(EaseBackOut)
 SPROUT_SIMPLE_EASE(EaseBounceOut)
 SPROUT_SIMPLE_EASE(EaseElasticOut)
+// Fast at first, slowing sharply towards the end (sliding panels).
+SPROUT_SIMPLE_EASE(EaseExponentialOut)
 
 #undef SPROUT_SIMPLE_EASE
 

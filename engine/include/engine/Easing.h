@@ -13,6 +13,7 @@ enum class kEase {
     kSineIn, kSineOut, kSineInOut,
     kBackIn, kBackOut, kBackInOut,
     kBounceOut, kElasticOut,
+    kExponentialOut,
 };
 
 // Progress t in [0, 1] through the curve (0 -> 0, 1 -> 1, except kConstant which holds 0; may overshoot between).

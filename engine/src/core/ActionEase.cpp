@@ -69,6 +69,7 @@ SPROUT_EASE_CREATE(EaseBackIn)
 SPROUT_EASE_CREATE(EaseBackOut)
 SPROUT_EASE_CREATE(EaseBounceOut)
 SPROUT_EASE_CREATE(EaseElasticOut)
+SPROUT_EASE_CREATE(EaseExponentialOut)
 
 #undef SPROUT_RATE_EASE_CREATE
 #undef SPROUT_EASE_CREATE
@@ -85,6 +86,8 @@ float EaseInOut::ease(float t) const {
 float EaseSineIn::ease(float t) const { return applyEase(kEase::kSineIn, t); }
 
 float EaseSineOut::ease(float t) const { return applyEase(kEase::kSineOut, t); }
+
+float EaseExponentialOut::ease(float t) const { return applyEase(kEase::kExponentialOut, t); }
 
 float EaseSineInOut::ease(float t) const { return applyEase(kEase::kSineInOut, t); }
 

@@ -45,6 +45,7 @@ float applyEase(kEase ease, float t) {
         }
         case kEase::kSineIn: return 1 - std::cos(t * pi / 2);
         case kEase::kSineOut: return std::sin(t * pi / 2);
+        case kEase::kExponentialOut: return t >= 1 ? 1.0f : 1 - std::pow(2.0f, -10 * t);
         case kEase::kSineInOut: return -0.5f * (std::cos(pi * t) - 1);
         case kEase::kBackIn: return t * t * ((back + 1) * t - back);
         case kEase::kBackOut: {
@@ -75,7 +76,7 @@ bool easeFromName(const std::string& name, kEase* ease) {
         {"cubicOut", kEase::kCubicOut},   {"cubicInOut", kEase::kCubicInOut}, {"sineIn", kEase::kSineIn},
         {"sineOut", kEase::kSineOut},     {"sineInOut", kEase::kSineInOut}, {"backIn", kEase::kBackIn},
         {"backOut", kEase::kBackOut},     {"backInOut", kEase::kBackInOut}, {"bounceOut", kEase::kBounceOut},
-        {"elasticOut", kEase::kElasticOut},
+        {"elasticOut", kEase::kElasticOut}, {"exponentialOut", kEase::kExponentialOut},
     };
     auto found = names.find(name);
     if (found == names.end()) return false;

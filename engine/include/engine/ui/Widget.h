@@ -55,6 +55,7 @@ public:
 
     // ---- listeners ----
     void addTouchEventListener(TouchCallback callback) { m_touchCallback = std::move(callback); }
+    const TouchCallback& getTouchEventListener() const { return m_touchCallback; }
     // Called on release inside, after the touch listener.
     void addClickEventListener(ClickCallback callback) { m_clickCallback = std::move(callback); }
 
