@@ -13,6 +13,7 @@
 #include "popup/PopupNotiConfirm.h"
 #include "popup/PopupSetting.h"
 #include "scene/DebugScene.h"
+#include "ad/HouseWall.h"
 #include "scene/LaboScene.h"
 #include "scene/RecordScene.h"
 #include "scene/MainScene.h"
@@ -134,8 +135,11 @@ TEST_F(LaboPlay, EachFoundKindShowsItsRankPriceAndWhyItCannotBeResearchedTwoToAR
     EXPECT_TRUE(shown(lastRow, "contents_0"));
     EXPECT_FALSE(shown(lastRow, "contents_1"));
     EXPECT_EQ(cells.at(5), lastRow->getChildByName("contents_0"));
-    // The ad wall has no page yet: its button is not offered.
-    EXPECT_FALSE(shown(items.front()->getChildren().front(), "btn_wall"));
+    // The ad wall's button is offered, and the wall waits hidden in the scene.
+    EXPECT_TRUE(shown(items.front()->getChildren().front(), "btn_wall"));
+    ASSERT_NE(labo->getHouseWall(), nullptr);
+    EXPECT_FALSE(labo->getHouseWall()->isVisible());
+    EXPECT_EQ(labo->getHouseWall()->getParent(), labo);
     picture("labo_research.png");
 }
 
