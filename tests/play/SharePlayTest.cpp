@@ -7,6 +7,7 @@
 #include "popup/PopupShare.h"
 #include "popup/PopupShareAlert.h"
 #include "popup/PopupSprout.h"
+#include "popup/PopupTrophy.h"
 #include "rules/Fever.h"
 #include "rules/Field.h"
 #include "scene/MainScene.h"
@@ -258,6 +259,51 @@ TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCar
     card->pushClose(nullptr, Touch::kEnded);
     seconds(1.0f);
     EXPECT_NE(fever(), Fever::kFeverNone);
+}
+
+TEST_F(SharePlay, TrophySharesOnTheFieldEarnTheirFeverWhenTheTrophyClosesAndInTheBookOnlyCount) {
+    const int rankingId = gm->getRankingMap().begin()->first;
+    struct Case {
+        PopupTrophy::kPlace place;
+        PopupShare::kShareMode mode;
+        bool fever;
+    };
+    for (const Case& c : {Case{PopupTrophy::kPlaceRecord, PopupShare::kShareModeTrophyRecord, false},
+                          Case{PopupTrophy::kPlaceMain, PopupShare::kShareModeTrophyMain, true}}) {
+        SCOPED_TRACE(c.place);
+        PopupTrophy* trophy = PopupTrophy::create(c.place);
+        ASSERT_NE(trophy, nullptr);
+        scene->addChild(trophy, 500);
+        ASSERT_TRUE(trophy->show(rankingId, 1, "もやし名人"));
+        for (int i = 0; i < 30 * 20 && !trophy->isSettled(); ++i) frames(1);
+        ASSERT_TRUE(trophy->isSettled());
+        EXPECT_TRUE(trophy->getCsb()->getChildByName("//btn_share")->isVisible());
+        EXPECT_EQ(trophy->getButtonVex(PopupTrophy::kButtonShare)->getPushSE(), "se_camera");
+        const int sharesBefore = gm->getShareCount();
+
+        trophy->pushShare(nullptr, Touch::kEnded);
+        seconds(0.8f);
+        PopupShare* popup = nullptr;
+        for (auto* child : trophy->getChildren())
+            if (auto* share = dynamic_cast<PopupShare*>(child)) popup = share;
+        ASSERT_NE(popup, nullptr) << "the trophy popup has its own share popup";
+        ASSERT_TRUE(popup->getIsShow());
+        EXPECT_EQ(popup->getMode(), c.mode);
+        popup->pushTwitter(nullptr, Touch::kEnded);
+        seconds(0.6f);
+        popup->getShareAlert()->pushSend();
+        seconds(0.6f);
+        popup->pushClose(nullptr, Touch::kEnded);
+        seconds(1.0f);
+        EXPECT_EQ(gm->getShareCount(), sharesBefore + 1);
+        EXPECT_EQ(gm->getFeverReserved(), c.fever);
+        EXPECT_EQ(fever(), Fever::kFeverNone) << "the trophy still covers the field";
+
+        trophy->pushClose(nullptr, Touch::kEnded);
+        seconds(1.5f);
+        EXPECT_EQ(fever() != Fever::kFeverNone, c.fever);
+        waitFeverOut();
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -50,25 +51,8 @@ public:
     PrivateDisplay() {
         const char* given = std::getenv("DISPLAY");
         if (given && *given) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
-        close(fds[0]);
-        if (n <= 0) return;
-        std::string number(buffer, std::size_t(n));
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        number.insert(number.begin(), ':');
-        setenv("DISPLAY", number.c_str(), 1);
+        // Several test processes may start servers at once; one that fails to come up is tried again.
+        for (int attempt = 0; attempt < 3 && m_pid <= 0; ++attempt) start();
     }
     ~PrivateDisplay() {
         if (m_pid > 0) {
@@ -78,6 +62,40 @@ public:
     }
 
 private:
+    void start() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number and a newline once it listens; a signal may cut a read short.
+        std::string number;
+        while (pid > 0 && number.find('\n') == std::string::npos) {
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            number.append(buffer, std::size_t(n));
+        }
+        close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        if (number.empty()) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+            return;
+        }
+        m_pid = pid;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+
     pid_t m_pid = -1;
 };
 
