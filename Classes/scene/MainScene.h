@@ -79,7 +79,7 @@ public:
     enum kMoistChangeType { kMoistUp = 0, kMoistDown = 1 };
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
-    enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102 };
+    enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102, kButtonRanking = 103 };
     static constexpr float kDesignHeight = 1334.0f;
     static constexpr int kMoneyAnimationFrames = 10;
     static constexpr float kMedalPopupWait = 0.1f;

@@ -36,7 +36,6 @@ using VDUtil::TutorialUtil;
 
 namespace {
 
-constexpr int kRankingButtonKey = 102;
 constexpr int kRankingPopupZOrder = SceneVex::kTutorialPopupZOrder - 20;
 // A trophy stands above the new-sprout card (kTutorialPopupZOrder - 10), below tutorial pages.
 constexpr int kTrophyZOrder = SceneVex::kTutorialPopupZOrder - 5;
@@ -58,8 +57,8 @@ void MainScene::wireRankingButton() {
     engine::Node* ranking = m_commonHeader->getChildByName("ranking");
     if (!ranking) return;
     ranking->setVisible(false);
-    addBtnDefaultInfo(kRankingButtonKey, ranking, "btn_ranking");
-    registerBtnFuncEnded(kRankingButtonKey, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+    addBtnDefaultInfo(kButtonRanking, ranking, "btn_ranking");
+    registerBtnFuncEnded(kButtonRanking, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
         if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
         pushRankingButton();
     });
