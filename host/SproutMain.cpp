@@ -51,6 +51,10 @@
 namespace host {
 namespace {
 
+// The shortest the game is shown (design points; 1,334 is the design): the default window less the house-ad strip
+// below it is about 1,270 points tall and plays whole. A wider window gets side bars rather than a squat field.
+constexpr float kShortestGameHeight = 1250.0f;
+
 // Held while a game runs on a data folder (the data folder's own file, next to the database).
 constexpr const char* kInstanceLockFile = "sprout.lock";
 
@@ -518,7 +522,7 @@ int runSprout(const std::vector<std::string>& args) {
         placement.applyPosition(sdl->getWindow());
         setWindowIcon(sdl->getWindow(), InstallLayout::current().resourcesDir + "icon/sprout.png");
         // A portrait game: a window wider than the design shape shows it in a column with bars either side.
-        sdl->setWidestAspect(GameApplication::kDesignWidth / GameApplication::kDesignHeight);
+        sdl->setWidestAspect(GameApplication::kDesignWidth / kShortestGameHeight);
         overlay = std::make_unique<HostOverlay>();
         window = std::make_unique<WindowView>(std::move(sdl), *overlay);
         window->attach();

@@ -50,6 +50,9 @@ TEST(DesktopWindow, TheWindowComesBackAsThePlayerLeftIt) {
     ASSERT_TRUE(again.initWithImageFile(dir.file("again.png")));
     EXPECT_EQ(again.getWidth(), 320);
     EXPECT_EQ(again.getHeight(), 560);
+    // A window of the usual shape with the banner strip below the game is all game: no side bars.
+    EXPECT_NE(again.getPixel(1, 280), engine::Color4B(0, 0, 0, 255));
+    EXPECT_NE(again.getPixel(318, 280), engine::Color4B(0, 0, 0, 255));
 
     // Full screen is kept too, and the windowed size stays the one to come back to.
     r = playtest::runSprout(dir, "full", {"--data-dir", data, "--fullscreen", "--script", dir.file("quit.txt")});
