@@ -207,7 +207,9 @@ TEST_F(FaultInjection, ASaveIsWholeOrNotThereAndAFailedOneIsReportedOnceAndRetri
             [&](const Outcome& outcome) {
                 const std::string now = userTables();
                 EXPECT_TRUE(now == before || now == after) << now;
-                if (outcome.done) EXPECT_EQ(now, after);
+                if (outcome.done) {
+                    EXPECT_EQ(now, after);
+                }
                 if (fault == kFault::kKill) {
                     // The game starts on what the killed one left and plays on.
                     play(restart());
@@ -346,8 +348,11 @@ TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
             [&](const Outcome& outcome) {
                 const std::string now = documentTables(DatabaseSchema::kMasterSprout);
                 EXPECT_TRUE(now == before || now == after);
-                if (outcome.done) EXPECT_EQ(now, after);
-                if (fault != kFault::kKill && !outcome.done) EXPECT_EQ(now, before);
+                if (outcome.done) {
+                    EXPECT_EQ(now, after);
+                } else if (fault != kFault::kKill) {
+                    EXPECT_EQ(now, before);
+                }
                 EXPECT_EQ(userTables(), player);
                 // The next start imports it again.
                 EXPECT_TRUE(ParseCenter::importDocument(document, DatabaseSchema::kMasterSprout));

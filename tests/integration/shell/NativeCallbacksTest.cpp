@@ -13,6 +13,7 @@
 #include "engine/HostBridge.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <filesystem>
@@ -152,8 +153,16 @@ TEST_F(DesktopHostTest, GameBridgesReachTheDesktopServices) {
     std::ifstream in(dir.file("analytics.jsonl"));
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_NE(line.find("\"category\":\"Grade Up\""), std::string::npos);
-    EXPECT_EQ(line.find("99"), std::string::npos);
+    // The event's category, action and label are kept; its value (99) is not (the line's time may hold a 99).
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(event.is_object()) << line;
+    EXPECT_EQ(event.value("category", ""), "Grade Up");
+    EXPECT_EQ(event.value("action", ""), "2");
+    for (const auto& [key, value] : event.items()) {
+        if (key != "time") {
+            EXPECT_NE(value.dump(), "99") << key;
+        }
+    }
 
     NativeExt::NotificationNativeBridge::initNotification();
     NativeExt::NotificationNativeBridge::registerNotificationOnce(30.0, "水やり", 1);
