@@ -1,6 +1,7 @@
 #include "LocalRankingService.h"
 
 #include "HostFiles.h"
+#include "HtmlEscape.h"
 #include "ServiceThread.h"
 
 #include "engine/Log.h"
@@ -95,33 +96,19 @@ std::string LocalRankingService::renderPage(const std::string& storeText) {
     if (doc.is_discarded() || !doc.is_object()) doc = json::object();
     if (!doc.contains("userName") || !doc["userName"].is_string()) doc["userName"] = kDefaultUserName;
     if (!doc.contains("rankings") || !doc["rankings"].is_object()) doc["rankings"] = json::object();
-    auto escape = [](const std::string& text) {
-        std::string out;
-        for (char c : text) {
-            switch (c) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"': out += "&quot;"; break;
-                case '\'': out += "&#39;"; break;
-                default: out += c;
-            }
-        }
-        return out;
-    };
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title>ランキング</title>\n"
         "<style>body{font-family:sans-serif;background:#fdf1dc;color:#5a3c2a;margin:0;padding:24px}"
         "h1{color:#e5609a}section{background:#fffdf5;border:4px solid #e58fb4;border-radius:24px;padding:16px;"
         "margin:16px 0}table{border-collapse:collapse;width:100%}td,th{padding:8px;border-bottom:1px solid #f3dcb4;"
         "text-align:left}td.n{text-align:right}tr.self{background:#fff0f6;font-weight:bold}</style></head><body>\n"
-        "<h1>ランキング</h1>\n<p>" + escape(doc["userName"].get<std::string>()) + " さんの記録</p>\n";
+        "<h1>ランキング</h1>\n<p>" + htmlEscape(doc["userName"].get<std::string>()) + " さんの記録</p>\n";
     if (doc["rankings"].empty()) page += "<p>まだ記録がありません。</p>\n";
     for (const auto& item : doc["rankings"].items()) {
-        page += "<section><h2>" + escape(item.key()) + "</h2>\n<table><tr><th>順位</th><th>名前</th><th>収穫数</th></tr>\n";
+        page += "<section><h2>" + htmlEscape(item.key()) + "</h2>\n<table><tr><th>順位</th><th>名前</th><th>収穫数</th></tr>\n";
         for (const auto& r : rankedRows(doc, item.key())) {
             page += std::string("<tr") + (r.self ? " class=\"self\"" : "") + "><td class=\"n\">" + std::to_string(r.rank) +
-                    "</td><td>" + escape(r.name) + "</td><td class=\"n\">" + std::to_string(r.score) + "</td></tr>\n";
+                    "</td><td>" + htmlEscape(r.name) + "</td><td class=\"n\">" + std::to_string(r.score) + "</td></tr>\n";
         }
         page += "</table></section>\n";
     }

@@ -1,6 +1,7 @@
 #include "ShareService.h"
 
 #include "Browser.h"
+#include "HtmlEscape.h"
 #include "HostFiles.h"
 #include "ServiceThread.h"
 
@@ -13,21 +14,6 @@
 
 namespace host {
 namespace {
-
-std::string htmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string stamp(int sequence) {
     const std::time_t t = static_cast<std::time_t>(engine::WallClock::nowSeconds());
