@@ -1,6 +1,7 @@
 // The layouts of the laboratory, its popups, the settings, consent and more-apps popups and the debug screen:
 // each validates and has every node and animation their code asks for, and the laboratory's pictures of every
 // grade are there (the common contract test covers the files the layouts name).
+#include "LayoutContract.h"
 #include "SceneFixture.h"
 
 #include "engine/FileUtils.h"
@@ -16,22 +17,8 @@ using scenetest::SceneTest;
 
 namespace {
 
-struct Contract {
-    std::vector<std::string> nodes;  // "/"-joined paths from the root
-    std::vector<std::string> animations;
-};
-
-engine::Node* find(engine::Node* root, const std::string& path) {
-    engine::Node* node = root;
-    size_t start = 0;
-    while (node) {
-        const size_t slash = path.find('/', start);
-        node = node->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return node;
-}
+using Contract = sprout_test::LayoutContract;
+using sprout_test::findLayoutNode;
 
 std::vector<std::string> cell(const std::string& prefix) {
     std::vector<std::string> nodes;
@@ -87,18 +74,7 @@ const std::map<std::string, Contract>& contracts() {
 }  // namespace
 
 TEST_F(SceneTest, LaboratoryAndSettingsLayoutsHaveWhatTheirCodeAsksFor) {
-    for (const auto& [file, contract] : contracts()) {
-        SCOPED_TRACE(file);
-        std::string faults;
-        for (const auto& issue : engine::LayoutValidator::validateFile(file)) faults += issue.toString() + "\n";
-        EXPECT_EQ(faults, "");
-        engine::RefPtr<engine::Node> root(engine::LayoutLoader::createNode(file));
-        ASSERT_TRUE(root);
-        for (const auto& path : contract.nodes) EXPECT_NE(find(root.get(), path), nullptr) << path;
-        engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline(file));
-        ASSERT_TRUE(timeline);
-        for (const auto& name : contract.animations) EXPECT_TRUE(timeline->isAnimationInfoExists(name)) << name;
-    }
+    for (const auto& [file, contract] : contracts()) sprout_test::expectLayoutMeets(file, contract);
     // The grade tab's and the grade card's pictures of every grade, and the top grade's.
     for (int grade = 1; grade <= 14; ++grade) {
         char tab[40], card[40];

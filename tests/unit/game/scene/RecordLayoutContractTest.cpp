@@ -1,5 +1,6 @@
 // The layouts of the record book, the ranking screens and their popups: each validates and has every node and
 // animation their code asks for (the common contract test covers the field's layouts and the files they name).
+#include "LayoutContract.h"
 #include "SceneFixture.h"
 
 #include "engine/LayoutLoader.h"
@@ -13,23 +14,8 @@ using scenetest::SceneTest;
 
 namespace {
 
-struct Contract {
-    std::vector<std::string> nodes;       // "//"-searched names, or "/"-joined paths from the root
-    std::vector<std::string> animations;
-};
-
-engine::Node* find(engine::Node* root, const std::string& path) {
-    if (path.rfind("//", 0) == 0) return root->getChildByName(path);
-    engine::Node* node = root;
-    size_t start = 0;
-    while (node) {
-        const size_t slash = path.find('/', start);
-        node = node->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return node;
-}
+using Contract = sprout_test::LayoutContract;
+using sprout_test::findLayoutNode;
 
 const std::map<std::string, Contract>& contracts() {
     static const std::map<std::string, Contract> table = {
@@ -75,18 +61,7 @@ const std::map<std::string, Contract>& contracts() {
 }  // namespace
 
 TEST_F(SceneTest, RecordAndRankingLayoutsHaveWhatTheirCodeAsksFor) {
-    for (const auto& [file, contract] : contracts()) {
-        SCOPED_TRACE(file);
-        std::string faults;
-        for (const auto& issue : engine::LayoutValidator::validateFile(file)) faults += issue.toString() + "\n";
-        EXPECT_EQ(faults, "");
-        engine::RefPtr<engine::Node> root(engine::LayoutLoader::createNode(file));
-        ASSERT_TRUE(root);
-        for (const auto& path : contract.nodes) EXPECT_NE(find(root.get(), path), nullptr) << path;
-        engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline(file));
-        ASSERT_TRUE(timeline);
-        for (const auto& name : contract.animations) EXPECT_TRUE(timeline->isAnimationInfoExists(name)) << name;
-    }
+    for (const auto& [file, contract] : contracts()) sprout_test::expectLayoutMeets(file, contract);
     // The trophy reveal plays frame ranges of its own timeline: the drop, then the shine.
     engine::RefPtr<engine::Timeline> trophy(engine::LayoutLoader::createTimeline("popup_trophy.csb"));
     ASSERT_TRUE(trophy);
