@@ -34,6 +34,18 @@ bool isKnownDefinition(const std::string& definition) {
 
 const char* errorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no connection"; }
 
+// "INSERT INTO table (a, b) VALUES (?, ?);" (or REPLACE): the one statement text that writes a row, for the bulk
+// insert and the single-row replace alike. The names are checked plain identifiers; every value is a parameter.
+std::string rowStatement(const char* verb, const std::string& table, const std::vector<std::string>& names) {
+    std::string sql = std::string(verb) + " INTO " + table + " (";
+    std::string params;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        sql += (i ? ", " : "") + names[i];
+        params += i ? ", ?" : "?";
+    }
+    return sql + ") VALUES (" + params + ");";
+}
+
 }  // namespace
 
 sqliteDAO::sqliteDAO() {
@@ -211,13 +223,7 @@ int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows
         Log::error("BEGINの失敗 : %s", errorText(db));
         return 1;
     }
-    std::string sql = "INSERT INTO " + m_tableName + " (";
-    std::string params;
-    for (std::size_t i = 0; i < m_columnNames.size(); ++i) {
-        sql += (i ? ", " : "") + m_columnNames[i];
-        params += i ? ", ?" : "?";
-    }
-    sql += ") VALUES (" + params + ");";
+    const std::string sql = rowStatement("INSERT", m_tableName, m_columnNames);
     Log::debug("sql:%s", sql.c_str());
 
     sqlite3_stmt* stmt = nullptr;
@@ -300,13 +306,7 @@ int sqliteDAO::replaceBySentence(const std::string& columns, const std::vector<s
         Log::error("失敗 : %d , 原因：%s", SQLITE_MISUSE, "column list and values do not match");
         return SQLITE_MISUSE;
     }
-    std::string sql = "REPLACE INTO " + m_tableName + " (";
-    std::string params;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        sql += (i ? "," : "") + names[i];
-        params += i ? ",?" : "?";
-    }
-    sql += ") VALUES (" + params + ");";
+    const std::string sql = rowStatement("REPLACE", m_tableName, names);
     Log::debug("SQL : %s", sql.c_str());
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
