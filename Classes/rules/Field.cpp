@@ -91,24 +91,7 @@ void Field::catchUpAbsence() {
 
 void Field::flushDelayed() {
     for (auto& sprout : m_sprouts) sprout->flushDelayedCalls();
-    while (!m_timers.empty()) {
-        float soonest = m_timers.front().first;
-        for (const auto& timer : m_timers) soonest = std::min(soonest, timer.first);
-        advanceTimers(std::max(soonest, 0.0f));
-    }
-}
-
-void Field::after(float seconds, std::function<void()> step) { m_timers.emplace_back(seconds, std::move(step)); }
-
-void Field::advanceTimers(float seconds) {
-    if (m_timers.empty()) return;
-    for (auto& timer : m_timers) timer.first -= seconds;
-    std::vector<std::pair<float, std::function<void()>>> due;
-    std::vector<std::pair<float, std::function<void()>>> waiting;
-    for (auto& timer : m_timers) (timer.first <= 0.0f ? due : waiting).push_back(std::move(timer));
-    m_timers = std::move(waiting);
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& timer : due) timer.second();
+    m_delayedSteps.flush();
 }
 
 void Field::copyToRecord(int holeIndex) {
@@ -136,7 +119,7 @@ void Field::growHoles(int level, float seconds, bool fever) {
 
 void Field::update(float seconds) {
     GameManager* gm = GameManager::getInstance();
-    advanceTimers(seconds);
+    m_delayedSteps.advance(seconds);
     for (auto& sprout : m_sprouts) sprout->advanceDelayedCalls(seconds);
     MedalManager::getInstance()->addRetakeTimer(seconds);
 
@@ -214,7 +197,7 @@ Field::PullResult Field::pull(int holeIndex) {
     result.pulled = true;
     result.feverTriggered = m_fever.canStartFever();
     if (result.feverTriggered) {
-        after(MasterValues::parameter("delayStartFever"), [this] {
+        m_delayedSteps.add(MasterValues::parameter("delayStartFever"), [this] {
             Fever::requestFever();
             if (m_feverRequestListener) m_feverRequestListener();
         });
@@ -242,7 +225,9 @@ Field::PullResult Field::pull(int holeIndex) {
     }
     if (firstOfKind || firstOfGroup || sproutId == MasterValues::parameterInt("reviewBonusBeanSproutId")) {
         result.announced = true;
-        after(0.5f, [this, sproutId, dateConditionId] { m_pendingNewSprouts.push_back({sproutId, dateConditionId}); });
+        m_delayedSteps.add(0.5f, [this, sproutId, dateConditionId] {
+            m_pendingNewSprouts.push_back({sproutId, dateConditionId});
+        });
     }
 
     switch (TimeUtil::getLastDateType(gm->getLastSproutPickTime())) {

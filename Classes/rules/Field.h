@@ -4,8 +4,8 @@
 //
 // Owns its Sprout models (one per hole, hole i at index i - 1), a Moist, a Spray and a Fever; everything that
 // persists is GameManager's. Delayed steps (the fever request after a pull, new-sprout announcements, the holes'
-// staggered catch-up) wait on the field's own timers, advanced by update. Medal events are reported to
-// MedalManager and ranking counts to RankingManager as the scene would. Engine thread only.
+// staggered catch-up) wait in DelayedCalls queues, the field's own and each sprout's, advanced by update. Medal
+// events are reported to MedalManager and ranking counts to RankingManager as the scene would. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "rules/DelayedCalls.h"
 #include "rules/Fever.h"
 #include "rules/Moist.h"
 #include "rules/Spray.h"
@@ -90,8 +91,6 @@ public:
 private:
     void copyToRecord(int holeIndex);
     void growHoles(int level, float seconds, bool fever);
-    void after(float seconds, std::function<void()> step);
-    void advanceTimers(float seconds);
 
     std::vector<SproutHandle> m_sprouts;
     Moist m_moist;
@@ -107,7 +106,7 @@ private:
     int m_pullsInThisTouch = 0;
     bool m_tutorialPopupShown = false;
     std::vector<Sprout::SproutIdInformation> m_pendingNewSprouts;
-    std::vector<std::pair<float, std::function<void()>>> m_timers;
+    DelayedCalls m_delayedSteps;
     PullPresenter m_pullPresenter;
     std::function<void()> m_feverRequestListener;
 };

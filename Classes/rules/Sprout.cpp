@@ -136,7 +136,7 @@ void Sprout::applyBackgroundWater() {
         const long seconds = levelSeconds(level);
         const float delay = static_cast<float>(ProbabilityUtil::getRandom() % 100u) * 0.02f;
         const float credit = static_cast<float>(std::min(seconds, remaining));
-        runDelayed(delay, [this, level, credit] { growSprout(level, credit, false); });
+        m_delayedCalls.add(delay, [this, level, credit] { growSprout(level, credit, false); });
         remaining -= seconds;
         // A level the master data lacks lasts no time; stop instead of looping on it.
         if (seconds <= 0) break;
@@ -181,27 +181,5 @@ void Sprout::pull() {
         counter.id = group;
         counter.count += 1;
         gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group);
-    }
-}
-
-void Sprout::runDelayed(float delay, std::function<void()> call) { m_delayedCalls.emplace_back(delay, std::move(call)); }
-
-void Sprout::advanceDelayedCalls(float seconds) {
-    if (m_delayedCalls.empty()) return;
-    for (auto& entry : m_delayedCalls) entry.first -= seconds;
-    // Due calls run in the order of their remaining time, as timers of one frame would.
-    std::vector<std::pair<float, std::function<void()>>> due;
-    std::vector<std::pair<float, std::function<void()>>> waiting;
-    for (auto& entry : m_delayedCalls) (entry.first <= 0.0f ? due : waiting).push_back(std::move(entry));
-    m_delayedCalls = std::move(waiting);
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : due) entry.second();
-}
-
-void Sprout::flushDelayedCalls() {
-    while (!m_delayedCalls.empty()) {
-        float soonest = m_delayedCalls.front().first;
-        for (const auto& entry : m_delayedCalls) soonest = std::min(soonest, entry.first);
-        advanceDelayedCalls(std::max(soonest, 0.0f));
     }
 }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "rules/DelayedCalls.h"
+
 class Sprout {
 public:
     // The lottery's result and an entry of the new-sprout queue.
@@ -71,10 +73,10 @@ public:
     bool isTouchable() const { return getState() == kStateIdle && getGrowth() == kGrowthMature; }
     bool isHeld() const { return getState() == kStateHeld && getGrowth() == kGrowthMature; }
 
-    // Runs the headless delayed calls whose time has come; `seconds` is the time since the last call.
-    void advanceDelayedCalls(float seconds);
+    // Runs the delayed calls whose time has come; `seconds` is the time since the last call.
+    void advanceDelayedCalls(float seconds) { m_delayedCalls.advance(seconds); }
     // Runs every waiting delayed call in time order.
-    void flushDelayedCalls();
+    void flushDelayedCalls() { m_delayedCalls.flush(); }
     bool hasDelayedCalls() const { return !m_delayedCalls.empty(); }
 
 protected:
@@ -88,7 +90,6 @@ protected:
 
 private:
     void recordGrowingKind(int sproutId);
-    void runDelayed(float delay, std::function<void()> call);
 
     int m_sproutId = 1;
     int m_dateConditionId = -1;
@@ -100,6 +101,5 @@ private:
     int m_waterIntake = 0;
     float m_minuteLength = 60.0f;
 
-    // Headless delayed calls: seconds left, in the order they were asked for.
-    std::vector<std::pair<float, std::function<void()>>> m_delayedCalls;
+    DelayedCalls m_delayedCalls;
 };
