@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 
 #include <chrono>
+#include <type_traits>
 
 namespace host {
 
@@ -26,6 +27,19 @@ double argDouble(const HostArgs& a, std::size_t i) { return i < a.size() ? HostB
 int32_t argInt(const HostArgs& a, std::size_t i) { return i < a.size() ? HostBridge::asInt(a[i]) : 0; }
 int64_t argInt64(const HostArgs& a, std::size_t i) { return i < a.size() ? HostBridge::asInt64(a[i]) : 0; }
 bool argBool(const HostArgs& a, std::size_t i) { return i < a.size() && HostBridge::asBool(a[i]); }
+
+// A table entry: what the desktop does for the method; a method without an answer gives the game the empty value.
+template <class F>
+DesktopHost::Method method(std::string name, std::string signature, F body) {
+    return {std::move(name), std::move(signature), [body](DesktopHost& host, const HostArgs& args) {
+                if constexpr (std::is_void_v<std::invoke_result_t<F, DesktopHost&, const HostArgs&>>) {
+                    body(host, args);
+                    return HostValue();
+                } else {
+                    return HostValue(body(host, args));
+                }
+            }};
+}
 
 }  // namespace
 
@@ -87,191 +101,106 @@ void DesktopHost::finishNetworkWork(double seconds) {
     engine::EngineThreadQueue::getInstance().drain();
 }
 
-const std::vector<DesktopHost::MethodKey>& DesktopHost::getMethods() {
-    static const std::vector<MethodKey> methods = {
-        {"onLaunchBrowser", "(" + kString + ")V"},
-        {"showMsg", "(" + kString + ")V"},
-        {"initTextField", "(FFFF" + kString + ")V"},
-        {"setTextFieldVisible", "(Z)V"},
-        {"setTextFieldString", "(" + kString + ")V"},
-        {"getTextFieldString", "()" + kString},
-        {"deleteKeyboard", "()V"},
-        {"sendScreen", "(" + kString + ")V"},
-        {"sendEvent", "(" + kString + kString + kString + ")V"},
-        {"getVerString", "()" + kString},
-        {"onInitNotification", "()V"},
-        {"onRegisterNotificationOnce", "(D" + kString + "I)V"},
-        {"onCancelAll", "(I)V"},
-        {"startAccelerometer", "()V"},
-        {"isDeviceReversed", "(F)Z"},
-        {"isDeviceShaked", "(F)Z"},
-        {"getBatteryLevel", "()F"},
-        {"isNetworkNotReachable", "()Z"},
-        {"getBrightnessLevel", "()F"},
-        {"isSoundVolumeMax", "()Z"},
-        {"presentRanking", "()V"},
-        {"updateUserName", "(" + kString + ")V"},
-        {"getRankingList", "()V"},
-        {"sendRanking", "(" + kString + "J)V"},
-        {"getRankingDetail", "(" + kString + "I)V"},
-        {"onShareTwitter", "(" + kString + kString + ")V"},
-        {"onShareFacebook", "(" + kString + kString + ")V"},
-        {"onSaveImageToPhotos", "(" + kString + ")V"},
-        {"showAdstirVideo", "()V"},
-        {"amoadRegisterInterstitialAd", "(" + kString + ")V"},
-        {"amoadRegisterInlineAd", "(" + kString + "IIIIII)V"},
-        {"amoadShow", "(" + kString + ")V"},
-        {"amoadShowInterstitialAd", "(" + kString + ")V"},
-        {"imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V"},
-        {"imobileShow", "(" + kString + ")V"},
+const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
+    using H = DesktopHost;
+    static const std::vector<Method> methods = {
+        method("onLaunchBrowser", "(" + kString + ")V", [](H& h, const HostArgs& a) {
+            // A click on one of our own native ads is counted here, then its page opens.
+            h.m_browser.open(h.m_ads.resolveNativeAdClick(arg(a, 0)));
+        }),
+        method("showMsg", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_messageBox.show(arg(a, 0)); }),
+        method("initTextField", "(FFFF" + kString + ")V", [](H& h, const HostArgs& a) {
+            h.m_textField.init({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
+                                static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))},
+                               arg(a, 4));
+        }),
+        method("setTextFieldVisible", "(Z)V",
+               [](H& h, const HostArgs& a) { h.m_textField.setVisible(argBool(a, 0)); }),
+        method("setTextFieldString", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_textField.setText(arg(a, 0)); }),
+        method("getTextFieldString", "()" + kString, [](H& h, const HostArgs&) { return h.m_textField.getText(); }),
+        method("deleteKeyboard", "()V", [](H& h, const HostArgs&) { h.m_textField.deleteKeyboard(); }),
+        method("sendScreen", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_analytics.sendScreen(arg(a, 0)); }),
+        method("sendEvent", "(" + kString + kString + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_analytics.sendEvent(arg(a, 0), arg(a, 1), arg(a, 2)); }),
+        method("getVerString", "()" + kString, [](H&, const HostArgs&) { return std::string(SPROUT_VERSION); }),
+
+        method("onInitNotification", "()V", [](H& h, const HostArgs&) { h.m_notifications.initialize(); }),
+        method("onRegisterNotificationOnce", "(D" + kString + "I)V", [](H& h, const HostArgs& a) {
+            h.m_notifications.registerOnce(argDouble(a, 0), arg(a, 1), argInt(a, 2));
+        }),
+        // The game passes how many ids it thinks it used; the host knows what it scheduled and cancels all of it.
+        method("onCancelAll", "(I)V", [](H& h, const HostArgs&) { h.m_notifications.cancelAll(); }),
+
+        method("startAccelerometer", "()V", [](H& h, const HostArgs&) { h.m_sensors.startAccelerometer(); }),
+        method("isDeviceReversed", "(F)Z", [](H& h, const HostArgs& a) {
+            return h.m_sensors.isDeviceReversed(static_cast<float>(argDouble(a, 0)));
+        }),
+        method("isDeviceShaked", "(F)Z", [](H& h, const HostArgs& a) {
+            return h.m_sensors.isDeviceShaked(static_cast<float>(argDouble(a, 0)));
+        }),
+        method("getBatteryLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBatteryLevel(); }),
+        method("isNetworkNotReachable", "()Z",
+               [](H& h, const HostArgs&) { return h.m_sensors.isNetworkNotReachable(); }),
+        method("getBrightnessLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBrightnessLevel(); }),
+        method("isSoundVolumeMax", "()Z", [](H& h, const HostArgs&) { return h.m_sensors.isSoundVolumeMax(); }),
+
+        // With an address configured the ranking service for many players answers, else the local one.
+        method("presentRanking", "()V", [](H& h, const HostArgs&) {
+            if (h.m_remoteRanking) h.m_remoteRanking->presentRanking();
+            else h.m_ranking.presentRanking();
+        }),
+        method("updateUserName", "(" + kString + ")V", [](H& h, const HostArgs& a) {
+            if (h.m_remoteRanking) h.m_remoteRanking->updateUserName(arg(a, 0));
+            else h.m_ranking.updateUserName(arg(a, 0));
+        }),
+        method("getRankingList", "()V", [](H& h, const HostArgs&) {
+            if (h.m_remoteRanking) h.m_remoteRanking->getRankingList();
+            else h.m_ranking.getRankingList();
+        }),
+        method("sendRanking", "(" + kString + "J)V", [](H& h, const HostArgs& a) {
+            if (h.m_remoteRanking) h.m_remoteRanking->sendRanking(arg(a, 0), argInt64(a, 1));
+            else h.m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
+        }),
+        method("getRankingDetail", "(" + kString + "I)V", [](H& h, const HostArgs& a) {
+            if (h.m_remoteRanking) h.m_remoteRanking->getRankingDetail(arg(a, 0), argInt(a, 1));
+            else h.m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
+        }),
+
+        method("onShareTwitter", "(" + kString + kString + ")V", [](H& h, const HostArgs& a) {
+            h.m_share.share(ShareService::kNetwork::kTwitter, arg(a, 0), arg(a, 1));
+        }),
+        method("onShareFacebook", "(" + kString + kString + ")V", [](H& h, const HostArgs& a) {
+            h.m_share.share(ShareService::kNetwork::kFacebook, arg(a, 0), arg(a, 1));
+        }),
+        method("onSaveImageToPhotos", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_share.saveImageToPhotos(arg(a, 0)); }),
+        method("showAdstirVideo", "()V", [](H& h, const HostArgs&) { h.m_video.show(); }),
+
+        method("amoadRegisterInterstitialAd", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_ads.registerInterstitialAd(arg(a, 0)); }),
+        method("amoadRegisterInlineAd", "(" + kString + "IIIIII)V", [](H& h, const HostArgs& a) {
+            h.m_ads.registerInlineAd(
+                {arg(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3), argInt(a, 4), argInt(a, 5), argInt(a, 6)});
+        }),
+        method("amoadShow", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_ads.showInlineAd(arg(a, 0)); }),
+        method("amoadShowInterstitialAd", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_ads.showInterstitialAd(arg(a, 0)); }),
+        method("imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V", [](H& h, const HostArgs& a) {
+            h.m_ads.registerSpotFullScreen(arg(a, 0), arg(a, 1), arg(a, 2));
+        }),
+        method("imobileShow", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_ads.showSpot(arg(a, 0)); }),
     };
     return methods;
 }
 
 void DesktopHost::registerAll() {
     auto& bridge = HostBridge::getInstance();
-    const std::string cls = SPROUT_HOST_CLASS;
-    auto reg = [&](const std::string& name, const std::string& signature, HostBridge::Method method) {
-        bridge.registerMethod(cls, name, signature, std::move(method));
-    };
-    const HostValue none;
-
-    reg("onLaunchBrowser", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        // A click on one of our own native ads is counted here, then its page opens.
-        m_browser.open(m_ads.resolveNativeAdClick(arg(a, 0)));
-        return none;
-    });
-    reg("showMsg", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_messageBox.show(arg(a, 0));
-        return none;
-    });
-    reg("initTextField", "(FFFF" + kString + ")V", [this, none](const HostArgs& a) {
-        m_textField.init({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
-                          static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))},
-                         arg(a, 4));
-        return none;
-    });
-    reg("setTextFieldVisible", "(Z)V", [this, none](const HostArgs& a) {
-        m_textField.setVisible(argBool(a, 0));
-        return none;
-    });
-    reg("setTextFieldString", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_textField.setText(arg(a, 0));
-        return none;
-    });
-    reg("getTextFieldString", "()" + kString, [this](const HostArgs&) { return HostValue(m_textField.getText()); });
-    reg("deleteKeyboard", "()V", [this, none](const HostArgs&) {
-        m_textField.deleteKeyboard();
-        return none;
-    });
-    reg("sendScreen", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_analytics.sendScreen(arg(a, 0));
-        return none;
-    });
-    reg("sendEvent", "(" + kString + kString + kString + ")V", [this, none](const HostArgs& a) {
-        m_analytics.sendEvent(arg(a, 0), arg(a, 1), arg(a, 2));
-        return none;
-    });
-    reg("getVerString", "()" + kString, [](const HostArgs&) { return HostValue(std::string(SPROUT_VERSION)); });
-
-    reg("onInitNotification", "()V", [this, none](const HostArgs&) {
-        m_notifications.initialize();
-        return none;
-    });
-    reg("onRegisterNotificationOnce", "(D" + kString + "I)V", [this, none](const HostArgs& a) {
-        m_notifications.registerOnce(argDouble(a, 0), arg(a, 1), argInt(a, 2));
-        return none;
-    });
-    // The game passes how many ids it thinks it used; the host knows what it scheduled and cancels all of it.
-    reg("onCancelAll", "(I)V", [this, none](const HostArgs&) {
-        m_notifications.cancelAll();
-        return none;
-    });
-
-    reg("startAccelerometer", "()V", [this, none](const HostArgs&) {
-        m_sensors.startAccelerometer();
-        return none;
-    });
-    reg("isDeviceReversed", "(F)Z", [this](const HostArgs& a) {
-        return HostValue(m_sensors.isDeviceReversed(static_cast<float>(argDouble(a, 0))));
-    });
-    reg("isDeviceShaked", "(F)Z", [this](const HostArgs& a) {
-        return HostValue(m_sensors.isDeviceShaked(static_cast<float>(argDouble(a, 0))));
-    });
-    reg("getBatteryLevel", "()F", [this](const HostArgs&) { return HostValue(m_sensors.getBatteryLevel()); });
-    reg("isNetworkNotReachable", "()Z", [this](const HostArgs&) { return HostValue(m_sensors.isNetworkNotReachable()); });
-    reg("getBrightnessLevel", "()F", [this](const HostArgs&) { return HostValue(m_sensors.getBrightnessLevel()); });
-    reg("isSoundVolumeMax", "()Z", [this](const HostArgs&) { return HostValue(m_sensors.isSoundVolumeMax()); });
-
-    // With an address configured the ranking service for many players answers, else the local one.
-    reg("presentRanking", "()V", [this, none](const HostArgs&) {
-        if (m_remoteRanking) m_remoteRanking->presentRanking();
-        else m_ranking.presentRanking();
-        return none;
-    });
-    reg("updateUserName", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        if (m_remoteRanking) m_remoteRanking->updateUserName(arg(a, 0));
-        else m_ranking.updateUserName(arg(a, 0));
-        return none;
-    });
-    reg("getRankingList", "()V", [this, none](const HostArgs&) {
-        if (m_remoteRanking) m_remoteRanking->getRankingList();
-        else m_ranking.getRankingList();
-        return none;
-    });
-    reg("sendRanking", "(" + kString + "J)V", [this, none](const HostArgs& a) {
-        if (m_remoteRanking) m_remoteRanking->sendRanking(arg(a, 0), argInt64(a, 1));
-        else m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
-        return none;
-    });
-    reg("getRankingDetail", "(" + kString + "I)V", [this, none](const HostArgs& a) {
-        if (m_remoteRanking) m_remoteRanking->getRankingDetail(arg(a, 0), argInt(a, 1));
-        else m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
-        return none;
-    });
-
-    reg("onShareTwitter", "(" + kString + kString + ")V", [this, none](const HostArgs& a) {
-        m_share.share(ShareService::kNetwork::kTwitter, arg(a, 0), arg(a, 1));
-        return none;
-    });
-    reg("onShareFacebook", "(" + kString + kString + ")V", [this, none](const HostArgs& a) {
-        m_share.share(ShareService::kNetwork::kFacebook, arg(a, 0), arg(a, 1));
-        return none;
-    });
-    reg("onSaveImageToPhotos", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_share.saveImageToPhotos(arg(a, 0));
-        return none;
-    });
-    reg("showAdstirVideo", "()V", [this, none](const HostArgs&) {
-        m_video.show();
-        return none;
-    });
-
-    reg("amoadRegisterInterstitialAd", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_ads.registerInterstitialAd(arg(a, 0));
-        return none;
-    });
-    reg("amoadRegisterInlineAd", "(" + kString + "IIIIII)V", [this, none](const HostArgs& a) {
-        m_ads.registerInlineAd(
-            {arg(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3), argInt(a, 4), argInt(a, 5), argInt(a, 6)});
-        return none;
-    });
-    reg("amoadShow", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_ads.showInlineAd(arg(a, 0));
-        return none;
-    });
-    reg("amoadShowInterstitialAd", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_ads.showInterstitialAd(arg(a, 0));
-        return none;
-    });
-    reg("imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V", [this, none](const HostArgs& a) {
-        m_ads.registerSpotFullScreen(arg(a, 0), arg(a, 1), arg(a, 2));
-        return none;
-    });
-    reg("imobileShow", "(" + kString + ")V", [this, none](const HostArgs& a) {
-        m_ads.showSpot(arg(a, 0));
-        return none;
-    });
+    for (const Method& m : getMethods()) {
+        bridge.registerMethod(SPROUT_HOST_CLASS, m.name, m.signature,
+                              [this, &m](const HostArgs& args) { return m.call(*this, args); });
+    }
     m_registered = true;
 }
 

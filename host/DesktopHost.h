@@ -1,9 +1,9 @@
 // DesktopHost: the app around the game, for a Linux desktop. It owns every host service (browser, message box,
 // text field, analytics, notifications, sensors, ranking service, sharing, rewarded video, the ad networks, the
 // service thread they answer on; the ranking host methods go to the ranking service for many players when an
-// address is configured, else to the local file service) and registers one closure per host method in engine::HostBridge under the host class name
-// (SPROUT_HOST_CLASS), with the names and signatures the game calls. Answers go back through the game's native
-// callbacks (NativeCallbacks), from the service thread.
+// address is configured, else to the local file service) and registers every host method of its one table
+// (getMethods) in engine::HostBridge under the host class name (SPROUT_HOST_CLASS), with the names and signatures
+// the game calls. Answers go back through the game's native callbacks (NativeCallbacks), from the service thread.
 //
 // Created and used on the engine thread; the destructor unregisters what it registered and joins the service
 // thread. The frame loop calls advance(dt) each frame. The service thread is an answer source of the engine's
@@ -23,6 +23,9 @@
 #include "ShareService.h"
 #include "TextFieldHost.h"
 
+#include "engine/HostBridge.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,9 +43,11 @@ public:
         std::string houseAdsPath;                      // empty: the build's Resources/houseAds/house_ads.json
         std::string rankingUrl;                        // empty: the local file ranking service
     };
-    struct MethodKey {
+    // A host method: the name and signature the game calls it by, and what the desktop does on this host.
+    struct Method {
         std::string name;
         std::string signature;
+        std::function<engine::HostValue(DesktopHost& host, const engine::HostArgs& args)> call;
     };
 
     explicit DesktopHost(Config config);
@@ -50,8 +55,9 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    // Every host method the game may call.
-    static const std::vector<MethodKey>& getMethods();
+    // Every host method the game may call, in one table: registerAll registers each under the host class with a
+    // closure that runs it on this host, unregisterAll removes them, tests read the names and signatures.
+    static const std::vector<Method>& getMethods();
     void registerAll();
     void unregisterAll();
 
