@@ -2,6 +2,11 @@
 
 #include <map>
 #include <set>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rules/Sprout.h"
 #include "util/MasterValues.h"
@@ -95,61 +100,92 @@ void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float v
         gm->getBeatIntervals().push_back(value1);
     }
 
-    // A copy of the ids: acquiring a medal touches only the user medals, but the loop must not depend on that.
-    std::vector<int> medalIds;
-    for (const auto& [id, medal] : gm->getMedalMap()) medalIds.push_back(id);
-
-    for (const int id : medalIds) {
-        bool earned = false;
-        switch (type) {
-            case kCheckTouchHole:
-                earned = canAcquireHundredPunchMedal(id, value1);
-                break;
-            case kCheckPick:
-                earned = canAcquireMultiFingerMedal(id, value1) || canAcquireTotalSproutPickCountMedal(id) ||
-                         canAcquireFirstTimeConditionSproutMedal(id) || canAcquireSomeTimeConditionSproutMedal(id) ||
-                         canAcquireAllTimeConditionSproutMedal(id) || canAcquireFirstDeviceConditionSproutMedal(id) ||
-                         canAcquireSomeDeviceConditionSproutMedal(id) || canAcquireAllDeviceConditionSproutMedal(id) ||
-                         canAcquireFirstUltraSpecialSproutMedal(id) || canAcquireAllUltraSpecialSproutMedal(id) ||
-                         canAcquireContinuousHarvestMedal(id) || canAcquirePickCountOnTheDayMedal(id) ||
-                         canAcquireSpeedyPickMedal(id) || canAcquirePickFromSameHoleMedal(id, value2);
-                break;
-            case kCheckHold:
-                earned = canAcquireHoldSproutMedal(id);
-                break;
-            case kCheckGrown:
-                earned = canAcquireExistingDifferentTypeSproutMedal(id) || canAcquireExistingSameTypeSproutMedal(id) ||
-                         canAcquireExistingSpecifiedSproutMedal(id);
-                break;
-            case kCheckSprayFired:
-                earned = canAcquireTotalSprayPushCountMedal(id) || canAcquire337BeatMedal(id);
-                break;
-            case kCheckSprayPushed:
-                earned = canAcquireOneSecondPushMedal(id);
-                break;
-            case kCheckResearch:
-                earned = canAcquireResearchSproutCountMedal(id) || canAcquireResearchSproutMaxRankMedal(id);
-                break;
-            case kCheckLaboGrade:
-                earned = canAcquireResearchLaboGradeMedal(id);
-                break;
-            case kCheckFever:
-                earned = canAcquireTotalFeverCountMedal(id);
-                break;
-            case kCheckShare:
-                earned = canAcquireFirstShare(id) || canAcquireManyRetake(id);
-                break;
-            case kCheckTutorialEnd:
-                earned = canAcquireTutorialEndMedal(id);
-                break;
-            default:
-                return;
+    // Every predicate rejects a medal of another rule key or one already earned, so each open medal is checked
+    // only by the predicate of its own key, when that key is one of this event's: the same result as trying the
+    // event's predicates in turn, without a lookup and a string comparison per predicate on every pull. The medals
+    // are chosen first: acquiring one touches only the user medals, but the loop must not depend on that.
+    const std::span<const Rule> rules = rulesOf(type);
+    std::vector<std::pair<int, const Rule*>> due;
+    for (const auto& [id, medal] : gm->getMedalMap()) {
+        for (const Rule& rule : rules) {
+            if (medal.type != rule.key) continue;
+            if (!hasAcquiredMedal(id)) due.emplace_back(id, &rule);
+            break;
         }
-        if (earned) {
+    }
+    for (const auto& [id, rule] : due) {
+        if (rule->check(*this, id, value1, value2)) {
             acquiredMedalQueue.push_back(id);
             acquireMedal(id);
         }
     }
+}
+
+std::span<const MedalManager::Rule> MedalManager::rulesOf(kMedalCheckType event) {
+    // Each rule key with its event and its predicate, grouped by event in the order the event tries them.
+    static const Rule kRules[] = {
+        {"hundredPunch", kCheckTouchHole,
+         [](MedalManager& m, int id, float v1, float) { return m.canAcquireHundredPunchMedal(id, v1); }},
+        {"multiFinger", kCheckPick,
+         [](MedalManager& m, int id, float v1, float) { return m.canAcquireMultiFingerMedal(id, v1); }},
+        {"totalSproutPickCount", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireTotalSproutPickCountMedal(id); }},
+        {"firstTimeConditionSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireFirstTimeConditionSproutMedal(id); }},
+        {"someTimeConditionSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireSomeTimeConditionSproutMedal(id); }},
+        {"allTimeConditionSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireAllTimeConditionSproutMedal(id); }},
+        {"firstDeviceConditionSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireFirstDeviceConditionSproutMedal(id); }},
+        {"someDeviceConditionSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireSomeDeviceConditionSproutMedal(id); }},
+        {"allDeviceConditionSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireAllDeviceConditionSproutMedal(id); }},
+        {"firstUltraSpecialSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireFirstUltraSpecialSproutMedal(id); }},
+        {"allUltraSpecialSprout", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireAllUltraSpecialSproutMedal(id); }},
+        {"continuousHarvest", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireContinuousHarvestMedal(id); }},
+        {"pickCountOnTheDay", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquirePickCountOnTheDayMedal(id); }},
+        {"speedyPick", kCheckPick,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireSpeedyPickMedal(id); }},
+        {"pickFromSameHole", kCheckPick,
+         [](MedalManager& m, int id, float, float v2) { return m.canAcquirePickFromSameHoleMedal(id, v2); }},
+        {"holdSprout", kCheckHold,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireHoldSproutMedal(id); }},
+        {"existingDifferentTypeSprout", kCheckGrown,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireExistingDifferentTypeSproutMedal(id); }},
+        {"existingSameTypeSprout", kCheckGrown,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireExistingSameTypeSproutMedal(id); }},
+        {"existingSpecifiedTypeSprout", kCheckGrown,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireExistingSpecifiedSproutMedal(id); }},
+        {"totalSprayPushCount", kCheckSprayFired,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireTotalSprayPushCountMedal(id); }},
+        {"beat337", kCheckSprayFired,
+         [](MedalManager& m, int id, float, float) { return m.canAcquire337BeatMedal(id); }},
+        {"oneSecondPush", kCheckSprayPushed,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireOneSecondPushMedal(id); }},
+        {"researchSproutCount", kCheckResearch,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireResearchSproutCountMedal(id); }},
+        {"researchSproutMaxRank", kCheckResearch,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireResearchSproutMaxRankMedal(id); }},
+        {"researchLaboGrade", kCheckLaboGrade,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireResearchLaboGradeMedal(id); }},
+        {"totalFeverCount", kCheckFever,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireTotalFeverCountMedal(id); }},
+        {"firstShare", kCheckShare, [](MedalManager& m, int id, float, float) { return m.canAcquireFirstShare(id); }},
+        {"manyRetake", kCheckShare, [](MedalManager& m, int id, float, float) { return m.canAcquireManyRetake(id); }},
+        {"finishTutorial", kCheckTutorialEnd,
+         [](MedalManager& m, int id, float, float) { return m.canAcquireTutorialEndMedal(id); }},
+    };
+    const Rule* begin = std::begin(kRules);
+    while (begin != std::end(kRules) && begin->event != event) ++begin;
+    const Rule* end = begin;
+    while (end != std::end(kRules) && end->event == event) ++end;
+    return {begin, end};
 }
 
 bool MedalManager::canAcquireHundredPunchMedal(int medalId, float holeIndex) {

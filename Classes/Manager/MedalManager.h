@@ -7,7 +7,9 @@
 #pragma once
 
 #include <deque>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "Manager/GameManager.h"
 
@@ -86,6 +88,15 @@ private:
     MedalManager() = default;
     MedalManager(const MedalManager&) = delete;
     MedalManager& operator=(const MedalManager&) = delete;
+
+    // A rule key's event and predicate (value1 and value2 of the event passed on).
+    struct Rule {
+        std::string_view key;
+        kMedalCheckType event;
+        bool (*check)(MedalManager& manager, int medalId, float value1, float value2);
+    };
+    // The rules an event tries, in order; none for a value outside the events.
+    static std::span<const Rule> rulesOf(kMedalCheckType event);
 
     // The medal when it has this rule key and is not earned yet; null otherwise.
     const GameManager::Medal* open(int medalId, const char* ruleKey) const;

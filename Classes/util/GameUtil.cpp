@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -31,22 +32,45 @@ bool GameUtil::isValidVersion(const std::string& required) {
 
 namespace {
 
-// The number of one dot-separated part as atoi reads it; `text` moves past the part and its dot. An exhausted
-// text reads 0 (a part the required version does not have).
+// The number of one dot-separated part as atoi reads it (leading blanks, a sign, then digits up to the first other
+// character; a value past long's range clamps as strtol does before the narrowing to int); `text` moves past the
+// part and its dot. An exhausted text reads 0 (a part the required version does not have).
 int nextVersionPart(std::string_view& text, bool& exhausted) {
     if (exhausted) return 0;
     const auto dot = text.find('.');
-    const std::string_view part = text.substr(0, dot);
+    std::string_view part = text.substr(0, dot);
     if (dot == std::string_view::npos) {
         exhausted = true;
     } else {
         text.remove_prefix(dot + 1);
     }
-    char digits[32];
-    const std::size_t n = std::min(part.size(), sizeof digits - 1);
-    part.copy(digits, n);
-    digits[n] = '\0';
-    return std::atoi(digits);
+    // atoi stops at the part's end like at a NUL; the old copy was cut at 31 characters.
+    part = part.substr(0, 31);
+    std::size_t i = 0;
+    while (i < part.size() && (part[i] == ' ' || (part[i] >= '\t' && part[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
+    constexpr unsigned long long kLimit = static_cast<unsigned long long>(std::numeric_limits<long>::max());
+    const unsigned long long limit = kLimit + (negative ? 1 : 0);
+    unsigned long long value = 0;
+    bool clamped = false;
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
+        const auto digit = static_cast<unsigned long long>(part[i] - '0');
+        if (clamped || value > (limit - digit) / 10) {
+            clamped = true;
+        } else {
+            value = value * 10 + digit;
+        }
+    }
+    long result = 0;
+    if (clamped) {
+        result = negative ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+    } else if (negative) {
+        result = value == kLimit + 1 ? std::numeric_limits<long>::min() : -static_cast<long>(value);
+    } else {
+        result = static_cast<long>(value);
+    }
+    return static_cast<int>(result);
 }
 
 }  // namespace

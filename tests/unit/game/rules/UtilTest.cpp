@@ -1,6 +1,8 @@
 // The VDUtil helpers: texts, dates and periods in the local time zone, versions, master-data fields, chance.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -160,6 +162,12 @@ TEST_F(UtilTest, VersionComparisonIsNumeric) {
     }
     EXPECT_TRUE(VDUtil::GameUtil::isValidVersion("2.0.0.0"));
     EXPECT_FALSE(VDUtil::GameUtil::isValidVersion("2.1.0.1"));
+    // A part reads as atoi reads it: blanks and a sign first, digits up to any other character, long's range.
+    for (const char* part : {" 7", "\t7", "+7", "-7", "7x", "007", "x7", "", "99999999999", "-99999999999999999999"}) {
+        const int number = std::atoi(part);
+        EXPECT_TRUE(VDUtil::GameUtil::isValidVersion(part, std::to_string(number))) << '"' << part << '"';
+        EXPECT_FALSE(VDUtil::GameUtil::isValidVersion(part, std::to_string(number - 1))) << '"' << part << '"';
+    }
 }
 
 TEST_F(UtilTest, MasterFields) {
