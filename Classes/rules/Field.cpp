@@ -177,6 +177,14 @@ bool Field::fireSpray() {
     return fromStock;
 }
 
+int Field::grantVideoReward() {
+    GameManager* gm = GameManager::getInstance();
+    const int videos = std::max(0, gm->getAvailableVideoCount() - 1);
+    gm->setAvailableVideoCount(videos);
+    m_spray.recoverSprayCountByVideo();
+    return videos;
+}
+
 bool Field::touchHole(int holeIndex) {
     if (holeIndex < 0 || holeIndex >= getHoleCount()) return false;
     Sprout& sprout = getSprout(holeIndex);

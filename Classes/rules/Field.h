@@ -54,6 +54,9 @@ public:
     // The spray button: one spray from the stock (when there is one), medal check, moisture up. The moisture rises
     // even with an empty stock. True when a spray came from the stock (counted in totalSprayCount).
     bool fireSpray();
+    // The reward of a watched video: one video fewer today (never below none), then the sprays it refills
+    // (Spray::recoverSprayCountByVideo). Returns the videos left today.
+    int grantVideoReward();
     // A touch on a mature idle sprout holds it (medal check); false when the hole holds none.
     bool touchHole(int holeIndex);
     // The finger dragged far enough upward: pulls the held sprout of the hole.

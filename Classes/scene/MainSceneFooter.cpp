@@ -158,8 +158,13 @@ void MainScene::noticeSprayRecovery() {
             });
         }
     }
-    const int videos = std::max(0, m_gameManager->getAvailableVideoCount() - 1);
-    m_gameManager->setAvailableVideoCount(videos);
+    recoverSpray();
+}
+
+void MainScene::recoverSpray() {
+    // The field's rule spends the video and refills the sprays; the footer shows what is left.
+    if (!m_field) return;
+    const int videos = m_field->grantVideoReward();
     if (engine::ui::Widget* button = footerButton("btn_supply")) {
         setText(button, "text_supply_current", std::to_string(videos));
         if (videos == 0) {
@@ -167,11 +172,5 @@ void MainScene::noticeSprayRecovery() {
             button->setBright(false);
         }
     }
-    recoverSpray();
-}
-
-void MainScene::recoverSpray() {
-    if (!m_field) return;
-    m_field->getSpray().recoverSprayCountByVideo();
     updateFooterSpray();
 }

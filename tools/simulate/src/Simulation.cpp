@@ -153,9 +153,7 @@ private:
         const bool wettest = moist.getLevel() >= 5 && moist.getPercent() >= 100.0f;
         Spray& spray = m_field->getSpray();
         if (spray.getCount() == 0 && m_model.watchesVideos && gm->getAvailableVideoCount() > 0) {
-            // The field's reward for a watched video: one video fewer today, the sprays it refills.
-            gm->setAvailableVideoCount(gm->getAvailableVideoCount() - 1);
-            spray.recoverSprayCountByVideo();
+            m_field->grantVideoReward();
             ++m_videos;
         }
         const bool wantsWater = m_model.spray == PlayerModel::kSpray::kKeepItWet ||

@@ -98,6 +98,22 @@ TEST_F(MoistSprayFeverTest, SprayStock) {
     EXPECT_EQ(spray.getCount(), 20);
 }
 
+// The field's reward for a watched video, which the footer and the balance simulator both grant.
+TEST_F(MoistSprayFeverTest, AWatchedVideoSpendsOneOfTheDayAndRefillsSprays) {
+    Field field;
+    gm->setAvailableVideoCount(2);
+    gm->setSprayCount(3);
+    EXPECT_EQ(field.grantVideoReward(), 1);
+    EXPECT_EQ(gm->getAvailableVideoCount(), 1);
+    EXPECT_EQ(gm->getSprayCount(), 8);
+    EXPECT_EQ(field.grantVideoReward(), 0);
+    EXPECT_EQ(gm->getSprayCount(), 13);
+    // A reward that comes in after the day's last video still refills, and the count stays at none.
+    EXPECT_EQ(field.grantVideoReward(), 0);
+    EXPECT_EQ(gm->getAvailableVideoCount(), 0);
+    EXPECT_EQ(gm->getSprayCount(), 18);
+}
+
 TEST_F(MoistSprayFeverTest, RecoveryAfterAnAbsence) {
     Spray spray;
     const std::vector<std::pair<double, int>> cases = {{0.9, 0}, {1.9, 0}, {2.5, 1}, {10.0, 9}, {100.0, 15}};
