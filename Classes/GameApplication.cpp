@@ -137,17 +137,21 @@ const char* GameApplication::eventNameForAdCode(int code) {
 void GameApplication::onAdCode(int code) {
     auto* game = GameManager::getInstance();
     switch (code) {
-        case 100: game->setIsVideoLoadFinished(true); game->setIsVideoError(false); break;
-        case 101: game->setIsVideoLoadFinished(true); game->setIsVideoError(true); break;
+        case 100:
+            game->setIsVideoLoadFinished(true);
+            game->setIsVideoError(false);
+            break;
+        case 101:
+            game->setIsVideoLoadFinished(true);
+            game->setIsVideoError(true);
+            break;
         case 102: game->setIsVideoError(false); break;
         case 103: game->setIsVideoError(true); break;
         case 104:
         case 105:
         case 106:
         case 200: break;
-        default:
-            engine::Log::error("assertion: unknown video code %d", code);
-            return;
+        default: engine::Log::error("assertion: unknown video code %d", code); return;
     }
     if (const char* name = eventNameForAdCode(code))
         engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name);

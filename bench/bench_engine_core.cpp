@@ -38,12 +38,13 @@ void buildScene(int nodes) {
         node->setPosition(float(i % 750), float(i % 1334));
         panel->addChild(node, i % 5);
         const float period = 0.5f + float(i % 7) * 0.1f;
-        node->runAction(RepeatForever::create(Sequence::create(
-            EaseSineInOut::create(MoveBy::create(period, Vec2(20, 10))),
-            EaseSineInOut::create(MoveBy::create(period, Vec2(-20, -10))))));
+        node->runAction(
+            RepeatForever::create(Sequence::create(EaseSineInOut::create(MoveBy::create(period, Vec2(20, 10))),
+                                                   EaseSineInOut::create(MoveBy::create(period, Vec2(-20, -10))))));
         node->runAction(RepeatForever::create(RotateBy::create(2.0f, 360.0f)));
         if (i % 4 == 0)
-            node->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.4f, 80), FadeTo::create(0.4f, 255))));
+            node->runAction(
+                RepeatForever::create(Sequence::create(FadeTo::create(0.4f, 80), FadeTo::create(0.4f, 255))));
     }
     director->mainLoop(kFrame);  // settle the first tick
 }

@@ -18,18 +18,27 @@ std::string makeLayout() {
     Json children = Json::array();
     Json tracks = Json::array();
     for (int p = 0; p < 20; ++p) {
-        Json panel = {{"type", "Node"}, {"name", "panel_" + std::to_string(p)}, {"position", {30, 60 * p}},
-                      {"size", {690, 56}}, {"children", Json::array()}};
+        Json panel = {{"type", "Node"},
+                      {"name", "panel_" + std::to_string(p)},
+                      {"position", {30, 60 * p}},
+                      {"size", {690, 56}},
+                      {"children", Json::array()}};
         for (int c = 0; c < 9; ++c) {
-            panel["children"].push_back({{"type", "Node"}, {"name", "cell_" + std::to_string(c)},
-                                         {"position", {70 * c, 0}}, {"size", {64, 56}}, {"anchor", {0, 0}},
-                                         {"opacity", 255}, {"color", "#FFFFFF"}, {"visible", c % 2 == 0}});
+            panel["children"].push_back({{"type", "Node"},
+                                         {"name", "cell_" + std::to_string(c)},
+                                         {"position", {70 * c, 0}},
+                                         {"size", {64, 56}},
+                                         {"anchor", {0, 0}},
+                                         {"opacity", 255},
+                                         {"color", "#FFFFFF"},
+                                         {"visible", c % 2 == 0}});
         }
         children.push_back(panel);
         tracks.push_back({{"node", "panel_" + std::to_string(p)},
                           {"property", "position"},
-                          {"keyframes", {{{"frame", 0}, {"value", {30, 60 * p}}},
-                                         {{"frame", 30}, {"value", {0, 60 * p}}, {"ease", "quadOut"}}}}});
+                          {"keyframes",
+                           {{{"frame", 0}, {"value", {30, 60 * p}}},
+                            {{"frame", 30}, {"value", {0, 60 * p}}, {"ease", "quadOut"}}}}});
     }
     Json layout = {{"format", "sprout-layout"},
                    {"version", 1},

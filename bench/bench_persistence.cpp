@@ -66,8 +66,9 @@ std::vector<uint8_t> documentBytes(int masterType) {
         for (int part = 0; part < 2; ++part) {
             nlohmann::json object = {{"num", names.size()}};
             for (std::size_t i = 0; i < names.size(); ++i)
-                object["key_" + std::to_string(i)] =
-                    part == 0 ? names[i] : std::string(DatabaseSchema::documentDefinition(table->definitions[i]));
+                object["key_" + std::to_string(i)] = part == 0 ? names[i]
+                                                               : std::string(DatabaseSchema::documentDefinition(
+                                                                     table->definitions[i]));
             array.push_back(object);
         }
         for (int r = 0; r < rowsFor(*table); ++r) {

@@ -109,8 +109,7 @@ double timed(const std::vector<std::string>& args, const std::vector<std::string
 const std::vector<std::string> kHeadlessEnv = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
 
 std::vector<std::string> headlessRun(const std::string& data, const std::string& script) {
-    return {sproutPath(), "--headless", "--data-dir", data, "--script", script, "--seed", "3", "--clock",
-            "1700000000"};
+    return {sproutPath(), "--headless", "--data-dir", data, "--script", script, "--seed", "3", "--clock", "1700000000"};
 }
 
 // A data directory that has been through a first start (master data imported, the first game saved).
@@ -226,8 +225,8 @@ void BM_WindowIdleOnTheFieldUnderXvfb(benchmark::State& state) {
         // A display of our own: Xvfb writes the number it took to the pipe.
         int fds[2];
         if (pipe(fds) != 0) break;
-        const pid_t server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1800x24",
-                                    "-nolisten", "tcp"});
+        const pid_t server = spawn(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1800x24", "-nolisten", "tcp"});
         close(fds[1]);
         char buf[16] = {};
         const ssize_t got = read(fds[0], buf, sizeof buf - 1);
@@ -239,9 +238,9 @@ void BM_WindowIdleOnTheFieldUnderXvfb(benchmark::State& state) {
         std::string number(buf, static_cast<size_t>(got));
         while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
         const std::string display = ":" + number;
-        const pid_t game = spawn({sproutPath(), "--data-dir", data, "--script", script, "--seed", "3", "--clock",
-                                  "1700000000"},
-                                 {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+        const pid_t game = spawn(
+            {sproutPath(), "--data-dir", data, "--script", script, "--seed", "3", "--clock", "1700000000"},
+            {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
         // The script's frames run in real time: the field and its box come within a few seconds.
         std::this_thread::sleep_for(std::chrono::seconds(8));
         const long game0 = cpuTicks(game), server0 = cpuTicks(server);

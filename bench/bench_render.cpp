@@ -28,7 +28,8 @@ Texture* makeTexture(int w, int h, const Color4B& c) {
 Scene* buildScene() {
     Scene* scene = Scene::create();
     scene->setContentSize(Size(750, 1334));
-    Texture* textures[3] = {makeTexture(64, 64, Color4B(200, 80, 40, 255)), makeTexture(120, 90, Color4B(40, 160, 90, 255)),
+    Texture* textures[3] = {makeTexture(64, 64, Color4B(200, 80, 40, 255)),
+                            makeTexture(120, 90, Color4B(40, 160, 90, 255)),
                             makeTexture(32, 48, Color4B(240, 220, 60, 255))};
     Sprite* background = Sprite::createWithTexture(makeTexture(750, 1334, Color4B(120, 170, 220, 255)));
     background->setPosition(375, 667);

@@ -23,13 +23,26 @@ void buildGame() {
     gm->setAppVersion("2.1.0.0");
     auto& p = gm->getParameterMap();
     const std::pair<const char*, float> parameters[] = {
-        {"minGrowthWater", 200000},  {"maxGrowthWater", 300000},       {"germinationWater", 30},
-        {"waterIntake", 600},        {"skinnyBeanSproutId", 90},       {"reviewBonusBeanSproutId", 80},
-        {"humidityLevelUpThreshold", 4}, {"decreaseMoistIntervalAfterSpray", 3}, {"maxSprayCount", 20},
-        {"sprayRecoveryInterval", 60000}, {"videoRecoveryCount", 5},  {"feverTime", 10000},
-        {"randomFeverProbability", 5}, {"randomFeverInterval", 600},  {"delayStartFever", 1},
-        {"startTutorialFeverCount", 5}, {"maxFarmCount", 17},         {"rankingInterval", 60},
-        {"timezone", 900},           {"maxDailyPlayVideoAdCount", 3},
+        {"minGrowthWater", 200000},
+        {"maxGrowthWater", 300000},
+        {"germinationWater", 30},
+        {"waterIntake", 600},
+        {"skinnyBeanSproutId", 90},
+        {"reviewBonusBeanSproutId", 80},
+        {"humidityLevelUpThreshold", 4},
+        {"decreaseMoistIntervalAfterSpray", 3},
+        {"maxSprayCount", 20},
+        {"sprayRecoveryInterval", 60000},
+        {"videoRecoveryCount", 5},
+        {"feverTime", 10000},
+        {"randomFeverProbability", 5},
+        {"randomFeverInterval", 600},
+        {"delayStartFever", 1},
+        {"startTutorialFeverCount", 5},
+        {"maxFarmCount", 17},
+        {"rankingInterval", 60},
+        {"timezone", 900},
+        {"maxDailyPlayVideoAdCount", 3},
     };
     for (const auto& [key, value] : parameters) p[key] = value;
     for (int level = 1; level <= 5; ++level) gm->getHumidityMap()[level] = {level, "", 600000, 10.0f * level};

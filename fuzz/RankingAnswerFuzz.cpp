@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sqliteDAO::setDatabasePath(sprout::fuzz::scratchDir() + "sprout.db");
     // One ranking event running now, so that the answers have a request to go to.
     auto events = sprout::test::MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSproutEvent);
-    events.row("ranking", {g_rankingId, "fuzz-ranking", 1, "ranking", "header", "2000-01-01 00:00:00",
-                           "2999-12-31 23:59:59", "2999-12-31 23:59:59", "2999-12-31 23:59:59", 1, 10, 100, 1000, 50,
-                           1, "", ""});
+    events.row("ranking",
+               {g_rankingId, "fuzz-ranking", 1, "ranking", "header", "2000-01-01 00:00:00", "2999-12-31 23:59:59",
+                "2999-12-31 23:59:59", "2999-12-31 23:59:59", 1, 10, 100, 1000, 50, 1, "", ""});
     if (!ParseCenter::importDocument(events.zip(), DatabaseSchema::kMasterSproutEvent)) std::abort();
     GameManager::getInstance()->loadMasterData();
     return 0;

@@ -30,9 +30,18 @@ HostOverlay::BannerPlacement placementFor(const AdService::InlineAd& ad) {
     using P = HostOverlay::BannerPlacement;
     P placement;
     switch (ad.adSize) {
-        case 1: placement.height = 100.0f; placement.width = 640.0f; break;
-        case 2: placement.height = 250.0f; placement.width = 600.0f; break;
-        default: placement.height = 60.0f; placement.width = 640.0f; break;
+        case 1:
+            placement.height = 100.0f;
+            placement.width = 640.0f;
+            break;
+        case 2:
+            placement.height = 250.0f;
+            placement.width = 600.0f;
+            break;
+        default:
+            placement.height = 60.0f;
+            placement.width = 640.0f;
+            break;
     }
     // A rectangle keeps its shape; a strip follows the window's width when asked to.
     if (ad.adjustMode == 1 && ad.adSize != 2) placement.width = 0.0f;
@@ -53,7 +62,8 @@ HostOverlay::BannerPlacement placementFor(const AdService::InlineAd& ad) {
 
 std::string inlineCodeError(const AdService::InlineAd& ad) {
     if (ad.adSize < 0 || ad.adSize > 2) return "size " + std::to_string(ad.adSize);
-    if (ad.horizontalAlign < 0 || ad.horizontalAlign > 3) return "horizontal align " + std::to_string(ad.horizontalAlign);
+    if (ad.horizontalAlign < 0 || ad.horizontalAlign > 3)
+        return "horizontal align " + std::to_string(ad.horizontalAlign);
     if (ad.verticalAlign < 0 || ad.verticalAlign > 3) return "vertical align " + std::to_string(ad.verticalAlign);
     if (ad.adjustMode < 0 || ad.adjustMode > 1) return "adjust mode " + std::to_string(ad.adjustMode);
     return {};
@@ -77,8 +87,7 @@ bool AdService::isDigits(const std::string& id, std::size_t digits) {
 std::vector<AdService::HouseAd> AdService::parseHouseAds(const std::string& json, const std::string& source) {
     std::vector<HouseAd> ads;
     const auto document = nlohmann::json::parse(json, nullptr, false);
-    if (document.is_discarded() || !document.is_object() || !document.contains("ads") ||
-        !document["ads"].is_array()) {
+    if (document.is_discarded() || !document.is_object() || !document.contains("ads") || !document["ads"].is_array()) {
         Log::error("ads: %s is not a house-ad list ({\"ads\": [{\"title\": ..., \"text\": ...}]})", source.c_str());
     } else {
         std::size_t index = 0;
@@ -89,7 +98,8 @@ std::vector<AdService::HouseAd> AdService::parseHouseAds(const std::string& json
             if (ok) {
                 HouseAd ad{entry["title"].get<std::string>(), entry["text"].get<std::string>(), {}, {}, {}, {}};
                 auto optional = [&entry](const char* key) {
-                    return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>() : std::string();
+                    return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>()
+                                                                         : std::string();
                 };
                 ad.shortTitle = optional("short");
                 ad.serviceName = optional("service");
@@ -234,13 +244,14 @@ LoopbackHttpServer::Response AdService::answerNativeAdRequest(const std::string&
         const HouseAd& ad = m_nativeAds[index];
         const std::string base = m_nativeBaseUrl;
         const std::string which = "sid=" + unit + "&ad=" + std::to_string(index);
-        nlohmann::json answer = {{"ads", nlohmann::json::array({nlohmann::json{
-                                             {"NATIVE_TITLE_LONG", ad.text},
-                                             {"NATIVE_TITLE_SHORT", ad.shortTitle.empty() ? ad.title : ad.shortTitle},
-                                             {"NATIVE_SERVICE_NAME", ad.serviceName.empty() ? ad.title : ad.serviceName},
-                                             {"NATIVE_LINK", base + "/click?" + which},
-                                             {"NATIVE_IMP_URL", base + "/imp?" + which},
-                                             {"NATIVE_IMAGE_URL", base + "/image?ad=" + std::to_string(index)}}})}};
+        nlohmann::json answer = {
+            {"ads", nlohmann::json::array(
+                        {nlohmann::json{{"NATIVE_TITLE_LONG", ad.text},
+                                        {"NATIVE_TITLE_SHORT", ad.shortTitle.empty() ? ad.title : ad.shortTitle},
+                                        {"NATIVE_SERVICE_NAME", ad.serviceName.empty() ? ad.title : ad.serviceName},
+                                        {"NATIVE_LINK", base + "/click?" + which},
+                                        {"NATIVE_IMP_URL", base + "/imp?" + which},
+                                        {"NATIVE_IMAGE_URL", base + "/image?ad=" + std::to_string(index)}}})}};
         record("nativeRequest", "native", {{"space", unit}, {"ad", ad.title}}, {}, true);
         LoopbackHttpServer::Response r = plain(200, answer.dump());
         r.contentType = "application/json";
@@ -299,7 +310,8 @@ void AdService::error(const std::string& network, const std::string& what, std::
 
 void AdService::registerInterstitialAd(const std::string& spaceId) {
     if (!isSpaceId(spaceId)) {
-        error(kAMoAd, "interstitial space id \"" + spaceId + "\" is not 64 lowercase hexadecimal characters; not registered",
+        error(kAMoAd,
+              "interstitial space id \"" + spaceId + "\" is not 64 lowercase hexadecimal characters; not registered",
               {{"space", spaceId}});
         return;
     }
@@ -310,7 +322,8 @@ void AdService::registerInterstitialAd(const std::string& spaceId) {
 
 void AdService::registerInlineAd(const InlineAd& ad) {
     if (!isSpaceId(ad.spaceId)) {
-        error(kAMoAd, "inline space id \"" + ad.spaceId + "\" is not 64 lowercase hexadecimal characters; not registered",
+        error(kAMoAd,
+              "inline space id \"" + ad.spaceId + "\" is not 64 lowercase hexadecimal characters; not registered",
               {{"space", ad.spaceId}});
         return;
     }
@@ -360,7 +373,8 @@ void AdService::showInterstitialAd(const std::string& spaceId) {
 void AdService::registerSpotFullScreen(const std::string& publisherId, const std::string& mediaId,
                                        const std::string& spotId) {
     std::vector<std::string> faults;
-    if (!isDigits(publisherId, kPublisherDigits)) faults.push_back("publisher id \"" + publisherId + "\" is not 5 digits");
+    if (!isDigits(publisherId, kPublisherDigits))
+        faults.push_back("publisher id \"" + publisherId + "\" is not 5 digits");
     if (!isDigits(mediaId, kMediaDigits)) faults.push_back("media id \"" + mediaId + "\" is not 6 digits");
     if (!isDigits(spotId, kSpotDigits)) faults.push_back("spot id \"" + spotId + "\" is not 6 digits");
     if (!faults.empty()) {

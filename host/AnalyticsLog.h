@@ -21,7 +21,6 @@ public:
     void appendLine(const std::string& line);
 
 private:
-
     std::string m_path;
     std::mutex m_mutex;
 };

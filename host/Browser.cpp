@@ -20,9 +20,8 @@ bool hasOnlyUrlCharacters(const std::string& s) {
 }
 
 bool isPackageName(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '_';
-    });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_'; });
 }
 
 }  // namespace

@@ -51,17 +51,16 @@ DesktopHost::DesktopHost(Config config)
       m_notifications(m_config.writableDir),
       m_sensors(m_config.sysRoot),
       m_ranking(m_config.writableDir, m_thread,
-                LocalRankingService::Answers{
-                    [](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
-                    [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
-                    [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); },
-                    // The service's own ranking screen: its page, opened in the browser.
-                    [this](std::string page) { m_browser.openLocalPage(page); }}),
-      m_share(m_config.writableDir,
-              m_config.photosDir.empty() ? m_config.writableDir + "photos/" : m_config.photosDir, m_thread, m_browser,
-              [](int result) { NativeCallbacks::cbShare(result); }),
-      m_video(m_thread, [](int code) { NativeCallbacks::cbAd(code); },
-              [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds),
+                LocalRankingService::Answers{[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
+                                             [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
+                                             [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); },
+                                             // The service's own ranking screen: its page, opened in the browser.
+                                             [this](std::string page) { m_browser.openLocalPage(page); }}),
+      m_share(m_config.writableDir, m_config.photosDir.empty() ? m_config.writableDir + "photos/" : m_config.photosDir,
+              m_thread, m_browser, [](int result) { NativeCallbacks::cbShare(result); }),
+      m_video(
+          m_thread, [](int code) { NativeCallbacks::cbAd(code); },
+          [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds),
       m_ads(m_config.writableDir + "ads.jsonl", m_config.houseAdsPath.empty()
                                                     ? InstallLayout::current().resourcesDir + "houseAds/house_ads.json"
                                                     : m_config.houseAdsPath) {
@@ -72,12 +71,10 @@ DesktopHost::DesktopHost(Config config)
     });
     if (!m_config.rankingUrl.empty()) {
         m_remoteRanking = std::make_unique<RemoteRankingService>(
-            RemoteRankingService::Config{m_config.rankingUrl, m_config.writableDir},
-            m_browser,
-            RemoteRankingService::Answers{
-                [](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
-                [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
-                [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); }});
+            RemoteRankingService::Config{m_config.rankingUrl, m_config.writableDir}, m_browser,
+            RemoteRankingService::Answers{[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
+                                          [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
+                                          [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); }});
     }
 }
 
@@ -104,18 +101,19 @@ void DesktopHost::finishNetworkWork(double seconds) {
 const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
     using H = DesktopHost;
     static const std::vector<Method> methods = {
-        method("onLaunchBrowser", "(" + kString + ")V", [](H& h, const HostArgs& a) {
-            // A click on one of our own native ads is counted here, then its page opens.
-            h.m_browser.open(h.m_ads.resolveNativeAdClick(arg(a, 0)));
-        }),
+        method("onLaunchBrowser", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) {
+                   // A click on one of our own native ads is counted here, then its page opens.
+                   h.m_browser.open(h.m_ads.resolveNativeAdClick(arg(a, 0)));
+               }),
         method("showMsg", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_messageBox.show(arg(a, 0)); }),
-        method("initTextField", "(FFFF" + kString + ")V", [](H& h, const HostArgs& a) {
-            h.m_textField.init({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
-                                static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))},
-                               arg(a, 4));
-        }),
-        method("setTextFieldVisible", "(Z)V",
-               [](H& h, const HostArgs& a) { h.m_textField.setVisible(argBool(a, 0)); }),
+        method("initTextField", "(FFFF" + kString + ")V",
+               [](H& h, const HostArgs& a) {
+                   h.m_textField.init({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
+                                       static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))},
+                                      arg(a, 4));
+               }),
+        method("setTextFieldVisible", "(Z)V", [](H& h, const HostArgs& a) { h.m_textField.setVisible(argBool(a, 0)); }),
         method("setTextFieldString", "(" + kString + ")V",
                [](H& h, const HostArgs& a) { h.m_textField.setText(arg(a, 0)); }),
         method("getTextFieldString", "()" + kString, [](H& h, const HostArgs&) { return h.m_textField.getText(); }),
@@ -127,19 +125,18 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
         method("getVerString", "()" + kString, [](H&, const HostArgs&) { return std::string(SPROUT_VERSION); }),
 
         method("onInitNotification", "()V", [](H& h, const HostArgs&) { h.m_notifications.initialize(); }),
-        method("onRegisterNotificationOnce", "(D" + kString + "I)V", [](H& h, const HostArgs& a) {
-            h.m_notifications.registerOnce(argDouble(a, 0), arg(a, 1), argInt(a, 2));
-        }),
+        method(
+            "onRegisterNotificationOnce", "(D" + kString + "I)V",
+            [](H& h, const HostArgs& a) { h.m_notifications.registerOnce(argDouble(a, 0), arg(a, 1), argInt(a, 2)); }),
         // The game passes how many ids it thinks it used; the host knows what it scheduled and cancels all of it.
         method("onCancelAll", "(I)V", [](H& h, const HostArgs&) { h.m_notifications.cancelAll(); }),
 
         method("startAccelerometer", "()V", [](H& h, const HostArgs&) { h.m_sensors.startAccelerometer(); }),
-        method("isDeviceReversed", "(F)Z", [](H& h, const HostArgs& a) {
-            return h.m_sensors.isDeviceReversed(static_cast<float>(argDouble(a, 0)));
-        }),
-        method("isDeviceShaked", "(F)Z", [](H& h, const HostArgs& a) {
-            return h.m_sensors.isDeviceShaked(static_cast<float>(argDouble(a, 0)));
-        }),
+        method(
+            "isDeviceReversed", "(F)Z",
+            [](H& h, const HostArgs& a) { return h.m_sensors.isDeviceReversed(static_cast<float>(argDouble(a, 0))); }),
+        method("isDeviceShaked", "(F)Z",
+               [](H& h, const HostArgs& a) { return h.m_sensors.isDeviceShaked(static_cast<float>(argDouble(a, 0))); }),
         method("getBatteryLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBatteryLevel(); }),
         method("isNetworkNotReachable", "()Z",
                [](H& h, const HostArgs&) { return h.m_sensors.isNetworkNotReachable(); }),
@@ -147,49 +144,54 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
         method("isSoundVolumeMax", "()Z", [](H& h, const HostArgs&) { return h.m_sensors.isSoundVolumeMax(); }),
 
         // With an address configured the ranking service for many players answers, else the local one.
-        method("presentRanking", "()V", [](H& h, const HostArgs&) {
-            if (h.m_remoteRanking) h.m_remoteRanking->presentRanking();
-            else h.m_ranking.presentRanking();
-        }),
-        method("updateUserName", "(" + kString + ")V", [](H& h, const HostArgs& a) {
-            if (h.m_remoteRanking) h.m_remoteRanking->updateUserName(arg(a, 0));
-            else h.m_ranking.updateUserName(arg(a, 0));
-        }),
-        method("getRankingList", "()V", [](H& h, const HostArgs&) {
-            if (h.m_remoteRanking) h.m_remoteRanking->getRankingList();
-            else h.m_ranking.getRankingList();
-        }),
-        method("sendRanking", "(" + kString + "J)V", [](H& h, const HostArgs& a) {
-            if (h.m_remoteRanking) h.m_remoteRanking->sendRanking(arg(a, 0), argInt64(a, 1));
-            else h.m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
-        }),
-        method("getRankingDetail", "(" + kString + "I)V", [](H& h, const HostArgs& a) {
-            if (h.m_remoteRanking) h.m_remoteRanking->getRankingDetail(arg(a, 0), argInt(a, 1));
-            else h.m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
-        }),
+        method("presentRanking", "()V",
+               [](H& h, const HostArgs&) {
+                   if (h.m_remoteRanking) h.m_remoteRanking->presentRanking();
+                   else h.m_ranking.presentRanking();
+               }),
+        method("updateUserName", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) {
+                   if (h.m_remoteRanking) h.m_remoteRanking->updateUserName(arg(a, 0));
+                   else h.m_ranking.updateUserName(arg(a, 0));
+               }),
+        method("getRankingList", "()V",
+               [](H& h, const HostArgs&) {
+                   if (h.m_remoteRanking) h.m_remoteRanking->getRankingList();
+                   else h.m_ranking.getRankingList();
+               }),
+        method("sendRanking", "(" + kString + "J)V",
+               [](H& h, const HostArgs& a) {
+                   if (h.m_remoteRanking) h.m_remoteRanking->sendRanking(arg(a, 0), argInt64(a, 1));
+                   else h.m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
+               }),
+        method("getRankingDetail", "(" + kString + "I)V",
+               [](H& h, const HostArgs& a) {
+                   if (h.m_remoteRanking) h.m_remoteRanking->getRankingDetail(arg(a, 0), argInt(a, 1));
+                   else h.m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
+               }),
 
-        method("onShareTwitter", "(" + kString + kString + ")V", [](H& h, const HostArgs& a) {
-            h.m_share.share(ShareService::kNetwork::kTwitter, arg(a, 0), arg(a, 1));
-        }),
-        method("onShareFacebook", "(" + kString + kString + ")V", [](H& h, const HostArgs& a) {
-            h.m_share.share(ShareService::kNetwork::kFacebook, arg(a, 0), arg(a, 1));
-        }),
+        method(
+            "onShareTwitter", "(" + kString + kString + ")V",
+            [](H& h, const HostArgs& a) { h.m_share.share(ShareService::kNetwork::kTwitter, arg(a, 0), arg(a, 1)); }),
+        method(
+            "onShareFacebook", "(" + kString + kString + ")V",
+            [](H& h, const HostArgs& a) { h.m_share.share(ShareService::kNetwork::kFacebook, arg(a, 0), arg(a, 1)); }),
         method("onSaveImageToPhotos", "(" + kString + ")V",
                [](H& h, const HostArgs& a) { h.m_share.saveImageToPhotos(arg(a, 0)); }),
         method("showAdstirVideo", "()V", [](H& h, const HostArgs&) { h.m_video.show(); }),
 
         method("amoadRegisterInterstitialAd", "(" + kString + ")V",
                [](H& h, const HostArgs& a) { h.m_ads.registerInterstitialAd(arg(a, 0)); }),
-        method("amoadRegisterInlineAd", "(" + kString + "IIIIII)V", [](H& h, const HostArgs& a) {
-            h.m_ads.registerInlineAd(
-                {arg(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3), argInt(a, 4), argInt(a, 5), argInt(a, 6)});
-        }),
+        method("amoadRegisterInlineAd", "(" + kString + "IIIIII)V",
+               [](H& h, const HostArgs& a) {
+                   h.m_ads.registerInlineAd(
+                       {arg(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3), argInt(a, 4), argInt(a, 5), argInt(a, 6)});
+               }),
         method("amoadShow", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_ads.showInlineAd(arg(a, 0)); }),
         method("amoadShowInterstitialAd", "(" + kString + ")V",
                [](H& h, const HostArgs& a) { h.m_ads.showInterstitialAd(arg(a, 0)); }),
-        method("imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V", [](H& h, const HostArgs& a) {
-            h.m_ads.registerSpotFullScreen(arg(a, 0), arg(a, 1), arg(a, 2));
-        }),
+        method("imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_ads.registerSpotFullScreen(arg(a, 0), arg(a, 1), arg(a, 2)); }),
         method("imobileShow", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_ads.showSpot(arg(a, 0)); }),
     };
     return methods;

@@ -35,13 +35,13 @@ namespace host {
 class DesktopHost {
 public:
     struct Config {
-        std::string writableDir;                       // ends with '/'
-        std::string photosDir;                         // empty: "photos/" in the writable directory
-        std::vector<std::string> opener{"xdg-open"};   // browser launcher
+        std::string writableDir;                      // ends with '/'
+        std::string photosDir;                        // empty: "photos/" in the writable directory
+        std::vector<std::string> opener{"xdg-open"};  // browser launcher
         std::string sysRoot = "/sys";
         double videoSeconds = 3.0;
-        std::string houseAdsPath;                      // empty: the build's Resources/houseAds/house_ads.json
-        std::string rankingUrl;                        // empty: the local file ranking service
+        std::string houseAdsPath;  // empty: the build's Resources/houseAds/house_ads.json
+        std::string rankingUrl;    // empty: the local file ranking service
     };
     // A host method: the name and signature the game calls it by, and what the desktop does on this host.
     struct Method {

@@ -70,8 +70,9 @@ bool DeviceSensors::getState(kState state) const { return m_forced[static_cast<i
 
 void DeviceSensors::startAccelerometer() {
     if (!m_accelerometerStarted.exchange(true)) {
-        engine::Log::info("motion: no accelerometer on this machine; turned over and shaken follow the keys and the "
-                          "play script");
+        engine::Log::info(
+            "motion: no accelerometer on this machine; turned over and shaken follow the keys and the "
+            "play script");
     }
 }
 

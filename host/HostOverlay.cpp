@@ -349,8 +349,7 @@ void HostOverlay::layout() {
     drawFramedRect(m_box, box, kBoxColour, kBoxEdgeColour);
 
     if (!modal.heading.empty())
-        m_headingLabel->setPosition(
-            Vec2(centreX, box.getMaxY() - kPadding - (headingHeight - kHeadingGap) * 0.5f));
+        m_headingLabel->setPosition(Vec2(centreX, box.getMaxY() - kPadding - (headingHeight - kHeadingGap) * 0.5f));
     m_messageLabel->setPosition(Vec2(centreX, box.getMaxY() - kPadding - headingHeight - textHeight * 0.5f));
     m_okButton->setPosition(Vec2(centreX, box.getMinY() + kPadding * 0.75f + kOkHeight * 0.5f));
     m_okBackground->clear();

@@ -26,9 +26,8 @@ InstallLayout InstallLayout::forExecutable(const std::string& executablePath) {
     layout.masterDir = withSlash(SPROUT_BUILD_MASTER_DIR);
     if (executablePath.empty()) return layout;
     std::error_code error;
-    const auto dataDir =
-        std::filesystem::weakly_canonical(std::filesystem::path(executablePath).parent_path() / SPROUT_INSTALL_DATA_FROM_BIN,
-                                          error);
+    const auto dataDir = std::filesystem::weakly_canonical(
+        std::filesystem::path(executablePath).parent_path() / SPROUT_INSTALL_DATA_FROM_BIN, error);
     if (error || !isDirectory(dataDir / "Resources")) return layout;
     layout.resourcesDir = withSlash((dataDir / "Resources").string());
     layout.masterDir = withSlash((dataDir / "master").string());

@@ -102,13 +102,16 @@ std::string LocalRankingService::renderPage(const std::string& storeText) {
         "h1{color:#e5609a}section{background:#fffdf5;border:4px solid #e58fb4;border-radius:24px;padding:16px;"
         "margin:16px 0}table{border-collapse:collapse;width:100%}td,th{padding:8px;border-bottom:1px solid #f3dcb4;"
         "text-align:left}td.n{text-align:right}tr.self{background:#fff0f6;font-weight:bold}</style></head><body>\n"
-        "<h1>ランキング</h1>\n<p>" + htmlEscape(doc["userName"].get<std::string>()) + " さんの記録</p>\n";
+        "<h1>ランキング</h1>\n<p>" +
+        htmlEscape(doc["userName"].get<std::string>()) + " さんの記録</p>\n";
     if (doc["rankings"].empty()) page += "<p>まだ記録がありません。</p>\n";
     for (const auto& item : doc["rankings"].items()) {
-        page += "<section><h2>" + htmlEscape(item.key()) + "</h2>\n<table><tr><th>順位</th><th>名前</th><th>収穫数</th></tr>\n";
+        page += "<section><h2>" + htmlEscape(item.key()) +
+                "</h2>\n<table><tr><th>順位</th><th>名前</th><th>収穫数</th></tr>\n";
         for (const auto& r : rankedRows(doc, item.key())) {
-            page += std::string("<tr") + (r.self ? " class=\"self\"" : "") + "><td class=\"n\">" + std::to_string(r.rank) +
-                    "</td><td>" + htmlEscape(r.name) + "</td><td class=\"n\">" + std::to_string(r.score) + "</td></tr>\n";
+            page += std::string("<tr") + (r.self ? " class=\"self\"" : "") + "><td class=\"n\">" +
+                    std::to_string(r.rank) + "</td><td>" + htmlEscape(r.name) + "</td><td class=\"n\">" +
+                    std::to_string(r.score) + "</td></tr>\n";
         }
         page += "</table></section>\n";
     }
@@ -164,7 +167,8 @@ void LocalRankingService::sendRanking(const std::string& rankingId, int64_t scor
         bool found = false;
         for (auto& e : entries) {
             if (e.is_object() && e.value("self", false)) {
-                const int64_t stored = e.contains("score") && e["score"].is_number_integer() ? e["score"].get<int64_t>() : 0;
+                const int64_t stored = e.contains("score") && e["score"].is_number_integer() ? e["score"].get<int64_t>()
+                                                                                             : 0;
                 best = std::max(stored, score);
                 e["score"] = best;
                 found = true;
@@ -173,8 +177,8 @@ void LocalRankingService::sendRanking(const std::string& rankingId, int64_t scor
         if (!found) entries.push_back({{"self", true}, {"score", best}});
         saveStore(m_path, doc);
         if (m_answers.sendRanking)
-            m_answers.sendRanking(dumpAnswer(
-                {{"result", "ok"}, {"ranking", {{"id", rankingId}}}, {"score", std::to_string(best)}}));
+            m_answers.sendRanking(
+                dumpAnswer({{"result", "ok"}, {"ranking", {{"id", rankingId}}}, {"score", std::to_string(best)}}));
     });
 }
 

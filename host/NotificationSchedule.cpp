@@ -21,8 +21,7 @@ std::vector<NotificationSchedule::Entry> NotificationSchedule::load() const {
     auto text = readWholeFile(m_path);
     if (!text) return entries;
     auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("notifications") ||
-        !doc["notifications"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("notifications") || !doc["notifications"].is_array()) {
         engine::Log::warning("notifications: %s is not a schedule; starting a new one", m_path.c_str());
         return entries;
     }
@@ -57,9 +56,8 @@ void NotificationSchedule::registerOnce(double delaySeconds, const std::string& 
     const double delay = std::isfinite(delaySeconds) && delaySeconds > 0.0 ? delaySeconds : 0.0;
     const auto due = static_cast<int64_t>(std::llround(engine::WallClock::now() + delay));
     entries.push_back({id, due, text});
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.due != b.due ? a.due < b.due : a.id < b.id;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.id < b.id; });
     store(entries);
     engine::Log::info("notification %d scheduled in %.0f s", id, delay);
 }

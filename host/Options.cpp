@@ -196,7 +196,8 @@ std::string helpText() {
     t += "  tap PARENT/NODE              the same, for a NODE inside a node named PARENT (at any depth)\n";
     t += "  key NAME                     press and release a key (escape, back, space, enter, a-z, 0-9, f1-f12);\n";
     t += "                               backspace and enter edit the game edit box that has the keyboard\n";
-    t += "  type TEXT                    type TEXT into the game edit box that has the keyboard, else the open text field\n";
+    t += "  type TEXT                    type TEXT into the game edit box that has the keyboard, else the open text "
+         "field\n";
     t += "  background / foreground      leave the game (it saves) / come back to it\n";
     t += "  advance-clock SECONDS        the wall clock jumps forward (time away)\n";
     t += "  device STATE on|off          force a device state: reversed, shaken, battery-low, battery-full,\n";

@@ -10,13 +10,13 @@
 namespace host {
 
 struct Options {
-    std::string dataDir;       // the writable directory; ends with '/'
-    std::string masterUrl;     // the master-data base address
-    std::string nativeAdUrl;   // empty: the build's native-ad address (served by the host when it is loopback)
-    std::string wallUrl;       // the ad wall's folder address
-    std::string scriptPath;    // empty: no play script
-    std::string photosDir;     // empty: "photos/" in the data directory
-    std::string rankingUrl;    // the ranking service for many players; empty: the local file service
+    std::string dataDir;      // the writable directory; ends with '/'
+    std::string masterUrl;    // the master-data base address
+    std::string nativeAdUrl;  // empty: the build's native-ad address (served by the host when it is loopback)
+    std::string wallUrl;      // the ad wall's folder address
+    std::string scriptPath;   // empty: no play script
+    std::string photosDir;    // empty: "photos/" in the data directory
+    std::string rankingUrl;   // the ranking service for many players; empty: the local file service
     bool headless = false;
     // Headless frames are drawn only when a screenshot or a capture looks at them, unless this is set.
     bool drawEveryFrame = false;
@@ -30,7 +30,8 @@ struct Options {
     int windowWidth = 450;
     int windowHeight = 800;
     bool windowSizeGiven = false;
-    bool fullscreen = false;       // start in full screen (F11 toggles it)  // headless frames without --window-size are the design size, 750x1334
+    bool fullscreen =
+        false;  // start in full screen (F11 toggles it)  // headless frames without --window-size are the design size, 750x1334
     std::vector<std::string> notifier{"notify-send"};
 
     // The default data directory: $XDG_DATA_HOME/sprout, else ~/.local/share/sprout.

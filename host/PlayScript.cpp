@@ -57,8 +57,8 @@ std::vector<std::string> tokens(const std::string& line, std::string* rest) {
 
 const std::vector<std::string>& PlayScript::getKeyNames() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> n = {"escape", "back", "menu", "enter", "space", "backspace", "tab",
-                                      "left",   "right", "up",  "down"};
+        std::vector<std::string> n = {"escape", "back", "menu",  "enter", "space", "backspace",
+                                      "tab",    "left", "right", "up",    "down"};
         for (char c = 'a'; c <= 'z'; ++c) n.push_back(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) n.push_back(std::string(1, c));
         for (int i = 1; i <= 12; ++i) n.push_back(std::string("f").append(std::to_string(i)));
@@ -100,7 +100,8 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             return true;
         };
         // Every number becomes a frame count, a point or a clock time: one beyond what those hold is refused.
-        auto outOfRangeAt = [&](std::size_t index, std::size_t token, double low, double high, const std::string& what) {
+        auto outOfRangeAt = [&](std::size_t index, std::size_t token, double low, double high,
+                                const std::string& what) {
             if (c.numbers[index] >= low && c.numbers[index] <= high) return false;
             char range[96];
             std::snprintf(range, sizeof range, " (%.0f to %.0f)", low, high);
@@ -153,7 +154,8 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             c.type = kType::kTap;
             if (args != 1) return fail("tap needs one NODE name (or PARENT/NODE)");
             c.text = t[1];
-            if (c.text.find_first_not_of('/') == std::string::npos) return fail("tap needs one NODE name (or PARENT/NODE)");
+            if (c.text.find_first_not_of('/') == std::string::npos)
+                return fail("tap needs one NODE name (or PARENT/NODE)");
         } else if (name == "key") {
             c.type = kType::kKey;
             if (args != 1) return fail("key needs one NAME");
@@ -164,7 +166,7 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             if (rest.empty()) return fail("type needs TEXT");
             c.text = rest;
         } else if (name == "background" || name == "foreground" || name == "quit") {
-            c.type = name == "background" ? kType::kBackground
+            c.type = name == "background"   ? kType::kBackground
                      : name == "foreground" ? kType::kForeground
                                             : kType::kQuit;
             if (args != 0) return fail(name + " takes nothing");

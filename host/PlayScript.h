@@ -11,19 +11,33 @@ namespace host {
 
 struct ScriptCommand {
     enum class kType {
-        kWait, kFrames, kWaitScene, kTouch, kDrag, kTap, kKey, kType,
-        kBackground, kForeground, kAdvanceClock, kDevice, kScreenshot, kQuit, kFinger, kDumpScene
+        kWait,
+        kFrames,
+        kWaitScene,
+        kTouch,
+        kDrag,
+        kTap,
+        kKey,
+        kType,
+        kBackground,
+        kForeground,
+        kAdvanceClock,
+        kDevice,
+        kScreenshot,
+        kQuit,
+        kFinger,
+        kDumpScene
     };
     kType type = kType::kQuit;
     int line = 0;
-    std::string text;          // scene, node, key, device state, file, typed text or finger phase
+    std::string text;  // scene, node, key, device state, file, typed text or finger phase
     std::vector<double> numbers;
-    bool on = false;           // device STATE on|off
+    bool on = false;  // device STATE on|off
 };
 
 struct PlayScript {
     std::vector<ScriptCommand> commands;
-    std::string error;         // "FILE:LINE: what is wrong", empty when the script is sound
+    std::string error;  // "FILE:LINE: what is wrong", empty when the script is sound
 
     bool isValid() const { return error.empty(); }
 

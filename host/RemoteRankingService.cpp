@@ -80,8 +80,7 @@ json readAccounts(const std::string& path) {
 
 }  // namespace
 
-RemoteRankingService::RemoteRankingService(Config config, Browser& browser, Answers answers,
-                                           engine::HttpClient* client)
+RemoteRankingService::RemoteRankingService(Config config, Browser& browser, Answers answers, engine::HttpClient* client)
     : m_config(std::move(config)),
       m_browser(browser),
       m_answers(std::move(answers)),
@@ -226,7 +225,8 @@ void RemoteRankingService::sendPendingName() {
                     if (response.statusCode == 401) forgetAccount("the service does not know this player any more");
                     if (response.isSuccess() || refused) {
                         if (refused)
-                            engine::Log::warning("ranking: the name was refused: %s", describeFailure(response).c_str());
+                            engine::Log::warning("ranking: the name was refused: %s",
+                                                 describeFailure(response).c_str());
                         // A newer name typed meanwhile stays to be sent.
                         if (m_pendingName == name) m_pendingName.reset();
                         saveAccount();
@@ -265,17 +265,16 @@ void RemoteRankingService::getRankingList() {
             if (m_answers.rankingList) m_answers.rankingList(dumpAnswer({{"error", "not registered"}}));
             return;
         }
-        request("GET", "/v1/players/" + account->id + "/ranks", "", nullptr, "ranking list",
-                [this](const engine::HttpResponse& response) {
-                    // Only the service's own answer for an unknown player, not any 404 on the way (a proxy).
-                    if (response.statusCode == 404 &&
-                        describeFailure(response).find("no such player") != std::string::npos)
-                        forgetAccount("the service does not know this player any more");
-                    const std::string text =
-                        response.isSuccess() ? response.getBodyAsString()
-                                             : dumpAnswer({{"error", describeFailure(response)}});
-                    if (m_answers.rankingList) m_answers.rankingList(text);
-                });
+        request(
+            "GET", "/v1/players/" + account->id + "/ranks", "", nullptr, "ranking list",
+            [this](const engine::HttpResponse& response) {
+                // Only the service's own answer for an unknown player, not any 404 on the way (a proxy).
+                if (response.statusCode == 404 && describeFailure(response).find("no such player") != std::string::npos)
+                    forgetAccount("the service does not know this player any more");
+                const std::string text = response.isSuccess() ? response.getBodyAsString()
+                                                              : dumpAnswer({{"error", describeFailure(response)}});
+                if (m_answers.rankingList) m_answers.rankingList(text);
+            });
     });
 }
 
@@ -309,8 +308,8 @@ void RemoteRankingService::getRankingDetail(const std::string& rankingId, int li
     std::string path = "/v1/events/" + encodeSegment(rankingId) + "/top";
     if (limit > 0) path += "?limit=" + std::to_string(limit);
     request("GET", path, "", nullptr, "ranking detail", [this](const engine::HttpResponse& response) {
-        const std::string text =
-            response.isSuccess() ? response.getBodyAsString() : dumpAnswer({{"error", describeFailure(response)}});
+        const std::string text = response.isSuccess() ? response.getBodyAsString()
+                                                      : dumpAnswer({{"error", describeFailure(response)}});
         if (m_answers.rankingDetail) m_answers.rankingDetail(text);
     });
 }

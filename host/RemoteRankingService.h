@@ -78,8 +78,8 @@ private:
     void forgetAccount(const char* why);
     // Runs `op` with the account, registering first when there is none; `op(nullptr)` when registering failed.
     void withAccount(std::function<void(const Account*)> op);
-    uint64_t request(const std::string& method, const std::string& path, const std::string& body,
-                     const Account* auth, const std::string& tag, Done done);
+    uint64_t request(const std::string& method, const std::string& path, const std::string& body, const Account* auth,
+                     const std::string& tag, Done done);
     void sendPendingName();
     // What the service said went wrong, for the answer texts and the log.
     static std::string describeFailure(const engine::HttpResponse& response);

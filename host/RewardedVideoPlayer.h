@@ -25,8 +25,8 @@ public:
         kRewardCanceled = 106,
     };
 
-    RewardedVideoPlayer(ServiceThread& thread, std::function<void(int)> answer,
-                        std::function<bool()> canLoad, double playSeconds = 3.0);
+    RewardedVideoPlayer(ServiceThread& thread, std::function<void(int)> answer, std::function<bool()> canLoad,
+                        double playSeconds = 3.0);
 
     void show();
     // Stops a playing video early: no reward.

@@ -32,8 +32,7 @@ public:
     // The first node (depth first, in child order) that matches `path` at `root` or below and that a player can see:
     // shown, with its centre inside `window` (design points). The last name is the node, every name before it an
     // ancestor, in order, at any depth. nullptr when there is none.
-    static const engine::Node* findShown(const engine::Node* root, const std::string& path,
-                                         const engine::Rect& window);
+    static const engine::Node* findShown(const engine::Node* root, const std::string& path, const engine::Rect& window);
 
     // Whether the node and every ancestor are visible.
     static bool isShown(const engine::Node* node);

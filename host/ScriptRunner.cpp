@@ -79,9 +79,7 @@ ScriptRunner::Result ScriptRunner::run() {
                 }
                 break;
             }
-            case kType::kTouch:
-                touchAt(engine::Vec2(static_cast<float>(n[0]), static_cast<float>(n[1])));
-                break;
+            case kType::kTouch: touchAt(engine::Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]))); break;
             case kType::kDrag: {
                 const engine::Vec2 from(static_cast<float>(n[0]), static_cast<float>(n[1]));
                 const engine::Vec2 to(static_cast<float>(n[2]), static_cast<float>(n[3]));
@@ -100,9 +98,9 @@ ScriptRunner::Result ScriptRunner::run() {
             case kType::kTap: {
                 auto centre = m_target.findNodeCentre(c.text);
                 if (!centre)
-                    return fail(c, kExitScriptFailed,
-                                "tap: no node '" + c.text + "' that a player can see in " +
-                                    m_target.describeRunningScene());
+                    return fail(
+                        c, kExitScriptFailed,
+                        "tap: no node '" + c.text + "' that a player can see in " + m_target.describeRunningScene());
                 touchAt(*centre);
                 break;
             }
@@ -110,9 +108,7 @@ ScriptRunner::Result ScriptRunner::run() {
                 m_target.pressKey(c.text);
                 m_target.runFrame();
                 break;
-            case kType::kType:
-                m_target.typeText(c.text);
-                break;
+            case kType::kType: m_target.typeText(c.text); break;
             case kType::kBackground:
                 m_target.enterBackground();
                 m_target.runFrame();
@@ -121,14 +117,10 @@ ScriptRunner::Result ScriptRunner::run() {
                 m_target.enterForeground();
                 m_target.runFrame();
                 break;
-            case kType::kAdvanceClock:
-                m_target.advanceClock(n[0]);
-                break;
-            case kType::kDevice:
-                m_target.setDeviceState(c.text, c.on);
-                break;
+            case kType::kAdvanceClock: m_target.advanceClock(n[0]); break;
+            case kType::kDevice: m_target.setDeviceState(c.text, c.on); break;
             case kType::kFinger: {
-                const kTouchPhase phase = c.text == "down" ? kTouchPhase::kBegan
+                const kTouchPhase phase = c.text == "down"   ? kTouchPhase::kBegan
                                           : c.text == "move" ? kTouchPhase::kMoved
                                                              : kTouchPhase::kEnded;
                 m_target.touch(phase, engine::Vec2(static_cast<float>(n[1]), static_cast<float>(n[2])),

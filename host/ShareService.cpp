@@ -65,7 +65,8 @@ std::string ShareService::buildSharePage(kNetwork network, const std::string& te
     page += "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title>Sprout - " + name +
             "</title></head>\n<body style=\"font-family:sans-serif;max-width:40em;margin:2em auto\">\n";
     page += "<h1>" + name + "</h1>\n<p style=\"white-space:pre-wrap\">" + htmlEscape(text) + "</p>\n";
-    page += "<p><img src=\"" + htmlEscape(percentEncode(imageFile)) + "\" style=\"max-width:100%\" alt=\"screenshot\"></p>\n";
+    page += "<p><img src=\"" + htmlEscape(percentEncode(imageFile)) +
+            "\" style=\"max-width:100%\" alt=\"screenshot\"></p>\n";
     page += "<p><a href=\"" + htmlEscape(form) + "\">" + name + "</a></p>\n</body></html>\n";
     return page;
 }
@@ -97,8 +98,8 @@ void ShareService::saveImageToPhotos(const std::string& imagePath) {
             return;
         }
         if (!ensureDirectory(m_photosDir)) return;
-        const std::string target =
-            m_photosDir + "sprout-" + stamp(sequence) + std::filesystem::path(imagePath).extension().string();
+        const std::string target = m_photosDir + "sprout-" + stamp(sequence) +
+                                   std::filesystem::path(imagePath).extension().string();
         if (copyFile(imagePath, target)) engine::Log::info("photos: saved %s", target.c_str());
     });
 }

@@ -82,8 +82,8 @@ engine::EventKeyboard::KeyCode keyCodeFor(const std::string& name) {
     const auto& names = PlayScript::getKeyNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name)
-            return static_cast<engine::EventKeyboard::KeyCode>(static_cast<int>(engine::EventKeyboard::KeyCode::kEscape) +
-                                                              static_cast<int>(i));
+            return static_cast<engine::EventKeyboard::KeyCode>(
+                static_cast<int>(engine::EventKeyboard::KeyCode::kEscape) + static_cast<int>(i));
     }
     return engine::EventKeyboard::KeyCode::kUnknown;
 }
@@ -173,7 +173,7 @@ public:
                                                                      : HostOverlay::kTouchPhase::kEnded;
             if (m_overlay->handleTouch(0, overlayPhase, point)) return;
         }
-        const Code code = phase == kTouchPhase::kBegan ? Code::kBegan
+        const Code code = phase == kTouchPhase::kBegan   ? Code::kBegan
                           : phase == kTouchPhase::kMoved ? Code::kMoved
                                                          : Code::kEnded;
         m_view.handleTouchesInPoints(code, {{id, point}});
@@ -486,11 +486,10 @@ int runSprout(const std::vector<std::string>& args) {
         engine::AudioEngine::getInstance()->setDriver(engine::AudioEngine::kDriver::kSilent);
         // Headless frames are 750 pixels wide, one pixel per design point, as tall as the window's shape asks.
         const int framePixelsWide = static_cast<int>(GameApplication::kDesignWidth);
-        const int framePixelsHigh =
-            options.windowSizeGiven
-                ? static_cast<int>(std::lround(GameApplication::kDesignWidth * options.windowHeight /
-                                               static_cast<double>(options.windowWidth)))
-                : static_cast<int>(GameApplication::kDesignHeight);
+        const int framePixelsHigh = options.windowSizeGiven ? static_cast<int>(std::lround(
+                                                                  GameApplication::kDesignWidth * options.windowHeight /
+                                                                  static_cast<double>(options.windowWidth)))
+                                                            : static_cast<int>(GameApplication::kDesignHeight);
         offscreen = std::make_unique<OffscreenView>(
             engine::Size(static_cast<float>(framePixelsWide), static_cast<float>(framePixelsHigh)),
             engine::Renderer::createOffscreen(framePixelsWide, framePixelsHigh));
@@ -570,17 +569,17 @@ int runSprout(const std::vector<std::string>& args) {
 
     WindowSound windowSound;
     if (window) {
-        window->setCallbacks(WindowView::Callbacks{
-            [&] {
-                engine::Log::info("window minimised: the game goes to the background");
-                session.enterBackground();
-                windowSound.pause();
-            },
-            [&] {
-                engine::Log::info("window restored: the game comes back to the foreground");
-                windowSound.resume();
-                session.enterForeground();
-            }});
+        window->setCallbacks(
+            WindowView::Callbacks{[&] {
+                                      engine::Log::info("window minimised: the game goes to the background");
+                                      session.enterBackground();
+                                      windowSound.pause();
+                                  },
+                                  [&] {
+                                      engine::Log::info("window restored: the game comes back to the foreground");
+                                      windowSound.resume();
+                                      session.enterForeground();
+                                  }});
     }
 
     int exitCode = kExitOk;

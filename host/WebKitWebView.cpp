@@ -53,8 +53,8 @@ struct WebKitWebViewBackend::Impl {
                                  gpointer data) {
         auto* self = static_cast<WebKitWebViewBackend*>(data);
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string url = uri ? uri : "";
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -269,9 +269,8 @@ void WebKitWebViewBackend::evaluateJS(const std::string& script, ScriptResult do
         if (done) done(false, "no web view");
         return;
     }
-    webkit_web_view_evaluate_javascript(webView(m_view), script.c_str(), -1, nullptr, nullptr,
-                                        G_CANCELLABLE(m_cancel), Impl::scriptDone,
-                                        new Pending{m_alive, this, std::move(done)});
+    webkit_web_view_evaluate_javascript(webView(m_view), script.c_str(), -1, nullptr, nullptr, G_CANCELLABLE(m_cancel),
+                                        Impl::scriptDone, new Pending{m_alive, this, std::move(done)});
 }
 
 void WebKitWebViewBackend::setVisible(bool visible) {

@@ -81,9 +81,8 @@ bool setWindowIcon(SDL_Window* window, const std::string& pngPath) {
         engine::Log::warning("window: no icon at %s", pngPath.c_str());
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.getData().data(), image.getWidth(),
-                                                              image.getHeight(), 32, image.getWidth() * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        image.getData().data(), image.getWidth(), image.getHeight(), 32, image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         engine::Log::warning("window: cannot make the icon: %s", SDL_GetError());
         return false;

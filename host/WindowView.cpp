@@ -24,8 +24,7 @@ constexpr int kFingerIdBase = 1000;
 int fingerTouchId(SDL_FingerID finger) { return kFingerIdBase + static_cast<int>(finger & 0x3fffffff); }
 
 bool isDismissKey(SDL_Keycode key) {
-    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE ||
-           key == SDLK_AC_BACK;
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE || key == SDLK_AC_BACK;
 }
 
 }  // namespace
@@ -60,8 +59,9 @@ void WindowView::syncStrip() {
     const float designWidth = director->getDesignResolutionSize().width;
     const float pixelsWide = m_inner->getFrameSize().width;
     const float strip = m_overlay.getBottomStripHeight();
-    const int inset = designWidth > 0.0f && strip > 0.0f ? static_cast<int>(std::lround(strip * pixelsWide / designWidth))
-                                                          : 0;
+    const int inset = designWidth > 0.0f && strip > 0.0f
+                          ? static_cast<int>(std::lround(strip * pixelsWide / designWidth))
+                          : 0;
     m_inner->setBottomInset(inset);
     frameSizeChanged();
 }
@@ -149,8 +149,7 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
             syncStrip();
             const auto what = event.window.event;
             if (what != SDL_WINDOWEVENT_MINIMIZED && what != SDL_WINDOWEVENT_HIDDEN &&
-                what != SDL_WINDOWEVENT_RESTORED && what != SDL_WINDOWEVENT_SHOWN &&
-                what != SDL_WINDOWEVENT_MAXIMIZED)
+                what != SDL_WINDOWEVENT_RESTORED && what != SDL_WINDOWEVENT_SHOWN && what != SDL_WINDOWEVENT_MAXIMIZED)
                 return;
             // The window's state now, not the event's: a window that is mapped sends a stale "hidden" first.
             bool away = what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_HIDDEN;
@@ -182,7 +181,7 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const kPhase phase = event.type == SDL_FINGERDOWN   ? kPhase::kBegan
+            const kPhase phase = event.type == SDL_FINGERDOWN ? kPhase::kBegan
                                  : event.type == SDL_FINGERUP ? kPhase::kEnded
                                                               : kPhase::kMoved;
             if (offerTouch(fingerTouchId(event.tfinger.fingerId), static_cast<int>(phase),
@@ -208,8 +207,7 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
         case SDL_TEXTEDITING:
             if (m_overlay.isModal()) return;
             break;
-        default:
-            break;
+        default: break;
     }
     m_inner->handleSdlEvent(event);
 }

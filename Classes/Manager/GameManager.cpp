@@ -156,7 +156,8 @@ void GameManager::loadUserStatus(const Row& r) {
 }
 
 void GameManager::initialize() {
-    setAppVersion(engine::HostBridge::callStaticStringMethod(SPROUT_HOST_CLASS, "getVerString", "()Ljava/lang/String;"));
+    setAppVersion(
+        engine::HostBridge::callStaticStringMethod(SPROUT_HOST_CLASS, "getVerString", "()Ljava/lang/String;"));
 
     // One connection for every read of the launch.
     DatabaseTransaction reading(UserStatusDAO::getInstance()->getDBPath());
@@ -194,14 +195,18 @@ void GameManager::initialize() {
         for (int id = 1; id <= kFieldHoleCount; ++id) m_userFieldStatusMap[id] = {id, 1, -1, 100.0f, 100.0f, 2};
     } else {
         for (const Row& r : holes)
-            m_userFieldStatusMap[toInt(r, "id")] = {toInt(r, "id"), toInt(r, "sproutId"), toInt(r, "dateConditionId"),
-                                                    toFloat(r, "water"), toFloat(r, "maxWater"), toInt(r, "growth")};
+            m_userFieldStatusMap[toInt(r, "id")] = {
+                toInt(r, "id"),      toInt(r, "sproutId"),   toInt(r, "dateConditionId"),
+                toFloat(r, "water"), toFloat(r, "maxWater"), toInt(r, "growth")};
     }
 
     for (const Row& r : UserSproutDAO::getInstance()->getAllData())
-        m_userSproutMap[toInt(r, "sproutId")] = {toInt(r, "id"),     toInt(r, "sproutId"),
-                                                 toInt(r, "count"),  toInt(r, "rank"),
-                                                 toLong(r, "lastIntervalTime"), toLong(r, "firstPickDate"),
+        m_userSproutMap[toInt(r, "sproutId")] = {toInt(r, "id"),
+                                                 toInt(r, "sproutId"),
+                                                 toInt(r, "count"),
+                                                 toInt(r, "rank"),
+                                                 toLong(r, "lastIntervalTime"),
+                                                 toLong(r, "firstPickDate"),
                                                  toInt(r, "lastDateConditionId")};
     for (const Row& r : UserDateConditionSproutDAO::getInstance()->getAllData())
         m_userDateConditionSproutMap[toInt(r, "id")] = {toInt(r, "id"), toInt(r, "displayCount")};
@@ -210,8 +215,8 @@ void GameManager::initialize() {
 
     if (reading.isOpen()) reading.commit();
 
-    for (const char* layout : {"book_scene.csb", "labo_scene.csb", "main_scene.csb", "ranking_scene.csb",
-                               "record_scene.csb"})
+    for (const char* layout :
+         {"book_scene.csb", "labo_scene.csb", "main_scene.csb", "ranking_scene.csb", "record_scene.csb"})
         setCachedCsbData(layout);
 
     m_recentPushIntervals.clear();
@@ -318,39 +323,38 @@ bool GameManager::saveData() {
                     decimal(r.rankingGrade), decimal(r.getRankingPickCount())}) == 0;
     });
     if (ok) {
-        ok = UserStatusDAO::getInstance()->replaceBySentence(
-                 columnsOf(DatabaseSchema::kUserStatus),
-                 {"0",
-                  decimal(m_moistLevel),
-                  decimal(wholeNumber(m_moistPercent)),
-                  decimal(m_sprayCount),
-                  decimal(m_lastUpdateTime),
-                  std::to_string(m_yen),
-                  std::to_string(m_totalYen),
-                  flag(m_verifiedTimeResult),
-                  decimal(m_totalSprayCount),
-                  decimal(m_feverCount),
-                  decimal(m_lastRandomFeverHappenedAt),
-                  decimal(m_lastBookSproutId),
-                  decimal(m_lastMedalId),
-                  decimal(m_laboratoryGrade),
-                  flag(m_isDailyShare),
-                  decimal(m_dailyShareRecoverTime),
-                  decimal(m_shareCount),
-                  decimal(m_availableVideoCount),
-                  flag(m_settingNotification),
-                  m_reviewVersion,
-                  decimal(m_versionGame),
-                  decimal(m_versionSprout),
-                  decimal(m_versionSproutEvent),
-                  decimal(m_gameStartTime),
-                  decimal(m_lastPlayedAt),
-                  decimal(m_lastSproutPickTime),
-                  decimal(m_continuousHarvestDates),
-                  decimal(m_pickCountOnTheDay),
-                  decimal(m_bgmVolume),
-                  decimal(m_seVolume),
-                  decimal(m_tutorialStep)}) == 0;
+        ok = UserStatusDAO::getInstance()->replaceBySentence(columnsOf(DatabaseSchema::kUserStatus),
+                                                             {"0",
+                                                              decimal(m_moistLevel),
+                                                              decimal(wholeNumber(m_moistPercent)),
+                                                              decimal(m_sprayCount),
+                                                              decimal(m_lastUpdateTime),
+                                                              std::to_string(m_yen),
+                                                              std::to_string(m_totalYen),
+                                                              flag(m_verifiedTimeResult),
+                                                              decimal(m_totalSprayCount),
+                                                              decimal(m_feverCount),
+                                                              decimal(m_lastRandomFeverHappenedAt),
+                                                              decimal(m_lastBookSproutId),
+                                                              decimal(m_lastMedalId),
+                                                              decimal(m_laboratoryGrade),
+                                                              flag(m_isDailyShare),
+                                                              decimal(m_dailyShareRecoverTime),
+                                                              decimal(m_shareCount),
+                                                              decimal(m_availableVideoCount),
+                                                              flag(m_settingNotification),
+                                                              m_reviewVersion,
+                                                              decimal(m_versionGame),
+                                                              decimal(m_versionSprout),
+                                                              decimal(m_versionSproutEvent),
+                                                              decimal(m_gameStartTime),
+                                                              decimal(m_lastPlayedAt),
+                                                              decimal(m_lastSproutPickTime),
+                                                              decimal(m_continuousHarvestDates),
+                                                              decimal(m_pickCountOnTheDay),
+                                                              decimal(m_bgmVolume),
+                                                              decimal(m_seVolume),
+                                                              decimal(m_tutorialStep)}) == 0;
     }
     writeFlagged(kUserFieldStatus, [&](int id) {
         auto found = m_userFieldStatusMap.find(id);

@@ -318,10 +318,10 @@ public:
     using TutorialMap = std::map<std::string, Tutorial>;
     using WordMap = std::map<std::string, std::string>;
     using BaseMap = std::map<int, Base>;                                        // by sproutId
-    using DeviceConditionMap = std::map<std::string, DeviceCondition>;         // by deviceConditionId
+    using DeviceConditionMap = std::map<std::string, DeviceCondition>;          // by deviceConditionId
     using ExistingSproutConditionMap = std::map<int, ExistingSproutCondition>;  // by sproutId
     using PriceMap = std::map<int, std::map<int, int64_t>>;                     // sproutId → rank 1..5 → price
-    using RankUpConditionMap = std::map<int, std::map<int, RankUpCondition>>;  // sproutId → rank 2..5
+    using RankUpConditionMap = std::map<int, std::map<int, RankUpCondition>>;   // sproutId → rank 2..5
     using RelativeFrequencyMap = std::map<int, RelativeFrequency>;              // by sproutId
     using TimeConditionMap = std::map<int, TimeCondition>;                      // by sproutId
     using UnlockConditionMap = std::map<int, UnlockCondition>;                  // by sproutId

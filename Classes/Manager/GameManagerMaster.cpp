@@ -83,26 +83,40 @@ void GameManager::loadMasterData() {
     DatabaseTransaction reading(AnnounceDAO::getInstance()->getDBPath());
 
     for (const Row& r : AnnounceDAO::getInstance()->getAllData()) {
-        m_announceMap[toInt(r, "id")] = {toInt(r, "id"),         toInt(r, "iosVersionFrom"), text(r, "iosVersionTo"),
-                                         text(r, "androidVersionFrom"), text(r, "androidVersionTo"),
-                                         toInt(r, "gradeFrom"),  toInt(r, "gradeTo"),        toInt(r, "displayLimit"),
-                                         toInt(r, "displayInterval"),   text(r, "dateFrom"), text(r, "dateTo"),
-                                         text(r, "title"),       text(r, "text"),            text(r, "optionalBtnText"),
-                                         text(r, "optionalBtnUrl"),     toInt(r, "delFlg")};
+        m_announceMap[toInt(r, "id")] = {toInt(r, "id"),
+                                         toInt(r, "iosVersionFrom"),
+                                         text(r, "iosVersionTo"),
+                                         text(r, "androidVersionFrom"),
+                                         text(r, "androidVersionTo"),
+                                         toInt(r, "gradeFrom"),
+                                         toInt(r, "gradeTo"),
+                                         toInt(r, "displayLimit"),
+                                         toInt(r, "displayInterval"),
+                                         text(r, "dateFrom"),
+                                         text(r, "dateTo"),
+                                         text(r, "title"),
+                                         text(r, "text"),
+                                         text(r, "optionalBtnText"),
+                                         text(r, "optionalBtnUrl"),
+                                         toInt(r, "delFlg")};
     }
     for (const Row& r : HumidityDAO::getInstance()->getAllData())
         m_humidityMap[toInt(r, "id")] = {toInt(r, "id"), text(r, "name"), toInt(r, "runTime"), toFloat(r, "water")};
     for (const Row& r : InstalledApplicationDAO::getInstance()->getAllData())
-        m_installedApplicationMap[toInt(r, "id")] = {toInt(r, "id"), text(r, "key"), text(r, "ios"),
-                                                     text(r, "iosVersionCodeFrom"), text(r, "android"),
-                                                     text(r, "androidVersionCodeFrom")};
+        m_installedApplicationMap[toInt(r, "id")] = {toInt(r, "id"),     text(r, "key"),
+                                                     text(r, "ios"),     text(r, "iosVersionCodeFrom"),
+                                                     text(r, "android"), text(r, "androidVersionCodeFrom")};
     for (const Row& r : LaboratoryDAO::getInstance()->getAllData())
-        m_laboratoryMap[toInt(r, "id")] = {toInt(r, "id"),     text(r, "name"),           text(r, "description"),
-                                           toInt64(r, "cost"), toInt(r, "secret"),        toInt(r, "allConsumption"),
+        m_laboratoryMap[toInt(r, "id")] = {toInt(r, "id"),
+                                           text(r, "name"),
+                                           text(r, "description"),
+                                           toInt64(r, "cost"),
+                                           toInt(r, "secret"),
+                                           toInt(r, "allConsumption"),
                                            toInt64(r, "baseSellingPrice")};
     for (const Row& r : LocalNotificationDAO::getInstance()->getAllData())
-        m_localNotificationMap[toInt(r, "id")] = {toInt(r, "id"), text(r, "pushTime"), toInt(r, "waitHour"),
-                                                  text(r, "text1"), text(r, "text2"), text(r, "text3")};
+        m_localNotificationMap[toInt(r, "id")] = {toInt(r, "id"),   text(r, "pushTime"), toInt(r, "waitHour"),
+                                                  text(r, "text1"), text(r, "text2"),    text(r, "text3")};
     for (const Row& r : MedalDAO::getInstance()->getAllData())
         m_medalMap[toInt(r, "medalId")] = {toInt(r, "id"),           toInt(r, "medalId"),      text(r, "name"),
                                            text(r, "description"),   text(r, "type"),          toFloat(r, "parameter1"),
@@ -114,28 +128,44 @@ void GameManager::loadMasterData() {
     for (const Row& r : SkinnySproutDAO::getInstance()->getAllData())
         m_skinnySproutMap[toInt(r, "id")] = {toInt(r, "id"), toLong(r, "elapsedTime"), toInt(r, "probability")};
     for (const Row& r : TutorialDAO::getInstance()->getAllData())
-        m_tutorialMap[text(r, "key")] = {toInt(r, "id"), text(r, "key"), text(r, "value"),
-                                         toFloat(r, "delayShowPopup"), toBool(r, "nextPage")};
+        m_tutorialMap[text(r, "key")] = {toInt(r, "id"), text(r, "key"), text(r, "value"), toFloat(r, "delayShowPopup"),
+                                         toBool(r, "nextPage")};
     for (const Row& r : WordDAO::getInstance()->getAllData()) m_wordMap[text(r, "key")] = text(r, "value");
     for (const Row& r : BaseDAO::getInstance()->getAllData()) {
-        m_baseMap[toInt(r, "sproutId")] = {
-            toInt(r, "id"),           toInt(r, "sproutId"),         text(r, "name"),
-            text(r, "description"),   toInt(r, "minLaboratoryGrade"), text(r, "sound"),
-            text(r, "animation"),     text(r, "unlockHint"),        text(r, "unpickHint"),
-            toInt(r, "fixRank"),      toInt(r, "minimumRank"),      toInt(r, "maximumRank"),
-            toBool(r, "rareBeanSprout"), text(r, "secretText"),     text(r, "url"),
-            text(r, "linkButtonText"), toInt(r, "displayOrder"),    toInt(r, "notIncludeCompRate"),
-            toFloat(r, "ratioSellingPrice"), text(r, "iOSVersion"), text(r, "androidVersion")};
+        m_baseMap[toInt(r, "sproutId")] = {toInt(r, "id"),
+                                           toInt(r, "sproutId"),
+                                           text(r, "name"),
+                                           text(r, "description"),
+                                           toInt(r, "minLaboratoryGrade"),
+                                           text(r, "sound"),
+                                           text(r, "animation"),
+                                           text(r, "unlockHint"),
+                                           text(r, "unpickHint"),
+                                           toInt(r, "fixRank"),
+                                           toInt(r, "minimumRank"),
+                                           toInt(r, "maximumRank"),
+                                           toBool(r, "rareBeanSprout"),
+                                           text(r, "secretText"),
+                                           text(r, "url"),
+                                           text(r, "linkButtonText"),
+                                           toInt(r, "displayOrder"),
+                                           toInt(r, "notIncludeCompRate"),
+                                           toFloat(r, "ratioSellingPrice"),
+                                           text(r, "iOSVersion"),
+                                           text(r, "androidVersion")};
     }
     for (const Row& r : DeviceConditionDAO::getInstance()->getAllData())
         m_deviceConditionMap[text(r, "deviceConditionId")] = {
-            toInt(r, "id"),           text(r, "deviceConditionId"), toInt(r, "sproutId"),
-            toFloat(r, "parameter1"), toFloat(r, "parameter2"),     toFloat(r, "parameter3"),
+            toInt(r, "id"),           text(r, "deviceConditionId"),    toInt(r, "sproutId"),
+            toFloat(r, "parameter1"), toFloat(r, "parameter2"),        toFloat(r, "parameter3"),
             toInt(r, "probability"),  toInt(r, "nextGrowIntervalTime")};
     for (const Row& r : ExistingSproutConditionDAO::getInstance()->getAllData())
-        m_existingSproutConditionMap[toInt(r, "sproutId")] = {toInt(r, "id"),           toInt(r, "sproutId"),
-                                                              toInt(r, "targetSproutId"), toInt(r, "existingCount"),
-                                                              toInt(r, "probability"),  toInt(r, "nextGrowIntervalTime")};
+        m_existingSproutConditionMap[toInt(r, "sproutId")] = {toInt(r, "id"),
+                                                              toInt(r, "sproutId"),
+                                                              toInt(r, "targetSproutId"),
+                                                              toInt(r, "existingCount"),
+                                                              toInt(r, "probability"),
+                                                              toInt(r, "nextGrowIntervalTime")};
     for (const Row& r : PriceDAO::getInstance()->getAllData()) {
         auto& prices = m_priceMap[toInt(r, "sproutId")];
         const char* columns[] = {"rank1", "rank2", "rank3", "rank4", "rank5"};
@@ -157,9 +187,9 @@ void GameManager::loadMasterData() {
             toInt(r, "grade7"),  toInt(r, "grade8"),   toInt(r, "grade9"),  toInt(r, "grade10"),
             toInt(r, "grade11"), toInt(r, "grade12"),  toInt(r, "grade13"), toInt(r, "grade14")};
     for (const Row& r : TimeConditionDAO::getInstance()->getAllData())
-        m_timeConditionMap[toInt(r, "sproutId")] = {toInt(r, "id"),          toInt(r, "sproutId"), text(r, "start"),
-                                                    text(r, "end"),          toInt(r, "probability"),
-                                                    toInt(r, "nextGrowIntervalTime")};
+        m_timeConditionMap[toInt(r, "sproutId")] = {toInt(r, "id"),          toInt(r, "sproutId"),
+                                                    text(r, "start"),        text(r, "end"),
+                                                    toInt(r, "probability"), toInt(r, "nextGrowIntervalTime")};
     for (const Row& r : UnlockConditionDAO::getInstance()->getAllData())
         m_unlockConditionMap[toInt(r, "sproutId")] = {toInt(r, "id"), toInt(r, "sproutId"), toInt(r, "targetSproutId"),
                                                       toInt(r, "pickCount")};
@@ -170,20 +200,37 @@ void GameManager::loadMasterData() {
         m_feverConditionMap[toInt(r, "id")] = {toInt(r, "id"), toInt(r, "probability"), toInt(r, "feverInterval"),
                                                text(r, "start"), text(r, "end")};
     for (const Row& r : DateConditionDAO::getInstance()->getAllData())
-        m_dateConditionMap[toInt(r, "id")] = {
-            toInt(r, "id"),          toInt(r, "sproutId"),        text(r, "overrideDescription"),
-            toInt(r, "overrideMinLaboratoryGrade"), text(r, "overrideUrl"), text(r, "overrideLinkButtonText"),
-            text(r, "start"),        text(r, "end"),              text(r, "installedApplication"),
-            toInt(r, "probability"), toInt(r, "nextGrowIntervalTime"), toInt(r, "newSproutPopupGroupId"),
-            toInt(r, "maxPickCount")};
+        m_dateConditionMap[toInt(r, "id")] = {toInt(r, "id"),
+                                              toInt(r, "sproutId"),
+                                              text(r, "overrideDescription"),
+                                              toInt(r, "overrideMinLaboratoryGrade"),
+                                              text(r, "overrideUrl"),
+                                              text(r, "overrideLinkButtonText"),
+                                              text(r, "start"),
+                                              text(r, "end"),
+                                              text(r, "installedApplication"),
+                                              toInt(r, "probability"),
+                                              toInt(r, "nextGrowIntervalTime"),
+                                              toInt(r, "newSproutPopupGroupId"),
+                                              toInt(r, "maxPickCount")};
     for (const Row& r : RankingDAO::getInstance()->getAllData())
-        m_rankingMap[toInt(r, "id")] = {
-            toInt(r, "id"),           text(r, "lobiId"),     toInt(r, "sproutId"),
-            text(r, "rankingName"),   text(r, "popupRankingClassHeader"), text(r, "start"),
-            text(r, "end"),           text(r, "afterRankingStart"), text(r, "afterRankingEnd"),
-            toInt(r, "getTrophyRanking1"), toInt(r, "getTrophyRanking2"), toInt(r, "getTrophyRanking3"),
-            toInt(r, "getTrophyRanking4"), toInt(r, "getRankingListLimit"), toInt(r, "rankingFileId"),
-            text(r, "iOSVersion"),    text(r, "androidVersion")};
+        m_rankingMap[toInt(r, "id")] = {toInt(r, "id"),
+                                        text(r, "lobiId"),
+                                        toInt(r, "sproutId"),
+                                        text(r, "rankingName"),
+                                        text(r, "popupRankingClassHeader"),
+                                        text(r, "start"),
+                                        text(r, "end"),
+                                        text(r, "afterRankingStart"),
+                                        text(r, "afterRankingEnd"),
+                                        toInt(r, "getTrophyRanking1"),
+                                        toInt(r, "getTrophyRanking2"),
+                                        toInt(r, "getTrophyRanking3"),
+                                        toInt(r, "getTrophyRanking4"),
+                                        toInt(r, "getRankingListLimit"),
+                                        toInt(r, "rankingFileId"),
+                                        text(r, "iOSVersion"),
+                                        text(r, "androidVersion")};
 
     if (reading.isOpen()) reading.commit();
 }

@@ -258,8 +258,7 @@ bool MedalManager::canAcquireAllUltraSpecialSproutMedal(int medalId) {
 
 bool MedalManager::canAcquireContinuousHarvestMedal(int medalId) {
     const auto* medal = open(medalId, "continuousHarvest");
-    return medal != nullptr &&
-           GameManager::getInstance()->getContinuousHarvestDates() >= truncated(medal->parameter1);
+    return medal != nullptr && GameManager::getInstance()->getContinuousHarvestDates() >= truncated(medal->parameter1);
 }
 
 bool MedalManager::canAcquirePickCountOnTheDayMedal(int medalId) {

@@ -104,7 +104,8 @@ int RankingManager::getActiveRankingId() const {
 
 int RankingManager::getAfterTermRankingId() const {
     for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
-        if (inPeriod(ranking.afterRankingStart, ranking.afterRankingEnd) && VDUtil::RankingUtil::canSatisfyVersion(id)) {
+        if (inPeriod(ranking.afterRankingStart, ranking.afterRankingEnd) &&
+            VDUtil::RankingUtil::canSatisfyVersion(id)) {
             return id;
         }
     }

@@ -6,14 +6,13 @@
 // A singleton that lives for the process; engine thread only.
 #pragma once
 
-
 class SensorManager {
 public:
     // The thresholds of the "deviceShaked" device condition.
     struct ShakeRule {
-        float samplesNeeded = 0.0f;   // parameter1
-        float windowSeconds = 0.0f;   // parameter2
-        float sampleThreshold = 0.0f; // parameter3
+        float samplesNeeded = 0.0f;    // parameter1
+        float windowSeconds = 0.0f;    // parameter2
+        float sampleThreshold = 0.0f;  // parameter3
     };
 
     static SensorManager* getInstance();

@@ -43,6 +43,5 @@ void AMoAd::show(const std::string& spaceId) {
 
 void AMoAd::showInterstitialAd(const std::string& spaceId) {
     if (!checkSpaceId(spaceId, "interstitial", "show")) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kShowInterstitialMethod, kSpaceIdSignature,
-                                     spaceId);
+    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kShowInterstitialMethod, kSpaceIdSignature, spaceId);
 }

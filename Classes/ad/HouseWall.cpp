@@ -133,9 +133,8 @@ bool HouseWall::init() {
     if (engine::Node* close = engine::LayoutLoader::createNode(kCloseButtonFile)) {
         if (auto* button = close->getChildByName<engine::ui::Widget>("Button_1")) {
             button->setAnchorPoint(engine::Vec2(1, 1));
-            button->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-                onCloseWall(sender, type);
-            });
+            button->addTouchEventListener(
+                [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { onCloseWall(sender, type); });
         }
         close->setPosition(engine::Vec2(base.width - 10.0f * s, base.height - 13.0f * s));
         close->setScale(s);
@@ -164,9 +163,8 @@ bool HouseWall::init() {
         // An app-store link: the device opens it; the wall stays as it is.
         NativeExt::CommonNativeBridge::launchBrowser(url);
     });
-    m_webView->setOnShouldStartLoading([this](engine::ui::WebView*, const std::string& url) {
-        return onShouldStartLoading(url);
-    });
+    m_webView->setOnShouldStartLoading(
+        [this](engine::ui::WebView*, const std::string& url) { return onShouldStartLoading(url); });
     m_webView->setOnDidFailLoading([this](engine::ui::WebView*, const std::string& url) {
         if (m_pageLoaded) return;
         engine::Log::warning("HouseWall: the wall page %s did not load", url.c_str());
@@ -224,17 +222,18 @@ void HouseWall::show() {
 void HouseWall::onCloseWall(engine::Ref*, engine::ui::Widget::kTouchEventType type) {
     if (type != engine::ui::Widget::kTouchEventType::kEnded) return;
     stopAllActions();
-    runAction(engine::Sequence::create(
-        engine::EaseExponentialOut::create(engine::MoveTo::create(kSlideSeconds, engine::Vec2(0, -getBaseWinSize().height))),
-        engine::CallFunc::create([this] {
-            setVisible(false);
-            m_webView->setVisible(false);
-        })));
+    runAction(engine::Sequence::create(engine::EaseExponentialOut::create(engine::MoveTo::create(
+                                           kSlideSeconds, engine::Vec2(0, -getBaseWinSize().height))),
+                                       engine::CallFunc::create([this] {
+                                           setVisible(false);
+                                           m_webView->setVisible(false);
+                                       })));
 }
 
 std::string HouseWall::getScriptToOrderByCategory() const {
     auto moveUp = [](const std::string& word) {
-        return "(function(){var entries=$('#js-service ." + word + "');var list=$('#js-service');list.prepend(entries);})();";
+        return "(function(){var entries=$('#js-service ." + word +
+               "');var list=$('#js-service');list.prepend(entries);})();";
     };
     return moveUp(classWord(m_category)) + moveUp("hottest");
 }

@@ -19,8 +19,7 @@ class IMobile {
 public:
     static constexpr const char* kRegisterSpotMethod = "imobileRegisterSpotFullScreen";
     static constexpr const char* kShowMethod = "imobileShow";
-    static constexpr const char* kRegisterSpotSignature =
-        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+    static constexpr const char* kRegisterSpotSignature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
     static constexpr const char* kShowSignature = "(Ljava/lang/String;)V";
     static constexpr std::size_t kPublisherIdDigits = 5;
     static constexpr std::size_t kMediaIdDigits = 6;

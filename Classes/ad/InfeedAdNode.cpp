@@ -124,7 +124,8 @@ bool InfeedAdNode::OneLineState::extractAdInfo(const nlohmann::json& ad) {
 std::string InfeedAdNode::requestUrl(kState state) {
     std::string base = getServiceUrl();
     while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/n/v1/?sid=" + (state == kImageIncludedState ? SPROUT_NATIVE_AD_SID_IMAGE : SPROUT_NATIVE_AD_SID_LINE);
+    return base +
+           "/n/v1/?sid=" + (state == kImageIncludedState ? SPROUT_NATIVE_AD_SID_IMAGE : SPROUT_NATIVE_AD_SID_LINE);
 }
 
 void InfeedAdNode::setServiceUrl(const std::string& url) { serviceUrl() = url.empty() ? SPROUT_NATIVE_AD_URL : url; }
@@ -233,8 +234,7 @@ void InfeedAdNode::getInfeedAd() {
     request.logFailure = false;
     BaseState* state = m_state;
     m_infoRequest = ApiCenter::getInstance()->send(
-        std::move(request),
-        [state](engine::HttpClient* client, const engine::HttpResponse& response) {
+        std::move(request), [state](engine::HttpClient* client, const engine::HttpResponse& response) {
             state->onCompleteGettingInfeedInfo(client, response);
         });
 }
@@ -259,7 +259,8 @@ void InfeedAdNode::doPostRefreshFuncIfPossible() {
 }
 
 void InfeedAdNode::failed(const std::string& why) {
-    engine::Log::warning("infeed ad (%s): %s; the ad stays hidden", m_state ? m_state->getUrl().c_str() : "", why.c_str());
+    engine::Log::warning("infeed ad (%s): %s; the ad stays hidden", m_state ? m_state->getUrl().c_str() : "",
+                         why.c_str());
     if (m_faildGettingAdInfoCB) m_faildGettingAdInfoCB();
 }
 
@@ -282,7 +283,8 @@ void InfeedAdNode::fetchPicture(const std::string& title, const std::string& lin
             const bool decodes = response.isSuccess() && !response.body.empty() &&
                                  image.initWithImageData(response.body.data(), response.body.size());
             if (!decodes) {
-                failed(response.isSuccess() ? "the picture does not decode" : "no picture (" + response.errorText + ")");
+                failed(response.isSuccess() ? "the picture does not decode"
+                                            : "no picture (" + response.errorText + ")");
             } else if (!engine::FileUtils::getInstance()->writeDataAtomically(picturePath(), response.body)) {
                 failed("the picture cannot be stored");
             } else {

@@ -39,8 +39,8 @@ public:
     enum kState { kImageIncludedState = 0, kOneLineState = 1 };
     using Done = std::function<void()>;
     using RefreshFunc = std::function<void(Done done)>;
-    using GotOnlineAdInfoCB = std::function<void(const std::string& titleShort, const std::string& serviceName,
-                                                 const std::string& link)>;
+    using GotOnlineAdInfoCB =
+        std::function<void(const std::string& titleShort, const std::string& serviceName, const std::string& link)>;
 
     static constexpr const char* kPictureFile = "infeedAd.png";
     static constexpr float kPictureWidth = 238.0f;

@@ -94,7 +94,7 @@ struct TableDeclaration {
 
 namespace detail {
 inline constexpr const char* kVersionDefs[] = {kPK0, kINT, kINT, kINT, kINT};
-inline constexpr const char* kAnnounceDefs[] = {kPK0, kINT, kTEXT, kTEXT, kTEXT, kINT, kINT, kINT,
+inline constexpr const char* kAnnounceDefs[] = {kPK0, kINT,  kTEXT, kTEXT, kTEXT, kINT,  kINT,  kINT,
                                                 kINT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT, kINT};
 inline constexpr const char* kHumidityDefs[] = {kPK0, kTEXT, kINT, kREAL};
 inline constexpr const char* kInstalledApplicationDefs[] = {kPK0, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT};
@@ -106,8 +106,8 @@ inline constexpr const char* kPictorialBookDefs[] = {kPK0, kINT, kTEXT};
 inline constexpr const char* kSkinnySproutDefs[] = {kPK0, kINT, kINT};
 inline constexpr const char* kTutorialDefs[] = {kPK0, kTEXT, kTEXT, kREAL, kINT};
 inline constexpr const char* kWordDefs[] = {kPK, kTEXT, kTEXT};
-inline constexpr const char* kBaseDefs[] = {kPK0, kINT,  kTEXT, kTEXT, kINT,  kTEXT, kTEXT, kTEXT, kTEXT, kINT, kINT,
-                                            kINT, kINT,  kTEXT, kTEXT, kTEXT, kINT,  kINT,  kREAL, kTEXT, kTEXT};
+inline constexpr const char* kBaseDefs[] = {kPK0, kINT, kTEXT, kTEXT, kINT,  kTEXT, kTEXT, kTEXT, kTEXT, kINT, kINT,
+                                            kINT, kINT, kTEXT, kTEXT, kTEXT, kINT,  kINT,  kREAL, kTEXT, kTEXT};
 inline constexpr const char* kDeviceConditionDefs[] = {kPK0, kTEXT, kINT, kREAL, kREAL, kREAL, kINT, kINT};
 inline constexpr const char* kExistingSproutConditionDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT};
 inline constexpr const char* kPriceDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT, kINT};
@@ -118,15 +118,15 @@ inline constexpr const char* kTimeConditionDefs[] = {kPK0, kINT, kTEXT, kTEXT, k
 inline constexpr const char* kUnlockConditionDefs[] = {kPK0, kINT, kINT, kINT};
 inline constexpr const char* kVideoCountConditionDefs[] = {kPK0, kINT, kTEXT, kTEXT};
 inline constexpr const char* kFeverConditionDefs[] = {kPK0, kINT, kINT, kTEXT, kTEXT};
-inline constexpr const char* kDateConditionDefs[] = {kPK0, kINT,  kTEXT, kINT, kTEXT, kTEXT, kTEXT,
-                                                     kTEXT, kTEXT, kINT, kINT, kINT, kINT};
+inline constexpr const char* kDateConditionDefs[] = {kPK0,  kINT,  kTEXT, kINT, kTEXT, kTEXT, kTEXT,
+                                                     kTEXT, kTEXT, kINT,  kINT, kINT,  kINT};
 inline constexpr const char* kRankingDefs[] = {kPK0, kTEXT, kINT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT,
                                                kINT, kINT,  kINT, kINT,  kINT,  kINT,  kTEXT, kTEXT};
 inline constexpr const char* kUserMedalDefs[] = {kPK0, kINT, kINT, kINT};
 inline constexpr const char* kUserRankingDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kUserStatusDefs[] = {kPK0, kINT, kREAL, kINT, kINT, kTEXT, kTEXT, kINT, kINT, kINT, kINT,
-                                                  kINT, kINT, kINT,  kINT, kINT, kINT,  kINT,  kINT, kTEXT, kINT,
-                                                  kINT, kINT, kINT,  kINT, kINT, kINT,  kINT,  kINT100, kINT100, kINT};
+inline constexpr const char* kUserStatusDefs[] = {
+    kPK0, kINT, kREAL, kINT,  kINT, kTEXT, kTEXT, kINT, kINT, kINT, kINT, kINT, kINT,    kINT,    kINT, kINT,
+    kINT, kINT, kINT,  kTEXT, kINT, kINT,  kINT,  kINT, kINT, kINT, kINT, kINT, kINT100, kINT100, kINT};
 inline constexpr const char* kUserFieldStatusDefs[] = {kPK1, kINT, kINT, kREAL, kREAL, kINT};
 inline constexpr const char* kUserSproutDefs[] = {kPK1, kINT, kINT, kINT, kINT, kINT, kINT};
 inline constexpr const char* kUserDateConditionSproutDefs[] = {kPK0, kINT};
@@ -245,8 +245,8 @@ inline std::vector<std::string> splitColumnList(std::string_view list) {
     std::size_t start = 0;
     while (true) {
         std::size_t comma = list.find(',', start);
-        std::string_view part = list.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                    : comma - start);
+        std::string_view part = list.substr(start,
+                                            comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!part.empty() && isSpace(part.front())) part.remove_prefix(1);
         while (!part.empty() && isSpace(part.back())) part.remove_suffix(1);
         parts.emplace_back(part);

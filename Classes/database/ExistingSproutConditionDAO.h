@@ -3,7 +3,8 @@
 
 #include "database/TableDAO.h"
 
-class ExistingSproutConditionDAO final : public TableDAO<ExistingSproutConditionDAO, DatabaseSchema::kExistingSproutCondition> {
+class ExistingSproutConditionDAO final
+    : public TableDAO<ExistingSproutConditionDAO, DatabaseSchema::kExistingSproutCondition> {
     friend class TableDAO<ExistingSproutConditionDAO, DatabaseSchema::kExistingSproutCondition>;
     ExistingSproutConditionDAO() = default;
 };

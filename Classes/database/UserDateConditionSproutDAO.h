@@ -3,7 +3,8 @@
 
 #include "database/TableDAO.h"
 
-class UserDateConditionSproutDAO final : public TableDAO<UserDateConditionSproutDAO, DatabaseSchema::kUserDateConditionSprout> {
+class UserDateConditionSproutDAO final
+    : public TableDAO<UserDateConditionSproutDAO, DatabaseSchema::kUserDateConditionSprout> {
     friend class TableDAO<UserDateConditionSproutDAO, DatabaseSchema::kUserDateConditionSprout>;
     UserDateConditionSproutDAO() = default;
 };

@@ -3,7 +3,8 @@
 
 #include "database/TableDAO.h"
 
-class UserDateConditionSproutGroupDAO final : public TableDAO<UserDateConditionSproutGroupDAO, DatabaseSchema::kUserDateConditionSproutGroup> {
+class UserDateConditionSproutGroupDAO final
+    : public TableDAO<UserDateConditionSproutGroupDAO, DatabaseSchema::kUserDateConditionSproutGroup> {
     friend class TableDAO<UserDateConditionSproutGroupDAO, DatabaseSchema::kUserDateConditionSproutGroup>;
     UserDateConditionSproutGroupDAO() = default;
 };

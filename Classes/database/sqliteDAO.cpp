@@ -27,8 +27,8 @@ std::set<sqliteDAO*>& liveInstances() {
 
 bool isKnownDefinition(const std::string& definition) {
     using namespace DatabaseSchema;
-    static const char* const known[] = {kPK0, kPK1, kPK, kINT, kINT100, kREAL, kTEXT,
-                                        kDocPrimaryKey, kDocInteger, kDocText, kDocReal};
+    static const char* const known[] = {kPK0,  kPK1,           kPK,         kINT,     kINT100, kREAL,
+                                        kTEXT, kDocPrimaryKey, kDocInteger, kDocText, kDocReal};
     return std::any_of(std::begin(known), std::end(known), [&](const char* k) { return definition == k; });
 }
 
@@ -98,8 +98,8 @@ bool sqliteDAO::hasSafeDeclaration() const {
         return false;
     }
     if (m_columnNames.empty() || m_columnNames.size() != m_columnTypes.size()) {
-        Log::error("database: %s has %zu column names and %zu definitions", m_tableName.c_str(),
-                   m_columnNames.size(), m_columnTypes.size());
+        Log::error("database: %s has %zu column names and %zu definitions", m_tableName.c_str(), m_columnNames.size(),
+                   m_columnTypes.size());
         return false;
     }
     for (std::size_t i = 0; i < m_columnNames.size(); ++i) {
@@ -174,7 +174,8 @@ bool sqliteDAO::isLackingForColumns(sqlite3* db) {
     }
     if (existing == static_cast<int>(m_columnNames.size())) return false;
     for (int i = existing; i < static_cast<int>(m_columnNames.size()); ++i) {
-        std::string sql = "ALTER TABLE " + m_tableName + " ADD COLUMN " + m_columnNames[i] + " " + m_columnTypes[i] + ";";
+        std::string sql = "ALTER TABLE " + m_tableName + " ADD COLUMN " + m_columnNames[i] + " " + m_columnTypes[i] +
+                          ";";
         int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             Log::error("sql:%s", sql.c_str());
@@ -301,7 +302,8 @@ int sqliteDAO::replaceBySentence(const std::string& columns, const std::vector<s
     sqlite3* db = lease.get();
     const std::vector<std::string> names = FieldName(columns).getNames();
     if (!DatabaseSchema::isPlainIdentifier(m_tableName) ||
-        !std::all_of(names.begin(), names.end(), [](const std::string& n) { return DatabaseSchema::isPlainIdentifier(n); }) ||
+        !std::all_of(names.begin(), names.end(),
+                     [](const std::string& n) { return DatabaseSchema::isPlainIdentifier(n); }) ||
         names.size() != values.size()) {
         Log::error("失敗 : %d , 原因：%s", SQLITE_MISUSE, "column list and values do not match");
         return SQLITE_MISUSE;

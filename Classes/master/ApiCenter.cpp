@@ -20,18 +20,20 @@ void ApiCenter::getData(const std::string& url, Callback callback, float connect
     engine::HttpRequest request;
     request.url = url;
     request.tag = "master data";
-    client->send(std::move(request), [client, url, callback = std::move(callback)](const engine::HttpResponse& response) {
-        if (!response.isSuccess())
-            engine::Log::warning("GET %s failed: %s", url.c_str(), response.errorText.c_str());
-        if (callback) callback(client, response);
-    });
+    client->send(std::move(request),
+                 [client, url, callback = std::move(callback)](const engine::HttpResponse& response) {
+                     if (!response.isSuccess())
+                         engine::Log::warning("GET %s failed: %s", url.c_str(), response.errorText.c_str());
+                     if (callback) callback(client, response);
+                 });
 }
 
 uint64_t ApiCenter::send(engine::HttpRequest request, Callback callback) {
     engine::HttpClient* client = engine::HttpClient::getInstance();
-    return client->send(std::move(request), [client, callback = std::move(callback)](const engine::HttpResponse& response) {
-        if (callback) callback(client, response);
-    });
+    return client->send(std::move(request),
+                        [client, callback = std::move(callback)](const engine::HttpResponse& response) {
+                            if (callback) callback(client, response);
+                        });
 }
 
 void ApiCenter::cancel(uint64_t requestId) {

@@ -165,9 +165,10 @@ void LoadingScene::completeUpdateMaster() {
     if (const char* missing = m_gameManager->getMissingMasterTable()) {
         // Whatever brought it here, the same versions would never be fetched again: forget them so that the next
         // start downloads every document.
-        Log::error("master data: the database holds no usable master data (table %s is empty); the game cannot "
-                   "start, and the next start downloads every document",
-                   missing);
+        Log::error(
+            "master data: the database holds no usable master data (table %s is empty); the game cannot "
+            "start, and the next start downloads every document",
+            missing);
         m_gameManager->forgetMasterVersions();
         waitForRestart();
         return;

@@ -26,8 +26,9 @@ namespace {
 std::string formatNumber(const json& value) {
     constexpr long long kExact = 1LL << 53;
     if (value.is_number_integer() || value.is_number_unsigned()) {
-        const bool fits = value.is_number_unsigned() ? value.get<unsigned long long>() <= static_cast<unsigned long long>(kExact)
-                                                     : value.get<long long>() >= -kExact && value.get<long long>() <= kExact;
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<unsigned long long>() <= static_cast<unsigned long long>(kExact)
+                              : value.get<long long>() >= -kExact && value.get<long long>() <= kExact;
         if (fits) {
             std::string text = value.is_number_unsigned() ? std::to_string(value.get<unsigned long long>())
                                                           : std::to_string(value.get<long long>());
@@ -80,7 +81,8 @@ std::vector<std::string> structureOf(const Object& object) {
     if (!count) throw json::other_error::create(501, "bad column count", nullptr);
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(*count));
-    for (long long i = 0; i < *count; ++i) out.push_back(object.at(keyName(static_cast<std::size_t>(i))).template get<std::string>());
+    for (long long i = 0; i < *count; ++i)
+        out.push_back(object.at(keyName(static_cast<std::size_t>(i))).template get<std::string>());
     return out;
 }
 
@@ -103,7 +105,6 @@ std::vector<std::string> rowOf(const ParseCenter::TextRows& structure, const Obj
     }
     return row;
 }
-
 
 }  // namespace
 
@@ -374,9 +375,10 @@ bool ParseCenter::dataParse(const char* text, int length) {
         }
         if (parsed[table + "Detail"].empty()) {
             if (const char* reason = DatabaseSchema::requiredTableReason(table)) {
-                Log::error("master data: table %s of the \"%s\" document has no rows; the game cannot run without "
-                           "it (%s)",
-                           table.c_str(), documentName, reason);
+                Log::error(
+                    "master data: table %s of the \"%s\" document has no rows; the game cannot run without "
+                    "it (%s)",
+                    table.c_str(), documentName, reason);
                 return false;
             }
         }
@@ -409,15 +411,17 @@ bool ParseCenter::checkVersionRow(const std::map<std::string, TextRows>& parsed,
         std::size_t k = 0;
         while (k < names[0].size() && names[0][k] != column) ++k;
         if (k == names[0].size()) {
-            if (report) Log::error("master data: the version document has no column %s; the document is rejected", column);
+            if (report)
+                Log::error("master data: the version document has no column %s; the document is rejected", column);
             return false;
         }
         for (const auto& row : rows) {
             if (!versionNumber(row.at(k))) {
                 if (report)
-                    Log::error("master data: the version document gives %s as \"%s\", not a whole number from 0 to %lld; "
-                           "the document is rejected",
-                           column, row.at(k).c_str(), DatabaseSchema::kLargestVersion);
+                    Log::error(
+                        "master data: the version document gives %s as \"%s\", not a whole number from 0 to %lld; "
+                        "the document is rejected",
+                        column, row.at(k).c_str(), DatabaseSchema::kLargestVersion);
                 return false;
             }
         }

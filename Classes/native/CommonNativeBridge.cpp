@@ -27,8 +27,8 @@ void CommonNativeBridge::cbShowMsgBox() {
 }
 
 void CommonNativeBridge::initTextField(float x, float y, float width, float height, const std::string& text) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "initTextField", "(FFFFLjava/lang/String;)V", x, y, width,
-                                     height, text);
+    HostBridge::callStaticVoidMethod(hostClassName(), "initTextField", "(FFFFLjava/lang/String;)V", x, y, width, height,
+                                     text);
 }
 
 void CommonNativeBridge::setTextFieldVisible(bool visible) {

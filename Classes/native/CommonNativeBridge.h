@@ -23,8 +23,7 @@ public:
 
     static void sendScreen(const std::string& name);
     // `value` is not sent: the host's analytics take three texts.
-    static void sendEvent(const std::string& category, const std::string& action, const std::string& label,
-                          int value);
+    static void sendEvent(const std::string& category, const std::string& action, const std::string& label, int value);
     static std::string getAppVersion();
 
     // Remote notifications do not exist on this platform; they count as registered.

@@ -11,8 +11,8 @@ using engine::HostBridge;
 std::function<void(int)> ShareNativeBridge::_func;
 
 void ShareNativeBridge::shareTwitterRun(const std::string& text, const std::string& imagePath) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onShareTwitter", "(Ljava/lang/String;Ljava/lang/String;)V",
-                                     text, imagePath);
+    HostBridge::callStaticVoidMethod(hostClassName(), "onShareTwitter", "(Ljava/lang/String;Ljava/lang/String;)V", text,
+                                     imagePath);
 }
 
 void ShareNativeBridge::shareFacebookRun(const std::string& text, const std::string& imagePath) {

@@ -45,8 +45,8 @@ bool PopupLaboGrade::show(kPopupType type, int grade) {
     setText(bg, "text_name", lab->second.name);
     setText(bg, "text_description", lab->second.description);
     if (auto* thumb = bg ? bg->getChildByName<engine::Sprite>("grade_thumb") : nullptr)
-        VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_" + VDUtil::StringUtil::zeroPadNumber(grade - 1, 2) + "_1.jpg",
-                                            kThumbBox);
+        VDUtil::CsbUtil::replaceImageFitting(
+            thumb, "thumb/thumb_" + VDUtil::StringUtil::zeroPadNumber(grade - 1, 2) + "_1.jpg", kThumbBox);
     playOpening(type == kTypeGradeUp ? "show" : "show_record", "");
     return true;
 }

@@ -138,7 +138,8 @@ void PopupLaboSprout::show(int sproutId) {
     if (sproutId == 1 && VDUtil::TutorialUtil::canStartTutorial("researchSprout2")) {
         if (engine::ui::Widget* research = getButton(kButtonResearch)) {
             const engine::Size& size = research->getContentSize();
-            if (engine::Node* arrow = VDUtil::TutorialUtil::createTutorialArrow(engine::Vec2(size.width / 2, size.height / 2), "push_up"))
+            if (engine::Node* arrow = VDUtil::TutorialUtil::createTutorialArrow(
+                    engine::Vec2(size.width / 2, size.height / 2), "push_up"))
                 research->addChild(arrow);
         }
     }
@@ -175,7 +176,8 @@ void PopupLaboSprout::pushResearch(engine::Ref*, engine::ui::Widget::kTouchEvent
         if (played) played->play("loop_labo", true);
         setButtonTouch(kButtonClose1, true);
         if (VDUtil::TutorialUtil::canStartTutorial("researchSprout2"))
-            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("EVENT_RESEARCH_SPROUT_TUTORIAL");
+            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                "EVENT_RESEARCH_SPROUT_TUTORIAL");
     };
     if (!timeline) {
         researched(nullptr);

@@ -17,7 +17,8 @@ bool PopupMoreSprout::init() {
     engine::Node* bg = getCsb()->getChildByName("more_bg");
     for (int key = kButtonApp1; key < kLinkCount; ++key) {
         addBtnDefaultInfo(key, bg, (boost::format("//btn_app_%d") % (key + 1)).str());
-        registerBtnFuncEnded(key, [this, key](engine::Ref*, engine::ui::Widget::kTouchEventType type) { pushLink(key, type); });
+        registerBtnFuncEnded(
+            key, [this, key](engine::Ref*, engine::ui::Widget::kTouchEventType type) { pushLink(key, type); });
     }
     addBtnDefaultInfo(kButtonClose, bg, "//btn_close");
     registerBtnFuncEnded(kButtonClose, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {

@@ -12,7 +12,14 @@
 
 class PopupMoreSprout : public PopupVex {
 public:
-    enum kButton { kButtonApp1 = 0, kButtonApp2 = 1, kButtonApp3 = 2, kButtonApp4 = 3, kButtonApp5 = 4, kButtonClose = 5 };
+    enum kButton {
+        kButtonApp1 = 0,
+        kButtonApp2 = 1,
+        kButtonApp3 = 2,
+        kButtonApp4 = 3,
+        kButtonApp5 = 4,
+        kButtonClose = 5
+    };
     static constexpr const char* kLayoutFile = "popup_more.csb";
     static constexpr int kLinkCount = 5;
 

@@ -21,9 +21,8 @@ bool PopupNotiConfirm::init() {
         pushClose(sender, type);
     });
     addBtnDefaultInfo(kButtonOk, getCsb(), "//btn_ok");
-    registerBtnFuncEnded(kButtonOk, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-        pushStart(sender, type);
-    });
+    registerBtnFuncEnded(
+        kButtonOk, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { pushStart(sender, type); });
     return true;
 }
 

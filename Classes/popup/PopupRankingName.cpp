@@ -55,7 +55,8 @@ void PopupRankingName::show(const std::string& name, std::function<void(const st
     stopActionByTag(kNameActionTag);
     playOpening("show", "", [this, name](engine::Timeline*) {
         m_editBox->openKeyboard();
-        auto* later = engine::Sequence::create(engine::DelayTime::create(kNameDelay), engine::CallFunc::create([this, name] {
+        auto* later = engine::Sequence::create(engine::DelayTime::create(kNameDelay),
+                                               engine::CallFunc::create([this, name] {
                                                    m_editBox->setText(name);
                                                    setButtonsTouchEnabled(true);
                                                }));

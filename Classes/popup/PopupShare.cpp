@@ -34,8 +34,10 @@ bool PopupShare::init() {
     if (auto* shot = bg->getChildByName<engine::Sprite>("scrn")) m_thumbnailWidth = shot->getContentSize().width;
 
     using Type = engine::ui::Widget::kTouchEventType;
-    const std::pair<kButton, const char*> buttons[] = {
-        {kButtonFacebook, "//btn_fb"}, {kButtonTwitter, "//btn_tw"}, {kButtonSave, "//btn_save"}, {kButtonClose, "//btn_close"}};
+    const std::pair<kButton, const char*> buttons[] = {{kButtonFacebook, "//btn_fb"},
+                                                       {kButtonTwitter, "//btn_tw"},
+                                                       {kButtonSave, "//btn_save"},
+                                                       {kButtonClose, "//btn_close"}};
     for (const auto& [key, name] : buttons) addBtnDefaultInfo(key, bg, name);
     registerBtnFuncEnded(kButtonFacebook, [this](engine::Ref* s, Type t) { pushFacebook(s, t); });
     registerBtnFuncEnded(kButtonTwitter, [this](engine::Ref* s, Type t) { pushTwitter(s, t); });
@@ -57,10 +59,8 @@ std::string PopupShare::shareText(kShareMode mode) {
         case kShareModeMain:
             return VDUtil::ShareUtil::getDailyShare() ? gm->getWord("popupShareDailyFeverText") : std::string();
         case kShareModeNewSprout:
-        case kShareModeTrophyMain:
-            return gm->getWord("popupShareFeverText");
-        default:
-            return std::string();
+        case kShareModeTrophyMain: return gm->getWord("popupShareFeverText");
+        default: return std::string();
     }
 }
 
@@ -94,7 +94,8 @@ void PopupShare::openWithScreenshot(const std::string& path) {
             if (width > 0.0f) shot->setScale(m_thumbnailWidth / width);
         }
     }
-    if (auto* title = bg->getChildByName<engine::Label>("//text_title")) title->setString(m_gameManager->getWord("popupShareTitle"));
+    if (auto* title = bg->getChildByName<engine::Label>("//text_title"))
+        title->setString(m_gameManager->getWord("popupShareTitle"));
     if (auto* text = bg->getChildByName<engine::Label>("//text_share")) text->setString(shareText(m_mode));
     m_isShow = true;
     playOpening("show", "");
@@ -119,8 +120,7 @@ void PopupShare::startShare(int type) {
     // The answer may come after this popup's scene has gone: what it grants depends on the mode alone.
     const kShareMode mode = m_mode;
     NativeExt::ShareNativeBridge::setCallFunc([mode](int) { grantShare(mode); });
-    if (m_shareAlert)
-        m_shareAlert->show(m_screenshotPath, static_cast<PopupShareAlert::kShareType>(type), nullptr);
+    if (m_shareAlert) m_shareAlert->show(m_screenshotPath, static_cast<PopupShareAlert::kShareType>(type), nullptr);
 }
 
 void PopupShare::pushFacebook(engine::Ref*, engine::ui::Widget::kTouchEventType type) {

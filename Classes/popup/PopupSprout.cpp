@@ -62,9 +62,8 @@ bool PopupSprout::init() {
         pushClose(sender, type);
     });
     addBtnDefaultInfo(kButtonLink, ui, "//btn_link");
-    registerBtnFuncEnded(kButtonLink, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-        pushLink(sender, type);
-    });
+    registerBtnFuncEnded(
+        kButtonLink, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { pushLink(sender, type); });
     return true;
 }
 
@@ -125,8 +124,8 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
     const std::string showName = mode == kModeNew ? "popup_new_show" : "popup_show";
     const std::string loopName = mode == kModeNew ? "popup_new_loop" : "popup_loop";
 
-    setText(ui, "text_number", base.notIncludeCompRate ? std::string("???")
-                                                       : VDUtil::StringUtil::zeroPadNumber(base.displayOrder, 3));
+    setText(ui, "text_number",
+            base.notIncludeCompRate ? std::string("???") : VDUtil::StringUtil::zeroPadNumber(base.displayOrder, 3));
     setText(ui, "text_name", base.name);
     setText(description, "text_description", VDUtil::SproutUtil::getDescription(sproutId, dateConditionId));
     setChildVisible(popup, "new_title", !base.rareBeanSprout);
@@ -143,7 +142,8 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
     if (link) {
         link->setVisible(!url.empty());
         setChildVisible(link, "text", !url.empty());
-        setText(link, "text", url.empty() ? std::string() : VDUtil::SproutUtil::getLinkButtonText(sproutId, dateConditionId));
+        setText(link, "text",
+                url.empty() ? std::string() : VDUtil::SproutUtil::getLinkButtonText(sproutId, dateConditionId));
     }
 
     // The loop and the buttons wait kButtonDelay after the show animation, so the loop is started here.
@@ -162,9 +162,11 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
     });
 
     if (mode != kModeNew) return;
-    getCsb()->runAction(engine::Sequence::create(engine::DelayTime::create(kCrackerDelay), engine::CallFunc::create([this] {
-        if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker")) cracker->resetSystem();
-    })));
+    getCsb()->runAction(
+        engine::Sequence::create(engine::DelayTime::create(kCrackerDelay), engine::CallFunc::create([this] {
+                                     if (engine::ParticleSystem* cracker = particle(popupNode(), "particle_cracker"))
+                                         cracker->resetSystem();
+                                 })));
     // The balloon invites the share that earns a fever, from the laboratory's tutorial on.
     if (engine::Node* balloon = ui ? ui->getChildByName("balloon") : nullptr) {
         if (VDUtil::TutorialUtil::isFinishedTutorial("researchLabo2")) {

@@ -35,10 +35,8 @@ struct GradeLook {
 
 GradeLook lookOf(int grade) {
     switch (grade) {
-        case 2:
-            return {{255, 255, 255}, {57, 51, 50}, {98, 95, 93}, true};
-        case 4:
-            return {{125, 55, 13}, {0, 0, 0}, {0, 0, 0}, false};
+        case 2: return {{255, 255, 255}, {57, 51, 50}, {98, 95, 93}, true};
+        case 4: return {{125, 55, 13}, {0, 0, 0}, {0, 0, 0}, false};
         default:  // gold (1) and bronze (3) share the warm look
             return {{219, 82, 0}, {194, 123, 0}, {255, 242, 100}, true};
     }
@@ -140,7 +138,7 @@ bool PopupTrophy::show(int rankingId, int order, const std::string& name) {
     if (m_nameText) {
         m_nameText->setString(VDUtil::StringUtil::substrRankingName(name));
         const int length = VDUtil::StringUtil::getU16Length(name);
-        m_nameText->setFontSize(static_cast<float>(length <= 8 ? m_nameFontSizeShort
+        m_nameText->setFontSize(static_cast<float>(length <= 8   ? m_nameFontSizeShort
                                                    : length == 9 ? m_nameFontSizeNine
                                                                  : m_nameFontSizeLong));
         m_nameText->setTextColor(engine::Color4B(look.text, 255));
@@ -170,28 +168,28 @@ bool PopupTrophy::show(int rankingId, int order, const std::string& name) {
 
     if (m_place == kPlaceRecord) {
         // On the next tick, so the popup opens with the frame after the tap.
-        auto* open = engine::Sequence::create(engine::DelayTime::create(0.0f), engine::CallFunc::create([this] {
-            if (engine::Node* balloon = popupNode() ? popupNode()->getChildByName("balloon") : nullptr)
-                balloon->setVisible(false);
-            if (m_nameText) m_nameText->setVisible(true);
-            engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kLayoutFile);
-            if (!timeline || !timeline->isAnimationInfoExists("popup_show")) {
-                settle();
-                return;
-            }
-            getCsb()->stopAllActions();
-            getCsb()->runAction(timeline);
-            timeline->play("popup_show", false, [this] { settle(); });
-        }));
+        auto* open = engine::Sequence::create(
+            engine::DelayTime::create(0.0f), engine::CallFunc::create([this] {
+                if (engine::Node* balloon = popupNode() ? popupNode()->getChildByName("balloon") : nullptr)
+                    balloon->setVisible(false);
+                if (m_nameText) m_nameText->setVisible(true);
+                engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kLayoutFile);
+                if (!timeline || !timeline->isAnimationInfoExists("popup_show")) {
+                    settle();
+                    return;
+                }
+                getCsb()->stopAllActions();
+                getCsb()->runAction(timeline);
+                timeline->play("popup_show", false, [this] { settle(); });
+            }));
         open->setTag(kRevealActionTag);
         runAction(open);
         return true;
     }
 
     playTrophyAnimationShowParticleFirst([this] {
-        playTrophyAnimationShowParticleSecond([this] {
-            playTrophyAnimationTextName([this] { playTrophyAnimationShowLast([this] { settle(); }); });
-        });
+        playTrophyAnimationShowParticleSecond(
+            [this] { playTrophyAnimationTextName([this] { playTrophyAnimationShowLast([this] { settle(); }); }); });
     });
     return true;
 }
@@ -272,9 +270,8 @@ void PopupTrophy::revealNextLetter(std::function<void()> done) {
         action->play("popup_get_action", false);
     }
     m_revealedLetters += 1;
-    auto* next = engine::Sequence::create(engine::DelayTime::create(step), engine::CallFunc::create([this, done] {
-                                              revealNextLetter(done);
-                                          }));
+    auto* next = engine::Sequence::create(engine::DelayTime::create(step),
+                                          engine::CallFunc::create([this, done] { revealNextLetter(done); }));
     next->setTag(kRevealActionTag);
     runAction(next);
 }

@@ -15,9 +15,8 @@ PopupTutorial* PopupTutorial::create() { return finishCreate(new PopupTutorial()
 bool PopupTutorial::init() {
     if (!initWithLayout(kLayoutFile)) return false;
     addBtnDefaultInfo(kButtonOk, getCsb(), "//btn_ok");
-    registerBtnFuncEnded(kButtonOk, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-        pushClose(sender, type);
-    });
+    registerBtnFuncEnded(
+        kButtonOk, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { pushClose(sender, type); });
     return true;
 }
 
@@ -33,7 +32,8 @@ void PopupTutorial::commonShow(const std::string& animationName) {
     if (it == tutorials.end()) {
         engine::Log::error("PopupTutorial: no tutorial step \"%s\"", m_currentKey.c_str());
     } else if (engine::Node* bg = getCsb()->getChildByName("tutorial_bg")) {
-        if (auto* text = dynamic_cast<engine::Label*>(bg->getChildByName("text_tutorial"))) text->setString(it->second.value);
+        if (auto* text = dynamic_cast<engine::Label*>(bg->getChildByName("text_tutorial")))
+            text->setString(it->second.value);
     }
     // OK waits "delayTutorialPopupClose" after the page's animation, while the loop starts at once.
     playOpening(animationName, "loop", [this](engine::Timeline*) {

@@ -69,7 +69,8 @@ protected:
     // given — it then decides when the buttons take touches again — or else the buttons take touches at once.
     // Without a timeline or such an animation the popup still opens, with its buttons on. Returns the timeline,
     // or nullptr.
-    engine::Timeline* playOpening(const std::string& name, const std::string& loopName, OpenedCallback onOpened = nullptr);
+    engine::Timeline* playOpening(const std::string& name, const std::string& loopName,
+                                  OpenedCallback onOpened = nullptr);
 
     // Closes the popup: csb's actions stopped, `name` played once on a fresh timeline; when it ends (at once
     // without a timeline or such an animation) csb is hidden and `onClosed` runs. `onClosed` may remove the popup:

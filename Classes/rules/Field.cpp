@@ -36,8 +36,7 @@ void checkShake(float seconds) {
 
 }  // namespace
 
-Field::Field()
-    : Field([](int) { return SproutHandle(new Sprout(), [](Sprout* sprout) { delete sprout; }); }) {}
+Field::Field() : Field([](int) { return SproutHandle(new Sprout(), [](Sprout* sprout) { delete sprout; }); }) {}
 
 Field::Field(const SproutFactory& factory) {
     GameManager* gm = GameManager::getInstance();
@@ -239,9 +238,7 @@ Field::PullResult Field::pull(int holeIndex) {
     }
 
     switch (TimeUtil::getLastDateType(gm->getLastSproutPickTime())) {
-        case 0:
-            gm->setPickCountOnTheDay(gm->getPickCountOnTheDay() + 1);
-            break;
+        case 0: gm->setPickCountOnTheDay(gm->getPickCountOnTheDay() + 1); break;
         case 1:
             gm->setContinuousHarvestDates(gm->getContinuousHarvestDates() + 1);
             gm->setPickCountOnTheDay(1);

@@ -27,7 +27,9 @@ bool Spray::increaseCount() {
     return true;
 }
 
-void Spray::resetSprayCount() { GameManager::getInstance()->setSprayCount(MasterValues::parameterInt("maxSprayCount")); }
+void Spray::resetSprayCount() {
+    GameManager::getInstance()->setSprayCount(MasterValues::parameterInt("maxSprayCount"));
+}
 
 void Spray::recoverSprayCountByVideo() {
     GameManager* gm = GameManager::getInstance();

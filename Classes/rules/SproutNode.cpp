@@ -64,7 +64,8 @@ bool SproutNode::init() {
     m_body->runAction(m_bodyTimeline);
     m_layoutRoot->runAction(m_borderTimeline);
     m_borderTimeline->play("border_wait", false);
-    if (engine::Node* fever = pirrinNode() ? pirrinNode()->getChildByName("node_fever") : nullptr) fever->setVisible(false);
+    if (engine::Node* fever = pirrinNode() ? pirrinNode()->getChildByName("node_fever") : nullptr)
+        fever->setVisible(false);
     return true;
 }
 

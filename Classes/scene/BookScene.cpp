@@ -134,13 +134,11 @@ bool BookScene::init() {
     setText(m_detailPanel, "text_per", numbered("%d", computeCompletionRate()) + "%");
 
     if (auto* left = m_detailPanel->getChildByName<engine::ui::Widget>("btn_left"))
-        left->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-            onTapLeft(sender, type);
-        });
+        left->addTouchEventListener(
+            [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { onTapLeft(sender, type); });
     if (auto* right = m_detailPanel->getChildByName<engine::ui::Widget>("btn_right"))
-        right->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-            onTapRight(sender, type);
-        });
+        right->addTouchEventListener(
+            [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { onTapRight(sender, type); });
     if ((m_sproutPopup = PopupSprout::create())) addChild(m_sproutPopup, kTutorialPopupZOrder - 10);
     addBtnDefaultInfo(kButtonDetail, m_detailPanel, "btn_detail");
     registerBtnFuncEnded(kButtonDetail, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { onTapDetail(); });
@@ -224,14 +222,16 @@ void BookScene::wireHeader() {
         int key;
         const char* name;
         int target;
-    } buttons[] = {{kButtonBack, "btn_back", kSceneMain}, {kButtonLabo, "nav_0", kSceneLabo},
+    } buttons[] = {{kButtonBack, "btn_back", kSceneMain},
+                   {kButtonLabo, "nav_0", kSceneLabo},
                    {kButtonRecord, "nav_2", kSceneRecord}};
     for (const auto& button : buttons) {
         addBtnDefaultInfo(button.key, m_commonHeader, button.name);
-        registerBtnFuncEnded(button.key, [this, target = button.target](engine::Ref*, engine::ui::Widget::kTouchEventType) {
-            if (m_isMovingScene) return;
-            showFadeIn([this, target] { moveScene(target); }, kFadeBack);
-        });
+        registerBtnFuncEnded(button.key,
+                             [this, target = button.target](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+                                 if (m_isMovingScene) return;
+                                 showFadeIn([this, target] { moveScene(target); }, kFadeBack);
+                             });
         // A screen that is not part of this build keeps its button locked, as on the field.
         if (!MainScene::isSceneAvailable(button.target)) {
             if (auto* widget = m_commonHeader->getChildByName<engine::ui::Widget>(button.name)) {
@@ -294,9 +294,8 @@ void BookScene::addSproutRow(int sproutId, engine::ui::ListView* list) {
     if (auto* button = row->getChildByName<engine::ui::Widget>("btn")) {
         button->setSwallowTouches(false);
         button->setTag(m_buttonTagBase + sproutId);
-        button->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-            onTapSproutRow(sender, type);
-        });
+        button->addTouchEventListener(
+            [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { onTapSproutRow(sender, type); });
     }
     setText(row, "text_num", catalogueNumber(base->second));
     setText(row, "text_name", isFound(sproutId) ? base->second.name : std::string("???"));
@@ -314,9 +313,8 @@ void BookScene::addAdRow(int sproutId, engine::ui::ListView* list) {
     if (button) {
         button->setTag(m_buttonTagBase + sproutId);
         button->setSwallowTouches(false);
-        button->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-            onTapAdRow(sender, type);
-        });
+        button->addTouchEventListener(
+            [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { onTapAdRow(sender, type); });
     }
     list->pushBackCustomItem(item);
     m_adRow = item;
@@ -324,18 +322,18 @@ void BookScene::addAdRow(int sproutId, engine::ui::ListView* list) {
     InfeedAdNode* ad = InfeedAdNode::create(InfeedAdNode::kOneLineState);
     setInfeedUtil(ad);
     addChild(ad);
-    ad->setGotOnlineAdInfoCB([this, row, button](const std::string& titleShort, const std::string& serviceName,
-                                                 const std::string& link) {
-        setText(row, "text_description", titleShort);
-        setText(row, "text_name", serviceName);
-        if (!button) return;
-        button->setSwallowTouches(false);
-        button->addTouchEventListener([this, link](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-            if (type != engine::ui::Widget::kTouchEventType::kEnded || shouldCancelTap(sender)) return;
-            m_soundManager->playSE("se_button");
-            NativeExt::CommonNativeBridge::launchBrowser(link);
+    ad->setGotOnlineAdInfoCB(
+        [this, row, button](const std::string& titleShort, const std::string& serviceName, const std::string& link) {
+            setText(row, "text_description", titleShort);
+            setText(row, "text_name", serviceName);
+            if (!button) return;
+            button->setSwallowTouches(false);
+            button->addTouchEventListener([this, link](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+                if (type != engine::ui::Widget::kTouchEventType::kEnded || shouldCancelTap(sender)) return;
+                m_soundManager->playSE("se_button");
+                NativeExt::CommonNativeBridge::launchBrowser(link);
+            });
         });
-    });
     ad->setFaildGettingAdInfoCB([this] { removeAdRow(); });
     ad->getInfeedAd();
 }
@@ -367,7 +365,8 @@ void BookScene::updateListView(kUpdateListViewType type) {
         if (!highlight) continue;
         const bool isSelected = item->getTag() == m_itemTagBase + selected;
         highlight->setVisible(isSelected);
-        if (auto* name = label(layer, "text_name")) name->setTextColor(engine::Color4B(isSelected ? selectedColor : color, 255));
+        if (auto* name = label(layer, "text_name"))
+            name->setTextColor(engine::Color4B(isSelected ? selectedColor : color, 255));
     }
     if (type == kAfterTap || !m_listLaidOut) return;
 
@@ -393,9 +392,9 @@ void BookScene::setBackground(int status) {
     if (!bg) return;
     bg->removeAllChildren();
     const int sproutId = m_gameManager->getLastBookSproutId();
-    const std::string file = status == kStatusFound
-                                 ? VDUtil::CsbUtil::getBackgroundCsbFileName(VDUtil::SproutUtil::getMinLaboratoryGrade(sproutId, -1))
-                                 : std::string(kLockBackgroundFile);
+    const std::string file = status == kStatusFound ? VDUtil::CsbUtil::getBackgroundCsbFileName(
+                                                          VDUtil::SproutUtil::getMinLaboratoryGrade(sproutId, -1))
+                                                    : std::string(kLockBackgroundFile);
     engine::Node* background = m_gameManager->getNodeFromCachedCsbData(file);
     if (!background) return;
     background->setPositionY(bg->getContentSize().height - background->getContentSize().height);
@@ -441,15 +440,9 @@ void BookScene::replaceSproutImage(engine::Sprite* sprite, int sproutId) const {
     const std::string number = VDUtil::StringUtil::zeroPadNumber(sproutId - 1, 3);
     std::string file;
     switch (getSproutStatus(sproutId)) {
-        case kStatusFound:
-            file = "pirrin/original/pirrin_" + number + ".png";
-            break;
-        case kStatusNotFound:
-            file = "pirrin/book/pirrin_" + number + "_1.png";
-            break;
-        default:
-            file = "pirrin/book/pirrin_" + number + "_0.png";
-            break;
+        case kStatusFound: file = "pirrin/original/pirrin_" + number + ".png"; break;
+        case kStatusNotFound: file = "pirrin/book/pirrin_" + number + "_1.png"; break;
+        default: file = "pirrin/book/pirrin_" + number + "_0.png"; break;
     }
     VDUtil::CsbUtil::replaceImage(sprite, file);
 }
@@ -515,7 +508,8 @@ void BookScene::onTapSproutRow(engine::Ref* sender, engine::ui::Widget::kTouchEv
     const int selected = m_gameManager->getLastBookSproutId();
     if (sproutId == selected || getDisplayOrder(sproutId) < 0) return;
     m_soundManager->playSE("se_button");
-    const std::string animation = getDisplayOrder(sproutId) < getDisplayOrder(selected) ? "scroll_right" : "scroll_left";
+    const std::string animation = getDisplayOrder(sproutId) < getDisplayOrder(selected) ? "scroll_right"
+                                                                                        : "scroll_left";
     changeCurrentSproutId(sproutId);
     updateDetail();
     updateListView(kAfterTap);

@@ -45,12 +45,12 @@ bool DebugScene::init() {
     addChild(csb);
     setCsb(csb);
     addBtnDefaultInfo(kButtonLabo, csb, "btn_labo");
-    registerBtnFuncEnded(kButtonLabo, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { moveScene(kSceneLabo); });
+    registerBtnFuncEnded(kButtonLabo,
+                         [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { moveScene(kSceneLabo); });
     addBtnDefaultInfo(kButtonMain, csb, "btn_main");
-    registerBtnFuncEnded(kButtonMain, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { moveScene(kSceneMain); });
+    registerBtnFuncEnded(kButtonMain,
+                         [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { moveScene(kSceneMain); });
     return true;
 }
 
-void DebugScene::onMoveScene(int target) {
-    replaceSceneWith(target, {kSceneLabo, kSceneMain}, kTransitionSeconds);
-}
+void DebugScene::onMoveScene(int target) { replaceSceneWith(target, {kSceneLabo, kSceneMain}, kTransitionSeconds); }

@@ -173,13 +173,15 @@ void LaboScene::wireHeader() {
         const char* node;
         int target;
     };
-    const Way ways[] = {{kButtonBack, "btn_back", kSceneMain}, {kButtonBook, "nav_1", kSceneBook},
+    const Way ways[] = {{kButtonBack, "btn_back", kSceneMain},
+                        {kButtonBook, "nav_1", kSceneBook},
                         {kButtonRecord, "nav_2", kSceneRecord}};
     setChildVisible(m_commonHeader, "btn_back", true);
     for (const Way& way : ways) {
         addBtnDefaultInfo(way.key, m_commonHeader, way.node);
         const int target = way.target;
-        registerBtnFuncEnded(way.key, [this, target](engine::Ref*, engine::ui::Widget::kTouchEventType) { goTo(target); });
+        registerBtnFuncEnded(way.key,
+                             [this, target](engine::Ref*, engine::ui::Widget::kTouchEventType) { goTo(target); });
     }
     updateCommonHeaderTutorialOpacity();
     // Screens not part of this build stay locked, as on the field.
@@ -310,7 +312,8 @@ int LaboScene::getSproutButtonState(int sproutId) const {
     if (base != bases.end() && base->second.fixRank > 0) return kButtonFixedRank;
     const auto& users = m_gameManager->getUserSproutMap();
     const auto user = users.find(sproutId);
-    if (user != users.end() && base != bases.end() && user->second.rank == base->second.maximumRank) return kButtonMaxRank;
+    if (user != users.end() && base != bases.end() && user->second.rank == base->second.maximumRank)
+        return kButtonMaxRank;
     if (LaboUtil::canSatisfyRankUpConditionPickCount(sproutId)) return kButtonResearch;
     return kButtonNeedsHarvests;
 }
@@ -328,8 +331,9 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
     const int rank = user == users.end() ? 0 : user->second.rank;
 
     // 1-2. Number, name, picture.
-    setText(cell, "text_number",
-            base->second.notIncludeCompRate ? std::string("???") : StringUtil::zeroPadNumber(base->second.displayOrder, 3));
+    setText(
+        cell, "text_number",
+        base->second.notIncludeCompRate ? std::string("???") : StringUtil::zeroPadNumber(base->second.displayOrder, 3));
     setText(cell, "text_name", base->second.name);
     if (engine::Node* panel = cell->getChildByName("panel_pirrin")) {
         VDUtil::CsbUtil::replaceImage(panel->getChildByName<engine::Sprite>("pirrin"),
@@ -351,12 +355,14 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
         button->setBright(research);
         button->setTouchEnabled(research);
         if (research) {
-            button->addTouchEventListener([this, sproutId](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-                if (type != engine::ui::Widget::kTouchEventType::kEnded || shouldCancelTap(sender)) return;
-                if (m_isMovingScene || m_isUpgrading || !m_laboSproutPopup || m_laboSproutPopup->isCsbVisible()) return;
-                m_soundManager->playSE("se_button");
-                m_laboSproutPopup->show(sproutId);
-            });
+            button->addTouchEventListener(
+                [this, sproutId](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+                    if (type != engine::ui::Widget::kTouchEventType::kEnded || shouldCancelTap(sender)) return;
+                    if (m_isMovingScene || m_isUpgrading || !m_laboSproutPopup || m_laboSproutPopup->isCsbVisible())
+                        return;
+                    m_soundManager->playSE("se_button");
+                    m_laboSproutPopup->show(sproutId);
+                });
         } else {
             button->addTouchEventListener(nullptr);
         }
@@ -364,12 +370,8 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
     if (text) {
         text->setVisible(state != kButtonResearch);
         switch (state) {
-            case kButtonMaxRank:
-                text->setString("限界まで\n研究しました");
-                break;
-            case kButtonFixedRank:
-                text->setString("このpirrinは\n研究できません");
-                break;
+            case kButtonMaxRank: text->setString("限界まで\n研究しました"); break;
+            case kButtonFixedRank: text->setString("このpirrinは\n研究できません"); break;
             case kButtonNeedsHarvests: {
                 int pickCount = 0;
                 const int count = user == users.end() ? 0 : user->second.count;
@@ -381,8 +383,7 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -390,7 +391,8 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
     if (button && sproutId == 1 && TutorialUtil::canStartTutorial("researchSprout2") &&
         !button->getChildByName(TutorialUtil::kArrowName)) {
         const engine::Size& size = button->getContentSize();
-        if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(size.width / 2, size.height / 2), "push_up")) {
+        if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(size.width / 2, size.height / 2),
+                                                                    "push_up")) {
             button->addChild(arrow);
             m_arrowButton = button;
         }
@@ -412,17 +414,22 @@ void LaboScene::updateLaboUI() {
     if (grade < LaboUtil::getMaxLaboratoryGrade()) {
         if (timeline) timeline->gotoFrameAndPause(0);
         engine::Node* next = m_gradeContents->getChildByName("node_next");
-        if (engine::Node* badge = next ? next->getChildByName("badge_0") : nullptr) setText(badge, "text_grade_0", std::to_string(grade));
-        if (engine::Node* badge = next ? next->getChildByName("badge_1") : nullptr) setText(badge, "text_grade_1", std::to_string(grade + 1));
+        if (engine::Node* badge = next ? next->getChildByName("badge_0") : nullptr)
+            setText(badge, "text_grade_0", std::to_string(grade));
+        if (engine::Node* badge = next ? next->getChildByName("badge_1") : nullptr)
+            setText(badge, "text_grade_1", std::to_string(grade + 1));
         setText(m_gradeContents, "text_grade_3", (boost::format("グレード%d") % (grade + 1)).str());
         uint64_t cost = 0;
         const bool offered = LaboUtil::getNextGradeCost(&cost);
         const auto lab = labs.find(grade + 1);
-        if (lab != labs.end()) setText(m_gradeContents, "text_grade_name", lab->second.secret ? std::string("???") : lab->second.name);
-        setText(m_gradeContents->getChildByName("info_0"), "text_cost", offered ? StringUtil::commaFormat(cost) : std::string("---"));
+        if (lab != labs.end())
+            setText(m_gradeContents, "text_grade_name", lab->second.secret ? std::string("???") : lab->second.name);
+        setText(m_gradeContents->getChildByName("info_0"), "text_cost",
+                offered ? StringUtil::commaFormat(cost) : std::string("---"));
         if (!m_isUpgrading) m_displayedCash = m_gameManager->getYen();
         setText(m_gradeContents->getChildByName("info_1"), "text_cash", StringUtil::commaFormat(m_displayedCash));
-        VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_" + StringUtil::zeroPadNumber(grade, 2) + "_0.jpg", kThumbBox);
+        VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_" + StringUtil::zeroPadNumber(grade, 2) + "_0.jpg",
+                                             kThumbBox);
 
         if (ok) {
             // A grade whose record is missing is a master-data fault: never offered.
@@ -435,7 +442,8 @@ void LaboScene::updateLaboUI() {
             } else if (TutorialUtil::canStartTutorial("researchLabo2")) {
                 ok->removeAllChildren();
                 const engine::Size& size = ok->getContentSize();
-                if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(size.width / 2, size.height / 2), "push_up"))
+                if (engine::Node* arrow = TutorialUtil::createTutorialArrow(
+                        engine::Vec2(size.width / 2, size.height / 2), "push_up"))
                     ok->addChild(arrow);
             }
         }
@@ -444,7 +452,8 @@ void LaboScene::updateLaboUI() {
 
     // The top grade: nothing more to buy.
     setText(m_gradeContents, "text_grade_3", (boost::format("グレード%d") % grade).str());
-    if (const auto lab = labs.find(grade); lab != labs.end()) setText(m_gradeContents, "text_grade_name", lab->second.name);
+    if (const auto lab = labs.find(grade); lab != labs.end())
+        setText(m_gradeContents, "text_grade_name", lab->second.name);
     if (timeline) timeline->play("labo_max", false);
     VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_13_1.jpg", kThumbBox);
     if (ok) ok->setTouchEnabled(false);
@@ -468,9 +477,8 @@ void LaboScene::pushUpgradeLabo(engine::Ref*, engine::ui::Widget::kTouchEventTyp
     }
     // The field greets the new grade when it next opens, however the player leaves.
     m_gameManager->setLaboGradeUpPending(true);
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(VDUtil::MasterValues::parameter("delaySeGradeup")),
-        engine::CallFunc::create([this] { m_soundManager->playSE("se_gradeup"); })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(VDUtil::MasterValues::parameter("delaySeGradeup")),
+                                       engine::CallFunc::create([this] { m_soundManager->playSE("se_gradeup"); })));
 
     // The cash counts down over 30 ticks; an amount below 30 yen by fractions of one.
     const double step = static_cast<double>(cost) / kCashTicks;
@@ -499,7 +507,8 @@ void LaboScene::updateLaboTextYen() {
         m_cashFractionSum += m_cashStepFraction;
         if (m_cashFractionSum >= 1.0f && m_displayedCash > yen) m_displayedCash -= 1;
     }
-    if (m_gradeContents) setText(m_gradeContents->getChildByName("info_1"), "text_cash", StringUtil::commaFormat(m_displayedCash));
+    if (m_gradeContents)
+        setText(m_gradeContents->getChildByName("info_1"), "text_cash", StringUtil::commaFormat(m_displayedCash));
     if (m_displayedCash > yen) scheduleOnce([this](float) { updateLaboTextYen(); }, kCashTickSeconds, kCashTimer);
 }
 
@@ -511,9 +520,8 @@ void LaboScene::addListener() {
             engine::Log::error("LaboScene: %s came without a sprout id", kResearchEvent);
             return;
         }
-        runAction(engine::Sequence::create(
-            engine::DelayTime::create(VDUtil::MasterValues::parameter("delaySeRankup")),
-            engine::CallFunc::create([this] { m_soundManager->playSE("se_rankup"); })));
+        runAction(engine::Sequence::create(engine::DelayTime::create(VDUtil::MasterValues::parameter("delaySeRankup")),
+                                           engine::CallFunc::create([this] { m_soundManager->playSE("se_rankup"); })));
         const auto cell = m_contentsBySprout.find(*sproutId);
         if (cell == m_contentsBySprout.end()) {
             engine::Log::error("LaboScene: sprout %d was researched but has no cell", *sproutId);
@@ -523,9 +531,8 @@ void LaboScene::addListener() {
         updateNotificationLabo();
     });
     dispatcher->addEventListenerWithSceneGraphPriority(research, this);
-    auto* tutorial = engine::EventListenerCustom::create(kResearchTutorialEvent, [this](engine::EventCustom*) {
-        eventResearchSproutCB();
-    });
+    auto* tutorial = engine::EventListenerCustom::create(kResearchTutorialEvent,
+                                                         [this](engine::EventCustom*) { eventResearchSproutCB(); });
     dispatcher->addEventListenerWithSceneGraphPriority(tutorial, this);
 }
 

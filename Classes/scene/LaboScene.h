@@ -37,8 +37,16 @@ public:
     enum kState { kStateLabo = 0, kStateGrade = 1 };
     // Research button states of a sprout's cell.
     enum kSproutButtonState { kButtonResearch = 0, kButtonMaxRank = 1, kButtonFixedRank = 2, kButtonNeedsHarvests = 3 };
-    enum kButton { kButtonUpgrade = 0, kButtonGradeTab = 1, kButtonLaboTab = 2, kButtonBack = 3, kButtonBook = 4,
-                   kButtonRecord = 5, kButtonMore = 6, kButtonWall = 7 };
+    enum kButton {
+        kButtonUpgrade = 0,
+        kButtonGradeTab = 1,
+        kButtonLaboTab = 2,
+        kButtonBack = 3,
+        kButtonBook = 4,
+        kButtonRecord = 5,
+        kButtonMore = 6,
+        kButtonWall = 7
+    };
 
     static constexpr const char* kLayoutFile = "labo_scene.csb";
     static constexpr const char* kTabFile = "labo_tab.csb";

@@ -42,8 +42,23 @@
 using VDUtil::MasterValues;
 
 const std::array<engine::Vec2, 17> MainScene::kHolePositions = {{
-    {209, 412}, {445, 412}, {679, 412}, {92, 390},  {327, 390}, {563, 390}, {141, 306}, {375, 306}, {609, 306},
-    {258, 286}, {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154}, {445, 154}, {679, 154},
+    {209, 412},
+    {445, 412},
+    {679, 412},
+    {92, 390},
+    {327, 390},
+    {563, 390},
+    {141, 306},
+    {375, 306},
+    {609, 306},
+    {258, 286},
+    {492, 286},
+    {92, 175},
+    {327, 175},
+    {563, 175},
+    {209, 154},
+    {445, 154},
+    {679, 154},
 }};
 
 using mainscene::numbered;
@@ -177,8 +192,11 @@ bool MainScene::init() {
 
     // 15. The laboratory's greeting when a grade was just bought.
     if (m_gameManager->getLaboGradeUpPending()) {
-        scheduleOnce([this](float) { if (m_gameManager->getLaboGradeUpPending()) showLaboGradeUpPopup(); },
-                     MasterValues::parameter("delayLaboGradeUpPopup"), kLaboGradeUpTimer);
+        scheduleOnce(
+            [this](float) {
+                if (m_gameManager->getLaboGradeUpPending()) showLaboGradeUpPopup();
+            },
+            MasterValues::parameter("delayLaboGradeUpPopup"), kLaboGradeUpTimer);
     }
 
     // 16. Where the tutorial stands.
@@ -224,9 +242,8 @@ void MainScene::createPirrin() {
         return Field::SproutHandle(node, release);
     };
     m_field = std::make_unique<Field>(factory);
-    m_field->setPullPresenter([this](int hole, bool feverMark) {
-        m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark);
-    });
+    m_field->setPullPresenter(
+        [this](int hole, bool feverMark) { m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark); });
     m_field->setFeverRequestListener([this] { onFeverRequested(); });
     // The closing presentation ends the fever (endFeverMode), not a clock of the rules.
     m_field->setFeverEndingSeconds(std::numeric_limits<float>::max());
@@ -240,9 +257,8 @@ void MainScene::deletePirrin() {
 }
 
 void MainScene::addListener() {
-    auto* listener = engine::EventListenerCustom::create(kForegroundEvent, [this](engine::EventCustom*) {
-        onComeToForeground();
-    });
+    auto* listener = engine::EventListenerCustom::create(kForegroundEvent,
+                                                         [this](engine::EventCustom*) { onComeToForeground(); });
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
@@ -274,7 +290,8 @@ void MainScene::wireHeader() {
     }
     wireRankingButton();
 
-    const std::pair<const char*, int> navigation[] = {{"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
+    const std::pair<const char*, int> navigation[] = {
+        {"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
     // Plain touch handlers, not ButtonVex: they act as the finger lands, and the press sound is theirs alone (a
     // ButtonVex would add its own on release).
     for (const auto& [name, target] : navigation) {
@@ -336,13 +353,13 @@ void MainScene::wireFooter() {
 
     if (auto* spray = footerButton("btn_spray")) {
         // The spray acts on the press itself (and tidies up on release), not on release as other buttons do.
-        spray->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
-            fireSpray(sender, type);
-        });
+        spray->addTouchEventListener(
+            [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { fireSpray(sender, type); });
     }
     addBtnDefaultInfo(kButtonSupply, m_footer, "btn_supply");
     // The button's own press plays "se_button".
-    registerBtnFuncEnded(kButtonSupply, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
+    registerBtnFuncEnded(kButtonSupply,
+                         [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
 }
 
 void MainScene::updateMoistGauge() {
@@ -365,7 +382,8 @@ void MainScene::updateMoistImage() {
     // The ground follows the moisture: cracked and pale when dry, dark and shining when wet.
     setSpriteImage(m_fieldNode, "base_default", numbered("base/base_%d.png", std::max(0, level - 1)));
     const bool fever = m_field->getFever().getState() == Fever::kFeverRunning;
-    const std::string border = fever ? "pirrin/border/border_5.png" : numbered("pirrin/border/border_%d.png", level - 1);
+    const std::string border = fever ? "pirrin/border/border_5.png"
+                                     : numbered("pirrin/border/border_%d.png", level - 1);
     for (SproutNodeType* sprout : m_sprouts) setSpriteImage(sprout, "//border_default", border);
 }
 
@@ -446,7 +464,8 @@ void MainScene::update(float dt) {
     if (fever == Fever::kFeverNone) {
         Moist& moist = m_field->getMoist();
         // Once moisture may run down again, a full field takes sprays again.
-        if (fullBefore && m_field->getPostSprayClock() > VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
+        if (fullBefore &&
+            m_field->getPostSprayClock() > VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
             m_field->getSpray().getCount() > 0)
             updateSprayButton(true, false);
         if (m_shownMoistLevel > moist.getLevel()) playMoistAnimation(kMoistDown);

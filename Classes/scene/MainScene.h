@@ -247,7 +247,7 @@ private:
     // Harvest: which finger holds which hole (index), and the money step of the last sale.
     std::map<int, int> m_heldTouches;
     PopupSprout* m_popupSprout = nullptr;
-    InfeedAdNode* m_infeedAd = nullptr;           // retained
+    InfeedAdNode* m_infeedAd = nullptr;                // retained
     engine::Timeline* m_backgroundTimeline = nullptr;  // runs on m_background
     PopupShare* m_sharePopup = nullptr;
     // Fever: the state the presentation last showed (the rules may move on first).

@@ -45,7 +45,8 @@ void MainScene::showInterstitial(long now) {
 
 void MainScene::showSprayInterstitialIfPossible() {
     const long now = static_cast<long>(TimeUtil::getNow());
-    if (now <= m_gameManager->getLastSprayInterstitialTime() + MasterValues::parameterInt("sprayInterstititialAdInterval"))
+    if (now <=
+        m_gameManager->getLastSprayInterstitialTime() + MasterValues::parameterInt("sprayInterstititialAdInterval"))
         return;
     IMobile::show(SPROUT_IMOBILE_SPOT_ID_1);
     m_gameManager->setLastSprayInterstitialTime(now);

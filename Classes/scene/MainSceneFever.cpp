@@ -23,8 +23,7 @@ namespace {
 
 // Plays `name` once on `node` with the timeline of `file`; the callback runs at its last frame, or at once
 // when the timeline cannot be made, so the fever never hangs half-way.
-void playOnce(engine::Node* node, const char* file, const std::string& name, std::function<void()> then,
-              int tag = -1) {
+void playOnce(engine::Node* node, const char* file, const std::string& name, std::function<void()> then, int tag = -1) {
     engine::Timeline* timeline = node ? engine::LayoutLoader::createTimeline(file) : nullptr;
     if (!timeline || !timeline->isAnimationInfoExists(name)) {
         if (then) then();
@@ -66,15 +65,20 @@ void MainScene::startFeverMode() {
     if (!m_feverEffect) return;
     m_feverEffect->setVisible(true);
     m_feverEffect->stopAllActions();
-    m_feverEffect->runAction(engine::Sequence::create(engine::DelayTime::create(1.3f), engine::CallFunc::create([this] {
-        if (auto* p = m_feverEffect->getChildByName<engine::ParticleSystem>("particle_0")) p->resetSystem();
-    })));
-    m_feverEffect->runAction(engine::Sequence::create(engine::DelayTime::create(1.7f), engine::CallFunc::create([this] {
-        if (auto* p = m_feverEffect->getChildByName<engine::ParticleSystem>("particle_1")) p->resetSystem();
-    })));
+    m_feverEffect->runAction(
+        engine::Sequence::create(engine::DelayTime::create(1.3f), engine::CallFunc::create([this] {
+                                     if (auto* p = m_feverEffect->getChildByName<engine::ParticleSystem>("particle_0"))
+                                         p->resetSystem();
+                                 })));
+    m_feverEffect->runAction(
+        engine::Sequence::create(engine::DelayTime::create(1.7f), engine::CallFunc::create([this] {
+                                     if (auto* p = m_feverEffect->getChildByName<engine::ParticleSystem>("particle_1"))
+                                         p->resetSystem();
+                                 })));
     playOnce(m_feverEffect, kFeverEffectFile, "start_in", [this] {
         if (m_feverBackground) m_feverBackground->setVisible(true);
-        if (engine::Node* base = m_fieldNode ? m_fieldNode->getChildByName("base_default") : nullptr) base->setVisible(false);
+        if (engine::Node* base = m_fieldNode ? m_fieldNode->getChildByName("base_default") : nullptr)
+            base->setVisible(false);
         playLoop(m_feverBackground, kFeverBackgroundFile, "bg_loop", kFeverBackgroundTag);
         playLoop(m_footer ? m_footer->getChildByName("fever_chara") : nullptr, kFeverCharaFile, "fever_loop",
                  kFeverCharaTag);
@@ -86,7 +90,8 @@ void MainScene::startFeverMode() {
 
 void MainScene::endFeverMode() {
     m_shownFeverState = Fever::kFeverEnding;
-    const float volume = static_cast<float>(m_gameManager->getBgmVolume()) * MasterValues::parameter("maxBgmVolume") / 100.0f;
+    const float volume = static_cast<float>(m_gameManager->getBgmVolume()) * MasterValues::parameter("maxBgmVolume") /
+                         100.0f;
     m_soundManager->playBackgroundMusic("bgm_main", true);
     m_soundManager->fadeInBackgroundMusic("bgm_main", true, 0.0f, volume);
     if (m_feverEffect) {
@@ -98,7 +103,8 @@ void MainScene::endFeverMode() {
             m_feverBackground->setVisible(false);
             m_feverBackground->stopActionByTag(kFeverBackgroundTag);
         }
-        if (engine::Node* base = m_fieldNode ? m_fieldNode->getChildByName("base_default") : nullptr) base->setVisible(true);
+        if (engine::Node* base = m_fieldNode ? m_fieldNode->getChildByName("base_default") : nullptr)
+            base->setVisible(true);
         if (engine::Node* chara = m_footer ? m_footer->getChildByName("fever_chara") : nullptr)
             chara->stopActionByTag(kFeverCharaTag);
         if (m_popupSprout) m_popupSprout->setCanShow(true);

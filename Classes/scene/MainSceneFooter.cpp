@@ -21,15 +21,16 @@
 #include <algorithm>
 #include <cmath>
 
+using mainscene::setText;
 using VDUtil::MasterValues;
 using VDUtil::TimeUtil;
 using VDUtil::TutorialUtil;
-using mainscene::setText;
 
 namespace {
 
 void resetParticle(engine::Node* parent, const std::string& name) {
-    if (auto* particle = parent ? parent->getChildByName<engine::ParticleSystem>(name) : nullptr) particle->resetSystem();
+    if (auto* particle = parent ? parent->getChildByName<engine::ParticleSystem>(name) : nullptr)
+        particle->resetSystem();
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ void MainScene::fireSpray(engine::Ref*, engine::ui::Widget::kTouchEventType type
     m_field->fireSpray();
 
     setText(m_footer, "text_spray_current", std::to_string(m_field->getSpray().getCount()));
-    setText(m_footer, "text_spray_time", std::to_string(std::max(0, m_field->getSpray().getTimeRemainingToFullRecovery())));
+    setText(m_footer, "text_spray_time",
+            std::to_string(std::max(0, m_field->getSpray().getTimeRemainingToFullRecovery())));
     noteMedalPending();
     updateMoistGauge();
 
@@ -152,7 +154,8 @@ void MainScene::noticeSprayRecovery() {
             m_recoveryBalloonTimeline->play("balloon_show", false, [this] {
                 scheduleOnce(
                     [this](float) {
-                        m_recoveryBalloonTimeline->play("balloon_hide", false, [this] { m_recoveryBalloonPlaying = false; });
+                        m_recoveryBalloonTimeline->play("balloon_hide", false,
+                                                        [this] { m_recoveryBalloonPlaying = false; });
                     },
                     MasterValues::parameter("recoveryBalloonInterval") / 1000.0f, kRecoveryBalloonTimer);
             });

@@ -46,7 +46,8 @@ bool MainScene::canOfferNotiConfirm(bool registered, int laboratoryGrade) {
 }
 
 void MainScene::showNotiConfirmPopupIfPossible() {
-    if (!canOfferNotiConfirm(NativeExt::CommonNativeBridge::isRegisteredRemoteNoti(), m_gameManager->getLaboratoryGrade()))
+    if (!canOfferNotiConfirm(NativeExt::CommonNativeBridge::isRegisteredRemoteNoti(),
+                             m_gameManager->getLaboratoryGrade()))
         return;
     PopupNotiConfirm* popup = PopupNotiConfirm::create();
     if (!popup) return;

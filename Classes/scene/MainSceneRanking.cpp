@@ -41,9 +41,7 @@ constexpr int kRankingPopupZOrder = SceneVex::kTutorialPopupZOrder - 20;
 constexpr int kTrophyZOrder = SceneVex::kTutorialPopupZOrder - 5;
 constexpr int kRankingCoverZOrder = SceneVex::kTutorialPopupZOrder + 10;
 
-bool rankingReady() {
-    return TimeUtil::isConsistedWithTheTime() && TutorialUtil::isFinishedTutorial("researchLabo2");
-}
+bool rankingReady() { return TimeUtil::isConsistedWithTheTime() && TutorialUtil::isFinishedTutorial("researchLabo2"); }
 
 const GameManager::UserRanking* recordOf(int rankingId) {
     const auto& records = GameManager::getInstance()->getUserRankingMap();
@@ -71,8 +69,9 @@ void MainScene::fillRankingButton(int rankingId) {
     if (!ranking || event == rankings.end()) return;
     setText(ranking, "text_title", event->second.rankingName);
     if (engine::Node* panel = ranking->getChildByName("panel_pirrin"))
-        setSpriteImage(panel, "pirrin",
-                       "pirrin/main/pirrin_" + VDUtil::StringUtil::zeroPadNumber(event->second.sproutId - 1, 3) + ".png");
+        setSpriteImage(
+            panel, "pirrin",
+            "pirrin/main/pirrin_" + VDUtil::StringUtil::zeroPadNumber(event->second.sproutId - 1, 3) + ".png");
 }
 
 void MainScene::updateRankingButtonInformation(bool animate) {
@@ -92,7 +91,8 @@ void MainScene::updateRankingButtonInformation(bool animate) {
             ranking->setVisible(false);
         } else if (m_gameManager->getCurrentSceneType() == kSceneMain) {
             if (record->hasAwarded) {
-                setText(ranking, "text_ranking", std::to_string(record->rankingOrder) + m_gameManager->getWord("rankingUnit"));
+                setText(ranking, "text_ranking",
+                        std::to_string(record->rankingOrder) + m_gameManager->getWord("rankingUnit"));
                 ranking->setVisible(true);
             } else {
                 ranking->setVisible(false);
@@ -101,7 +101,7 @@ void MainScene::updateRankingButtonInformation(bool animate) {
     }
 
     // The introduction popup of the event shown; one is kept, replaced when the event changes.
-    const int shown = mode == RankingManager::kRankingRunning    ? rankings->getActiveRankingId()
+    const int shown = mode == RankingManager::kRankingRunning     ? rankings->getActiveRankingId()
                       : mode == RankingManager::kRankingAfterTerm ? rankings->getAfterTermRankingId()
                                                                   : -1;
     if (m_popupRanking && (m_popupRanking->getRankingId() != shown) && !m_popupRanking->isCsbVisible()) {
@@ -187,7 +187,8 @@ void MainScene::showRankingResult(int rankingId, int rank, const std::string& na
     if (!record || record->hasAwarded) return;
     // Kept before the trophy shows: a kill during the reveal must not award it again at the next start.
     RankingManager::getInstance()->awardPrize(rankingId, rank);
-    if (!m_gameManager->saveData()) engine::Log::warning("MainScene: the trophy of event %d could not be saved yet", rankingId);
+    if (!m_gameManager->saveData())
+        engine::Log::warning("MainScene: the trophy of event %d could not be saved yet", rankingId);
     setPopupTrophy(rankingId, rank, name);
     updateRankingButtonInformation(false);
 }

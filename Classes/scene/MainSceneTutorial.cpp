@@ -30,10 +30,8 @@ bool MainScene::isSceneAvailable(int sceneType) {
         case kSceneLabo:
         case kSceneRanking:
         case kSceneRecord:
-        case kSceneBook:
-            return true;
-        default:
-            return false;
+        case kSceneBook: return true;
+        default: return false;
     }
 }
 
@@ -49,7 +47,8 @@ void MainScene::updateHeaderLocks() {
     }
     // The medal toast's button leads to the record screen.
     if (engine::Node* medal = m_commonHeader->getChildByName("medal")) {
-        if (auto* button = medal->getChildByName<engine::ui::Widget>("btn_medal"); button && !isSceneAvailable(kSceneRecord))
+        if (auto* button = medal->getChildByName<engine::ui::Widget>("btn_medal");
+            button && !isSceneAvailable(kSceneRecord))
             button->setTouchEnabled(false);
     }
 }
@@ -84,8 +83,8 @@ void MainScene::startTutorial() {
         showTutorialPopup("spray4", [this] { endTutorialSpray(); });
     } else if (TutorialUtil::isFinishedTutorial("spray4")) {
         engine::Node* badge = m_commonHeader ? m_commonHeader->getChildByName("badge_0") : nullptr;
-        if (TutorialUtil::isFinishedTutorial("researchSprout1") && !TutorialUtil::isFinishedTutorial("researchSprout2") &&
-            badge && badge->isVisible()) {
+        if (TutorialUtil::isFinishedTutorial("researchSprout1") &&
+            !TutorialUtil::isFinishedTutorial("researchSprout2") && badge && badge->isVisible()) {
             addTutorialArrowToButtonResearch();
         } else if (TutorialUtil::isFinishedTutorial("researchSprout2") && !TutorialUtil::isFinishedTutorial("medal1") &&
                    m_gameManager->getFeverCount() > 0) {
@@ -113,7 +112,8 @@ void MainScene::addTutorialArrowToButtonSpray() {
     engine::ui::Widget* button = footerButton("btn_spray");
     if (!button || button->getChildByName(TutorialUtil::kArrowName)) return;
     const engine::Size& size = button->getContentSize();
-    if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(size.width / 2, size.height / 2), "push_down"))
+    if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(size.width / 2, size.height / 2),
+                                                                "push_down"))
         button->addChild(arrow);
 }
 
@@ -134,7 +134,8 @@ void MainScene::endTutorialSpray() {
 void MainScene::addTutorialArrowToButtonResearch() {
     auto* nav = m_commonHeader ? m_commonHeader->getChildByName<engine::ui::Widget>("nav_0") : nullptr;
     if (!nav || !isSceneAvailable(kSceneLabo)) return;
-    if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(nav->getContentSize().width / 2, 0), "push_up"))
+    if (engine::Node* arrow = TutorialUtil::createTutorialArrow(engine::Vec2(nav->getContentSize().width / 2, 0),
+                                                                "push_up"))
         nav->addChild(arrow);
 }
 

@@ -69,9 +69,10 @@ void RankingScene::fillEventSummary(engine::Node* root, int rankingId) {
     const std::string start = TimeUtil::applyTimezone(r.start);
     const std::string end = TimeUtil::applyTimezone(r.end);
     const std::string from = TimeUtil::convertDateToMonthDay(TimeUtil::convertDate(start));
-    setText(root, "text_date", TimeUtil::isOneDayDuringTheTerm(start, end)
-                                   ? from
-                                   : from + "〜" + TimeUtil::convertDateToMonthDay(TimeUtil::convertDate(end)));
+    setText(root, "text_date",
+            TimeUtil::isOneDayDuringTheTerm(start, end)
+                ? from
+                : from + "〜" + TimeUtil::convertDateToMonthDay(TimeUtil::convertDate(end)));
 
     const std::string number = VDUtil::StringUtil::zeroPadNumber(r.sproutId - 1, 3);
     if (engine::Node* panel = root->getChildByName("panel_pirrin"))
@@ -186,7 +187,8 @@ void RankingScene::applyOwnPlace(int rank, const std::string& name, int score) {
     engine::Node* trophies = m_firstItem->getChildByName("node_trophy");
     if (!trophies) return;
     for (int grade = 0; grade < 4; ++grade) {
-        if (engine::Node* trophy = trophies->getChildByName("trophy_" + std::to_string(grade))) trophy->setVisible(false);
+        if (engine::Node* trophy = trophies->getChildByName("trophy_" + std::to_string(grade)))
+            trophy->setVisible(false);
     }
     const int grade = score != 0 ? m_rankingManager->getRankingTrophy(m_rankingId, rank) : 5;
     if (grade == 5) return;

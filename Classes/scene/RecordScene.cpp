@@ -35,8 +35,18 @@ using TouchType = engine::ui::Widget::kTouchEventType;
 
 constexpr float kDesignHeight = 1334.0f;
 // Keys of the scene's fixed buttons in its adapter.
-enum kButton { kButtonBack = 0, kButtonLabo = 1, kButtonBook = 2, kButtonTabMedal = 3, kButtonTabTrophy = 4,
-               kButtonSetting = 5, kButtonLeft = 6, kButtonRight = 7, kButtonRanking = 8, kButtonThumb = 9 };
+enum kButton {
+    kButtonBack = 0,
+    kButtonLabo = 1,
+    kButtonBook = 2,
+    kButtonTabMedal = 3,
+    kButtonTabTrophy = 4,
+    kButtonSetting = 5,
+    kButtonLeft = 6,
+    kButtonRight = 7,
+    kButtonRanking = 8,
+    kButtonThumb = 9
+};
 constexpr const char* kSettingPopupName = "popupSetting";
 constexpr const char* kGradePopupName = "popupLaboGrade";
 
@@ -71,7 +81,9 @@ void playCell(engine::Node* cell, const char* file, const std::string& name) {
     timeline->play(name, false);
 }
 
-std::string medalPicture(int medalId) { return "medal/medal_" + VDUtil::StringUtil::zeroPadNumber(medalId - 1, 2) + ".png"; }
+std::string medalPicture(int medalId) {
+    return "medal/medal_" + VDUtil::StringUtil::zeroPadNumber(medalId - 1, 2) + ".png";
+}
 
 bool isEarned(GameManager* gm, int medalId) {
     const auto& medals = gm->getUserMedalMap();
@@ -136,11 +148,13 @@ bool RecordScene::init() {
     // 3. The laboratory's background, standing still.
     engine::Node* panel = csb->getChildByName("panel_bg");
     float backgroundHeight = kDesignHeight;
-    if (engine::Node* background = m_gameManager->getNodeFromCachedCsbData(VDUtil::CsbUtil::getBackgroundCsbFileName())) {
+    if (engine::Node* background = m_gameManager->getNodeFromCachedCsbData(
+            VDUtil::CsbUtil::getBackgroundCsbFileName())) {
         backgroundHeight = background->getContentSize().height;
         setChildVisible(background, "PR", false);
         if (panel) panel->addChild(background, -1);
-        if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(VDUtil::CsbUtil::getBackgroundCsbFileName())) {
+        if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(
+                VDUtil::CsbUtil::getBackgroundCsbFileName())) {
             background->runAction(timeline);
             timeline->play("bg_stop", false);
         }
@@ -194,7 +208,8 @@ void RecordScene::wireHeader() {
         int key;
         const char* name;
         int target;
-    } buttons[] = {{kButtonBack, "btn_back", kSceneMain}, {kButtonLabo, "nav_0", kSceneLabo}, {kButtonBook, "nav_1", kSceneBook}};
+    } buttons[] = {
+        {kButtonBack, "btn_back", kSceneMain}, {kButtonLabo, "nav_0", kSceneLabo}, {kButtonBook, "nav_1", kSceneBook}};
     for (const auto& button : buttons) {
         addBtnDefaultInfo(button.key, m_commonHeader, button.name);
         const int target = button.target;
@@ -332,7 +347,8 @@ void RecordScene::updateMedalDetail(int medalId) {
         // Nothing earned yet: the panel invites the player to collect.
         setImage(m_detailPanel, "medal", "record/medal_lock.png");
         setText(m_detailPanel, "text_name", "メダルはまだありません");
-        setText(m_detailPanel, "text_description", "いろいろな遊び方でメダルが集まります。下のメダルをタップすると、手に入れる方法がわかります。");
+        setText(m_detailPanel, "text_description",
+                "いろいろな遊び方でメダルが集まります。下のメダルをタップすると、手に入れる方法がわかります。");
         return;
     }
     if (!isEarned(m_gameManager, medalId)) {
@@ -350,7 +366,8 @@ void RecordScene::updateMedalDetail(int medalId) {
     if (user != userMedals.end() && user->second.isNew) {
         user->second.isNew = false;
         m_gameManager->enableUserDataSaveFlag(GameManager::kUserMedal, medalId);
-        if (auto cell = m_medalCells.find(medalId); cell != m_medalCells.end()) setChildVisible(cell->second, "badge", false);
+        if (auto cell = m_medalCells.find(medalId); cell != m_medalCells.end())
+            setChildVisible(cell->second, "badge", false);
         updateNotificationRecord();
     }
 }
@@ -383,7 +400,8 @@ void RecordScene::buildTrophyList() {
             used = 0;
             for (int j = 0; j < kTrophiesPerRow; ++j) {
                 engine::Node* cell = row->getChildByName("contents_" + std::to_string(j));
-                if (auto* button = cell ? cell->getChildByName<Widget>("btn") : nullptr) button->setSwallowTouches(false);
+                if (auto* button = cell ? cell->getChildByName<Widget>("btn") : nullptr)
+                    button->setSwallowTouches(false);
                 playCell(cell, kTrophyCellFile, "trophy_hide");
             }
         }
@@ -395,7 +413,8 @@ void RecordScene::buildTrophyList() {
     }
     const bool none = m_trophyList->getItems().size() <= 1;
     if (none) {
-        if (engine::Node* empty = engine::LayoutLoader::createNode(kTrophyEmptyFile)) m_trophyList->pushBackCustomItem(empty);
+        if (engine::Node* empty = engine::LayoutLoader::createNode(kTrophyEmptyFile))
+            m_trophyList->pushBackCustomItem(empty);
     }
     buildStatsPanel();
     if (!m_statsPanel) return;

@@ -26,8 +26,8 @@
 #include <cstdio>
 
 const char* const SceneVex::kVideoEvents[7] = {
-    "adstirVideoOnLoad",     "adstirVideoOnFailed",   "adstirVideoOnStart",         "adstirVideoOnStartFailed",
-    "adstirVideoOnFinished", "adstirVideoOnReward",   "adstirVideoOnRewardCanceled",
+    "adstirVideoOnLoad",     "adstirVideoOnFailed", "adstirVideoOnStart",          "adstirVideoOnStartFailed",
+    "adstirVideoOnFinished", "adstirVideoOnReward", "adstirVideoOnRewardCanceled",
 };
 
 namespace {

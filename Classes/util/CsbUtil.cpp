@@ -24,8 +24,8 @@ void CsbUtil::extendSkyToTop(engine::Sprite* picture, float screenTop) {
     // Two rows of sky: enough for a plain continuation, and the sprite stretches them over the gap. It overlaps
     // the picture by a point so no seam shows.
     engine::Texture* texture = picture->getTexture();
-    engine::Sprite* sky =
-        engine::Sprite::createWithTexture(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(texture->getPixelsWide()), 2.0f));
+    engine::Sprite* sky = engine::Sprite::createWithTexture(
+        texture, engine::Rect(0.0f, 0.0f, static_cast<float>(texture->getPixelsWide()), 2.0f));
     if (!sky) return;
     sky->setName("sky");
     sky->setAnchorPoint(engine::Vec2::ZERO);

@@ -44,8 +44,9 @@ const GameManager::RankUpCondition* findRankUpCondition(int sproutId, int rank) 
         if (entry != kind->second.end()) {
             if (entry->second.price >= 0 && entry->second.pickCount >= 0) return &entry->second;
             if (isFirstReport(sproutId, rank))
-                engine::Log::error("LaboUtil: the rank-up condition of sprout %d for rank %d is negative; research is off",
-                                   sproutId, rank);
+                engine::Log::error(
+                    "LaboUtil: the rank-up condition of sprout %d for rank %d is negative; research is off", sproutId,
+                    rank);
             return nullptr;
         }
     }
@@ -67,7 +68,9 @@ const GameManager::Laboratory* findLaboratory(int grade) {
 
 }  // namespace
 
-int LaboUtil::getMaxLaboratoryGrade() { return static_cast<int>(GameManager::getInstance()->getLaboratoryMap().size()); }
+int LaboUtil::getMaxLaboratoryGrade() {
+    return static_cast<int>(GameManager::getInstance()->getLaboratoryMap().size());
+}
 
 bool LaboUtil::getNextRankUpCondition(int sproutId, uint64_t* price, int* pickCount) {
     const GameManager::UserSprout* user = findUserSprout(sproutId);
@@ -129,7 +132,8 @@ LaboUtil::kPurchase LaboUtil::researchSprout(int sproutId, uint64_t* charged) {
     gm->setYen(gm->getYen() - price);
     user->second.rank += 1;
     gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
-    if (!gm->saveData()) engine::Log::error("LaboUtil: the research of sprout %d is not saved yet; it stays flagged", sproutId);
+    if (!gm->saveData())
+        engine::Log::error("LaboUtil: the research of sprout %d is not saved yet; it stays flagged", sproutId);
     if (charged) *charged = price;
     return kPurchase::kDone;
 }

@@ -92,12 +92,9 @@ bool RankingUtil::canSatisfyVersion(int rankingId) {
 int RankingUtil::getShownRankingId() {
     RankingManager* rankings = RankingManager::getInstance();
     switch (rankings->getCurrentMode()) {
-        case RankingManager::kRankingRunning:
-            return rankings->getActiveRankingId();
-        case RankingManager::kRankingAfterTerm:
-            return rankings->getAfterTermRankingId();
-        default:
-            return -1;
+        case RankingManager::kRankingRunning: return rankings->getActiveRankingId();
+        case RankingManager::kRankingAfterTerm: return rankings->getAfterTermRankingId();
+        default: return -1;
     }
 }
 

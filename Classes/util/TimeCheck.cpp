@@ -94,8 +94,8 @@ bool TimeUtil::isConsistedWithTheTime() {
     GameManager* gm = GameManager::getInstance();
     GameManager::UserVerifiedTime& verified = gm->getUserVerifiedTime();
     const long now = getNow();
-    const bool serverDisagrees =
-        !state().serverUrl.empty() && std::labs(static_cast<long>(verified.timeDifference)) > state().tolerance;
+    const bool serverDisagrees = !state().serverUrl.empty() &&
+                                 std::labs(static_cast<long>(verified.timeDifference)) > state().tolerance;
     bool behind = now < verified.lastVerifiedTime;
     if (behind && state().serverUrl.empty() && behindForTheGrace(now)) {
         engine::Log::info("device clock stood behind the last verified time for the grace; trusting it again");

@@ -29,14 +29,15 @@ void TimeCheckSource::fetchServerTime(const std::string& url, Answer answer) {
     request.connectTimeout = 5.0;
     request.timeout = 10.0;
     // Any answer carries the server's clock in its Date header, an error page included.
-    engine::HttpClient::getInstance()->send(std::move(request), [answer = std::move(answer)](const engine::HttpResponse& response) {
-        if (response.statusCode == 0) {
-            engine::Log::info("time check: no answer from the time server (%s)", response.errorText.c_str());
-            answer(-1);
-            return;
-        }
-        answer(TimeUtil::parseHttpDate(response.getHeader("Date")));
-    });
+    engine::HttpClient::getInstance()->send(
+        std::move(request), [answer = std::move(answer)](const engine::HttpResponse& response) {
+            if (response.statusCode == 0) {
+                engine::Log::info("time check: no answer from the time server (%s)", response.errorText.c_str());
+                answer(-1);
+                return;
+            }
+            answer(TimeUtil::parseHttpDate(response.getHeader("Date")));
+        });
 }
 
 }  // namespace VDUtil

@@ -76,7 +76,8 @@ TEST(BookPlay, OpenTheBookFromTheFieldBrowseEveryKindOpenTheFoundCardAndReturn) 
         // The first harvest (hole 13), its card and the harvest page.
         "drag 327 355 327 475 0.2\nwait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n"
         "tap //nav_1\nwait-scene BookScene 10\nwait 2\n"
-        "dump-scene " + dir.file("book.json") + "\nscreenshot " + dir.file("book.png") + "\n";
+        "dump-scene " +
+        dir.file("book.json") + "\nscreenshot " + dir.file("book.png") + "\n";
     // The found kind is the first one listed (the only one found): step to the last kind and back.
     for (int i = 0; i + 1 < counted; ++i) script += "tap //btn_right\nwait 0.1\n";
     script += "dump-scene " + dir.file("last.json") + "\n";

@@ -37,8 +37,8 @@ TEST(DesktopWindow, TheWindowComesBackAsThePlayerLeftIt) {
     writeFile(dir.file("quit.txt"), "frames 5\nquit\n");
     writeFile(dir.file("look.txt"), "frames 5\nscreenshot " + dir.file("again.png") + "\nquit\n");
 
-    RunResult r = playtest::runSprout(dir, "first", {"--data-dir", data, "--window-size", "320x560", "--script",
-                                                     dir.file("quit.txt")});
+    RunResult r = playtest::runSprout(
+        dir, "first", {"--data-dir", data, "--window-size", "320x560", "--script", dir.file("quit.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string settings = readFile(data + "UserDefault.json");
     EXPECT_NE(settings.find("\"windowWidth\": 320"), std::string::npos) << settings;
@@ -71,12 +71,13 @@ TEST(DesktopWindow, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstPlaying
 
     const RunResult second = playtest::runSprout(dir, "second", {"--headless", "--data-dir", data});
     EXPECT_EQ(second.exitCode, 5);
-    EXPECT_NE(second.err.find("another copy of Sprout is already running on " + data), std::string::npos)
-        << second.err;
+    EXPECT_NE(second.err.find("another copy of Sprout is already running on " + data), std::string::npos) << second.err;
     // A different data folder is another game and plays.
     writeFile(dir.file("quit.txt"), "frames 2\nquit\n");
-    EXPECT_EQ(playtest::runSprout(dir, "other", {"--headless", "--data-dir", dir.file("other"), "--script",
-                                                  dir.file("quit.txt")}).exitCode, 0);
+    EXPECT_EQ(playtest::runSprout(dir, "other",
+                                  {"--headless", "--data-dir", dir.file("other"), "--script", dir.file("quit.txt")})
+                  .exitCode,
+              0);
 
     first.signal(SIGTERM);
     EXPECT_EQ(first.wait().exitCode, 0);

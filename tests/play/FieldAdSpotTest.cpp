@@ -64,7 +64,8 @@ struct FieldAdSpot : ::testing::Test {
         InfeedAdNode::setServiceUrl("");
     }
     void answer(const std::string& title) {
-        const nlohmann::json ad = {{"NATIVE_TITLE_LONG", title}, {"NATIVE_LINK", "https://sprout.example.jp/ad"},
+        const nlohmann::json ad = {{"NATIVE_TITLE_LONG", title},
+                                   {"NATIVE_LINK", "https://sprout.example.jp/ad"},
                                    {"NATIVE_IMP_URL", server.url("/imp")},
                                    {"NATIVE_IMAGE_URL", server.url("/picture.png")}};
         server.setResponse("/n/v1/", Response::ok(nlohmann::json{{"ads", {ad}}}.dump(), "application/json"));
@@ -86,7 +87,8 @@ struct FieldAdSpot : ::testing::Test {
 TEST_F(FieldAdSpot, ShowsAfterItsDelayRefreshesOnItsIntervalAndHidesForAFever) {
     ASSERT_NE(spot(), nullptr);
     const float init = MasterValues::parameter("infeedInitInterval");
-    const float period = MasterValues::parameter("infeedDisplayInterval") + MasterValues::parameter("infeedSwitchInterval");
+    const float period = MasterValues::parameter("infeedDisplayInterval") +
+                         MasterValues::parameter("infeedSwitchInterval");
     ASSERT_GT(init, 0.5f);
     seconds(init - 0.3f);
     EXPECT_FALSE(spot()->isVisible());

@@ -68,9 +68,7 @@ struct LaunchedField : ::testing::Test {
         ASSERT_NE(scene, nullptr) << "the field never came";
         frames(2);
     }
-    void TearDown() override {
-        sprout::test::finishInProcessGame();
-    }
+    void TearDown() override { sprout::test::finishInProcessGame(); }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) app.stepFrame();
@@ -174,11 +172,11 @@ TEST_F(LaunchedField, LeavingSavesOnlyAfterTheMinimumStay) {
 
 TEST_F(LaunchedField, SprayWithAnEmptyStockWatersTheFieldAndOffersTheFullScreenAdOncePerInterval) {
     std::vector<std::string> shownSpots;
-    engine::HostBridge::getInstance().registerMethod(
-        SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature, [&](const engine::HostArgs& args) {
-            shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
-            return engine::HostValue{};
-        });
+    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature,
+                                                     [&](const engine::HostArgs& args) {
+                                                         shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
+                                                         return engine::HostValue{};
+                                                     });
     Field* field = scene->getField();
     gm->setSprayCount(0);
     const int levelBefore = field->getMoist().getLevel();
@@ -215,8 +213,8 @@ using TouchType = engine::ui::Widget::kTouchEventType;
 void press(engine::ui::Widget* widget) {
     ASSERT_NE(widget, nullptr);
     const engine::Size& size = widget->getContentSize();
-    engine::Touch* touch =
-        engine::Touch::create(7, widget->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
+    engine::Touch* touch = engine::Touch::create(
+        7, widget->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f)));
     ASSERT_TRUE(widget->onTouchBegan(touch)) << widget->getName() << " took no touch";
     widget->onTouchEnded(touch);
 }
@@ -304,7 +302,8 @@ TEST_F(LaunchedField, GroundFollowsTheMoistureFromDryAndCrackedToDarkAndWet) {
         scene->updateMoistImage();
         EXPECT_EQ(ground->getResourceName(), "base/base_" + std::to_string(level - 1) + ".png");
         engine::Image picture;
-        ASSERT_TRUE(picture.initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(ground->getResourceName())));
+        ASSERT_TRUE(picture.initWithImageFile(
+            engine::FileUtils::getInstance()->fullPathForFilename(ground->getResourceName())));
         // The soil below the grass line: its mean brightness.
         double sum = 0.0;
         int count = 0;
@@ -326,7 +325,8 @@ TEST_F(LaunchedField, VideoBadgeShowsTheCountAloneOnAPlainDisc) {
     ASSERT_NE(badge, nullptr);
     ASSERT_NE(count, nullptr);
     engine::Image picture;
-    ASSERT_TRUE(picture.initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(badge->getResourceName())));
+    ASSERT_TRUE(
+        picture.initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(badge->getResourceName())));
     // Down the middle, where the number is drawn, the disc carries no mark of its own (no white "!").
     const int x = picture.getWidth() / 2;
     for (int y = picture.getHeight() / 4; y < picture.getHeight() * 3 / 4; ++y) {
@@ -359,11 +359,11 @@ TEST_F(LaunchedField, HeaderLabelsSitUnderTheirRoundButtons) {
 
 TEST_F(LaunchedField, OutOfSpraysAdWaitsItsDelayOnceWhateverTheFooterDoes) {
     std::vector<std::string> shownSpots;
-    engine::HostBridge::getInstance().registerMethod(
-        SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature, [&](const engine::HostArgs& args) {
-            shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
-            return engine::HostValue{};
-        });
+    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature,
+                                                     [&](const engine::HostArgs& args) {
+                                                         shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
+                                                         return engine::HostValue{};
+                                                     });
     gm->setSprayCount(0);
     const float delay = VDUtil::MasterValues::parameter("delaySprayZeroInterstitial");
     const int half = static_cast<int>(delay / kFrame / 2.0f);

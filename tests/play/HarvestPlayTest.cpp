@@ -9,7 +9,6 @@
 
 #include "engine/Image.h"
 
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,10 +23,23 @@ namespace {
 
 // Hole positions of the field (hole 1 to 17) and the field's offset on screen: a finger at (x, y + 180) lands on
 // the lower part of the hole's sprout.
-constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412}, {445, 412}, {679, 412}, {92, 390},  {327, 390},
-                                                        {563, 390}, {141, 306}, {375, 306}, {609, 306}, {258, 286},
-                                                        {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154},
-                                                        {445, 154}, {679, 154}}};
+constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412},
+                                                        {445, 412},
+                                                        {679, 412},
+                                                        {92, 390},
+                                                        {327, 390},
+                                                        {563, 390},
+                                                        {141, 306},
+                                                        {375, 306},
+                                                        {609, 306},
+                                                        {258, 286},
+                                                        {492, 286},
+                                                        {92, 175},
+                                                        {327, 175},
+                                                        {563, 175},
+                                                        {209, 154},
+                                                        {445, 154},
+                                                        {679, 154}}};
 constexpr int kFingerAbove = 180;
 
 std::string dragUp(int hole, int distance, double seconds = 0.2) {
@@ -67,15 +79,15 @@ std::string firstMinutes(const std::string& shots) {
     s += "tap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";  // the card, then the first-harvest page
     s += "screenshot " + shots + "harvest.png\n";
     s += pullEveryHole(false);
-    s += "wait 3\ntap //btn_ok\nwait 2\n";         // many harvested: the field dries
-    s += "tap //btn_ok\nwait 1.5\n";               // press the spray button
+    s += "wait 3\ntap //btn_ok\nwait 2\n";  // many harvested: the field dries
+    s += "tap //btn_ok\nwait 1.5\n";        // press the spray button
     s += "screenshot " + shots + "dry.png\ndump-scene " + shots + "dry.json\n";
     s += "tap //btn_spray\nwait 1.5\ntap //btn_ok\nwait 1\n";
     for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
     s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";  // soaked, then the two-page lesson
     s += "screenshot " + shots + "spray.png\ndump-scene " + shots + "spray.json\n";
     s += pullEveryHole(true);
-    s += "wait 1.5\ntap //btn_ok\nwait 1\n";       // the tutorial fever's page, then the fever's opening
+    s += "wait 1.5\ntap //btn_ok\nwait 1\n";  // the tutorial fever's page, then the fever's opening
     s += "dump-scene " + shots + "fever_start.json\nwait 2\n";
     s += "screenshot " + shots + "fever.png\ndump-scene " + shots + "fever.json\n";
     s += "wait 25\ndump-scene " + shots + "after.json\nquit\n";
@@ -87,7 +99,8 @@ std::string firstMinutes(const std::string& shots) {
 std::string plainDatabase(const std::string& dataDir, const std::string& plainPath) {
     DatabaseConnection db;
     if (db.open(dataDir + "sprout.db") != 0) return {};
-    const std::string sql = "ATTACH DATABASE '" + plainPath + "' AS plain KEY '';"
+    const std::string sql = "ATTACH DATABASE '" + plainPath +
+                            "' AS plain KEY '';"
                             "SELECT sqlcipher_export('plain'); DETACH DATABASE plain;";
     if (db.exec(sql.c_str()) != 0) return {};
     return playtest::readFile(plainPath);
@@ -102,8 +115,8 @@ struct Player {
     RunResult play(const std::string& script, long clock = 1700000000, std::vector<std::string> extra = {}) {
         const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(file, script);
-        std::vector<std::string> args = {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock",
-                                         std::to_string(clock)};
+        std::vector<std::string> args = {"--headless", "--data-dir", data,      "--script",           file,
+                                         "--seed",     "5",          "--clock", std::to_string(clock)};
         args.insert(args.end(), extra.begin(), extra.end());
         return playtest::runSprout(dir, "run" + std::to_string(runs++), args);
     }
@@ -203,8 +216,8 @@ TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) 
     const RunResult second = player.play("wait-scene MainScene 20\nframes 3\nquit\n");
     ASSERT_EQ(second.exitCode, 0) << second.err;
     const auto again = player.status();
-    for (const char* column : {"yen", "totalYen", "tutorialStep", "feverCount", "sprayCount", "continuousHarvestDates",
-                               "pickCountOnTheDay"})
+    for (const char* column :
+         {"yen", "totalYen", "tutorialStep", "feverCount", "sprayCount", "continuousHarvestDates", "pickCountOnTheDay"})
         EXPECT_EQ(again.at(column), status.at(column)) << column;
     EXPECT_EQ(savedRows<UserSproutDAO>(player.data), sproutsBefore);
 }
@@ -268,13 +281,15 @@ TEST(HarvestPlay, SeedsShortDragsAndTouchesPullNothingTwoFingersPullTwo) {
     // The field comes up grown: the first pull (hole 13) leaves a seed there, and its card and the first-harvest
     // page are closed before the gestures that must pull nothing.
     std::string s = kOpening + dragUp(13, 120) + "wait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n" +
-                    dragUp(13, 200) +     // a seed: nothing to hold
-                    dragUp(14, 58) +      // short of the threshold
-                    dragUp(14, -200) +    // downward
+                    dragUp(13, 200) +   // a seed: nothing to hold
+                    dragUp(14, 58) +    // short of the threshold
+                    dragUp(14, -200) +  // downward
                     "touch " + at(kHoles[13], 0) + "\n" +
-        // Two fingers, each landing in its own event, pulled in the same moves.
-        "finger 0 down " + at(h15, 0) + "\nframes 1\n"
-        "finger 1 down " + at(h17, 0) + "\nframes 1\n";
+                    // Two fingers, each landing in its own event, pulled in the same moves.
+                    "finger 0 down " + at(h15, 0) +
+                    "\nframes 1\n"
+                    "finger 1 down " +
+                    at(h17, 0) + "\nframes 1\n";
     for (int step = 1; step <= 5; ++step) {
         s += "finger 0 move " + at(h15, step * 25) + "\nfinger 1 move " + at(h17, step * 25) + "\nframes 1\n";
     }

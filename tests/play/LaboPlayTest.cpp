@@ -88,11 +88,11 @@ TEST_F(LaboPlay, EachFoundKindShowsItsRankPriceAndWhyItCannotBeResearchedTwoToAR
     gm->getRankUpConditionMap()[1][2].pickCount = 50;
     ASSERT_EQ(gm->getBaseMap().at(2).maximumRank, 3);
     found(1, 47);
-    found(2, 500, 3);   // at its maximum rank 3, though conditions for rank 4 exist
-    found(3, 500);      // fixed rank
+    found(2, 500, 3);  // at its maximum rank 3, though conditions for rank 4 exist
+    found(3, 500);     // fixed rank
     found(4, 10);
     found(5, 1);
-    found(6, 0);        // seen, never pulled: not listed
+    found(6, 0);  // seen, never pulled: not listed
     gm->setYen(0);
     LaboScene* labo = openLabo();
     ASSERT_NE(labo, nullptr);
@@ -125,8 +125,10 @@ TEST_F(LaboPlay, EachFoundKindShowsItsRankPriceAndWhyItCannotBeResearchedTwoToAR
         }
         engine::Node* stars = cell->getChildByName("node_rank");
         for (int i = 0; i < 5; ++i) EXPECT_EQ(shown(stars, "rank_" + std::to_string(i)), i < c.stars) << i;
-        EXPECT_EQ(textOf(cell, "text_get"), "+" + VDUtil::StringUtil::commaFormat(VDUtil::SproutUtil::getPrice(c.sproutId)));
-        EXPECT_EQ(textOf(cell, "text_number"), VDUtil::StringUtil::zeroPadNumber(gm->getBaseMap().at(c.sproutId).displayOrder, 3));
+        EXPECT_EQ(textOf(cell, "text_get"),
+                  "+" + VDUtil::StringUtil::commaFormat(VDUtil::SproutUtil::getPrice(c.sproutId)));
+        EXPECT_EQ(textOf(cell, "text_number"),
+                  VDUtil::StringUtil::zeroPadNumber(gm->getBaseMap().at(c.sproutId).displayOrder, 3));
     }
     // The more-apps item, then three rows; the fifth kind's row leaves its second cell hidden.
     const auto& items = labo->getLaboList()->getItems();
@@ -302,7 +304,8 @@ TEST_F(LaboPlay, ConsentIsAskedOnlyUnregisteredAndAtExactlyItsGrade) {
         popup->setPushStartCB([this] { gm->setSettingNotification(true); });
         popup->show();
         seconds(1.0f);
-        EXPECT_EQ(textOf(popup->getCsb()->getChildByName("share_bg"), "text_description"), gm->getWord("notiConfirmDescText"));
+        EXPECT_EQ(textOf(popup->getCsb()->getChildByName("share_bg"), "text_description"),
+                  gm->getWord("notiConfirmDescText"));
         if (!accept) picture("popup_push.png");
         ASSERT_TRUE(tap(popup->getButton(accept ? PopupNotiConfirm::kButtonOk : PopupNotiConfirm::kButtonClose)));
         seconds(1.0f);

@@ -17,8 +17,8 @@
 
 #include <algorithm>
 
-using playtest::RunResult;
 using playtest::reportedScreens;
+using playtest::RunResult;
 using playtest::savedRows;
 using sprout::test::HttpTestServer;
 using sprout::test::MasterDocumentBuilder;
@@ -66,7 +66,8 @@ std::string gameDocumentWith(const std::string& parameter, double value) {
     for (auto& row : document["parameter"])
         if (row.contains("key_1") && row["key_1"] == parameter && row.contains("key_2") && row["key_2"].is_number())
             row["key_2"] = value;
-    const auto bytes = MasterDocumentBuilder::zipText(document.dump(), static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY), entryName);
+    const auto bytes = MasterDocumentBuilder::zipText(document.dump(), static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY),
+                                                      entryName);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -85,8 +86,9 @@ struct Player {
     RunResult start(const std::string& script, const std::string& masterUrl = "") {
         const std::string scriptFile = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(scriptFile, script);
-        std::vector<std::string> args = {"--headless", "--data-dir", data, "--script", scriptFile,
-                                         "--seed", "5", "--clock", std::to_string(1700000000 + runs * 86400)};
+        std::vector<std::string> args = {"--headless", "--data-dir", data,
+                                         "--script",   scriptFile,   "--seed",
+                                         "5",          "--clock",    std::to_string(1700000000 + runs * 86400)};
         if (!masterUrl.empty()) args.insert(args.end(), {"--master-url", masterUrl});
         return playtest::runSprout(dir, "run" + std::to_string(runs++), args);
     }
@@ -225,7 +227,8 @@ TEST(LoadingFlow, AFailedDocumentKeepsThePreviousDataAndIsFetchedAgainNextStart)
         const double feverTimeBefore = savedParameter(player.data, "feverTime");
         ASSERT_GT(feverTimeBefore, 0.0);
         server.clearRequests();
-        server.setResponse(kGame, HttpTestServer::Response::ok(gameDocumentWith("feverTime", feverTimeBefore + 1000.0)));
+        server.setResponse(kGame,
+                           HttpTestServer::Response::ok(gameDocumentWith("feverTime", feverTimeBefore + 1000.0)));
         ASSERT_EQ(player.start(kToTheField, server.baseUrl()).exitCode, 0);
         EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kVersion, kGame}));
         EXPECT_EQ(player.status().at("versionGame"), "2");

@@ -86,12 +86,14 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
 
     const std::map<std::string, Play> plays = {
         // The laboratory's greeting of a new grade, then its last lesson's page closed.
-        {"researchLaboGrade", [&](const auto& m) {
+        {"researchLaboGrade",
+         [&](const auto& m) {
              gm->setLaboratoryGrade(n(m.parameter1));
              field->showLaboGradeUpPopup();
              seconds(2.0f);
          }},
-        {"finishTutorial", [&](const auto&) {
+        {"finishTutorial",
+         [&](const auto&) {
              for (auto* popup : field->getChildren())
                  if (auto* grade = dynamic_cast<PopupLaboGrade*>(popup); grade && grade->isCsbVisible()) grade->hide();
              seconds(2.0f);
@@ -101,19 +103,23 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
              seconds(1.0f);
              EXPECT_TRUE(TutorialUtil::isFinishedTutorial("researchLabo2"));
          }},
-        {"totalFeverCount", [&](const auto& m) {
+        {"totalFeverCount",
+         [&](const auto& m) {
              gm->setFeverCount(n(m.parameter1));
              medals->updateMedalResult(MedalManager::kCheckFever, 0, 0, 0);  // a fever has ended
          }},
-        {"totalSproutPickCount", [&](const auto& m) {
+        {"totalSproutPickCount",
+         [&](const auto& m) {
              userSprout(1).count = n(m.parameter1) - 1;
              pullOnce(0, 1);
          }},
-        {"multiFinger", [&](const auto& m) {
+        {"multiFinger",
+         [&](const auto& m) {
              for (int hole = 0; hole < n(m.parameter1); ++hole) pull(hole, 1);
              lift();
          }},
-        {"hundredPunch", [&](const auto& m) {
+        {"hundredPunch",
+         [&](const auto& m) {
              auto* sprout = field->getSprouts()[3];
              sprout->setSproutId(1);
              sprout->setGrowth(2);
@@ -124,17 +130,21 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
              }
          }},
         {"holdSprout", [&](const auto&) { medals->updateMedalResult(MedalManager::kCheckHold, 0, 0, 0); }},
-        {"pickFromSameHole", [&](const auto& m) {
+        {"pickFromSameHole",
+         [&](const auto& m) {
              for (int i = 0; i < n(m.parameter1); ++i) pullOnce(5, 1);
          }},
-        {"speedyPick", [&](const auto& m) {
+        {"speedyPick",
+         [&](const auto& m) {
              for (int i = 0; i < n(m.parameter2); ++i) pullOnce(i % 17, 1);  // all within the same second
          }},
-        {"continuousHarvest", [&](const auto& m) {
+        {"continuousHarvest",
+         [&](const auto& m) {
              gm->setContinuousHarvestDates(n(m.parameter1));
              medals->updateMedalResult(MedalManager::kCheckPick, 1, 0, 0);  // the day's pull after the streak
          }},
-        {"pickCountOnTheDay", [&](const auto& m) {
+        {"pickCountOnTheDay",
+         [&](const auto& m) {
              gm->setPickCountOnTheDay(n(m.parameter1));
              medals->updateMedalResult(MedalManager::kCheckPick, 1, 0, 0);
          }},
@@ -146,32 +156,39 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
         {"allDeviceConditionSprout", [&](const auto&) { everyKindOf(deviceKinds); }},
         {"firstUltraSpecialSprout", [&](const auto&) { everyKindOf(ultraKinds); }},
         {"allUltraSpecialSprout", [&](const auto&) { everyKindOf(ultraKinds); }},
-        {"existingDifferentTypeSprout", [&](const auto&) {
+        {"existingDifferentTypeSprout",
+         [&](const auto&) {
              std::vector<int> ids;
              for (int id = 3; id < 3 + 17; ++id) ids.push_back(id);
              fillFieldAndGrow(ids);
          }},
         {"existingSameTypeSprout", [&](const auto&) { fillFieldAndGrow({5}); }},
-        {"existingSpecifiedTypeSprout", [&](const auto& m) {
+        {"existingSpecifiedTypeSprout",
+         [&](const auto& m) {
              std::vector<int> ids(static_cast<size_t>(std::max(1, n(m.parameter2))), n(m.parameter1));
              if (n(m.parameter3) != 0) ids.insert(ids.end(), static_cast<size_t>(n(m.parameter4)), n(m.parameter3));
              ids.resize(17, 1);
              fillFieldAndGrow(ids);
          }},
-        {"totalSprayPushCount", [&](const auto& m) {
+        {"totalSprayPushCount",
+         [&](const auto& m) {
              gm->setTotalSprayCount(n(m.parameter1));
              medals->updateMedalResult(MedalManager::kCheckSprayFired, 0.5f, 0, 0);
          }},
-        {"beat337", [&](const auto&) {
+        {"beat337",
+         [&](const auto&) {
              // A long pause starts an attempt; then three, three, seven: T T 2T T T 2T T T T T T, and the last push.
              for (float d : {2.0f, 2.0f, 0.4f, 0.4f, 0.8f, 0.4f, 0.4f, 0.8f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f})
                  medals->updateMedalResult(MedalManager::kCheckSprayFired, d, 0, 0);
          }},
-        {"oneSecondPush", [&](const auto& m) {
-             for (int i = 0; i < n(m.parameter1); ++i) medals->updateMedalResult(MedalManager::kCheckSprayPushed, 0.1f, 0, 0);
+        {"oneSecondPush",
+         [&](const auto& m) {
+             for (int i = 0; i < n(m.parameter1); ++i)
+                 medals->updateMedalResult(MedalManager::kCheckSprayPushed, 0.1f, 0, 0);
          }},
         // Research ranks, seen when the field opens again (back from the laboratory or the record book).
-        {"researchSproutCount", [&](const auto& m) {
+        {"researchSproutCount",
+         [&](const auto& m) {
              int done = 0;
              for (auto& [id, base] : gm->getBaseMap()) {
                  if (base.fixRank > 0 || done >= n(m.parameter1)) continue;
@@ -185,7 +202,8 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
              field = waitFor<MainScene>();
              ASSERT_NE(field, nullptr);
          }},
-        {"researchSproutMaxRank", [&](const auto& m) {
+        {"researchSproutMaxRank",
+         [&](const auto& m) {
              int done = 0;
              for (auto& [id, base] : gm->getBaseMap()) {
                  if (base.fixRank > 0 || done >= n(m.parameter1)) continue;
@@ -199,14 +217,16 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
              ASSERT_NE(field, nullptr);
          }},
         // The camera button and the share popup it opens.
-        {"firstShare", [&](const auto&) {
+        {"firstShare",
+         [&](const auto&) {
              gm->setShareCount(1);
              field->pushCamera();
              seconds(1.0f);
              field->getSharePopup()->hide();
              seconds(1.0f);
          }},
-        {"manyRetake", [&](const auto& m) {
+        {"manyRetake",
+         [&](const auto& m) {
              // The first close after a long while starts the camera window again; then the presses count.
              for (int i = 0; i <= n(m.parameter1); ++i) {
                  field->pushCamera();

@@ -41,9 +41,9 @@ struct EventPlayer {
     RunResult play(const std::string& script, long clock) {
         const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(file, script);
-        return playtest::runSprout(dir, "run" + std::to_string(runs++),
-                                   {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock",
-                                    std::to_string(clock)});
+        return playtest::runSprout(
+            dir, "run" + std::to_string(runs++),
+            {"--headless", "--data-dir", data, "--script", file, "--seed", "5", "--clock", std::to_string(clock)});
     }
     // The save of a player past the whole tutorial, with every hole holding a grown event sprout.
     void pastTheTutorialWithEventSprouts() {
@@ -63,7 +63,9 @@ struct EventPlayer {
         GameManager::resetForTesting();
         sqliteDAO::setDatabasePath("");
     }
-    nlohmann::json store() const { return nlohmann::json::parse(playtest::readFile(data + "ranking.json"), nullptr, false); }
+    nlohmann::json store() const {
+        return nlohmann::json::parse(playtest::readFile(data + "ranking.json"), nullptr, false);
+    }
 };
 
 }  // namespace
@@ -73,8 +75,9 @@ TEST(RankingEventScript, AnEventThroughTheExecutableEndsWithOneTrophySaved) {
     ASSERT_EQ(player.play("wait-scene MainScene 20\nframes 3\nquit\n", kDuringTheEvent).exitCode, 0);
     player.pastTheTutorialWithEventSprouts();
     // Someone else already pulled 9 at the service.
-    playtest::writeFile(player.data + "ranking.json",
-                        R"({"userName":"プレイヤー","rankings":{"sprout_autumn_2026":[{"name":"ライバル","score":9}]}})");
+    playtest::writeFile(
+        player.data + "ranking.json",
+        R"({"userName":"プレイヤー","rankings":{"sprout_autumn_2026":[{"name":"ライバル","score":9}]}})");
 
     std::string s = "wait-scene MainScene 20\nwait 2\n";
     s += "screenshot " + player.shots + "intro.png\n";

@@ -46,10 +46,23 @@ namespace {
 constexpr double kClock = 1797735600.0;
 constexpr int kWinterEvent = 2;
 
-constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412}, {445, 412}, {679, 412}, {92, 390},  {327, 390},
-                                                        {563, 390}, {141, 306}, {375, 306}, {609, 306}, {258, 286},
-                                                        {492, 286}, {92, 175},  {327, 175}, {563, 175}, {209, 154},
-                                                        {445, 154}, {679, 154}}};
+constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412},
+                                                        {445, 412},
+                                                        {679, 412},
+                                                        {92, 390},
+                                                        {327, 390},
+                                                        {563, 390},
+                                                        {141, 306},
+                                                        {375, 306},
+                                                        {609, 306},
+                                                        {258, 286},
+                                                        {492, 286},
+                                                        {92, 175},
+                                                        {327, 175},
+                                                        {563, 175},
+                                                        {209, 154},
+                                                        {445, 154},
+                                                        {679, 154}}};
 
 std::string dragUp(int hole) {
     const auto& h = kHoles[static_cast<size_t>(hole - 1)];
@@ -92,11 +105,16 @@ public:
         const std::string log = dir.file("service.log");
         std::vector<std::string> argv = {SPROUT_RANKING_PYTHON,
                                          std::string(SPROUT_RANKING_SERVICE_DIR) + "/run",
-                                         "--port", std::to_string(m_port),
-                                         "--data", dir.file("service-data"),
-                                         "--master", SPROUT_BUILD_MASTER_DIR,
-                                         "--workers", "2",
-                                         "--clock", std::to_string(static_cast<long long>(kClock))};
+                                         "--port",
+                                         std::to_string(m_port),
+                                         "--data",
+                                         dir.file("service-data"),
+                                         "--master",
+                                         SPROUT_BUILD_MASTER_DIR,
+                                         "--workers",
+                                         "2",
+                                         "--clock",
+                                         std::to_string(static_cast<long long>(kClock))};
         std::vector<char*> cargs;
         for (auto& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
@@ -232,8 +250,8 @@ Seen lookAgain(const Player& player, const RankingService& service, const std::s
             const auto& items = screen->getList()->getItems();
             // The first item is the player's own, the last the closing note.
             for (std::size_t i = 1; i + 1 < items.size(); ++i)
-                seen.rows.push_back({textOf(items[i], "text_name"), textOf(items[i], "text_ranking"),
-                                     textOf(items[i], "text_count")});
+                seen.rows.push_back(
+                    {textOf(items[i], "text_name"), textOf(items[i], "text_ranking"), textOf(items[i], "text_count")});
         }
         desktop.unregisterAll();
         sprout::test::finishInProcessGame();
@@ -252,9 +270,17 @@ TEST(RankingServicePlay, TwoPlayersSendTheirScoresAndEachSeesTheRightRankOfTwo) 
     const std::string script = a.dir.file("harvest.txt");
     playtest::writeFile(script, harvest());
     auto args = [&](const Player& p, const char* seed) {
-        return std::vector<std::string>{"--headless", "--data-dir", p.data,  "--script",       script,
-                                        "--seed",     seed,        "--clock", std::to_string(static_cast<long long>(kClock)),
-                                        "--ranking-url", service.url()};
+        return std::vector<std::string>{"--headless",
+                                        "--data-dir",
+                                        p.data,
+                                        "--script",
+                                        script,
+                                        "--seed",
+                                        seed,
+                                        "--clock",
+                                        std::to_string(static_cast<long long>(kClock)),
+                                        "--ranking-url",
+                                        service.url()};
     };
     // Both games play at the same time, as players do.
     playtest::SproutProcess gameA(a.dir, "a", args(a, "5"));
@@ -291,7 +317,8 @@ TEST(RankingServicePlay, TwoPlayersSendTheirScoresAndEachSeesTheRightRankOfTwo) 
     ASSERT_EQ(seenB.list.size(), 2u);
     // The ranking screens show it: the own place with the unit, and both players in the list, best first.
     EXPECT_EQ(seenA.own, (std::array<std::string, 3>{"あおい", std::to_string(rankA) + "位", std::to_string(scoreA)}));
-    EXPECT_EQ(seenB.own, (std::array<std::string, 3>{"プレイヤー", std::to_string(rankB) + "位", std::to_string(scoreB)}));
+    EXPECT_EQ(seenB.own,
+              (std::array<std::string, 3>{"プレイヤー", std::to_string(rankB) + "位", std::to_string(scoreB)}));
     ASSERT_EQ(seenB.rows.size(), 2u);
     EXPECT_EQ(seenB.rows[0][2], std::to_string(std::max(scoreA, scoreB)));
     EXPECT_EQ(seenB.rows[1][2], std::to_string(std::min(scoreA, scoreB)));

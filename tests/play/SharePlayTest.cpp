@@ -146,8 +146,8 @@ TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyF
     PopupShareAlert* alert = popup->getShareAlert();
     ASSERT_TRUE(alert->isCsbVisible());
     EXPECT_TRUE(host->getTextField().isVisible());
-    EXPECT_EQ(host->getTextField().getText(), gm->getWord("twitterShareMsg") + " " + gm->getWord("iosStoreUrl") + " " +
-                                                  gm->getWord("hashTag"));
+    EXPECT_EQ(host->getTextField().getText(),
+              gm->getWord("twitterShareMsg") + " " + gm->getWord("iosStoreUrl") + " " + gm->getWord("hashTag"));
     host->getTextField().setText("はじめてのもやし <b>");
     alert->pushSend();
     seconds(0.6f);
@@ -218,7 +218,8 @@ TEST_F(SharePlay, ACancelledComposerSendsNothingAndLeavesTheSharePopupOpen) {
     seconds(0.2f);
     int photos = 0;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.file("photos"), ec)) photos += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("photos"), ec))
+        photos += entry.is_regular_file();
     EXPECT_EQ(photos, 1);
 }
 

@@ -32,7 +32,8 @@ using playtest::RunResult;
 using playtest::writeFile;
 using Process = playtest::SproutProcess;
 
-RunResult runSprout(const TempDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+RunResult runSprout(const TempDir& dir, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {}) {
     return playtest::runSprout(dir, "sprout", args, env);
 }
 
@@ -51,8 +52,8 @@ TEST(SproutExecutable, HelpListsTheOptionsWithoutSecrets) {
     TempDir dir;
     const RunResult r = runSprout(dir, {"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* option : {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock",
-                               "--notify-due"})
+    for (const char* option :
+         {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock", "--notify-due"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(r.out.find(SPROUT_DB_KEY), std::string::npos);
     const RunResult bad = runSprout(dir, {"--speed", "9"});
@@ -75,11 +76,15 @@ TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
               "advance-clock 3600\n"
               "foreground\n"
               "frames 5\n"
-              "screenshot " + dir.file("shot.png") + "\n"
-              "dump-scene " + dir.file("shot.json") + "\n"
-              "quit\n");
-    const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("play.txt"), "--seed", "3",
-                                  "--clock", "1700000000"});
+              "screenshot " +
+                  dir.file("shot.png") +
+                  "\n"
+                  "dump-scene " +
+                  dir.file("shot.json") +
+                  "\n"
+                  "quit\n");
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("play.txt"), "--seed",
+                                        "3", "--clock", "1700000000"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(hasSavedGame(data));
     // The screenshot is the screen: the design size, and at the centre of each picture the scene shows, not the
@@ -126,8 +131,8 @@ TEST(SproutExecutable, TimesOutsideTheYears1970To9999ExitTwoNamingTheValue) {
     EXPECT_EQ(clock.exitCode, 2);
     EXPECT_NE(clock.err.find("--clock 9.3e18 lies outside the years 1970 to 9999"), std::string::npos) << clock.err;
     writeFile(dir.file("jump.txt"), "wait 1\nadvance-clock 1e300\nquit\n");
-    const RunResult jump = runSprout(dir, {"--headless", "--data-dir", dir.file("data"), "--script",
-                                           dir.file("jump.txt"), "--clock", "1700000000"});
+    const RunResult jump = runSprout(
+        dir, {"--headless", "--data-dir", dir.file("data"), "--script", dir.file("jump.txt"), "--clock", "1700000000"});
     EXPECT_EQ(jump.exitCode, 2);
     EXPECT_NE(jump.err.find(dir.file("jump.txt") + ":2: advance-clock 1e300"), std::string::npos) << jump.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("data") + "/sprout.db"));
@@ -137,8 +142,8 @@ TEST(SproutExecutable, SceneThatNeverComesExitsThreeAndStillSaves) {
     TempDir dir;
     const std::string data = dir.file("data") + "/";
     writeFile(dir.file("wait.txt"), "wait-scene NoSuchScene 2\nquit\n");
-    const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--script", dir.file("wait.txt"), "--clock",
-                                  "1700000000"});
+    const RunResult r = runSprout(
+        dir, {"--headless", "--data-dir", data, "--script", dir.file("wait.txt"), "--clock", "1700000000"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("wait.txt:1: wait-scene NoSuchScene timed out after 2 s"), std::string::npos) << r.err;
     EXPECT_TRUE(hasSavedGame(data));
@@ -159,15 +164,18 @@ TEST(SproutExecutable, DumpSceneWritesTheTreeAndPathTapsReachOnlyWhatAPlayerSees
     const std::string data = dir.file("data") + "/";
     writeFile(dir.file("look.txt"),
               "wait-scene MainScene 20\nwait 2\n"
-              "dump-scene " + dir.file("first.json") + "\n"
-              "tap popup_tutorial/btn_ok\nwait 2\n"
-              "dump-scene " + dir.file("second.json") + "\n"
-              "tap popup_pirrin/node_popup\n");
+              "dump-scene " +
+                  dir.file("first.json") +
+                  "\n"
+                  "tap popup_tutorial/btn_ok\nwait 2\n"
+                  "dump-scene " +
+                  dir.file("second.json") +
+                  "\n"
+                  "tap popup_pirrin/node_popup\n");
     const RunResult r = runSprout(dir, {"--headless", "--data-dir", data, "--seed", "1", "--clock", "1700000000",
                                         "--script", dir.file("look.txt")});
     EXPECT_EQ(r.exitCode, 4) << r.err;
-    EXPECT_NE(r.err.find("look.txt:7: tap: no node 'popup_pirrin/node_popup' that a player can see"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("look.txt:7: tap: no node 'popup_pirrin/node_popup' that a player can see"), std::string::npos)
         << r.err;
 
     const auto first = playtest::readScene(dir.file("first.json"));
@@ -233,7 +241,8 @@ TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
         const std::string data = dir.file("data") + "/";
         Process p(dir, "sprout", {"--headless", "--data-dir", data});
         // Wait until the game is past its launch (the tables exist), then ask it to stop.
-        for (int i = 0; i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
+        for (int i = 0;
+             i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         p.signal(sig);
         const RunResult r = p.wait();
@@ -249,14 +258,22 @@ TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
     const std::string data = dir.file("data") + "/";
     writeFile(dir.file("window.txt"),
               "wait 1\n"
-              "screenshot " + dir.file("box.png") + "\n"
-              "touch 40 40\n"
-              "screenshot " + dir.file("still.png") + "\n"
-              "dump-scene " + dir.file("box.json") + "\n"
-              "tap host_overlay/host_message_ok\n"
-              "frames 2\n"
-              "screenshot " + dir.file("gone.png") + "\n"
-              "quit\n");
+              "screenshot " +
+                  dir.file("box.png") +
+                  "\n"
+                  "touch 40 40\n"
+                  "screenshot " +
+                  dir.file("still.png") +
+                  "\n"
+                  "dump-scene " +
+                  dir.file("box.json") +
+                  "\n"
+                  "tap host_overlay/host_message_ok\n"
+                  "frames 2\n"
+                  "screenshot " +
+                  dir.file("gone.png") +
+                  "\n"
+                  "quit\n");
     const RunResult r = runSprout(dir, {"--data-dir", data, "--master-url", "http://127.0.0.1:1/", "--window-size",
                                         "300x600", "--script", dir.file("window.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -295,7 +312,8 @@ TEST(SproutExecutable, WindowStopsThroughTheSaveOnATerminationSignal) {
     TempDir dir;
     const std::string data = dir.file("data") + "/";
     Process p(dir, "sprout", {"--data-dir", data, "--window-size", "200x300"});
-    for (int i = 0; i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
+    for (int i = 0;
+         i < 1000 && readFile(data + "sprout.log").find("launched; the first scene runs") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     p.signal(SIGTERM);
     const RunResult r = p.wait();

@@ -115,8 +115,8 @@ private:
 };
 
 // Runs sprout with `args` and waits for it.
-inline RunResult runSprout(const sprout::test::TempDir& dir, const std::string& tag, const std::vector<std::string>& args,
-                           const std::vector<std::string>& extraEnv = {}) {
+inline RunResult runSprout(const sprout::test::TempDir& dir, const std::string& tag,
+                           const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     SproutProcess process(dir, tag, args, extraEnv);
     return process.wait();
 }

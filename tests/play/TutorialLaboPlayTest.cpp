@@ -38,9 +38,9 @@ struct Player {
     RunResult play(const std::string& script) {
         const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(file, script);
-        return playtest::runSprout(dir, "run" + std::to_string(runs++),
-                                   {"--headless", "--data-dir", data, "--script", file, "--seed", "8", "--clock",
-                                    "1700000000"});
+        return playtest::runSprout(
+            dir, "run" + std::to_string(runs++),
+            {"--headless", "--data-dir", data, "--script", file, "--seed", "8", "--clock", "1700000000"});
     }
     sqliteDAO::Row status() const {
         auto rows = savedRows<UserStatusDAO>(data);
@@ -104,7 +104,8 @@ TEST(TutorialLaboPlay, FromTheFeverThroughResearchAndAGradeToTheEnd) {
     // What was spent is exactly the rank-2 price of sprout 1 (500) and the cost of grade 2 (3,000).
     EXPECT_EQ(std::stoull(status.at("totalYen")) - std::stoull(status.at("yen")), 3500u);
     const auto sprouts = savedRows<UserSproutDAO>(player.data);
-    const auto first = std::find_if(sprouts.begin(), sprouts.end(), [](const auto& row) { return row.at("sproutId") == "1"; });
+    const auto first = std::find_if(sprouts.begin(), sprouts.end(),
+                                    [](const auto& row) { return row.at("sproutId") == "1"; });
     ASSERT_NE(first, sprouts.end());
     EXPECT_EQ(first->at("rank"), "2");
     const auto screens = playtest::reportedScreens(player.data);
@@ -121,7 +122,9 @@ TEST(TutorialLaboPlay, TheSettingsChangedInTheRecordBookAreKeptAcrossARestart) {
     // The effect slider's middle is 50 percent; the check box switches the notifications off.
     const RunResult run = player.play(
         "wait-scene MainScene 20\nwait 1\ntap nav_2\nwait-scene RecordScene 10\nwait 2\ntap btn_setting\nwait 1.5\n"
-        "screenshot " + player.shots + "setting.png\ntap setting_bg/slider_se\nwait 0.6\ntap setting_bg/check_push\n"
+        "screenshot " +
+        player.shots +
+        "setting.png\ntap setting_bg/slider_se\nwait 0.6\ntap setting_bg/check_push\n"
         "wait 0.6\ntap setting_bg/btn_close\nwait 1\nquit\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto status = player.status();

@@ -38,13 +38,9 @@ int strike(bool isWrite) {
     if (n != g_target.load()) return SQLITE_OK;
     g_fired = true;
     switch (fault) {
-        case kFault::kKill:
-            kill(getpid(), SIGKILL);
-            _exit(137);  // not reached
-        case kFault::kDiskFull:
-            return isWrite ? SQLITE_FULL : SQLITE_IOERR_FSYNC;
-        case kFault::kIoError:
-            break;
+        case kFault::kKill: kill(getpid(), SIGKILL); _exit(137);  // not reached
+        case kFault::kDiskFull: return isWrite ? SQLITE_FULL : SQLITE_IOERR_FSYNC;
+        case kFault::kIoError: break;
     }
     return isWrite ? SQLITE_IOERR_WRITE : SQLITE_IOERR_FSYNC;
 }

@@ -101,7 +101,8 @@ HttpTestServer::HttpTestServer() {
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 64) != 0 ||
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(m_wakeFds, O_CLOEXEC) != 0) {
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        ::pipe2(m_wakeFds, O_CLOEXEC) != 0) {
         const std::string why = std::strerror(errno);
         ::close(m_listenFd);
         throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1: " + why);
@@ -294,8 +295,8 @@ void HttpTestServer::serveConnection(int fd) {
     out += "Connection: close\r\n";
     for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
     out += "\r\n";
-    const std::size_t bodyBytes =
-        response.truncateAfter ? std::min(*response.truncateAfter, response.body.size()) : response.body.size();
+    const std::size_t bodyBytes = response.truncateAfter ? std::min(*response.truncateAfter, response.body.size())
+                                                         : response.body.size();
     if (request.method != "HEAD") out.append(response.body, 0, bodyBytes);
     sendAll(fd, out.data(), out.size());
     ::shutdown(fd, SHUT_WR);

@@ -44,12 +44,12 @@ namespace sprout::test {
 class HttpTestServer {
 public:
     struct Request {
-        std::string method;   // "GET"
-        std::string target;   // as sent: "/prd/version.json?t=1"
-        std::string path;     // percent-decoded, query removed: "/prd/version.json"
-        std::string query;    // after '?', as sent: "t=1"
+        std::string method;  // "GET"
+        std::string target;  // as sent: "/prd/version.json?t=1"
+        std::string path;    // percent-decoded, query removed: "/prd/version.json"
+        std::string query;   // after '?', as sent: "t=1"
         std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;     // read by Content-Length
+        std::string body;  // read by Content-Length
         // First header of that name (case-insensitive), or empty.
         std::string header(const std::string& name) const;
     };

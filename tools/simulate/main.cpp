@@ -26,14 +26,15 @@ namespace {
 
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "simulate: %s\n", why);
-    std::fputs("usage: simulate [--days N] [--seed N] [--start EPOCH] [--models idle,active,video] CATALOGUE OUT_DIR\n"
-               "       simulate --compare CATALOGUE_A CATALOGUE_B OUT_DIR [options]\n"
-               "  --days N        simulated days (1 to 365, default 30)\n"
-               "  --seed N        the random seed of every run (default 1)\n"
-               "  --start EPOCH   the clock at the start of day 0 (default 2027-01-04 00:00 local time)\n"
-               "  --models LIST   the player models to run (default all: idle, active, video)\n"
-               "The simulation plays in the machine's time zone unless TZ says otherwise.\n",
-               why ? stderr : stdout);
+    std::fputs(
+        "usage: simulate [--days N] [--seed N] [--start EPOCH] [--models idle,active,video] CATALOGUE OUT_DIR\n"
+        "       simulate --compare CATALOGUE_A CATALOGUE_B OUT_DIR [options]\n"
+        "  --days N        simulated days (1 to 365, default 30)\n"
+        "  --seed N        the random seed of every run (default 1)\n"
+        "  --start EPOCH   the clock at the start of day 0 (default 2027-01-04 00:00 local time)\n"
+        "  --models LIST   the player models to run (default all: idle, active, video)\n"
+        "The simulation plays in the machine's time zone unless TZ says otherwise.\n",
+        why ? stderr : stdout);
     return why ? 2 : 0;
 }
 
@@ -71,10 +72,12 @@ int main(int argc, char** argv) {
             if (!parseWhole(value("--days"), 1, 365, n)) return usage("--days needs a whole number from 1 to 365");
             options.days = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!parseWhole(value("--seed"), 0, 0x7fffffffffffffffLL, n)) return usage("--seed needs a non-negative number");
+            if (!parseWhole(value("--seed"), 0, 0x7fffffffffffffffLL, n))
+                return usage("--seed needs a non-negative number");
             options.seed = static_cast<uint64_t>(n);
         } else if (a == "--start") {
-            if (!parseWhole(value("--start"), 1, 253402300799LL, n)) return usage("--start needs seconds since the epoch");
+            if (!parseWhole(value("--start"), 1, 253402300799LL, n))
+                return usage("--start needs seconds since the epoch");
             options.startEpoch = static_cast<double>(n);
         } else if (a == "--models") {
             std::stringstream list(value("--models"));

@@ -100,9 +100,8 @@ int LayoutViewer::runHeadless() {
 
     bool saved = false;
     const std::string out = m_options.screenshot;
-    m_renderer->requestCapture([&saved, out](const engine::Image& image) {
-        saved = image.getWidth() > 0 && image.saveToFile(out);
-    });
+    m_renderer->requestCapture(
+        [&saved, out](const engine::Image& image) { saved = image.getWidth() > 0 && image.saveToFile(out); });
     m_renderer->beginFrame();
     director->mainLoop(0.0f);
     m_renderer->endFrame();
@@ -150,7 +149,10 @@ int LayoutViewer::runWindow() {
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE: running = false; break;
                 case SDLK_SPACE: playCurrent(); break;
-                case SDLK_l: m_options.loop = !m_options.loop; playCurrent(); break;
+                case SDLK_l:
+                    m_options.loop = !m_options.loop;
+                    playCurrent();
+                    break;
                 case SDLK_a:
                 case SDLK_d:
                     if (!m_animations.empty()) {

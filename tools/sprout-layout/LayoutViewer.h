@@ -21,13 +21,13 @@ namespace sprout_layout {
 
 struct ViewerOptions {
     std::string file;
-    std::string animation;        // empty: none
+    std::string animation;  // empty: none
     bool loop = false;
-    int frames = -1;              // frames to step before the screenshot; -1: to the animation's end
-    std::string screenshot;       // headless when set
-    int width = 750;              // points; pixels equal points
+    int frames = -1;         // frames to step before the screenshot; -1: to the animation's end
+    std::string screenshot;  // headless when set
+    int width = 750;         // points; pixels equal points
     int height = 1334;
-    bool center = false;          // place the layout's root at the middle of the screen
+    bool center = false;  // place the layout's root at the middle of the screen
 };
 
 class LayoutViewer {

@@ -53,12 +53,12 @@ private:
     float m_rate = 2.0f;
 };
 
-#define SPROUT_SIMPLE_EASE(Name)                        \
-    class Name : public ActionEase {                    \
-    public:                                             \
-        static Name* create(ActionInterval* action);    \
-        Name* clone() const override;                   \
-        float ease(float t) const override;             \
+#define SPROUT_SIMPLE_EASE(Name)                     \
+    class Name : public ActionEase {                 \
+    public:                                          \
+        static Name* create(ActionInterval* action); \
+        Name* clone() const override;                \
+        float ease(float t) const override;          \
     };
 
 SPROUT_SIMPLE_EASE(EaseSineIn)

@@ -7,12 +7,22 @@
 namespace engine {
 
 enum class kEase {
-    kLinear, kConstant,
-    kQuadIn, kQuadOut, kQuadInOut,
-    kCubicIn, kCubicOut, kCubicInOut,
-    kSineIn, kSineOut, kSineInOut,
-    kBackIn, kBackOut, kBackInOut,
-    kBounceOut, kElasticOut,
+    kLinear,
+    kConstant,
+    kQuadIn,
+    kQuadOut,
+    kQuadInOut,
+    kCubicIn,
+    kCubicOut,
+    kCubicInOut,
+    kSineIn,
+    kSineOut,
+    kSineInOut,
+    kBackIn,
+    kBackOut,
+    kBackInOut,
+    kBounceOut,
+    kElasticOut,
     kExponentialOut,
 };
 

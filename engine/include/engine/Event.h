@@ -51,7 +51,9 @@ public:
     bool hasPayload() const { return m_payload.has_value(); }
     // The payload as a T, or null when there is none or it has another type.
     template <class T>
-    const T* getPayloadAs() const { return std::any_cast<T>(&m_payload); }
+    const T* getPayloadAs() const {
+        return std::any_cast<T>(&m_payload);
+    }
 
 private:
     std::string m_name;
@@ -90,10 +92,54 @@ public:
         kRight,
         kUp,
         kDown,
-        kA, kB, kC, kD, kE, kF, kG, kH, kI, kJ, kK, kL, kM,
-        kN, kO, kP, kQ, kR, kS, kT, kU, kV, kW, kX, kY, kZ,
-        k0, k1, k2, k3, k4, k5, k6, k7, k8, k9,
-        kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+        kA,
+        kB,
+        kC,
+        kD,
+        kE,
+        kF,
+        kG,
+        kH,
+        kI,
+        kJ,
+        kK,
+        kL,
+        kM,
+        kN,
+        kO,
+        kP,
+        kQ,
+        kR,
+        kS,
+        kT,
+        kU,
+        kV,
+        kW,
+        kX,
+        kY,
+        kZ,
+        k0,
+        k1,
+        k2,
+        k3,
+        k4,
+        k5,
+        k6,
+        k7,
+        k8,
+        k9,
+        kF1,
+        kF2,
+        kF3,
+        kF4,
+        kF5,
+        kF6,
+        kF7,
+        kF8,
+        kF9,
+        kF10,
+        kF11,
+        kF12,
     };
 
     EventKeyboard(KeyCode key, bool pressed) : Event(kType::kKeyboard), m_key(key), m_pressed(pressed) {}

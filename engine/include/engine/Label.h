@@ -24,7 +24,6 @@
 
 namespace engine {
 
-
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
@@ -69,7 +68,10 @@ public:
     TextHAlignment getHorizontalAlignment() const { return m_hAlign; }
     void setVerticalAlignment(TextVAlignment align);
     TextVAlignment getVerticalAlignment() const { return m_vAlign; }
-    void setAlignment(TextHAlignment h, TextVAlignment v) { setHorizontalAlignment(h); setVerticalAlignment(v); }
+    void setAlignment(TextHAlignment h, TextVAlignment v) {
+        setHorizontalAlignment(h);
+        setVerticalAlignment(v);
+    }
     // Distance between baselines in points; 0 (the default) uses the font's own line spacing.
     void setLineHeight(float height);
     float getLineHeight() const;
@@ -106,9 +108,9 @@ protected:
 private:
     struct Glyph {
         char32_t cp = 0;
-        int line = -1;      // -1: not drawn (line break)
-        float penX = 0.0f;  // pen position from the line's left edge
-        float lineX = 0.0f; // the line's left edge in content space (alignment)
+        int line = -1;       // -1: not drawn (line break)
+        float penX = 0.0f;   // pen position from the line's left edge
+        float lineX = 0.0f;  // the line's left edge in content space (alignment)
         Sprite* letter = nullptr;
     };
 

@@ -108,7 +108,9 @@ public:
     // depth-first in child order, and returns the first match.
     Node* getChildByName(const std::string& name) const;
     template <class T>
-    T* getChildByName(const std::string& name) const { return dynamic_cast<T*>(getChildByName(name)); }
+    T* getChildByName(const std::string& name) const {
+        return dynamic_cast<T*>(getChildByName(name));
+    }
     Node* getChildByTag(int tag) const;
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return m_localZOrder; }
@@ -132,9 +134,7 @@ public:
     virtual void update(float dt);
     // Repeating timer: every `interval` seconds (0 = every frame), `repeat` extra times after the first
     // (REPEAT_FOREVER by default), first after `delay`. A key that is already scheduled on this node is replaced.
-    void schedule(const std::function<void(float)>& callback, const std::string& key) {
-        schedule(callback, 0.0f, key);
-    }
+    void schedule(const std::function<void(float)>& callback, const std::string& key) { schedule(callback, 0.0f, key); }
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
     void schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
                   const std::string& key);

@@ -28,16 +28,16 @@ struct ParticleConfig {
     enum class kPositionType { kFree, kRelative };
     enum class kBlend { kNormal, kAdditive };
 
-    std::string texture;           // image file; empty draws plain squares
-    unsigned maxParticles = 100;   // live particles at most
-    float duration = -1.0f;        // seconds of emission; negative = endless
-    float rate = 10.0f;            // particles per second
-    unsigned burst = 0;            // particles emitted at once when the system starts
-    float life = 1.0f, lifeVariance = 0.0f;        // seconds
-    float speed = 0.0f, speedVariance = 0.0f;      // points per second
-    float angle = 90.0f, angleVariance = 0.0f;     // degrees, 0 = right, 90 = up
-    Vec2 gravity;                                  // points per second²
-    Vec2 positionVariance;                         // spawn area half-extents
+    std::string texture;                        // image file; empty draws plain squares
+    unsigned maxParticles = 100;                // live particles at most
+    float duration = -1.0f;                     // seconds of emission; negative = endless
+    float rate = 10.0f;                         // particles per second
+    unsigned burst = 0;                         // particles emitted at once when the system starts
+    float life = 1.0f, lifeVariance = 0.0f;     // seconds
+    float speed = 0.0f, speedVariance = 0.0f;   // points per second
+    float angle = 90.0f, angleVariance = 0.0f;  // degrees, 0 = right, 90 = up
+    Vec2 gravity;                               // points per second²
+    Vec2 positionVariance;                      // spawn area half-extents
     ParticleColor startColor, startColorVariance{0, 0, 0, 0};
     ParticleColor endColor, endColorVariance{0, 0, 0, 0};
     float startSize = 8.0f, startSizeVariance = 0.0f;  // points
@@ -48,15 +48,14 @@ struct ParticleConfig {
     kBlend blend = kBlend::kNormal;
 
     // Parses a document; nullopt with the fault in `error` ("particle_star.plist: unknown field \"sped\"").
-    static std::optional<ParticleConfig> parse(std::string_view json, const std::string& fileName,
-                                               std::string* error);
+    static std::optional<ParticleConfig> parse(std::string_view json, const std::string& fileName, std::string* error);
 };
 
 struct Particle {
-    Vec2 position;       // emitter space
+    Vec2 position;  // emitter space
     Vec2 velocity;
-    Vec2 spawnOrigin;    // the emitter's world position at spawn (free particles stay where they were born)
-    ParticleColor color, colorDelta;   // per second
+    Vec2 spawnOrigin;  // the emitter's world position at spawn (free particles stay where they were born)
+    ParticleColor color, colorDelta;  // per second
     float size = 0.0f, sizeDelta = 0.0f;
     float rotation = 0.0f, rotationDelta = 0.0f;
     float timeToLive = 0.0f;

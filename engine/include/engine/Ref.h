@@ -54,14 +54,25 @@ class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : m_ptr(p) { if (m_ptr) m_ptr->retain(); }
-    RefPtr(const RefPtr& o) : m_ptr(o.m_ptr) { if (m_ptr) m_ptr->retain(); }
+    RefPtr(T* p) : m_ptr(p) {
+        if (m_ptr) m_ptr->retain();
+    }
+    RefPtr(const RefPtr& o) : m_ptr(o.m_ptr) {
+        if (m_ptr) m_ptr->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
     template <class U>
-    RefPtr(const RefPtr<U>& o) : m_ptr(o.get()) { if (m_ptr) m_ptr->retain(); }
-    ~RefPtr() { if (m_ptr) m_ptr->release(); }
+    RefPtr(const RefPtr<U>& o) : m_ptr(o.get()) {
+        if (m_ptr) m_ptr->retain();
+    }
+    ~RefPtr() {
+        if (m_ptr) m_ptr->release();
+    }
 
-    RefPtr& operator=(const RefPtr& o) { reset(o.m_ptr); return *this; }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o.m_ptr);
+        return *this;
+    }
     RefPtr& operator=(RefPtr&& o) noexcept {
         if (this != &o) {
             if (m_ptr) m_ptr->release();
@@ -69,7 +80,10 @@ public:
         }
         return *this;
     }
-    RefPtr& operator=(T* p) { reset(p); return *this; }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
 
     void reset(T* p = nullptr) {
         if (p) p->retain();

@@ -60,7 +60,10 @@ public:
     // y down); an empty rectangle (the default) is the whole picture. beginFrame clears the whole picture either
     // way, and reading back always reads all of it. The view sets it each frame; the host resets it to draw
     // outside the game.
-    void setViewport(const Rect& pixels) { m_viewport = pixels; applyClip(); }
+    void setViewport(const Rect& pixels) {
+        m_viewport = pixels;
+        applyClip();
+    }
     const Rect& getViewport() const { return m_viewport; }
 
     void setClearColor(const Color4B& color) { m_clearColor = color; }

@@ -85,7 +85,7 @@ private:
     bool m_opaque = false;
     Renderer* m_owner = nullptr;
     SDL_Texture* m_device = nullptr;
-    float m_deviceScale = 1.0f;  // the renderer's picture scale the device copy was made for
+    float m_deviceScale = 1.0f;   // the renderer's picture scale the device copy was made for
     float m_deviceScaleX = 1.0f;  // its actual width / height ratios (whole pixels)
     float m_deviceScaleY = 1.0f;
     Rect m_deviceVisible;

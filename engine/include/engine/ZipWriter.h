@@ -26,8 +26,7 @@ public:
     // a name already added.
     bool addEntry(const std::string& name, const std::vector<uint8_t>& bytes,
                   kCompression compression = kCompression::kDeflate);
-    bool addEntry(const std::string& name, const std::string& text,
-                  kCompression compression = kCompression::kDeflate);
+    bool addEntry(const std::string& name, const std::string& text, kCompression compression = kCompression::kDeflate);
     bool hasEntry(const std::string& name) const;
     std::size_t getEntryCount() const { return m_entries.size(); }
     void clear() { m_entries.clear(); }

@@ -21,9 +21,7 @@ namespace {
 
 constexpr int kChannelCount = 32;
 
-int toMixVolume(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int toMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 bool environmentAsksForSilence() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
@@ -33,9 +31,7 @@ bool environmentAsksForSilence() {
 // Owns one Mix_Music.
 class MusicTrack {
 public:
-    explicit MusicTrack(Mix_Music* music) : m_music(music) {
-        m_duration = Mix_MusicDuration(music);
-    }
+    explicit MusicTrack(Mix_Music* music) : m_music(music) { m_duration = Mix_MusicDuration(music); }
     ~MusicTrack() { Mix_FreeMusic(m_music); }
     MusicTrack(const MusicTrack&) = delete;
     MusicTrack& operator=(const MusicTrack&) = delete;
@@ -118,8 +114,8 @@ AudioEngine::kDriver AudioEngine::getDriver() {
 bool AudioEngine::ensureOpen() {
     if (m_impl) return true;
     m_impl = std::make_unique<Impl>();
-    const kDriver wanted =
-        m_requestedDriver.value_or(environmentAsksForSilence() ? kDriver::kSilent : kDriver::kDevice);
+    const kDriver wanted = m_requestedDriver.value_or(environmentAsksForSilence() ? kDriver::kSilent
+                                                                                  : kDriver::kDevice);
 
     // The silent driver still opens the mixer, on SDL's dummy device, because decoding needs an open mixer; the
     // dummy device mixes nothing since the silent driver never starts a channel.

@@ -34,29 +34,29 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) { m_inner->update(t >= 1.0f ? 1.0f : ease(t)); }
 
-#define SPROUT_EASE_CREATE(Name)                                                     \
-    Name* Name::create(ActionInterval* action) {                                     \
-        auto* ease = new Name();                                                     \
-        if (!ease->initWithAction(action)) {                                         \
-            ease->release();                                                         \
-            return nullptr;                                                          \
-        }                                                                            \
-        ease->autorelease();                                                         \
-        return ease;                                                                 \
-    }                                                                                \
+#define SPROUT_EASE_CREATE(Name)                 \
+    Name* Name::create(ActionInterval* action) { \
+        auto* ease = new Name();                 \
+        if (!ease->initWithAction(action)) {     \
+            ease->release();                     \
+            return nullptr;                      \
+        }                                        \
+        ease->autorelease();                     \
+        return ease;                             \
+    }                                            \
     Name* Name::clone() const { return create(static_cast<ActionInterval*>(m_inner->clone())); }
 
-#define SPROUT_RATE_EASE_CREATE(Name)                                                          \
-    Name* Name::create(ActionInterval* action, float rate) {                                   \
-        auto* ease = new Name();                                                               \
-        if (!ease->initWithAction(action)) {                                                   \
-            ease->release();                                                                   \
-            return nullptr;                                                                    \
-        }                                                                                      \
-        ease->m_rate = rate;                                                                   \
-        ease->autorelease();                                                                   \
-        return ease;                                                                           \
-    }                                                                                          \
+#define SPROUT_RATE_EASE_CREATE(Name)                        \
+    Name* Name::create(ActionInterval* action, float rate) { \
+        auto* ease = new Name();                             \
+        if (!ease->initWithAction(action)) {                 \
+            ease->release();                                 \
+            return nullptr;                                  \
+        }                                                    \
+        ease->m_rate = rate;                                 \
+        ease->autorelease();                                 \
+        return ease;                                         \
+    }                                                        \
     Name* Name::clone() const { return create(static_cast<ActionInterval*>(m_inner->clone()), m_rate); }
 
 SPROUT_RATE_EASE_CREATE(EaseIn)

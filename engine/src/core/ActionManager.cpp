@@ -177,9 +177,9 @@ void ActionManager::update(float dt) {
         target->release();
     }
     m_recordSnapshot.clear();
-    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
-                                   [](const std::shared_ptr<Record>& r) { return r->removed; }),
-                    m_records.end());
+    m_records.erase(
+        std::remove_if(m_records.begin(), m_records.end(), [](const std::shared_ptr<Record>& r) { return r->removed; }),
+        m_records.end());
     m_updating = false;
 }
 

@@ -213,8 +213,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!m_target) return;
-    m_target->setColor(Color3B(lerpByte(m_start.r, m_end.r, t), lerpByte(m_start.g, m_end.g, t),
-                               lerpByte(m_start.b, m_end.b, t)));
+    m_target->setColor(
+        Color3B(lerpByte(m_start.r, m_end.r, t), lerpByte(m_start.g, m_end.g, t), lerpByte(m_start.b, m_end.b, t)));
 }
 
 // ---- Sequence ----
@@ -400,9 +400,7 @@ RepeatForever::~RepeatForever() {
     if (m_inner) m_inner->release();
 }
 
-RepeatForever* RepeatForever::clone() const {
-    return create(static_cast<ActionInterval*>(m_inner->clone()));
-}
+RepeatForever* RepeatForever::clone() const { return create(static_cast<ActionInterval*>(m_inner->clone())); }
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);

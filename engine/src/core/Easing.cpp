@@ -71,12 +71,23 @@ float applyEase(kEase ease, float t) {
 
 bool easeFromName(const std::string& name, kEase* ease) {
     static const std::map<std::string, kEase> names = {
-        {"linear", kEase::kLinear},       {"constant", kEase::kConstant},   {"quadIn", kEase::kQuadIn},
-        {"quadOut", kEase::kQuadOut},     {"quadInOut", kEase::kQuadInOut}, {"cubicIn", kEase::kCubicIn},
-        {"cubicOut", kEase::kCubicOut},   {"cubicInOut", kEase::kCubicInOut}, {"sineIn", kEase::kSineIn},
-        {"sineOut", kEase::kSineOut},     {"sineInOut", kEase::kSineInOut}, {"backIn", kEase::kBackIn},
-        {"backOut", kEase::kBackOut},     {"backInOut", kEase::kBackInOut}, {"bounceOut", kEase::kBounceOut},
-        {"elasticOut", kEase::kElasticOut}, {"exponentialOut", kEase::kExponentialOut},
+        {"linear", kEase::kLinear},
+        {"constant", kEase::kConstant},
+        {"quadIn", kEase::kQuadIn},
+        {"quadOut", kEase::kQuadOut},
+        {"quadInOut", kEase::kQuadInOut},
+        {"cubicIn", kEase::kCubicIn},
+        {"cubicOut", kEase::kCubicOut},
+        {"cubicInOut", kEase::kCubicInOut},
+        {"sineIn", kEase::kSineIn},
+        {"sineOut", kEase::kSineOut},
+        {"sineInOut", kEase::kSineInOut},
+        {"backIn", kEase::kBackIn},
+        {"backOut", kEase::kBackOut},
+        {"backInOut", kEase::kBackInOut},
+        {"bounceOut", kEase::kBounceOut},
+        {"elasticOut", kEase::kElasticOut},
+        {"exponentialOut", kEase::kExponentialOut},
     };
     auto found = names.find(name);
     if (found == names.end()) return false;

@@ -217,10 +217,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
     std::string listenerId;
-    if (event->getType() == Event::kType::kCustom)
-        listenerId = static_cast<EventCustom*>(event)->getEventName();
-    else
-        listenerId = EventListenerKeyboard::LISTENER_ID;
+    if (event->getType() == Event::kType::kCustom) listenerId = static_cast<EventCustom*>(event)->getEventName();
+    else listenerId = EventListenerKeyboard::LISTENER_ID;
 
     std::vector<EventListener*> listeners;
     collect(listenerId, listeners);

@@ -66,8 +66,7 @@ void Node::forEachChildSafely(Fn&& fn) {
     for (std::size_t i = 0; i < count; ++i) {
         Node* child = items[i];
         // Once the list changed, a pointer from the snapshot may be gone; only trust those still listed.
-        if (m_childrenVersion != version &&
-            std::find(m_children.begin(), m_children.end(), child) == m_children.end())
+        if (m_childrenVersion != version && std::find(m_children.begin(), m_children.end(), child) == m_children.end())
             continue;
         fn(child);
     }
@@ -371,10 +370,12 @@ void Node::updatePausedState() {
 }
 
 void Node::scheduleUpdate(int priority) {
-    scheduler()->scheduleUpdate([this](float dt) {
-        RefPtr<Node> hold(this);
-        update(dt);
-    }, this, priority, !m_running || m_paused);
+    scheduler()->scheduleUpdate(
+        [this](float dt) {
+            RefPtr<Node> hold(this);
+            update(dt);
+        },
+        this, priority, !m_running || m_paused);
 }
 
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
@@ -391,10 +392,12 @@ void Node::schedule(const std::function<void(float)>& callback, float interval, 
         Log::error("Node::schedule: empty callback for \"%s\"", key.c_str());
         return;
     }
-    scheduler()->schedule([this, callback](float dt) {
-        RefPtr<Node> hold(this);
-        callback(dt);
-    }, this, interval, repeat, delay, !m_running || m_paused, key);
+    scheduler()->schedule(
+        [this, callback](float dt) {
+            RefPtr<Node> hold(this);
+            callback(dt);
+        },
+        this, interval, repeat, delay, !m_running || m_paused, key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
@@ -403,9 +406,7 @@ void Node::scheduleOnce(const std::function<void(float)>& callback, float delay,
 
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 
-bool Node::isScheduled(const std::string& key) const {
-    return scheduler()->isScheduled(key, const_cast<Node*>(this));
-}
+bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, const_cast<Node*>(this)); }
 
 void Node::unscheduleAllCallbacks() { scheduler()->unscheduleAllForTarget(this); }
 
@@ -440,9 +441,7 @@ void Node::stopAllActionsByTag(int tag) { actionManager()->removeAllActionsByTag
 
 Action* Node::getActionByTag(int tag) const { return actionManager()->getActionByTag(tag, this); }
 
-std::size_t Node::getNumberOfRunningActions() const {
-    return actionManager()->getNumberOfRunningActionsInTarget(this);
-}
+std::size_t Node::getNumberOfRunningActions() const { return actionManager()->getNumberOfRunningActionsInTarget(this); }
 
 // ---- drawing ----
 

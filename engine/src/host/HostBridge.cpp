@@ -38,8 +38,8 @@ bool HostBridge::hasMethod(const std::string& className, const std::string& meth
     return m_methods.count(Key{className, methodName, signature}) != 0;
 }
 
-HostValue HostBridge::invoke(const std::string& className, const std::string& methodName,
-                             const std::string& signature, const HostArgs& args, bool* found) const {
+HostValue HostBridge::invoke(const std::string& className, const std::string& methodName, const std::string& signature,
+                             const HostArgs& args, bool* found) const {
     // Copy the closure out so a method may register or remove methods (itself included) while it runs.
     Method method;
     {

@@ -154,7 +154,8 @@ bool UserDefault::writeLocked() {
     const std::string text = doc.dump(1) + "\n";
     FileUtils* fu = FileUtils::getInstance();
     // Backup first: while the main file is being replaced, the backup already holds the new values.
-    const bool ok = fu->writeFileAtomically(m_filePath + kBackupSuffix, text) && fu->writeFileAtomically(m_filePath, text);
+    const bool ok = fu->writeFileAtomically(m_filePath + kBackupSuffix, text) &&
+                    fu->writeFileAtomically(m_filePath, text);
     if (!ok) {
         Log::error("UserDefault: cannot store the settings in '%s'", m_filePath.c_str());
         m_dirty = true;

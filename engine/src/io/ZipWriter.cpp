@@ -87,8 +87,8 @@ std::optional<std::vector<uint8_t>> ZipWriter::toBytes() const {
 
     for (const Entry& entry : m_entries) {
         zip_source_t* data = zip_source_buffer(za, entry.bytes.data(), entry.bytes.size(), 0);
-        const zip_int64_t index =
-            data ? zip_file_add(za, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        const zip_int64_t index = data ? zip_file_add(za, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                                       : -1;
         if (index < 0) {
             Log::error("ZipWriter: cannot add '%s': %s", entry.name.c_str(), zip_strerror(za));
             if (data) zip_source_free(data);

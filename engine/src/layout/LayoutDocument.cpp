@@ -156,8 +156,8 @@ struct Checker {
                 const long long end = animation["end"].get<long long>();
                 if (!names.insert(name).second) issue("", "duplicate animation name \"" + name + "\"");
                 if (start < 0 || end > data->endFrame || start > end) {
-                    issue("", "animation \"" + name + "\" frames " + std::to_string(start) + "-" +
-                                  std::to_string(end) + " lie outside the timeline" + range);
+                    issue("", "animation \"" + name + "\" frames " + std::to_string(start) + "-" + std::to_string(end) +
+                                  " lie outside the timeline" + range);
                     continue;
                 }
                 data->animations.push_back(
@@ -198,10 +198,14 @@ struct Checker {
         const std::string type = node->value("type", std::string());
         const std::string property = track["property"].get<std::string>();
         static const std::map<std::string, kTrackProperty> properties = {
-            {"position", kTrackProperty::kPosition}, {"scale", kTrackProperty::kScale},
-            {"rotation", kTrackProperty::kRotation}, {"opacity", kTrackProperty::kOpacity},
-            {"color", kTrackProperty::kColor},       {"visible", kTrackProperty::kVisible},
-            {"spriteFrame", kTrackProperty::kSpriteFrame}, {"innerAction", kTrackProperty::kInnerAction},
+            {"position", kTrackProperty::kPosition},
+            {"scale", kTrackProperty::kScale},
+            {"rotation", kTrackProperty::kRotation},
+            {"opacity", kTrackProperty::kOpacity},
+            {"color", kTrackProperty::kColor},
+            {"visible", kTrackProperty::kVisible},
+            {"spriteFrame", kTrackProperty::kSpriteFrame},
+            {"innerAction", kTrackProperty::kInnerAction},
         };
         auto known = properties.find(property);
         if (known == properties.end()) {
@@ -229,13 +233,13 @@ struct Checker {
             Keyframe parsedKey;
             const long long frame = key["frame"].get<long long>();
             if (frame < 0 || frame > data.endFrame) {
-                issue(where, property + " keyframe at frame " + std::to_string(frame) + " lies outside the timeline" +
-                                 range);
+                issue(where,
+                      property + " keyframe at frame " + std::to_string(frame) + " lies outside the timeline" + range);
                 continue;
             }
             if (frame <= previousFrame) {
-                issue(where, property + " keyframes must be in rising frame order (frame " + std::to_string(frame) +
-                                 ")");
+                issue(where,
+                      property + " keyframes must be in rising frame order (frame " + std::to_string(frame) + ")");
                 continue;
             }
             previousFrame = static_cast<int>(frame);

@@ -38,8 +38,7 @@ std::optional<std::string> readFile(const std::string& fileName) {
 void registerSheets(const layout::LayoutDocument& document, const std::string& fileName) {
     for (const std::string& sheet : document.spriteSheets) {
         if (!layout::registerSpriteSheet(sheet)) {
-            Log::warning("LayoutLoader: %s: sprite sheet \"%s\" could not be loaded", fileName.c_str(),
-                         sheet.c_str());
+            Log::warning("LayoutLoader: %s: sprite sheet \"%s\" could not be loaded", fileName.c_str(), sheet.c_str());
         }
     }
 }
@@ -108,8 +107,8 @@ Node* buildEmbedded(const std::string& fileName, BuildContext& context) {
     }
     auto bytes = FileUtils::getInstance()->getStringFromFile(fileName);
     if (!bytes) {
-        Log::error("LayoutLoader: %s: node \"%s\": embedded layout \"%s\" not found", context.fileName.c_str(),
-                   where, fileName.c_str());
+        Log::error("LayoutLoader: %s: node \"%s\": embedded layout \"%s\" not found", context.fileName.c_str(), where,
+                   fileName.c_str());
         context.failed = true;
         return nullptr;
     }
@@ -193,8 +192,7 @@ std::vector<std::string> LayoutLoader::getSpriteSheets(const std::vector<uint8_t
 void LayoutLoader::loadSpriteSheets(std::string_view bytes, const std::string& fileName) {
     for (const std::string& sheet : getSpriteSheets(bytes)) {
         if (!layout::registerSpriteSheet(sheet)) {
-            Log::warning("LayoutLoader: %s: sprite sheet \"%s\" could not be loaded", fileName.c_str(),
-                         sheet.c_str());
+            Log::warning("LayoutLoader: %s: sprite sheet \"%s\" could not be loaded", fileName.c_str(), sheet.c_str());
         }
     }
 }

@@ -16,8 +16,7 @@ struct Walker {
     std::vector<LayoutIssue> issues;
     std::set<std::string> checked;  // files whose own content was checked already
 
-    void follow(const layout::LayoutDocument& document, const std::string& fileName,
-                std::vector<std::string>& chain) {
+    void follow(const layout::LayoutDocument& document, const std::string& fileName, std::vector<std::string>& chain) {
         for (const layout::EmbeddedReference& particle : document.particles) {
             if (!checked.insert("particle:" + particle.file).second) continue;
             auto text = FileUtils::getInstance()->getStringFromFile(particle.file);
@@ -48,16 +47,15 @@ struct Walker {
             if (first) issues.insert(issues.end(), own.begin(), own.end());
             if (!embedded) {
                 if (!first) continue;
-                issues.push_back({fileName, reference.nodePath,
-                                  "embedded layout \"" + reference.file + "\" cannot be built"});
+                issues.push_back(
+                    {fileName, reference.nodePath, "embedded layout \"" + reference.file + "\" cannot be built"});
                 continue;
             }
             if (!reference.playAnimation.empty()) {
                 const auto& animations = embedded->timeline ? embedded->timeline->animations
                                                             : std::vector<Timeline::AnimationInfo>{};
-                const bool known = std::any_of(animations.begin(), animations.end(), [&](const auto& a) {
-                    return a.name == reference.playAnimation;
-                });
+                const bool known = std::any_of(animations.begin(), animations.end(),
+                                               [&](const auto& a) { return a.name == reference.playAnimation; });
                 if (!known) {
                     issues.push_back({fileName, reference.nodePath,
                                       "embedded layout \"" + reference.file + "\" has no animation \"" +

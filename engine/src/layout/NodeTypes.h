@@ -23,21 +23,21 @@ namespace engine::layout {
 using Json = nlohmann::json;
 
 enum class kValueKind {
-    kNumber,     // any finite number
-    kInteger,    // whole number
-    kByte,       // whole number 0..255
+    kNumber,   // any finite number
+    kInteger,  // whole number
+    kByte,     // whole number 0..255
     kBool,
     kText,
-    kFile,       // a file name (text, not empty)
-    kVec2,       // [x, y]
-    kSize,       // [width, height], not negative
-    kScale,      // number or [x, y]
-    kColor,      // "#RRGGBB" or [r, g, b]
-    kChoice,     // one of PropertySpec::choices
-    kPlay,       // {"animation": name} or {"start": f, "end": f}, with an optional "loop"
-    kRect,       // [x, y, width, height]
-    kChildren,   // array of nodes
-    kTextList,   // array of texts
+    kFile,      // a file name (text, not empty)
+    kVec2,      // [x, y]
+    kSize,      // [width, height], not negative
+    kScale,     // number or [x, y]
+    kColor,     // "#RRGGBB" or [r, g, b]
+    kChoice,    // one of PropertySpec::choices
+    kPlay,      // {"animation": name} or {"start": f, "end": f}, with an optional "loop"
+    kRect,      // [x, y, width, height]
+    kChildren,  // array of nodes
+    kTextList,  // array of texts
 };
 
 struct BuildContext;

@@ -18,9 +18,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Uniform in [-1, 1].
-float randomSigned() {
-    return static_cast<float>(Random::nextForEffects32() / 4294967295.0 * 2.0 - 1.0);
-}
+float randomSigned() { return static_cast<float>(Random::nextForEffects32() / 4294967295.0 * 2.0 - 1.0); }
 
 float vary(float base, float variance) { return base + variance * randomSigned(); }
 
@@ -79,63 +77,54 @@ using FieldParser = std::function<bool(const FieldReader&, const Json&, Particle
 
 const std::map<std::string, FieldParser>& fieldParsers() {
     static const std::map<std::string, FieldParser> parsers = {
-        {"version", [](const FieldReader& r, const Json& v, ParticleConfig&) {
-             return v == 1 ? true : r.fail("must be 1");
-         }},
+        {"version",
+         [](const FieldReader& r, const Json& v, ParticleConfig&) { return v == 1 ? true : r.fail("must be 1"); }},
         {"texture", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.text(v, c.texture); }},
-        {"maxParticles", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.count(v, c.maxParticles, 10000);
-         }},
+        {"maxParticles",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.count(v, c.maxParticles, 10000); }},
         {"duration", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.duration); }},
         {"rate", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.rate, 0); }},
         {"burst", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.count(v, c.burst, 10000); }},
         {"life", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.life, 0); }},
-        {"lifeVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.lifeVariance, 0);
-         }},
+        {"lifeVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.lifeVariance, 0); }},
         {"speed", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.speed); }},
-        {"speedVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.speedVariance, 0);
-         }},
+        {"speedVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.speedVariance, 0); }},
         {"angle", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.angle); }},
-        {"angleVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.angleVariance, 0);
-         }},
+        {"angleVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.angleVariance, 0); }},
         {"gravity", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.vec2(v, c.gravity); }},
-        {"positionVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.vec2(v, c.positionVariance);
-         }},
+        {"positionVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.vec2(v, c.positionVariance); }},
         {"startColor", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.color(v, c.startColor); }},
-        {"startColorVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.color(v, c.startColorVariance);
-         }},
+        {"startColorVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.color(v, c.startColorVariance); }},
         {"endColor", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.color(v, c.endColor); }},
-        {"endColorVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.color(v, c.endColorVariance);
-         }},
-        {"startSize", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.startSize, 0); }},
-        {"startSizeVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.startSizeVariance, 0);
-         }},
+        {"endColorVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.color(v, c.endColorVariance); }},
+        {"startSize",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.startSize, 0); }},
+        {"startSizeVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.startSizeVariance, 0); }},
         {"endSize", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.endSize); }},
-        {"endSizeVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.endSizeVariance, 0);
-         }},
+        {"endSizeVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.endSizeVariance, 0); }},
         {"startSpin", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.startSpin); }},
-        {"startSpinVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.startSpinVariance, 0);
-         }},
+        {"startSpinVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.startSpinVariance, 0); }},
         {"endSpin", [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.endSpin); }},
-        {"endSpinVariance", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
-             return r.number(v, c.endSpinVariance, 0);
-         }},
-        {"positionType", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
+        {"endSpinVariance",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) { return r.number(v, c.endSpinVariance, 0); }},
+        {"positionType",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) {
              if (v == "free") c.positionType = ParticleConfig::kPositionType::kFree;
              else if (v == "relative") c.positionType = ParticleConfig::kPositionType::kRelative;
              else return r.fail("must be \"free\" or \"relative\"");
              return true;
          }},
-        {"blend", [](const FieldReader& r, const Json& v, ParticleConfig& c) {
+        {"blend",
+         [](const FieldReader& r, const Json& v, ParticleConfig& c) {
              if (v == "normal") c.blend = ParticleConfig::kBlend::kNormal;
              else if (v == "additive") c.blend = ParticleConfig::kBlend::kAdditive;
              else return r.fail("must be \"normal\" or \"additive\"");

@@ -99,9 +99,7 @@ void Timeline::gotoFrameAndPlay(int startFrame, int endFrame, bool loop, std::fu
     startRange(startFrame, endFrame, loop, std::move(onLastFrame));
 }
 
-void Timeline::gotoFrameAndPlay(int startFrame, bool loop) {
-    startRange(startFrame, m_data->endFrame, loop, nullptr);
-}
+void Timeline::gotoFrameAndPlay(int startFrame, bool loop) { startRange(startFrame, m_data->endFrame, loop, nullptr); }
 
 void Timeline::gotoFrameAndPause(int frame) {
     ++m_generation;

@@ -18,7 +18,7 @@ using engine::kEase;
 struct InnerAction {
     std::string animation;  // empty: the frame range below
     int startFrame = 0;
-    int endFrame = -1;      // -1: the embedded timeline's last frame
+    int endFrame = -1;  // -1: the embedded timeline's last frame
     bool loop = true;
 };
 

@@ -97,15 +97,15 @@ struct HttpClient::Job {
 
 struct HttpClient::State {
     std::mutex mutex;
-    std::deque<std::shared_ptr<Job>> queue;                         // sent, not picked up by the worker yet
-    std::unordered_map<uint64_t, std::shared_ptr<Job>> pending;     // every job whose callback has not run
+    std::deque<std::shared_ptr<Job>> queue;                      // sent, not picked up by the worker yet
+    std::unordered_map<uint64_t, std::shared_ptr<Job>> pending;  // every job whose callback has not run
     uint64_t nextId = 1;
     double connectTimeout = 10.0;
     double timeout = 30.0;
     std::size_t maxResponseSize = 64u * 1024u * 1024u;
     bool workerRunning = false;
     bool stopping = false;
-    CURLM* multi = nullptr;  // set while the worker runs, for wake-ups
+    CURLM* multi = nullptr;           // set while the worker runs, for wake-ups
     std::condition_variable settled;  // a job was posted or cancelled (waitForTransfers)
 
     void wakeLocked() {
@@ -138,7 +138,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         return bytes;
     }
     const auto colon = line.find(':');
-    if (colon != std::string::npos) job.response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    if (colon != std::string::npos)
+        job.response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     return bytes;
 }
 
@@ -230,31 +231,30 @@ bool setUpTransfer(Job& job) {
     bool ok = true;
     if (method == "POST" || method == "PUT") {
         ok = curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.request.body.data()) == CURLE_OK &&
-             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                              static_cast<curl_off_t>(job.request.body.size())) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.request.body.size())) ==
+                 CURLE_OK &&
              (method == "POST" || curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT") == CURLE_OK);
     } else if (method != "GET") {
         failJob(job, "unsupported method " + method);
         return false;
     }
-    ok = ok &&
-        curl_easy_setopt(easy, CURLOPT_URL, job.request.url.c_str()) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(job.connectTimeout)) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMilliseconds(job.timeout)) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Sprout") == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job.headerList.get()) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &job) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer) == CURLE_OK &&
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &job) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_URL, job.request.url.c_str()) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(job.connectTimeout)) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMilliseconds(job.timeout)) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Sprout") == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job.headerList.get()) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &job) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_PRIVATE, &job) == CURLE_OK;
     if (!ok) {
         failJob(job, "cannot set up the transfer");
         return false;
@@ -461,8 +461,7 @@ void HttpClient::workerLoop() {
             } else if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
                 failJob(*job, url.empty() ? "empty address" : "unsupported address (http, https and file only)");
                 post(state, job);
-            } else if (!setUpTransfer(*job) ||
-                       curl_multi_add_handle(multi.get(), job->easy.get()) != CURLM_OK) {
+            } else if (!setUpTransfer(*job) || curl_multi_add_handle(multi.get(), job->easy.get()) != CURLM_OK) {
                 if (job->response.errorText.empty()) failJob(*job, "cannot start the transfer");
                 post(state, job);
             } else {

@@ -78,8 +78,9 @@ FontFace FontLibrary::resolve(const std::string& name) {
     auto it = m_resolved.find(name);
     if (it != m_resolved.end()) return it->second;
     FontFace face;
-    const bool looksLikeFile = name.find('/') != std::string::npos || (name.size() > 4 &&
-                               (name.ends_with(".ttf") || name.ends_with(".otf") || name.ends_with(".ttc")));
+    const bool looksLikeFile = name.find('/') != std::string::npos ||
+                               (name.size() > 4 &&
+                                (name.ends_with(".ttf") || name.ends_with(".otf") || name.ends_with(".ttc")));
     if (looksLikeFile) {
         std::string full = name.front() == '/' ? name : FileUtils::getInstance()->fullPathForFilename(name);
         if (!full.empty() && FileUtils::getInstance()->isFileExist(full)) face.path = full;

@@ -107,7 +107,8 @@ bool Image::initWithImageFile(const std::string& filename) {
 bool Image::readSize(const uint8_t* data, std::size_t size, int* width, int* height) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     auto be32 = [&](std::size_t at) {
-        return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+        return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) |
+               data[at + 3];
     };
     auto be16 = [&](std::size_t at) { return int((data[at] << 8) | data[at + 1]); };
     int w = 0, h = 0;

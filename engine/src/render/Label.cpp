@@ -22,7 +22,8 @@ bool isCjk(char32_t c) {
 
 // Characters that must not begin a line (closing marks, small kana, the long-vowel mark) ...
 bool isNoStart(char32_t c) {
-    static const std::u32string set = U"、。，．,.・：；:;？！?!ー）)」』】〕〉》’”〜ゃゅょっぁぃぅぇぉゎャュョッァィゥェォヮヵヶ";
+    static const std::u32string set =
+        U"、。，．,.・：；:;？！?!ー）)」』】〕〉》’”〜ゃゅょっぁぃぅぇぉゎャュョッァィゥェォヮヵヶ";
     return set.find(c) != std::u32string::npos;
 }
 
@@ -256,8 +257,8 @@ bool Label::glyphBox(std::size_t index, Rect* box) {
     const GlyphImage& image = fonts.glyph(face, px, 0, g.cp);
     // Baselines line up across fallback fonts; each line's glyphs sit centred in the line height.
     const float lineTop = m_blockTop - m_usedLineHeight * float(g.line);
-    const float baseline =
-        lineTop - (m_usedLineHeight - float(fonts.fontHeight(primary, px))) * 0.5f - float(fonts.ascent(primary, px));
+    const float baseline = lineTop - (m_usedLineHeight - float(fonts.fontHeight(primary, px))) * 0.5f -
+                           float(fonts.ascent(primary, px));
     const float top = baseline + float(fonts.ascent(face, px));
     const float w = image.texture ? float(image.width) : float(fonts.metrics(face, px, g.cp).advance);
     const float h = image.texture ? float(image.height) : float(fonts.fontHeight(face, px));
@@ -318,8 +319,8 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform, const Dra
         const FontFace face = fonts.faceFor(primary, g.cp);
         const GlyphImage& fill = fonts.glyph(face, px, 0, g.cp);
         if (!fill.texture) continue;
-        Item item{translation(box.origin.x, box.origin.y), box.size, fill.texture, nullptr, Size(), 255,
-                  Color3B::WHITE};
+        Item item{
+            translation(box.origin.x, box.origin.y), box.size, fill.texture, nullptr, Size(), 255, Color3B::WHITE};
         if (g.letter) {
             if (!g.letter->isVisible()) continue;
             item.local = g.letter->getNodeToParentTransform();
@@ -342,8 +343,8 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform, const Dra
             const float sx = item.size.width / std::max(1.0f, float(item.fill->getPixelsWide()));
             const float sy = item.size.height / std::max(1.0f, float(item.fill->getPixelsHigh()));
             const Size ring(item.outlineSize.width * sx, item.outlineSize.height * sy);
-            const Rect dest((item.size.width - ring.width) * 0.5f, (item.size.height - ring.height) * 0.5f,
-                            ring.width, ring.height);
+            const Rect dest((item.size.width - ring.width) * 0.5f, (item.size.height - ring.height) * 0.5f, ring.width,
+                            ring.height);
             renderer->drawTextureRect(item.outline, Rect(Vec2::ZERO, item.outlineSize), t, dest, tint);
         } else {
             renderer->drawTexture(item.fill, Rect(Vec2::ZERO, item.fill->getContentSize()), t, item.size, tint);

@@ -9,8 +9,8 @@
 
 namespace engine {
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, char32_t startChar) {
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               char32_t startChar) {
     auto* l = new LabelAtlas();
     l->init();
     l->autorelease();
@@ -89,8 +89,8 @@ void LabelAtlas::draw(Renderer* renderer, const AffineTransform& transform, cons
         if (m_codepoints[i] < m_startChar) continue;
         const long index = long(m_codepoints[i] - m_startChar);
         if (index >= long(columns) * rows) continue;
-        const Rect src(float(index % columns * m_itemWidth), float(index / columns * m_itemHeight),
-                       float(m_itemWidth), float(m_itemHeight));
+        const Rect src(float(index % columns * m_itemWidth), float(index / columns * m_itemHeight), float(m_itemWidth),
+                       float(m_itemHeight));
         renderer->drawTextureRect(m_texture, src, transform,
                                   Rect(float(i) * float(m_itemWidth), 0, float(m_itemWidth), float(m_itemHeight)),
                                   tint);

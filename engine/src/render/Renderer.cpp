@@ -390,8 +390,8 @@ void Renderer::applyClip() {
 Image Renderer::readPixels() const {
     Image image(m_pixelWidth, m_pixelHeight);
     if (image.isEmpty()) return image;
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.getData().data(),
-                             m_pixelWidth * 4) != 0) {
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.getData().data(), m_pixelWidth * 4) !=
+        0) {
         Log::error("Renderer: cannot read the picture back: %s", SDL_GetError());
         return Image();
     }

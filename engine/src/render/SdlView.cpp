@@ -116,7 +116,8 @@ void SdlView::setWidestAspect(float widthOverHeight) {
 int SdlView::getSideInset() const {
     if (!m_renderer || m_widestAspect <= 0.0f) return 0;
     const int width = m_renderer->getPixelWidth();
-    const int column = static_cast<int>(std::lround(float(m_renderer->getPixelHeight() - getBottomInset()) * m_widestAspect));
+    const int column = static_cast<int>(
+        std::lround(float(m_renderer->getPixelHeight() - getBottomInset()) * m_widestAspect));
     return column > 0 && column < width ? (width - column) / 2 : 0;
 }
 
@@ -162,9 +163,10 @@ void SdlView::beginFrame() {
     m_renderer->setPointScale(Director::getInstance()->getContentScale());
     const int inset = getBottomInset();
     const int side = getSideInset();
-    m_renderer->setViewport(inset > 0 || side > 0 ? Rect(float(side), 0.0f, float(m_renderer->getPixelWidth() - 2 * side),
-                                                         float(m_renderer->getPixelHeight() - inset))
-                                                  : Rect());
+    m_renderer->setViewport(inset > 0 || side > 0
+                                ? Rect(float(side), 0.0f, float(m_renderer->getPixelWidth() - 2 * side),
+                                       float(m_renderer->getPixelHeight() - inset))
+                                : Rect());
     m_renderer->beginFrame();
 }
 
@@ -181,9 +183,7 @@ void SdlView::handleSdlEvent(const SDL_Event& event) {
     // Finger positions are fractions of the whole window, strip included.
     const Size frame(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
     switch (event.type) {
-        case SDL_QUIT:
-            m_closeRequested = true;
-            break;
+        case SDL_QUIT: m_closeRequested = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 m_renderer->resize(0, 0);
@@ -237,12 +237,8 @@ void SdlView::handleSdlEvent(const SDL_Event& event) {
             }
             break;
         }
-        case SDL_TEXTINPUT:
-            TextInput::getInstance().insertText(event.text.text);
-            break;
-        case SDL_TEXTEDITING:
-            TextInput::getInstance().setCompositionText(event.edit.text);
-            break;
+        case SDL_TEXTINPUT: TextInput::getInstance().insertText(event.text.text); break;
+        case SDL_TEXTEDITING: TextInput::getInstance().setCompositionText(event.edit.text); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool pressed = event.type == SDL_KEYDOWN;
@@ -260,8 +256,7 @@ void SdlView::handleSdlEvent(const SDL_Event& event) {
             handleKey(mapKey(event.key.keysym.sym), pressed);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

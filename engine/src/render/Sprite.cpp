@@ -159,8 +159,8 @@ void Sprite::drawPicture(Renderer* renderer, const AffineTransform& transform, c
     AffineTransform t = transform;
     t.tx = transform.a * x * sx + transform.c * y * sy + transform.tx;
     t.ty = transform.b * x * sx + transform.d * y * sy + transform.ty;
-    renderer->drawTexture(m_texture, m_rect, t, Size(m_rect.size.width * sx, m_rect.size.height * sy), tint,
-                          m_flipX, m_flipY);
+    renderer->drawTexture(m_texture, m_rect, t, Size(m_rect.size.width * sx, m_rect.size.height * sy), tint, m_flipX,
+                          m_flipY);
 }
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, const DrawParams& params) {

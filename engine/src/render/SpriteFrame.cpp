@@ -11,8 +11,7 @@ SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect) {
     return create(texture, r, r.size, Vec2::ZERO);
 }
 
-SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect, const Size& originalSize,
-                                 const Vec2& trimOffset) {
+SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect, const Size& originalSize, const Vec2& trimOffset) {
     if (!texture) return nullptr;
     auto* f = new SpriteFrame();
     f->m_texture = texture;

@@ -41,7 +41,8 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& text, const st
     const auto slash = sheetPath.find_last_of('/');
     if (slash != std::string::npos && !textureName.empty() && textureName.front() != '/') {
         const std::string besideSheet = sheetPath.substr(0, slash + 1) + textureName;
-        if (FileUtils::getInstance()->isFileExist(besideSheet)) texture = TextureCache::getInstance()->addImage(besideSheet);
+        if (FileUtils::getInstance()->isFileExist(besideSheet))
+            texture = TextureCache::getInstance()->addImage(besideSheet);
     }
     if (!texture) texture = TextureCache::getInstance()->addImage(textureName);
     if (!texture) {
@@ -66,8 +67,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& text, const st
                        sheetFile.c_str());
             return false;
         }
-        const Rect rect(number(f, "x", 0, &ok), number(f, "y", 0, &ok), number(f, "w", 0, &ok),
-                        number(f, "h", 0, &ok));
+        const Rect rect(number(f, "x", 0, &ok), number(f, "y", 0, &ok), number(f, "w", 0, &ok), number(f, "h", 0, &ok));
         const Size original(number(f, "sourceW", rect.size.width, &ok), number(f, "sourceH", rect.size.height, &ok));
         const Vec2 trim(number(f, "trimX", 0, &ok), number(f, "trimY", 0, &ok));
         if (!ok || rect.size.width <= 0 || rect.size.height <= 0 || rect.origin.x < 0 || rect.origin.y < 0 ||

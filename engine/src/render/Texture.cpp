@@ -207,9 +207,10 @@ SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRendere
     // A renderer that shows pictures smaller than their pixels gets a copy shrunk once, which it then copies
     // pixel for pixel instead of filtering every draw.
     const float scale = renderer->getTextureScale();
-    const int deviceWidth = scale < 1.0f ? std::max(1, int(std::lround(m_image.getWidth() * scale))) : m_image.getWidth();
-    const int deviceHeight =
-        scale < 1.0f ? std::max(1, int(std::lround(m_image.getHeight() * scale))) : m_image.getHeight();
+    const int deviceWidth = scale < 1.0f ? std::max(1, int(std::lround(m_image.getWidth() * scale)))
+                                         : m_image.getWidth();
+    const int deviceHeight = scale < 1.0f ? std::max(1, int(std::lround(m_image.getHeight() * scale)))
+                                          : m_image.getHeight();
     const bool shrunk = deviceWidth != m_image.getWidth() || deviceHeight != m_image.getHeight();
     if (m_device && m_dirty) {
         int w = 0, h = 0;

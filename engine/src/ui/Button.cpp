@@ -12,7 +12,8 @@ Color4B scaled(const DrawParams& p, float k) {
 }  // namespace
 
 Button::Button()
-    : m_normal(std::make_unique<Picture>()), m_pressed(std::make_unique<Picture>()),
+    : m_normal(std::make_unique<Picture>()),
+      m_pressed(std::make_unique<Picture>()),
       m_disabled(std::make_unique<Picture>()) {}
 
 Button::~Button() {
@@ -103,9 +104,7 @@ Label* Button::getTitleLabel() {
 
 void Button::setTitleText(const std::string& text) { getTitleLabel()->setString(text); }
 std::string Button::getTitleText() const { return m_title ? m_title->getString() : std::string(); }
-void Button::setTitleColor(const Color3B& color) {
-    getTitleLabel()->setTextColor(Color4B(color, 255));
-}
+void Button::setTitleColor(const Color3B& color) { getTitleLabel()->setTextColor(Color4B(color, 255)); }
 Color3B Button::getTitleColor() const {
     if (!m_title) return Color3B::WHITE;
     const Color4B& c = m_title->getTextColor();

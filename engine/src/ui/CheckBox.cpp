@@ -5,8 +5,10 @@
 namespace engine::ui {
 
 CheckBox::CheckBox()
-    : m_background(std::make_unique<Picture>()), m_backgroundSelected(std::make_unique<Picture>()),
-      m_cross(std::make_unique<Picture>()), m_backgroundDisabled(std::make_unique<Picture>()),
+    : m_background(std::make_unique<Picture>()),
+      m_backgroundSelected(std::make_unique<Picture>()),
+      m_cross(std::make_unique<Picture>()),
+      m_backgroundDisabled(std::make_unique<Picture>()),
       m_crossDisabled(std::make_unique<Picture>()) {}
 CheckBox::~CheckBox() = default;
 

@@ -75,9 +75,7 @@ void EditBox::setPlaceHolder(const std::string& text) {
 }
 
 void EditBox::setFontColor(const Color3B& color) { m_label->setTextColor(Color4B(color, 255)); }
-void EditBox::setPlaceholderFontColor(const Color3B& color) {
-    m_placeholderLabel->setTextColor(Color4B(color, 255));
-}
+void EditBox::setPlaceholderFontColor(const Color3B& color) { m_placeholderLabel->setTextColor(Color4B(color, 255)); }
 void EditBox::setFontSize(float size) {
     m_label->setFontSize(size);
     m_placeholderLabel->setFontSize(size);

@@ -7,7 +7,7 @@ namespace engine::ui {
 
 namespace {
 uint8_t mul(uint8_t a, uint8_t b) { return uint8_t((unsigned(a) * b + 127) / 255); }
-}
+}  // namespace
 
 Layout::Layout() : m_image(std::make_unique<Picture>()) {}
 Layout::~Layout() = default;

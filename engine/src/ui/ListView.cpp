@@ -177,9 +177,7 @@ void ListView::jumpToPercentVertical(float percent) {
 }
 
 void ListView::scrollToTop(float seconds, bool attenuated) { scrollToPercentVertical(0.0f, seconds, attenuated); }
-void ListView::scrollToBottom(float seconds, bool attenuated) {
-    scrollToPercentVertical(100.0f, seconds, attenuated);
-}
+void ListView::scrollToBottom(float seconds, bool attenuated) { scrollToPercentVertical(100.0f, seconds, attenuated); }
 
 void ListView::scrollToPercentVertical(float percent, float seconds, bool attenuated) {
     const float minY = getMinInnerY();

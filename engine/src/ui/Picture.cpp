@@ -88,8 +88,8 @@ bool Picture::load(const std::string& name) {
     return true;
 }
 
-void Picture::draw(Renderer* renderer, const AffineTransform& t, const Rect& dest, const Color4B& tint,
-                   bool nineSlice, const Rect& capInsets) const {
+void Picture::draw(Renderer* renderer, const AffineTransform& t, const Rect& dest, const Color4B& tint, bool nineSlice,
+                   const Rect& capInsets) const {
     if (!renderer || !m_texture) return;
     if (!nineSlice) {
         renderer->drawTextureRect(m_texture, m_rect, t, dest, tint);

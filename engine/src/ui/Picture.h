@@ -10,7 +10,7 @@
 namespace engine {
 class Renderer;
 class Texture;
-}
+}  // namespace engine
 
 namespace engine::ui {
 

@@ -9,8 +9,10 @@
 namespace engine::ui {
 
 Slider::Slider()
-    : m_bar(std::make_unique<Picture>()), m_progress(std::make_unique<Picture>()),
-      m_ballNormal(std::make_unique<Picture>()), m_ballPressed(std::make_unique<Picture>()),
+    : m_bar(std::make_unique<Picture>()),
+      m_progress(std::make_unique<Picture>()),
+      m_ballNormal(std::make_unique<Picture>()),
+      m_ballPressed(std::make_unique<Picture>()),
       m_ballDisabled(std::make_unique<Picture>()) {}
 Slider::~Slider() = default;
 
@@ -35,8 +37,7 @@ bool Slider::loadBarTexture(const std::string& name) {
 
 bool Slider::loadProgressBarTexture(const std::string& name) { return m_progress->load(name); }
 
-bool Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
-                                  const std::string& disabled) {
+bool Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     bool ok = m_ballNormal->load(normal);
     ok = m_ballPressed->load(pressed) && ok;
     ok = m_ballDisabled->load(disabled) && ok;
@@ -101,9 +102,8 @@ void Slider::draw(Renderer* renderer, const AffineTransform& transform, const Dr
     if (!isBright() && !m_ballDisabled->empty()) ball = m_ballDisabled.get();
     else if (isHighlighted() && !m_ballPressed->empty()) ball = m_ballPressed.get();
     const Size b = ball->getSize();
-    ball->draw(renderer, transform, Rect(s.width * fraction - b.width * 0.5f, (s.height - b.height) * 0.5f, b.width,
-                                         b.height),
-               tint);
+    ball->draw(renderer, transform,
+               Rect(s.width * fraction - b.width * 0.5f, (s.height - b.height) * 0.5f, b.width, b.height), tint);
 }
 
 }  // namespace engine::ui

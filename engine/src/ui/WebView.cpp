@@ -123,9 +123,9 @@ void WebView::setScalesPageToFit(bool fit) { m_backend->setScalesPageToFit(fit);
 bool WebView::notifyShouldStartLoading(const std::string& url) {
     if (!m_scheme.empty()) {
         const std::string prefix = m_scheme + ":";
-        if (url.size() >= prefix.size() &&
-            std::equal(prefix.begin(), prefix.end(), url.begin(),
-                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); })) {
+        if (url.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
+                return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+            })) {
             if (m_jsCallback) {
                 retain();
                 m_jsCallback(this, url);

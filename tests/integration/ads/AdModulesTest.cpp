@@ -125,9 +125,7 @@ struct AdLaunch : ::testing::Test {
         engine::FileUtils::getInstance()->setResourceRoots({SPROUT_BUILD_RESOURCES_DIR});
         GameApplication::setMasterUrl("");
     }
-    void TearDown() override {
-        sprout::test::finishInProcessGame();
-    }
+    void TearDown() override { sprout::test::finishInProcessGame(); }
 
     // Launches a fresh game in its own data directory and steps it to the field; then a background save.
     void runToField(RecordingHost& host, bool withAds, std::size_t* callsAtLaunch = nullptr) {

@@ -208,8 +208,14 @@ TEST(AdService, MalformedAndUnknownIdsAreRefusedLoggedAndRecordedHeadlessNothing
     const std::vector<Case> refused = {
         {[&] { ads.registerInterstitialAd(std::string(64, 'A')); }, std::string(64, 'A')},
         {[&] { ads.registerInterstitialAd(kSpace + "f"); }, kSpace + "f"},
-        {[&] { ads.registerInlineAd({"xyz", 0, 2, 3, 1, 0, 0}); }, "xyz"},
-        {[&] { ads.registerInlineAd({kInlineSpace, 7, 2, 3, 1, 0, 0}); }, "size 7"},
+        {[&] {
+             ads.registerInlineAd({"xyz", 0, 2, 3, 1, 0, 0});
+         },
+         "xyz"},
+        {[&] {
+             ads.registerInlineAd({kInlineSpace, 7, 2, 3, 1, 0, 0});
+         },
+         "size 7"},
         {[&] { ads.registerSpotFullScreen("3481", "216733", "55908x"); },
          "\"3481\" is not 5 digits; spot id \"55908x\" is not 6 digits"},
         {[&] { ads.registerSpotFullScreen("34816", "2167334", "559082"); }, "\"2167334\" is not 6 digits"},

@@ -93,7 +93,8 @@ TEST_F(NativeAdServiceTest, AnswersTheBuildsUnitsWithTheNativeHouseAdsInTurn) {
             EXPECT_TRUE(get(ad.at("NATIVE_IMP_URL").get<std::string>()).isSuccess());
         }
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"図鑑をコンプリートしよう", "ランクを上げよう", "図鑑をコンプリートしよう"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"図鑑をコンプリートしよう", "ランクを上げよう", "図鑑をコンプリートしよう"}));
 
     const auto lines = records(dir.file("ads.jsonl"));
     int requests = 0, impressions = 0;

@@ -41,7 +41,7 @@ TEST(MasterdataTool, LintPublishAndUnpackFromTheCommandLine) {
     EXPECT_NE(lint.output.find("lints clean"), std::string::npos);
 
     ToolRun publish = runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " " + quoted(out.path()) +
-                          " --version-sprout 4 --every-time-update");
+                              " --version-sprout 4 --every-time-update");
     ASSERT_EQ(publish.status, 0) << publish.output;
     for (int type = 0; type <= 3; ++type)
         EXPECT_TRUE(std::filesystem::exists(out.file(masterdata::Document::documentPath(type))));

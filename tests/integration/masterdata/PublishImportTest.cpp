@@ -81,7 +81,8 @@ protected:
                         EXPECT_EQ(std::strtod(stored.c_str(), nullptr), std::strtod(authored.c_str(), nullptr));
                     } else {
                         EXPECT_TRUE(isIntegerText(stored));
-                        EXPECT_EQ(std::strtoll(stored.c_str(), nullptr, 10), std::strtoll(authored.c_str(), nullptr, 10));
+                        EXPECT_EQ(std::strtoll(stored.c_str(), nullptr, 10),
+                                  std::strtoll(authored.c_str(), nullptr, 10));
                     }
                 }
             }
@@ -155,7 +156,8 @@ TEST_F(PublishImport, RefusesToPublishACatalogueWithFaults) {
         std::ifstream in(kCatalogue + "/" + name, std::ios::binary);
         std::ofstream(broken.file(name), std::ios::binary) << in.rdbuf();
     }
-    std::ofstream(broken.file("humidity.tsv"), std::ios::binary | std::ios::trunc) << "id\tname\trunTime\twater\n1\tx\t10\t0\n";
+    std::ofstream(broken.file("humidity.tsv"), std::ios::binary | std::ios::trunc)
+        << "id\tname\trunTime\twater\n1\tx\t10\t0\n";
     std::ostringstream log;
     Publisher::Options options;
     EXPECT_FALSE(Publisher::publish(broken.path(), out.path(), options, log));

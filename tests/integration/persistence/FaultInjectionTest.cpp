@@ -42,7 +42,8 @@ constexpr kFault kAllFaults[] = {kFault::kIoError, kFault::kDiskFull, kFault::kK
 
 std::vector<uint8_t> publishedDocument(int masterType) {
     std::ifstream in(std::string(SPROUT_BUILD_MASTER_DIR) + "/prd/" +
-                         DatabaseSchema::kDocumentNames[static_cast<std::size_t>(masterType)] + "-ver3.json.encrypted.zip",
+                         DatabaseSchema::kDocumentNames[static_cast<std::size_t>(masterType)] +
+                         "-ver3.json.encrypted.zip",
                      std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -59,11 +60,11 @@ protected:
         FaultInjectingVfs::install();
         engine::WallClock::setFixed(1700000000);
         GameManager::resetForTesting();
-        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "showMsg", "(Ljava/lang/String;)V",
-                                                         [this](const engine::HostArgs& args) {
-                                                             m_messages.push_back(engine::HostBridge::asString(args.at(0)));
-                                                             return engine::HostValue{};
-                                                         });
+        engine::HostBridge::getInstance().registerMethod(
+            SPROUT_HOST_CLASS, "showMsg", "(Ljava/lang/String;)V", [this](const engine::HostArgs& args) {
+                m_messages.push_back(engine::HostBridge::asString(args.at(0)));
+                return engine::HostValue{};
+            });
     }
     void TearDown() override {
         FaultInjectingVfs::disarm();
@@ -283,14 +284,12 @@ TEST_P(FirstStartFaults, AFirstStartInterruptedAnywhereStartsAgainAndGetsEveryth
 
     {
         const int faults = sweep(
-            fault, [&] { restoreFile("fresh.db"); },
-            firstStart,
+            fault, [&] { restoreFile("fresh.db"); }, firstStart,
             [&](const Outcome&) {
                 // Each document is all there or not at all.
                 for (int type = DatabaseSchema::kMasterVersion; type <= DatabaseSchema::kMasterSproutEvent; ++type) {
                     const std::string now = documentTables(type);
-                    EXPECT_TRUE(now == complete[static_cast<std::size_t>(type)] ||
-                                now.find("\n ") == std::string::npos)
+                    EXPECT_TRUE(now == complete[static_cast<std::size_t>(type)] || now.find("\n ") == std::string::npos)
                         << DatabaseSchema::kDocumentNames[static_cast<std::size_t>(type)];
                 }
                 // The next start.
@@ -318,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFault, FirstStartFaults,
 
 TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
     ASSERT_EQ(DatabaseSetup::createAllTables(), 0);
-    ASSERT_TRUE(ParseCenter::importDocument(publishedDocument(DatabaseSchema::kMasterSprout),
-                                            DatabaseSchema::kMasterSprout));
+    ASSERT_TRUE(
+        ParseCenter::importDocument(publishedDocument(DatabaseSchema::kMasterSprout), DatabaseSchema::kMasterSprout));
     ASSERT_TRUE(restart()->saveData());
     keepFile("old.db");
     const std::string before = documentTables(DatabaseSchema::kMasterSprout);
@@ -331,8 +330,7 @@ TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
         for (std::size_t k = 0; k < table->definitions.size(); ++k) {
             if (std::string(DatabaseSchema::documentDefinition(table->definitions[k])) == DatabaseSchema::kDocText)
                 values.emplace_back("v" + std::to_string(k));
-            else
-                values.emplace_back(static_cast<int>(k) + 1);
+            else values.emplace_back(static_cast<int>(k) + 1);
         }
         update.row(table->name, values);
     }

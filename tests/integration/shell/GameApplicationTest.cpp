@@ -108,9 +108,7 @@ struct LaunchedGame : ::testing::Test {
         engine::WallClock::setFixed(static_cast<double>(TokyoTime::at(2024, 5, 1, 20, 59, 30)));
         engine::Random::seed(7);
     }
-    void TearDown() override {
-        sprout::test::finishInProcessGame();
-    }
+    void TearDown() override { sprout::test::finishInProcessGame(); }
     TokyoTime tokyo;
 };
 
@@ -142,10 +140,11 @@ TEST_F(LaunchedGame, RewardedVideoCodesBecomeEventsAndFlags) {
     auto* game = GameManager::getInstance();
     auto* events = engine::Director::getInstance()->getEventDispatcher();
     std::vector<std::string> seen;
-    const char* names[] = {"adstirVideoOnLoad",       "adstirVideoOnFailed",   "adstirVideoOnStart",
-                           "adstirVideoOnStartFailed", "adstirVideoOnFinished", "adstirVideoOnReward",
+    const char* names[] = {"adstirVideoOnLoad",          "adstirVideoOnFailed",   "adstirVideoOnStart",
+                           "adstirVideoOnStartFailed",   "adstirVideoOnFinished", "adstirVideoOnReward",
                            "adstirVideoOnRewardCanceled"};
-    for (const char* n : names) events->addCustomEventListener(n, [&seen, n](engine::EventCustom*) { seen.push_back(n); });
+    for (const char* n : names)
+        events->addCustomEventListener(n, [&seen, n](engine::EventCustom*) { seen.push_back(n); });
     const int errorSink = engine::Log::addSink(collectErrors, nullptr);
 
     struct Case {
@@ -155,10 +154,15 @@ TEST_F(LaunchedGame, RewardedVideoCodesBecomeEventsAndFlags) {
         int error;
     };
     const Case cases[] = {
-        {100, "adstirVideoOnLoad", 1, 0},    {101, "adstirVideoOnFailed", 1, 1},
-        {102, "adstirVideoOnStart", -1, 0},  {103, "adstirVideoOnStartFailed", -1, 1},
-        {104, "adstirVideoOnFinished", -1, -1}, {105, "adstirVideoOnReward", -1, -1},
-        {106, "adstirVideoOnRewardCanceled", -1, -1}, {200, nullptr, -1, -1}, {99, nullptr, -1, -1},
+        {100, "adstirVideoOnLoad", 1, 0},
+        {101, "adstirVideoOnFailed", 1, 1},
+        {102, "adstirVideoOnStart", -1, 0},
+        {103, "adstirVideoOnStartFailed", -1, 1},
+        {104, "adstirVideoOnFinished", -1, -1},
+        {105, "adstirVideoOnReward", -1, -1},
+        {106, "adstirVideoOnRewardCanceled", -1, -1},
+        {200, nullptr, -1, -1},
+        {99, nullptr, -1, -1},
     };
     for (const auto& c : cases) {
         for (bool start : {false, true}) {

@@ -186,10 +186,12 @@ TEST(NotificationSchedule, TextsThatLookLikeOptionsAreShownAsTexts) {
     // without showing anything); after "--" come the title and the body, which it shows.
     const std::string shown = dir.file("shown.txt");
     const std::string notifier = dir.file("notify-send");
-    writeFile(notifier,
-              "#!/bin/sh\n"
-              "while [ $# -gt 0 ]; do case \"$1\" in --) shift; break;; -*) echo version; exit 0;; *) break;; esac; done\n"
-              "printf '%s|%s\\n' \"$1\" \"$2\" >> '" + shown + "'\n");
+    writeFile(
+        notifier,
+        "#!/bin/sh\n"
+        "while [ $# -gt 0 ]; do case \"$1\" in --) shift; break;; -*) echo version; exit 0;; *) break;; esac; done\n"
+        "printf '%s|%s\\n' \"$1\" \"$2\" >> '" +
+            shown + "'\n");
     chmod(notifier.c_str(), 0755);
     int count = 0;
     EXPECT_EQ(schedule.showDue(1000, {notifier}, &count), 0);
@@ -268,10 +270,10 @@ TEST(LocalRankingService, AnswersOnItsOwnThreadInTheGamesFormats) {
     TempDir dir;
     host::ServiceThread thread("ranking");
     Answers got;
-    host::LocalRankingService service(dir.path(), thread,
-                                      {[&](std::string s) { got.text("send " + s); },
-                                       [&](std::string s) { got.text("list " + s); },
-                                       [&](std::string s) { got.text("detail " + s); }, nullptr});
+    host::LocalRankingService service(
+        dir.path(), thread,
+        {[&](std::string s) { got.text("send " + s); }, [&](std::string s) { got.text("list " + s); },
+         [&](std::string s) { got.text("detail " + s); }, nullptr});
     // Another player already in the file, as a shared file would have.
     writeFile(dir.file("ranking.json"),
               R"({"userName":"x","rankings":{"ev1":[{"name":"rival","score":12}],"ev0":[{"name":"only","score":3}]}})");
@@ -316,7 +318,8 @@ TEST(RewardedVideoPlayer, ReportsItsCodesInOrderOverGameTime) {
     host::ServiceThread thread("video");
     Answers got;
     bool online = true;
-    host::RewardedVideoPlayer video(thread, [&](int c) { got.code(c); }, [&] { return online; }, 3.0);
+    host::RewardedVideoPlayer video(
+        thread, [&](int c) { got.code(c); }, [&] { return online; }, 3.0);
     auto codes = [&] {
         thread.waitIdle();
         std::lock_guard<std::mutex> lock(got.mutex);

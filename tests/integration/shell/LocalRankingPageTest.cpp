@@ -38,7 +38,8 @@ TEST(LocalRankingPage, ThePageListsEveryRankingWithNamesEscapedAndOpensInTheBrow
         << R"({"self":true,"score":12},{"name":"a&b \"q\"","score":12}]}})";
     host::ServiceThread thread("ranking");
     std::string presented;
-    host::LocalRankingService service(dir.path(), thread, {nullptr, nullptr, nullptr, [&](std::string page) { presented = page; }});
+    host::LocalRankingService service(dir.path(), thread,
+                                      {nullptr, nullptr, nullptr, [&](std::string page) { presented = page; }});
     service.presentRanking();
     thread.waitIdle();
     ASSERT_EQ(presented, dir.file("ranking.html"));

@@ -124,10 +124,10 @@ TEST(Options, DefaultsOverridesAndErrors) {
     EXPECT_EQ(o.dataDir.back(), '/');
 
     host::Options p;
-    auto r = host::parseOptions({"--headless", "--data-dir", "/tmp/x", "--master-url", "http://127.0.0.1:1/m",
-                                 "--script", "s.txt", "--seed", "42", "--clock", "1700000000", "--fps", "60",
-                                 "--ranking-url", "https://ranking.example/"},
-                                p);
+    auto r = host::parseOptions(
+        {"--headless", "--data-dir", "/tmp/x", "--master-url", "http://127.0.0.1:1/m", "--script", "s.txt", "--seed",
+         "42", "--clock", "1700000000", "--fps", "60", "--ranking-url", "https://ranking.example/"},
+        p);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(p.headless);
     EXPECT_EQ(p.dataDir, "/tmp/x/");
@@ -138,10 +138,18 @@ TEST(Options, DefaultsOverridesAndErrors) {
     EXPECT_DOUBLE_EQ(p.frameDelta, 1.0 / 60.0);
     EXPECT_EQ(p.rankingUrl, "https://ranking.example/");
 
-    const std::vector<std::vector<std::string>> bad = {
-        {"--seed", "-3"}, {"--seed"}, {"--clock", "yesterday"}, {"--clock", "-5"}, {"--data-dir"},
-        {"--window-size", "10x10"}, {"--fps", "0"}, {"--frobnicate"}, {"--ranking-url"},
-        {"--ranking-url", "file:///tmp/x"}, {"--ranking-url", "http://"}, {"--ranking-url", "http://a b"}};
+    const std::vector<std::vector<std::string>> bad = {{"--seed", "-3"},
+                                                       {"--seed"},
+                                                       {"--clock", "yesterday"},
+                                                       {"--clock", "-5"},
+                                                       {"--data-dir"},
+                                                       {"--window-size", "10x10"},
+                                                       {"--fps", "0"},
+                                                       {"--frobnicate"},
+                                                       {"--ranking-url"},
+                                                       {"--ranking-url", "file:///tmp/x"},
+                                                       {"--ranking-url", "http://"},
+                                                       {"--ranking-url", "http://a b"}};
     for (const auto& args : bad) {
         host::Options q;
         EXPECT_FALSE(host::parseOptions(args, q).ok) << args[0];
@@ -165,9 +173,9 @@ TEST(Options, ClockTimesOutsideTheYears1970To9999AreRefusedByValue) {
 
 TEST(Options, HelpListsEveryOptionWithDefaultsAndNoSecret) {
     const std::string help = host::helpText();
-    for (const char* option : {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock",
-                               "--notify-due", "--help", "--version", "--fps", "--window-size", "--photos-dir",
-                               "--ranking-url"})
+    for (const char* option :
+         {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock", "--notify-due", "--help",
+          "--version", "--fps", "--window-size", "--photos-dir", "--ranking-url"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* command : {"wait SECONDS", "frames N", "wait-scene NAME [TIMEOUT]", "touch X Y",
                                 "drag X1 Y1 X2 Y2 [SECONDS]", "tap NODE", "key NAME", "background", "foreground",

@@ -36,8 +36,7 @@ namespace {
 
 const std::string kId = "0123456789abcdef";
 const std::string kToken = "fedcba9876543210fedcba9876543210";
-const std::string kRanks =
-    R"({"rankings":[{"ranking":{"id":"ev"},"order":{"rank":"2","name":"もやし","score":"7"}}]})";
+const std::string kRanks = R"({"rankings":[{"ranking":{"id":"ev"},"order":{"rank":"2","name":"もやし","score":"7"}}]})";
 const std::string kTop = R"({"ranking":{"id":"ev"},"orders":[{"rank":"1","name":"A","score":"9"}]})";
 
 // The service's paths, with switches for its failures.
@@ -99,10 +98,18 @@ protected:
     void start() {
         service = std::make_unique<host::RemoteRankingService>(
             host::RemoteRankingService::Config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0}, browser,
-            host::RemoteRankingService::Answers{
-                [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.sends.push_back(s); },
-                [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.lists.push_back(s); },
-                [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.details.push_back(s); }},
+            host::RemoteRankingService::Answers{[this](std::string s) {
+                                                    std::lock_guard<std::mutex> l(got.mutex);
+                                                    got.sends.push_back(s);
+                                                },
+                                                [this](std::string s) {
+                                                    std::lock_guard<std::mutex> l(got.mutex);
+                                                    got.lists.push_back(s);
+                                                },
+                                                [this](std::string s) {
+                                                    std::lock_guard<std::mutex> l(got.mutex);
+                                                    got.details.push_back(s);
+                                                }},
             &client);
     }
     // Runs the engine queue until `count` answers have come in all.
@@ -191,10 +198,18 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
         host::RemoteRankingService::Config{"http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()),
                                            dir.path() + "/", 2.0, 5.0},
         browser,
-        host::RemoteRankingService::Answers{
-            [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.sends.push_back(s); },
-            [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.lists.push_back(s); },
-            [this](std::string s) { std::lock_guard<std::mutex> l(got.mutex); got.details.push_back(s); }},
+        host::RemoteRankingService::Answers{[this](std::string s) {
+                                                std::lock_guard<std::mutex> l(got.mutex);
+                                                got.sends.push_back(s);
+                                            },
+                                            [this](std::string s) {
+                                                std::lock_guard<std::mutex> l(got.mutex);
+                                                got.lists.push_back(s);
+                                            },
+                                            [this](std::string s) {
+                                                std::lock_guard<std::mutex> l(got.mutex);
+                                                got.details.push_back(s);
+                                            }},
         &client);
     service->sendRanking("ev", 7);
     service->getRankingList();

@@ -53,9 +53,9 @@ TEST_F(WindowShapeTest, AWideWindowShowsTheGameInACentredColumnAndMapsTouchesFro
     const engine::Image picture = frame();
     ASSERT_EQ(picture.getWidth(), 2 * kWidth);
     const int row = kHeight / 2;
-    EXPECT_EQ(picture.getPixel(kWidth, row), kGround);                  // the middle of the column
-    EXPECT_EQ(picture.getPixel(kWidth / 2 + 5, row), kGround);          // just inside its left edge
-    EXPECT_NE(picture.getPixel(kWidth / 2 - 5, row), kGround);          // the bar beside it
+    EXPECT_EQ(picture.getPixel(kWidth, row), kGround);          // the middle of the column
+    EXPECT_EQ(picture.getPixel(kWidth / 2 + 5, row), kGround);  // just inside its left edge
+    EXPECT_NE(picture.getPixel(kWidth / 2 - 5, row), kGround);  // the bar beside it
     EXPECT_NE(picture.getPixel(2 * kWidth - kWidth / 2 + 5, row), kGround);
 
     // A press at the column's left edge is at the scene's left edge; one on a bar is outside the scene.

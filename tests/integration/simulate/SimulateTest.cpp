@@ -85,7 +85,8 @@ TEST(Simulate, ReportsEverySeriesForEachModelAndTheSameSeedGivesTheSameReport) {
     const std::string out = dir.file("out"), again = dir.file("again");
     ASSERT_EQ(simulate(dir, {"--days", "3", SPROUT_MASTER_SOURCE_DIR, out}), 0);
     const std::string summary = readFile(out + "/summary.md");
-    for (const char* row : {"| idle |", "| active |", "| video |"}) EXPECT_NE(summary.find(row), std::string::npos) << row;
+    for (const char* row : {"| idle |", "| active |", "| video |"})
+        EXPECT_NE(summary.find(row), std::string::npos) << row;
     EXPECT_NE(summary.find("## Kinds never found"), std::string::npos);
 
     // Three days of hours, one column per model; an active player earns more than one who looks in every 4 hours.
@@ -151,9 +152,9 @@ TEST(Simulate, ComparesTwoCataloguesOnTheSameSeeds) {
     }
     const std::string out = dir.file("cmp");
     std::string err;
-    ASSERT_EQ(simulate(dir, {"--days", "1", "--models", "active", "--compare", SPROUT_MASTER_SOURCE_DIR, changed, out},
-                       &err),
-              0)
+    ASSERT_EQ(
+        simulate(dir, {"--days", "1", "--models", "active", "--compare", SPROUT_MASTER_SOURCE_DIR, changed, out}, &err),
+        0)
         << err;
     const auto hours = csv(out + "/yen_per_hour.csv");
     ASSERT_FALSE(hours.empty());

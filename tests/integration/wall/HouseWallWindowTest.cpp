@@ -107,7 +107,9 @@ std::string readFile(const std::string& path) {
 }
 
 std::string typeOf(const std::string& path) {
-    auto ends = [&](const char* e) { return path.size() >= std::strlen(e) && path.compare(path.size() - std::strlen(e), std::string::npos, e) == 0; };
+    auto ends = [&](const char* e) {
+        return path.size() >= std::strlen(e) && path.compare(path.size() - std::strlen(e), std::string::npos, e) == 0;
+    };
     if (ends(".html") || ends("/")) return "text/html; charset=utf-8";
     if (ends(".css")) return "text/css";
     if (ends(".js")) return "application/javascript";
@@ -133,11 +135,11 @@ protected:
         scene = engine::Scene::create();
         director->runWithScene(scene);
 
-        engine::HostBridge::getInstance().registerMethod(
-            SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V", [this](const engine::HostArgs& a) {
-                browsed.push_back(engine::HostBridge::asString(a.at(0)));
-                return engine::HostValue{};
-            });
+        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V",
+                                                         [this](const engine::HostArgs& a) {
+                                                             browsed.push_back(engine::HostBridge::asString(a.at(0)));
+                                                             return engine::HostValue{};
+                                                         });
         // The shipped wall folder, or a dead server while `dead` is set.
         const std::string folder = std::string(SPROUT_BUILD_RESOURCES_DIR) + "/houseWall";
         server.setDefaultHandler([this, folder](const HttpTestServer::Request& request) {
@@ -241,8 +243,9 @@ TEST_F(HouseWallWindowTest, ShippedPageLoadsFromALoopbackServerWithTheGenreAndHo
     ASSERT_TRUE(until([&] { return wall->getPageLoaded(); })) << "the wall page never loaded";
     // The shipped order, then the houchi entries moved up, then the hottest ones above them (each group in
     // its page order).
-    EXPECT_EQ(ask(kOrder), "jp.sprout.factory,jp.sprout.idol,jp.sprout.garden,jp.sprout.dressup,jp.sprout.runner,"
-                           "jp.sprout.cafe,jp.sprout.puzzle");
+    EXPECT_EQ(ask(kOrder),
+              "jp.sprout.factory,jp.sprout.idol,jp.sprout.garden,jp.sprout.dressup,jp.sprout.runner,"
+              "jp.sprout.cafe,jp.sprout.puzzle");
     EXPECT_EQ(ask("typeof window.jQuery"), "function") << "jQuery is served with the page";
     EXPECT_FALSE(failedShown());
     EXPECT_EQ(server.requestedPaths().front(), "/wall/");

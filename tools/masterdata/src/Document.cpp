@@ -81,8 +81,7 @@ void Document::scramble(std::vector<uint8_t>& bytes, uint8_t key) {
     for (auto& b : bytes) b ^= key;
 }
 
-std::optional<std::vector<uint8_t>> Document::pack(const std::string& jsonText, const std::string& entry,
-                                                   uint8_t key) {
+std::optional<std::vector<uint8_t>> Document::pack(const std::string& jsonText, const std::string& entry, uint8_t key) {
     std::vector<uint8_t> bytes(jsonText.begin(), jsonText.end());
     scramble(bytes, key);
     engine::ZipWriter writer;

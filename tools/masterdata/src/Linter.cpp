@@ -81,8 +81,8 @@ bool isDigits(const std::string& s, std::size_t from, std::size_t count) {
 // "%Y-%m-%d %H:%M:%S" with a real calendar date and clock time.
 bool isValidDate(const std::string& s) {
     if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
-    if (!isDigits(s, 0, 4) || !isDigits(s, 5, 2) || !isDigits(s, 8, 2) || !isDigits(s, 11, 2) ||
-        !isDigits(s, 14, 2) || !isDigits(s, 17, 2))
+    if (!isDigits(s, 0, 4) || !isDigits(s, 5, 2) || !isDigits(s, 8, 2) || !isDigits(s, 11, 2) || !isDigits(s, 14, 2) ||
+        !isDigits(s, 17, 2))
         return false;
     int year = std::stoi(s.substr(0, 4)), month = std::stoi(s.substr(5, 2)), day = std::stoi(s.substr(8, 2));
     int hour = std::stoi(s.substr(11, 2)), minute = std::stoi(s.substr(14, 2)), second = std::stoi(s.substr(17, 2));
@@ -180,7 +180,8 @@ private:
             std::string range = high >= 1e15 ? "at least " + trimNumber(low)
                                              : "from " + trimNumber(low) + " to " + trimNumber(high);
             fault(t, row.line, column, kFamily::kBadValue,
-                  quoted(t.field(row, column)) + " is out of range: expected " + range + (why.empty() ? "" : " (" + why + ")"));
+                  quoted(t.field(row, column)) + " is out of range: expected " + range +
+                      (why.empty() ? "" : " (" + why + ")"));
         }
     }
     void requireFlag(const TsvTable& t, const TsvRow& row, const std::string& column) {
@@ -219,7 +220,8 @@ private:
         const std::string& a = t.field(row, first);
         const std::string& b = t.field(row, second);
         if (isValidDate(a) && isValidDate(b) && b < a)
-            fault(t, row.line, second, kFamily::kBadDate, second + " " + quoted(b) + " lies before " + first + " " + quoted(a));
+            fault(t, row.line, second, kFamily::kBadDate,
+                  second + " " + quoted(b) + " lies before " + first + " " + quoted(a));
     }
     void requireVersion(const TsvTable& t, const TsvRow& row, const std::string& column) {
         const std::string& text = t.field(row, column);
@@ -316,9 +318,8 @@ private:
             if (auto id = integer(t, row, "sproutId")) m_sprouts.insert(*id);
         });
         rows("laboratory", [&](const TsvTable&, const TsvRow&) { ++m_gradeCount; });
-        rows("installedApplication", [&](const TsvTable& t, const TsvRow& row) {
-            m_applications.insert(t.field(row, "key"));
-        });
+        rows("installedApplication",
+             [&](const TsvTable& t, const TsvRow& row) { m_applications.insert(t.field(row, "key")); });
         rows("unlockCondition", [&](const TsvTable& t, const TsvRow& row) {
             if (auto id = integer(t, row, "sproutId")) m_unlockable.insert(*id);
         });
@@ -345,14 +346,16 @@ private:
             auto id = integer(t, row, "id");
             if (id) levels.insert(*id);
             if (id && (*id < 1 || *id > 5))
-                fault(t, row.line, "id", kFamily::kBadValue, "moisture levels are 1 to 5, found " + std::to_string(*id));
+                fault(t, row.line, "id", kFamily::kBadValue,
+                      "moisture levels are 1 to 5, found " + std::to_string(*id));
             requireRange(t, row, "runTime", 1000, 1e18, "milliseconds a full level lasts; below 1000 divides by zero");
             requireNonNegative(t, row, "water");
             requireText(t, row, "name");
         });
         for (int level = 1; level <= 5; ++level)
             if (!levels.count(level))
-                fault("humidity", 0, "id", kFamily::kMissingKey, "moisture level " + std::to_string(level) + " has no row");
+                fault("humidity", 0, "id", kFamily::kMissingKey,
+                      "moisture level " + std::to_string(level) + " has no row");
     }
 
     void checkLaboratory() {
@@ -386,15 +389,15 @@ private:
         });
         for (auto key : GameKeys::kParameterKeys)
             if (!m_parameters.count(std::string(key)) && !hasKeyWithBadValue("parameter", std::string(key)))
-                fault("parameter", 0, "key", kFamily::kMissingKey, "the game reads parameter " + quoted(std::string(key)));
+                fault("parameter", 0, "key", kFamily::kMissingKey,
+                      "the game reads parameter " + quoted(std::string(key)));
         const TsvTable& t = *table("parameter");
         auto check = [&](const std::string& key, double low, double high, const std::string& why) {
             auto it = m_parameters.find(key);
             if (it == m_parameters.end()) return;
             double v = it->second.first;
             if (v < low || v > high)
-                fault(t, it->second.second, "value", kFamily::kBadValue,
-                      key + " = " + trimNumber(v) + ": " + why);
+                fault(t, it->second.second, "value", kFamily::kBadValue, key + " = " + trimNumber(v) + ": " + why);
         };
         check("maxFarmCount", 1, 17, "the field has 17 holes");
         check("sprayRecoveryInterval", 1000, 1e18, "milliseconds per spray; below 1000 divides by zero");
@@ -416,7 +419,8 @@ private:
             auto it = m_parameters.find(key);
             if (it != m_parameters.end() && !m_sprouts.count(static_cast<long long>(it->second.first)))
                 fault(t, it->second.second, "value", kFamily::kDanglingId,
-                      std::string(key) + " names sprout " + trimNumber(it->second.first) + ", which has no row in base.tsv");
+                      std::string(key) + " names sprout " + trimNumber(it->second.first) +
+                          ", which has no row in base.tsv");
         }
     }
 
@@ -456,7 +460,8 @@ private:
         });
         for (auto key : GameKeys::kTutorialKeys)
             if (!keys.count(std::string(key)))
-                fault("tutorial", 0, "key", kFamily::kMissingKey, "the game asks for tutorial step " + quoted(std::string(key)));
+                fault("tutorial", 0, "key", kFamily::kMissingKey,
+                      "the game asks for tutorial step " + quoted(std::string(key)));
         long long expected = 1;
         for (long long id : ids) {
             if (id != expected) {
@@ -671,7 +676,8 @@ private:
             bool noStart = t.field(row, "start").empty(), noEnd = t.field(row, "end").empty();
             if (noStart != noEnd)
                 fault(t, row.line, noStart ? "start" : "end", kFamily::kBadDate,
-                      "a period needs both a start and an end (or neither, for always); with one of them the row never applies");
+                      "a period needs both a start and an end (or neither, for always); with one of them the row never "
+                      "applies");
             requireDate(t, row, "start", noStart && noEnd);
             requireDate(t, row, "end", noStart && noEnd);
             requireDateOrder(t, row, "start", "end");
@@ -691,7 +697,8 @@ private:
             requireText(t, row, "lobiId");
             requireText(t, row, "rankingName");
             requireSprout(t, row, "sproutId");
-            for (const char* c : {"start", "end", "afterRankingStart", "afterRankingEnd"}) requireDate(t, row, c, false);
+            for (const char* c : {"start", "end", "afterRankingStart", "afterRankingEnd"})
+                requireDate(t, row, c, false);
             requireDateOrder(t, row, "start", "end");
             requireDateOrder(t, row, "end", "afterRankingStart");
             requireDateOrder(t, row, "afterRankingStart", "afterRankingEnd");
@@ -700,7 +707,8 @@ private:
                 std::string c = "getTrophyRanking" + std::to_string(k);
                 auto v = integer(t, row, c);
                 if (v && *v <= previous) {
-                    fault(t, row.line, c, kFamily::kBadValue, "trophy thresholds rise: each above the one before and above 0");
+                    fault(t, row.line, c, kFamily::kBadValue,
+                          "trophy thresholds rise: each above the one before and above 0");
                     break;
                 }
                 if (v) previous = *v;

@@ -9,9 +9,9 @@ namespace masterdata {
 
 bool Publisher::publish(const std::string& sourceFolder, const std::string& outFolder, const Options& options,
                         std::ostream& log) {
-    for (const auto& [name, version] : {std::pair{"game", options.versions.game},
-                                        std::pair{"sprout", options.versions.sprout},
-                                        std::pair{"sproutEvent", options.versions.sproutEvent}}) {
+    for (const auto& [name, version] :
+         {std::pair{"game", options.versions.game}, std::pair{"sprout", options.versions.sprout},
+          std::pair{"sproutEvent", options.versions.sproutEvent}}) {
         if (version && (*version < 0 || *version > DatabaseSchema::kLargestVersion)) {
             log << "masterdata: the " << name << " version " << *version << " is not a whole number from 0 to "
                 << DatabaseSchema::kLargestVersion << "; nothing published\n";

@@ -15,15 +15,15 @@ struct PlayerModel {
     };
     enum class kSpray {
         kNever,
-        kWhenDry,       // on opening, when the ground is at its lowest levels, until it is wet again
-        kKeepItWet,     // whenever the field is not at its wettest and the spray is ready
+        kWhenDry,    // on opening, when the ground is at its lowest levels, until it is wet again
+        kKeepItWet,  // whenever the field is not at its wettest and the spray is ready
     };
 
     std::string name;
     std::string description;
     std::vector<Session> sessions;
     kSpray spray = kSpray::kNever;
-    bool watchesVideos = false;  // when out of sprays, watches every rewarded video the day allows
+    bool watchesVideos = false;        // when out of sprays, watches every rewarded video the day allows
     double pullIntervalSeconds = 0.0;  // how often the player looks for ripe sprouts (0: at every frame)
     bool spendsYen = true;             // buys grades and research whenever it can
 

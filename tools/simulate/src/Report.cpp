@@ -160,8 +160,8 @@ bool plot(const fs::path& dir, const std::string& csv, const std::string& png, c
            << "set datafile separator ','\n"
            << "set key autotitle columnhead outside right\n"
            << "set title '" << title << "'\nset xlabel '" << xLabel << "'\nset ylabel '" << yLabel << "'\n"
-           << "set grid\n" << extra << "plot for [i=2:" << columns + 1 << "] '" << csv
-           << "' using 1:i with lines linewidth 2\n";
+           << "set grid\n"
+           << extra << "plot for [i=2:" << columns + 1 << "] '" << csv << "' using 1:i with lines linewidth 2\n";
     const fs::path scriptPath = dir / (png + ".gp");
     std::string error;
     if (!writeFile(scriptPath, script.str(), error)) return false;
@@ -198,7 +198,8 @@ std::string summary(const std::vector<RunSet>& sets, const Series& s, const Opti
     std::set<std::string> described;
     for (const Result* r : s.results)
         if (described.insert(r->model).second)
-            if (const PlayerModel* m = PlayerModel::find(r->model)) out << "| " << m->name << " | " << m->description << " |\n";
+            if (const PlayerModel* m = PlayerModel::find(r->model))
+                out << "| " << m->name << " | " << m->description << " |\n";
     out << "\n## At a glance\n\n";
     out << "| series | yen earned | yen per played hour | pulls | grade | researched | book 50 % | book 80 % | "
            "book 100 % | fevers per day | videos | medals | kinds never found |\n"
@@ -224,7 +225,8 @@ std::string summary(const std::vector<RunSet>& sets, const Series& s, const Opti
     if (plotted) {
         out << "## Plots\n\n"
             << "![yen earned per hour](yen_per_hour.png)\n\n![laboratory grade](grade.png)\n\n"
-            << "![mean research rank](rank.png)\n\n![book completion](completion.png)\n\n![fevers per day](fevers.png)\n\n";
+            << "![mean research rank](rank.png)\n\n![book completion](completion.png)\n\n![fevers per "
+               "day](fevers.png)\n\n";
     } else {
         out << "gnuplot was not found, so this report has no plots; the CSV files hold every series.\n\n";
     }
@@ -279,7 +281,8 @@ bool writeReport(const std::vector<RunSet>& sets, const Options& options, const 
     plotted = plot(dir, "grade.csv", "grade.png", "Laboratory grade", "day", "grade", n) && plotted;
     plotted = plot(dir, "rank.csv", "rank.png", "Mean research rank of the kinds found", "day", "rank", n) && plotted;
     plotted = plot(dir, "completion.csv", "completion.png", "Book completion", "day", "percent", n,
-                   "set yrange [0:100]\n") && plotted;
+                   "set yrange [0:100]\n") &&
+              plotted;
     plotted = plot(dir, "fevers.csv", "fevers.png", "Fevers per day", "day", "fevers", n) && plotted;
     return writeFile(dir / "summary.md", summary(sets, s, options, plotted), error);
 }

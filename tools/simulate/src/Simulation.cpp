@@ -68,7 +68,8 @@ int spendYen() {
         int best = -1;
         uint64_t bestPrice = 0;
         for (const auto& [sproutId, record] : GameManager::getInstance()->getUserSproutMap()) {
-            if (!LaboUtil::canSatisfyRankUpConditionPickCount(sproutId) || !LaboUtil::canSatisfyRankUpConditionPrice(sproutId))
+            if (!LaboUtil::canSatisfyRankUpConditionPickCount(sproutId) ||
+                !LaboUtil::canSatisfyRankUpConditionPrice(sproutId))
                 continue;
             uint64_t price = 0;
             int pickCount = 0;

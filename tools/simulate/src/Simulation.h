@@ -44,11 +44,11 @@ struct Result {
     std::string model;
     std::string catalogue;
     int days = 0;
-    std::vector<uint64_t> yenPerHour;      // yen earned by pulls in each simulated hour
+    std::vector<uint64_t> yenPerHour;  // yen earned by pulls in each simulated hour
     std::vector<Day> daily;
-    std::map<int, int> firstFoundDay;      // kind → the day of its first pull
+    std::map<int, int> firstFoundDay;  // kind → the day of its first pull
     std::map<int, long> pullsByKind;
-    std::map<int, std::string> neverFound;  // kind (that the book counts) → what keeps it away
+    std::map<int, std::string> neverFound;         // kind (that the book counts) → what keeps it away
     std::array<int, 3> completionDay{-1, -1, -1};  // first day at 50, 80 and 100 %; -1 never
     long totalPulls = 0;
     uint64_t totalEarned = 0;

@@ -23,8 +23,7 @@ class Picture;
 class Button : public Widget {
 public:
     static Button* create();
-    static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "");
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
     bool init() override;
 
     // Each returns false (and keeps the old picture) when the name matches no file or frame.

@@ -24,9 +24,8 @@ public:
     bool init() override;
 
     // Empty names leave that look unset. False when a given name matches no file or frame.
-    bool loadTextures(const std::string& background, const std::string& backgroundSelected,
-                      const std::string& cross, const std::string& backgroundDisabled,
-                      const std::string& crossDisabled);
+    bool loadTextures(const std::string& background, const std::string& backgroundSelected, const std::string& cross,
+                      const std::string& backgroundDisabled, const std::string& crossDisabled);
     bool loadTextureBackGround(const std::string& name);
     bool loadTextureFrontCross(const std::string& name);
 

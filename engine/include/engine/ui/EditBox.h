@@ -34,8 +34,15 @@ public:
 
 class EditBox : public Widget, public TextInputDelegate {
 public:
-    enum class kInputMode { kAny = 0, kEmailAddress = 1, kNumeric = 2, kPhoneNumber = 3, kUrl = 4, kDecimal = 5,
-                            kSingleLine = 6 };
+    enum class kInputMode {
+        kAny = 0,
+        kEmailAddress = 1,
+        kNumeric = 2,
+        kPhoneNumber = 3,
+        kUrl = 4,
+        kDecimal = 5,
+        kSingleLine = 6
+    };
     enum class kReturnType { kDefault = 0, kDone = 1, kSend = 2, kSearch = 3, kGo = 4, kNext = 5 };
 
     // `background` may be empty (no picture).

@@ -26,8 +26,14 @@ namespace engine::ui {
 class ListView : public Layout {
 public:
     enum class kGravity { kLeft = 0, kRight = 1, kCenterHorizontal = 2 };
-    enum class kEventType { kScrollToTop = 0, kScrollToBottom = 1, kScrolling = 2, kBounceTop = 3,
-                            kBounceBottom = 4, kAutoscrollEnded = 5 };
+    enum class kEventType {
+        kScrollToTop = 0,
+        kScrollToBottom = 1,
+        kScrolling = 2,
+        kBounceTop = 3,
+        kBounceBottom = 4,
+        kAutoscrollEnded = 5
+    };
     using Callback = std::function<void(Ref* sender, kEventType type)>;
 
     static ListView* create();
@@ -89,7 +95,9 @@ protected:
     void onOwnTouch(kTouchEventType type, Touch* touch) override;
 
 private:
-    void layoutIfNeeded() { if (m_dirty) doLayout(); }
+    void layoutIfNeeded() {
+        if (m_dirty) doLayout();
+    }
     void handleTouch(kTouchEventType type, Widget* sender, Touch* touch);
     void moveBy(float dy);
     void setInnerY(float y);
@@ -112,7 +120,10 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     Vec2 m_touchStart;
-    struct Sample { double time; float dy; };
+    struct Sample {
+        double time;
+        float dy;
+    };
     std::vector<Sample> m_samples;
     bool m_inertiaActive = false;
     float m_velocity = 0.0f;

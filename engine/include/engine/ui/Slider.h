@@ -16,8 +16,12 @@ class Picture;
 
 class Slider : public Widget {
 public:
-    enum class kEventType { kOnPercentageChanged = 0, kOnSlideBallDown = 1, kOnSlideBallUp = 2,
-                            kOnSlideBallCancel = 3 };
+    enum class kEventType {
+        kOnPercentageChanged = 0,
+        kOnSlideBallDown = 1,
+        kOnSlideBallUp = 2,
+        kOnSlideBallCancel = 3
+    };
     using Callback = std::function<void(Ref* sender, kEventType type)>;
 
     static Slider* create();

@@ -16,8 +16,7 @@ namespace {
 
 using engine::AudioEngine;
 
-const std::string kFixtures =
-    (std::filesystem::path(SPROUT_TEST_FIXTURES_DIR) / "audio/").lexically_normal().string();
+const std::string kFixtures = (std::filesystem::path(SPROUT_TEST_FIXTURES_DIR) / "audio/").lexically_normal().string();
 
 // A mono 16-bit WAV of `seconds` of a square wave.
 void writeWav(const std::string& path, double seconds, int rate = 22050) {

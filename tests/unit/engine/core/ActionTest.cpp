@@ -54,17 +54,17 @@ TEST_F(ActionTest, MoveScaleRotateFadeTintReachTheirEnds) {
 
 TEST_F(ActionTest, MoveByAndRepeatCompose) {
     std::vector<float> xs;
-    node->runAction(Repeat::create(
-        Sequence::create(MoveBy::create(0.2f, Vec2(10, 0)), CallFunc::create([&] { xs.push_back(node->getPositionX()); })),
-        3));
+    node->runAction(Repeat::create(Sequence::create(MoveBy::create(0.2f, Vec2(10, 0)),
+                                                    CallFunc::create([&] { xs.push_back(node->getPositionX()); })),
+                                   3));
     step(20);
     EXPECT_EQ(xs, (std::vector<float>{10, 20, 30}));
 }
 
 TEST_F(ActionTest, RepeatForeverKeepsGoingUntilStopped) {
     int rounds = 0;
-    node->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.3f), CallFunc::create([&] { ++rounds; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.3f), CallFunc::create([&] { ++rounds; }))));
     step(1);
     step(30);  // 3 s
     EXPECT_EQ(rounds, 10);
@@ -100,7 +100,8 @@ TEST_F(ActionTest, StopAllFromInsideASequenceEndsIt) {
     Node* other = Node::create();
     scene->addChild(other);
     int otherSteps = 0;
-    other->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++otherSteps; }))));
+    other->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++otherSteps; }))));
     node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
                                          node->stopAllActions();
                                          other->stopAllActions();
@@ -117,8 +118,8 @@ TEST_F(ActionTest, NodeRemovedDuringItsActionIsFreed) {
     Node* doomed = CountedNode::create();
     scene->addChild(doomed);
     bool after = false;
-    doomed->runAction(Sequence::create(DelayTime::create(0.2f), RemoveSelf::create(),
-                                       CallFunc::create([&] { after = true; })));
+    doomed->runAction(
+        Sequence::create(DelayTime::create(0.2f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
     doomed->runAction(RotateBy::create(5.0f, 360.0f));
     step(10);
     EXPECT_FALSE(after) << "cleanup stops the rest of the sequence";
@@ -227,11 +228,14 @@ std::vector<std::string> runScript() {
         scene->addChild(node, i % 3);
         node->runAction(Sequence::create(MoveBy::create(0.1f * float(i % 4 + 1), Vec2(float(i), 1)),
                                          CallFunc::create([node, &trace] { trace.push_back(node->getName()); })));
-        node->schedule([node, scene, &trace, i](float) {
-            trace.push_back(std::string("t").append(std::to_string(i)));
-            if (i % 5 == 0) node->removeFromParent();
-            else if (Node* other = scene->getChildByName(std::string("n").append(std::to_string((i + 7) % 20)))) other->setLocalZOrder(i);
-        }, 0.1f * float(i % 3 + 1), 2, 0.0f, "t");
+        node->schedule(
+            [node, scene, &trace, i](float) {
+                trace.push_back(std::string("t").append(std::to_string(i)));
+                if (i % 5 == 0) node->removeFromParent();
+                else if (Node* other = scene->getChildByName(std::string("n").append(std::to_string((i + 7) % 20))))
+                    other->setLocalZOrder(i);
+            },
+            0.1f * float(i % 3 + 1), 2, 0.0f, "t");
     }
     for (int f = 0; f < 15; ++f) director->mainLoop(0.05f);
     for (Node* child : scene->getChildren())

@@ -180,12 +180,15 @@ TEST_F(ApplicationTest, HeadlessFramesSettleTheAnswerSourcesBeforeTheyDrain) {
     TestApplication app;
     ASSERT_TRUE(app.launch());
     // Each source stands for a thread that answers while the frame waits for it.
-    const uint64_t downloads = queue.addAnswerSource("downloads", [&](double) {
-        settled.push_back("downloads");
-        if (asked) queue.post([&] { answeredInFrame = static_cast<int64_t>(app.getFrameCount()); });
-        asked = false;
-        return true;
-    }, EngineThreadQueue::kSettleLast);
+    const uint64_t downloads = queue.addAnswerSource(
+        "downloads",
+        [&](double) {
+            settled.push_back("downloads");
+            if (asked) queue.post([&] { answeredInFrame = static_cast<int64_t>(app.getFrameCount()); });
+            asked = false;
+            return true;
+        },
+        EngineThreadQueue::kSettleLast);
     const uint64_t host = queue.addAnswerSource("host", [&](double) {
         settled.push_back("host");
         return true;
@@ -196,7 +199,8 @@ TEST_F(ApplicationTest, HeadlessFramesSettleTheAnswerSourcesBeforeTheyDrain) {
         bool window;
         bool waits;
     };
-    for (const Case& c : {Case{"headless", false, true}, Case{"window", true, true}, Case{"told not to", false, false}}) {
+    for (const Case& c :
+         {Case{"headless", false, true}, Case{"window", true, true}, Case{"told not to", false, false}}) {
         SCOPED_TRACE(c.name);
         settled.clear();
         answeredInFrame = -1;

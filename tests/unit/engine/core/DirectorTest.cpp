@@ -15,7 +15,6 @@ namespace {
 class DirectorTest : public sprout_test::CoreTest {};
 
 TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrame) {
-
     Scene* first = JournalScene::create("first", &journal);
     first->addChild(JournalNode::create("child", &journal));
     director()->runWithScene(first);
@@ -50,7 +49,6 @@ TEST_F(DirectorTest, OldSceneIsReleasedAndLastReplaceWins) {
 }
 
 TEST_F(DirectorTest, CrossFadeKeepsTheOldSceneUntilTheFadeEnds) {
-
     director()->runWithScene(JournalScene::create("old", &journal));
     step(1);
     journal.clear();
@@ -72,14 +70,13 @@ TEST_F(DirectorTest, CrossFadeKeepsTheOldSceneUntilTheFadeEnds) {
 }
 
 TEST_F(DirectorTest, ReplaceDuringAFadeEndsTheFadeFirst) {
-
     director()->runWithScene(JournalScene::create("a", &journal));
     director()->replaceScene(JournalScene::create("b", &journal), 1.0f);
     step(1);
     director()->replaceScene(JournalScene::create("c", &journal));
     step(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"enter a", "entered a", "leaving a", "enter b", "exit a",
-                                                 "entered b", "leaving b", "exit b", "enter c", "entered c"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter a", "entered a", "leaving a", "enter b", "exit a", "entered b",
+                                                 "leaving b", "exit b", "enter c", "entered c"}));
     EXPECT_FALSE(director()->isInTransition());
 }
 

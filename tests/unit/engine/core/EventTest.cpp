@@ -45,8 +45,7 @@ TEST_F(EventTest, CustomEventPayloads) {
             heard.push_back(result->zone + ":" + std::to_string(result->code));
         else if (event->getUserData())
             heard.push_back("raw:" + std::to_string(*static_cast<int*>(event->getUserData())));
-        else
-            heard.push_back("none");
+        else heard.push_back("none");
         EXPECT_EQ(event->getPayloadAs<int>(), nullptr) << "a payload of another type is not handed out";
     });
     dispatcher()->addCustomEventListener("other", [&](EventCustom*) { heard.push_back("other"); });
@@ -81,10 +80,12 @@ TEST_F(EventTest, OrderFixedBeforeNodesFrontFirstThenFixedAfter) {
     EXPECT_EQ(order, (std::vector<std::string>{"-9", "-1", "front", "frontChild", "back", "+1", "+5"}));
 
     order.clear();
-    dispatcher()->addEventListenerWithFixedPriority(EventListenerCustom::create("E", [&](EventCustom* e) {
-        order.push_back("stopper");
-        e->stopPropagation();
-    }), -5);
+    dispatcher()->addEventListenerWithFixedPriority(EventListenerCustom::create("E",
+                                                                                [&](EventCustom* e) {
+                                                                                    order.push_back("stopper");
+                                                                                    e->stopPropagation();
+                                                                                }),
+                                                    -5);
     dispatcher()->dispatchCustomEvent("E");
     EXPECT_EQ(order, (std::vector<std::string>{"-9", "stopper"}));
 }
@@ -179,8 +180,8 @@ TEST_F(EventTest, AllAtOnceTouchSeesEveryFinger) {
     touch(EventTouch::kEventCode::kEnded, {{1, Vec2(310, 400)}});
     EXPECT_EQ(view.getActiveTouchCount(), 1u);
     view.cancelAllTouches();
-    EXPECT_EQ(log, (std::vector<std::string>{"began 0@10,20 1@300,400", "moved 0@10,80 1@310,400",
-                                             "ended 1@310,400", "cancelled 0@10,80"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"began 0@10,20 1@300,400", "moved 0@10,80 1@310,400", "ended 1@310,400",
+                                             "cancelled 0@10,80"}));
     EXPECT_EQ(view.getActiveTouchCount(), 0u);
 }
 

@@ -38,14 +38,9 @@ TEST_F(NodeTest, ChildLookupByNameAndDeepSearch) {
         Node* expected;
     };
     const Case cases[] = {
-        {"panel", panel},
-        {"button", nullptr},     // plain names look at direct children only
-        {"//button", button},
-        {"//title", deepTitle},  // depth-first in child order: panel's subtree comes before the later sibling
-        {"title", title},
-        {"//missing", nullptr},
-        {"", nullptr},
-        {"//", nullptr},
+        {"panel", panel},     {"button", nullptr},  // plain names look at direct children only
+        {"//button", button}, {"//title", deepTitle},  // depth-first in child order: panel's subtree comes before the later sibling
+        {"title", title},     {"//missing", nullptr}, {"", nullptr}, {"//", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(root->getChildByName(c.query), c.expected) << c.query;
     EXPECT_EQ(root->getChildByName<Node>("//button"), button);
@@ -86,9 +81,9 @@ TEST_F(NodeTest, BadAddChildIsRefusedWithoutCrash) {
 
     root->addChild(nullptr);
     RefPtr<Node> other = Node::create();
-    other->addChild(child);        // already has a parent
+    other->addChild(child);            // already has a parent
     grandChild->addChild(root.get());  // would make a cycle
-    child->addChild(child);        // itself
+    child->addChild(child);            // itself
     Log::setStderrEnabled(true);
 
     EXPECT_EQ(root->getChildrenCount(), 1u);
@@ -99,7 +94,6 @@ TEST_F(NodeTest, BadAddChildIsRefusedWithoutCrash) {
 }
 
 TEST_F(NodeTest, EnterParentFirstExitChildrenFirst) {
-
     director()->runWithScene(JournalScene::create("scene", &journal));
     EXPECT_EQ(journal, (std::vector<std::string>{"enter scene", "entered scene"}));
     journal.clear();
@@ -111,14 +105,14 @@ TEST_F(NodeTest, EnterParentFirstExitChildrenFirst) {
     a->addChild(a1, 0);
     EXPECT_TRUE(journal.empty()) << "nothing enters outside the running scene";
     director()->getRunningScene()->addChild(a);
-    EXPECT_EQ(journal, (std::vector<std::string>{"enter a", "enter a1", "enter a2", "entered a", "entered a1",
-                                                 "entered a2"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"enter a", "enter a1", "enter a2", "entered a", "entered a1", "entered a2"}));
     EXPECT_TRUE(a2->isRunning());
     journal.clear();
 
     a->removeFromParent();
-    EXPECT_EQ(journal, (std::vector<std::string>{"leaving a1", "leaving a2", "leaving a", "exit a1", "exit a2",
-                                                 "exit a"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"leaving a1", "leaving a2", "leaving a", "exit a1", "exit a2", "exit a"}));
     EXPECT_FALSE(a1->isRunning());
 }
 
@@ -142,7 +136,6 @@ private:
 };
 
 TEST_F(NodeTest, TreeChangesDuringEnterWalkAreSafe) {
-
     RefPtr<Node> holder = Node::create();
     CountedNode::live = 0;
     Node* victim = CountedNode::create();

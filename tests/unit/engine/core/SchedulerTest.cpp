@@ -39,10 +39,12 @@ TEST_F(SchedulerTest, OneShotAndRepeatingTimersUnderFixedSteps) {
 
 TEST_F(SchedulerTest, LargeDeltaCatchesUp) {
     int calls = 0;
-    scene->schedule([&](float dt) {
-        EXPECT_FLOAT_EQ(dt, 0.5f);
-        ++calls;
-    }, 0.5f, "tick");
+    scene->schedule(
+        [&](float dt) {
+            EXPECT_FLOAT_EQ(dt, 0.5f);
+            ++calls;
+        },
+        0.5f, "tick");
     director()->mainLoop(2.0f);
     EXPECT_EQ(calls, 4);
 }
@@ -84,11 +86,13 @@ TEST_F(SchedulerTest, RemovalDuringACallbackIsSafe) {
     int doomedCalls = 0;
     int otherCalls = 0;
     // The node removes itself and the node after it from inside its own timer.
-    doomed->schedule([&](float) {
-        ++doomedCalls;
-        other->removeFromParent();
-        doomed->removeFromParent();
-    }, "kill");
+    doomed->schedule(
+        [&](float) {
+            ++doomedCalls;
+            other->removeFromParent();
+            doomed->removeFromParent();
+        },
+        "kill");
     other->schedule([&](float) { ++otherCalls; }, "other");
     step(3);
     EXPECT_EQ(doomedCalls, 1);
@@ -98,11 +102,13 @@ TEST_F(SchedulerTest, RemovalDuringACallbackIsSafe) {
 
 TEST_F(SchedulerTest, UnscheduleAndRescheduleFromInside) {
     int calls = 0;
-    scene->schedule([&](float) {
-        ++calls;
-        scene->unschedule("a");
-        scene->scheduleOnce([&](float) { calls += 100; }, 0.0f, "a");
-    }, "a");
+    scene->schedule(
+        [&](float) {
+            ++calls;
+            scene->unschedule("a");
+            scene->scheduleOnce([&](float) { calls += 100; }, 0.0f, "a");
+        },
+        "a");
     step(3);
     EXPECT_EQ(calls, 101);
 }

@@ -189,6 +189,7 @@ TEST_F(LayoutLoaderTest, ValuesOfTheWrongJsonTypeRejectTheLayoutInsteadOfThrowin
                              R"({"format": ["x"], "version": 1, "root": {"type": "Node"}, "timeline": 5})"}) {
         SCOPED_TRACE(text);
         EXPECT_NO_THROW(EXPECT_EQ(LayoutLoader::createNodeFromData(std::string_view(text), "hostile.csb"), nullptr));
-        EXPECT_NO_THROW(EXPECT_EQ(LayoutLoader::createTimelineFromData(std::string_view(text), "hostile.csb"), nullptr));
+        EXPECT_NO_THROW(
+            EXPECT_EQ(LayoutLoader::createTimelineFromData(std::string_view(text), "hostile.csb"), nullptr));
     }
 }

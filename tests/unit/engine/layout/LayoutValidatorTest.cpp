@@ -69,7 +69,8 @@ TEST_F(LayoutValidatorTest, DocumentLevelFaults) {
     } cases[] = {
         {"", "x.csb: the file is empty"},
         {"{\"format\": ", "x.csb: not a JSON object"},
-        {R"({"format": "other", "version": 1, "root": {"type": "Node"}})", "x.csb: \"format\" must be \"sprout-layout\""},
+        {R"({"format": "other", "version": 1, "root": {"type": "Node"}})",
+         "x.csb: \"format\" must be \"sprout-layout\""},
         {R"({"format": "sprout-layout", "version": 1})", "x.csb: the layout has no \"root\" node"},
         {R"({"format": "sprout-layout", "version": 1, "root": {"type": "Node"}, "extra": 1})",
          "x.csb: unknown field \"extra\""},

@@ -43,9 +43,7 @@ protected:
         picture = renderer->readPixels();
     }
     // Pixel at scene point (x, y), y up.
-    engine::Color4B at(int x, int y) const {
-        return picture.getPixel(x, picture.getHeight() - 1 - y);
-    }
+    engine::Color4B at(int x, int y) const { return picture.getPixel(x, picture.getHeight() - 1 - y); }
 
     std::unique_ptr<engine::Renderer> renderer;
     engine::Scene* scene = nullptr;

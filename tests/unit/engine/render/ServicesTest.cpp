@@ -174,7 +174,8 @@ TEST_F(WebViewTest, HeadlessBackendRecordsRequestsAndReportsLoads) {
     std::vector<std::string> finished, js;
     web->setOnDidFinishLoading([&](WebView*, const std::string& url) { finished.push_back(url); });
     web->setOnJSCallback([&](WebView*, const std::string& url) { js.push_back(url); });
-    web->setOnShouldStartLoading([](WebView*, const std::string& url) { return url.find("blocked") == std::string::npos; });
+    web->setOnShouldStartLoading(
+        [](WebView*, const std::string& url) { return url.find("blocked") == std::string::npos; });
     web->setJavascriptInterfaceScheme("sprout");
 
     web->loadURL("http://127.0.0.1:18082/wall.html");

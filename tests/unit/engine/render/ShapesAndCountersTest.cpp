@@ -15,7 +15,9 @@ TEST_F(RenderTest, LabelAtlasDrawsDigitsFromItsCharacterMap) {
     for (int d = 0; d < 10; ++d)
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 4; ++x)
-                map.setPixel(d * 4 + x, y, d == 1 ? Color4B(255, 0, 0, 255) : Color4B(uint8_t(d * 25), uint8_t(d * 25), uint8_t(d * 25), 255));
+                map.setPixel(
+                    d * 4 + x, y,
+                    d == 1 ? Color4B(255, 0, 0, 255) : Color4B(uint8_t(d * 25), uint8_t(d * 25), uint8_t(d * 25), 255));
     TextureCache::getInstance()->addImage(std::move(map), "digits_test");
     LabelAtlas* counter = LabelAtlas::create("191", "digits_test", 4, 6, U'0');
     ASSERT_TRUE(counter->hasCharMap());

@@ -146,7 +146,8 @@ TEST_F(RenderTest, FilePicturesAreDecodedOnceAtTheirFirstDraw) {
     render();
     EXPECT_TRUE(near(at(65, 63), Color4B(0, 0, 0, 255)));
     std::size_t complaints = 0;
-    for (const auto& line : log.lines()) complaints += line.find("broken.png\" is not a readable picture") != std::string::npos;
+    for (const auto& line : log.lines())
+        complaints += line.find("broken.png\" is not a readable picture") != std::string::npos;
     EXPECT_EQ(complaints, 1u);
     EXPECT_EQ(TextureCache::getInstance()->addImage(dir.file("missing.png")), nullptr);
     TextureCache::getInstance()->removeAllTextures();

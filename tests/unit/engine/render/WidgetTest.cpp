@@ -89,7 +89,8 @@ TEST_F(WidgetTest, ButtonReportsReleaseInsideAsEndedAndOutsideAsCanceled) {
 }
 
 TEST_F(WidgetTest, EnabledBrightAndTouchEnabledAreSeparateStates) {
-    Button* b = Button::create(picture("w_normal", Color4B(255, 0, 0, 255)), picture("w_pressed", Color4B(0, 255, 0, 255)),
+    Button* b = Button::create(picture("w_normal", Color4B(255, 0, 0, 255)),
+                               picture("w_pressed", Color4B(0, 255, 0, 255)),
                                picture("w_disabled", Color4B(0, 0, 255, 255)));
     b->setPosition(50, 50);
     scene->addChild(b);
@@ -181,7 +182,8 @@ TEST_F(WidgetTest, PanelClipsChildrenAndDrawsItsBackground) {
 }
 
 TEST_F(WidgetTest, CheckBoxTogglesOnReleaseInsideOnly) {
-    CheckBox* box = CheckBox::create(picture("w_box", Color4B(80, 80, 80, 255)), picture("w_cross", Color4B(0, 255, 0, 255), 8, 8));
+    CheckBox* box = CheckBox::create(picture("w_box", Color4B(80, 80, 80, 255)),
+                                     picture("w_cross", Color4B(0, 255, 0, 255), 8, 8));
     box->setPosition(50, 50);
     scene->addChild(box);
     std::vector<CheckBox::kEventType> events;
@@ -199,8 +201,8 @@ TEST_F(WidgetTest, CheckBoxTogglesOnReleaseInsideOnly) {
     down({50, 50});
     up({50, 50});
     EXPECT_FALSE(box->isSelected());
-    EXPECT_EQ(events, (std::vector<CheckBox::kEventType>{CheckBox::kEventType::kSelected,
-                                                         CheckBox::kEventType::kUnselected}));
+    EXPECT_EQ(events,
+              (std::vector<CheckBox::kEventType>{CheckBox::kEventType::kSelected, CheckBox::kEventType::kUnselected}));
 }
 
 TEST_F(WidgetTest, SliderFollowsTheFingerAndReportsChanges) {

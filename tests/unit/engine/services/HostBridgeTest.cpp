@@ -33,10 +33,9 @@ TEST_F(HostBridgeTest, RegisteredMethodsGetTheirArgumentsAndAnswer) {
     bridge.registerMethod(kClass, "getRatio", "()D", [](const HostArgs&) { return HostValue{1.5}; });
     bridge.registerMethod(kClass, "getVerString", "()Ljava/lang/String;",
                           [](const HostArgs&) { return HostValue{std::string("1.2.3")}; });
-    bridge.registerMethod(kClass, "concat", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
-                          [](const HostArgs& a) {
-                              return HostValue{HostBridge::asString(a.at(0)) + HostBridge::asString(a.at(1))};
-                          });
+    bridge.registerMethod(
+        kClass, "concat", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+        [](const HostArgs& a) { return HostValue{HostBridge::asString(a.at(0)) + HostBridge::asString(a.at(1))}; });
 
     HostBridge::callStaticVoidMethod(kClass, "showMsg", "(Ljava/lang/String;I)V", "こんにちは", 7);
     ASSERT_EQ(seen.size(), 2u);
@@ -48,9 +47,8 @@ TEST_F(HostBridgeTest, RegisteredMethodsGetTheirArgumentsAndAnswer) {
     EXPECT_FLOAT_EQ(HostBridge::callStaticFloatMethod(kClass, "getBrightnessLevel", "()F"), 0.25f);
     EXPECT_DOUBLE_EQ(HostBridge::callStaticDoubleMethod(kClass, "getRatio", "()D"), 1.5);
     EXPECT_EQ(HostBridge::callStaticStringMethod(kClass, "getVerString", "()Ljava/lang/String;"), "1.2.3");
-    EXPECT_EQ(HostBridge::callStaticStringMethod(kClass, "concat",
-                                                 "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
-                                                 std::string("a"), "b"),
+    EXPECT_EQ(HostBridge::callStaticStringMethod(
+                  kClass, "concat", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", std::string("a"), "b"),
               "ab");
 }
 

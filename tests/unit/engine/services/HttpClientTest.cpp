@@ -60,8 +60,9 @@ protected:
 };
 
 TEST_F(HttpClientTest, SuccessGivesStatusBodyAndHeadersOnTheEngineThread) {
-    server.setResponse("/prd/version.json", Response::ok("{\"game\":3}", "application/json")
-                                                  .withHeader("Date", "Sun, 06 Nov 1994 08:49:37 GMT"));
+    server.setResponse(
+        "/prd/version.json",
+        Response::ok("{\"game\":3}", "application/json").withHeader("Date", "Sun, 06 Nov 1994 08:49:37 GMT"));
     std::optional<HttpResponse> result;
     std::thread::id callbackThread;
     client.get(server.url("/prd/version.json"), [&](const HttpResponse& r) {

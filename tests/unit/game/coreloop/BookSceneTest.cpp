@@ -60,7 +60,13 @@ public:
         bases.clear();
         gm->getUserSproutMap().clear();
         // id, displayOrder, outside the rate, android version, minimum grade.
-        struct Kind { int id; int order; int outside; const char* version; int grade; };
+        struct Kind {
+            int id;
+            int order;
+            int outside;
+            const char* version;
+            int grade;
+        };
         for (const Kind& k : {Kind{1, 1, 0, "1.0.0", 1}, Kind{2, 2, 0, "1.0.0", 1}, Kind{3, 3, 0, "1.0.0", 1},
                               Kind{4, 4, 1, "1.0.0", 1}, Kind{5, 5, 1, "1.0.0", 1}, Kind{6, 6, 0, "9.0.0", 1},
                               Kind{7, 7, 0, "1.0.0", 5}}) {
@@ -118,15 +124,13 @@ public:
             if (item->getTag() == BookScene::kItemTagBase + sproutId && item != book->getAdRow()) return item;
         return nullptr;
     }
-    engine::ui::Widget* widget(const std::string& name) {
-        return detail->getChildByName<engine::ui::Widget>(name);
-    }
+    engine::ui::Widget* widget(const std::string& name) { return detail->getChildByName<engine::ui::Widget>(name); }
     void pressBegan(const std::string& name) {
         auto* button = widget(name);
         ASSERT_NE(button, nullptr);
         const engine::Size size = button->getContentSize();
-        engine::Touch* touch =
-            engine::Touch::create(2, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        engine::Touch* touch = engine::Touch::create(
+            2, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
         button->onTouchBegan(touch);
         button->onTouchEnded(touch);
     }
@@ -142,7 +146,11 @@ public:
 };
 
 TEST(BookCompletionRate, FoundTimesHundredOverCountedRoundedDown) {
-    struct Case { int counted; int found; int rate; };
+    struct Case {
+        int counted;
+        int found;
+        int rate;
+    };
     for (const Case& c : {Case{3, 2, 66}, Case{3, 3, 100}, Case{3, 0, 0}, Case{7, 1, 14}, Case{0, 0, 0}}) {
         GameManager::resetForTesting();
         auto* gm = GameManager::getInstance();
@@ -274,19 +282,20 @@ TEST_F(BookSceneTest, ASelectionTheBookNoLongerListsStartsAtTheTop) {
 
 TEST_F(BookSceneTest, TheAdRowStandsTwoBelowTheSelectionShowsAHouseAdAndOpensItsPage) {
     sprout::test::HttpTestServer server;
-    const nlohmann::json answer = {{"ads", {{{"NATIVE_TITLE_SHORT", "ぜんぶのもやしを集めよう"},
-                                             {"NATIVE_SERVICE_NAME", "もやし図鑑"},
-                                             {"NATIVE_LINK", "https://sprout.example.jp/book"},
-                                             {"NATIVE_IMP_URL", server.url("/imp")}}}}};
+    const nlohmann::json answer = {{"ads",
+                                    {{{"NATIVE_TITLE_SHORT", "ぜんぶのもやしを集めよう"},
+                                      {"NATIVE_SERVICE_NAME", "もやし図鑑"},
+                                      {"NATIVE_LINK", "https://sprout.example.jp/book"},
+                                      {"NATIVE_IMP_URL", server.url("/imp")}}}}};
     server.setResponse("/n/v1/", sprout::test::HttpTestServer::Response::ok(answer.dump(), "application/json"));
     server.setResponse("/imp", sprout::test::HttpTestServer::Response::withStatus(204));
     InfeedAdNode::setServiceUrl(server.baseUrl());
     std::vector<std::string> opened;
-    engine::HostBridge::getInstance().registerMethod(
-        SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V", [&](const engine::HostArgs& args) {
-            opened.push_back(engine::HostBridge::asString(args.at(0)));
-            return engine::HostValue{};
-        });
+    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V",
+                                                     [&](const engine::HostArgs& args) {
+                                                         opened.push_back(engine::HostBridge::asString(args.at(0)));
+                                                         return engine::HostValue{};
+                                                     });
     open();
     settle();
     engine::Node* ad = book->getAdRow();

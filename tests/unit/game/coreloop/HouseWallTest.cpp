@@ -21,11 +21,11 @@ public:
     void SetUp() override {
         CoreLoopTest::SetUp();
         HouseWall::setWallUrl("https://wall.example.com/sprout/wall/");
-        engine::HostBridge::getInstance().registerMethod(
-            SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V", [this](const engine::HostArgs& a) {
-                browsed.push_back(engine::HostBridge::asString(a.at(0)));
-                return engine::HostValue{};
-            });
+        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V",
+                                                         [this](const engine::HostArgs& a) {
+                                                             browsed.push_back(engine::HostBridge::asString(a.at(0)));
+                                                             return engine::HostValue{};
+                                                         });
     }
     void TearDown() override {
         HouseWall::setWallUrl(SPROUT_AD_WALL_URL);
@@ -75,9 +75,10 @@ TEST_F(HouseWallTest, CreatedHiddenOpenedItLoadsThePageOnceAndSlidesInAndOut) {
 }
 
 TEST_F(HouseWallTest, TheScriptMovesTheGenreThenTheHottestEntriesToTheTop) {
-    const std::pair<HouseWall::kCategory, const char*> cases[] = {
-        {HouseWall::kCategoryGirl, "girl"}, {HouseWall::kCategoryAction, "action"},
-        {HouseWall::kCategoryHouchi, "houchi"}, {HouseWall::kCategoryOthers, "others"}};
+    const std::pair<HouseWall::kCategory, const char*> cases[] = {{HouseWall::kCategoryGirl, "girl"},
+                                                                  {HouseWall::kCategoryAction, "action"},
+                                                                  {HouseWall::kCategoryHouchi, "houchi"},
+                                                                  {HouseWall::kCategoryOthers, "others"}};
     for (const auto& [category, word] : cases) {
         SCOPED_TRACE(word);
         HouseWall* wall = HouseWall::create(nullptr, category);
@@ -126,8 +127,8 @@ TEST_F(HouseWallTest, OnlyTheWallsPagesLoadAndEveryOtherLinkGoesToTheBrowserBrid
     EXPECT_FALSE(page(wall)->simulateNavigation("market://details?id=jp.sprout.cafe"));
     EXPECT_FALSE(page(wall)->simulateNavigation("https://sprout.example.com/apps/"));
     EXPECT_FALSE(page(wall)->simulateNavigation("javascript:alert(1)"));
-    EXPECT_EQ(browsed, (std::vector<std::string>{"market://details?id=jp.sprout.cafe", "https://sprout.example.com/apps/",
-                                                 "javascript:alert(1)"}))
+    EXPECT_EQ(browsed, (std::vector<std::string>{"market://details?id=jp.sprout.cafe",
+                                                 "https://sprout.example.com/apps/", "javascript:alert(1)"}))
         << "the bridge's own allow-list decides what opens";
     EXPECT_EQ(page(wall)->getCurrentUrl(), shown);
     EXPECT_TRUE(wall->isVisible());
@@ -140,23 +141,25 @@ TEST(HouseWallAddress, WhatCountsAsAPageOfTheWall) {
         const char* url;
         bool allowed;
     };
-    for (const Case& c : {Case{"https://wall.example.com/sprout/wall/", true},
-                          Case{"https://wall.example.com/sprout/wall/index.html#top", true},
-                          Case{"https://wall.example.com/sprout/wall/img/a.png", true},
-                          Case{"https://wall.example.com/sprout/wall/../admin/", false},
-                          Case{"https://wall.example.com/sprout/wall/%2e%2e/admin/", false},
-                          Case{"https://wall.example.com/sprout/wall/a/%2E%2E%2F..%2f", false},
-                          Case{"https://wall.example.com/sprout/wallpaper/", false},
-                          Case{"https://wall.example.com/sprout/", false},
-                          Case{"http://wall.example.com/sprout/wall/", false},
-                          Case{"https://wall.example.com.evil.test/sprout/wall/", false},
-                          Case{"market://details?id=x", false}, Case{"about:blank", false}}) {
+    for (const Case& c :
+         {Case{"https://wall.example.com/sprout/wall/", true},
+          Case{"https://wall.example.com/sprout/wall/index.html#top", true},
+          Case{"https://wall.example.com/sprout/wall/img/a.png", true},
+          Case{"https://wall.example.com/sprout/wall/../admin/", false},
+          Case{"https://wall.example.com/sprout/wall/%2e%2e/admin/", false},
+          Case{"https://wall.example.com/sprout/wall/a/%2E%2E%2F..%2f", false},
+          Case{"https://wall.example.com/sprout/wallpaper/", false}, Case{"https://wall.example.com/sprout/", false},
+          Case{"http://wall.example.com/sprout/wall/", false},
+          Case{"https://wall.example.com.evil.test/sprout/wall/", false}, Case{"market://details?id=x", false},
+          Case{"about:blank", false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(HouseWall::isWallPage(c.url, wall), c.allowed);
     }
-    EXPECT_TRUE(HouseWall::isWallPage("file:///opt/sprout/houseWall/wall/index.html", "file:///opt/sprout/houseWall/wall/"));
+    EXPECT_TRUE(
+        HouseWall::isWallPage("file:///opt/sprout/houseWall/wall/index.html", "file:///opt/sprout/houseWall/wall/"));
     EXPECT_FALSE(HouseWall::isWallPage("file:///etc/passwd", "file:///opt/sprout/houseWall/wall/"));
-    EXPECT_EQ(HouseWall::pageUrlFor("file:///opt/sprout/houseWall/wall/"), "file:///opt/sprout/houseWall/wall/index.html");
+    EXPECT_EQ(HouseWall::pageUrlFor("file:///opt/sprout/houseWall/wall/"),
+              "file:///opt/sprout/houseWall/wall/index.html");
     EXPECT_EQ(HouseWall::pageUrlFor(wall), wall) << "a web server picks the folder's page itself";
 }
 

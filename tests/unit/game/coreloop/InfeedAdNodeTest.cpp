@@ -308,11 +308,11 @@ TEST_F(InfeedAdNodeTest, AnAnswerAfterHideHasNoEffect) {
 
 TEST_F(InfeedAdNodeTest, ATouchOnThePresentedAdOpensItsLink) {
     std::vector<std::string> opened;
-    engine::HostBridge::getInstance().registerMethod(
-        SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V", [&](const engine::HostArgs& args) {
-            opened.push_back(engine::HostBridge::asString(args.at(0)));
-            return engine::HostValue{};
-        });
+    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V",
+                                                     [&](const engine::HostArgs& args) {
+                                                         opened.push_back(engine::HostBridge::asString(args.at(0)));
+                                                         return engine::HostValue{};
+                                                     });
     answerWith(answer("押してね", "https://sprout.example.jp/page"));
     InfeedAdNode* node = imageNode();
     spot->setContentSize(engine::Size(200, 100));

@@ -13,9 +13,7 @@ namespace {
 
 class TestPopup : public PopupVex {
 public:
-    static TestPopup* create(const std::string& file) {
-        return finishCreate(new TestPopup(file));
-    }
+    static TestPopup* create(const std::string& file) { return finishCreate(new TestPopup(file)); }
     bool init() override {
         if (!initWithLayout(m_file)) return false;
         addBtnDefaultInfo(0, getCsb(), "//btn_ok");
@@ -66,9 +64,8 @@ TEST_F(PopupVexTest, OpeningHandsOverToTheLoopAndTurnsTheButtonsBackOn) {
 
     // With its own step the popup decides when the buttons come back; the loop is already running then.
     std::string seen;
-    engine::RefPtr<engine::Timeline> again(popup->playOpening("show", "loop", [&](engine::Timeline* t) {
-        seen = t ? t->getCurrentAnimationName() : "<null>";
-    }));
+    engine::RefPtr<engine::Timeline> again(popup->playOpening(
+        "show", "loop", [&](engine::Timeline* t) { seen = t ? t->getCurrentAnimationName() : "<null>"; }));
     EXPECT_FALSE(popup->okTouchable());
     seconds(1.0f);
     EXPECT_EQ(seen, "loop");

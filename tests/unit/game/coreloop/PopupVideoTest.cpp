@@ -39,8 +39,8 @@ TEST_F(PopupVideoTest, CountsShowTheVideosLeftAgainstTheDaysAllowanceInTheirSize
         float maxParameter;
         bool currentLarge, maxLarge;
     };
-    for (const Case& c : {Case{3, 5, false, false}, Case{9, 9, false, false}, Case{10, 12, true, true},
-                          Case{0, 10, false, true}}) {
+    for (const Case& c :
+         {Case{3, 5, false, false}, Case{9, 9, false, false}, Case{10, 12, true, true}, Case{0, 10, false, true}}) {
         SCOPED_TRACE(c.left);
         gm->setAvailableVideoCount(c.left);
         gm->getParameterMap()["maxDailyPlayVideoAdCount"] = c.maxParameter;

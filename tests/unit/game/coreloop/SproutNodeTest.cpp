@@ -32,8 +32,11 @@ public:
     }
     static std::string label(SproutNode* node) { return node->getBodyTimeline()->getCurrentAnimationName(); }
     engine::Node* pirrin(SproutNode* node, const std::string& name) {
-        return node->getLayoutRoot()->getChildByName("panel_mask")->getChildByName("pirrin_body")
-            ->getChildByName("node_pirrin")->getChildByName(name);
+        return node->getLayoutRoot()
+            ->getChildByName("panel_mask")
+            ->getChildByName("pirrin_body")
+            ->getChildByName("node_pirrin")
+            ->getChildByName(name);
     }
 };
 

@@ -112,7 +112,8 @@ TEST(MasterLint, NamesEveryMissingGameKeyAndPerSproutRow) {
         {"word.tsv", "\trankingUnit\t", "\trankingUnitX\t", "word.tsv:key: missing-key"},
         {"medal.tsv", "\tbeat337\t", "\ttotalFeverCount\t", "medal.tsv:type: missing-key"},
         {"relativeFrequency.tsv", "\n70\t70\t", "\n70\t69\t", "relativeFrequency.tsv:sproutId: missing-key"},
-        {"deviceCondition.tsv", "\tdeviceShaked\t", "\tdeviceShook\t", "deviceCondition.tsv:deviceConditionId: missing-key"},
+        {"deviceCondition.tsv", "\tdeviceShaked\t", "\tdeviceShook\t",
+         "deviceCondition.tsv:deviceConditionId: missing-key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -132,15 +133,20 @@ TEST(MasterLint, ChecksValuesTheRulesCannotUse) {
         const char* expected;
     };
     const Case cases[] = {
-        {"humidity run time divides by zero", "humidity.tsv", "\t60000\t", "\t999\t", "humidity.tsv:2:runTime: bad-value"},
-        {"hole count above the field", "parameter.tsv", "maxFarmCount\t17", "maxFarmCount\t18", "parameter.tsv:24:value: bad-value"},
-        {"period with a start only", "dateCondition.tsv", "2027-01-01 00:00:00\t2027-01-07 23:59:59", "2027-01-01 00:00:00\t",
-         "dateCondition.tsv:6:end: bad-date"},
+        {"humidity run time divides by zero", "humidity.tsv", "\t60000\t", "\t999\t",
+         "humidity.tsv:2:runTime: bad-value"},
+        {"hole count above the field", "parameter.tsv", "maxFarmCount\t17", "maxFarmCount\t18",
+         "parameter.tsv:24:value: bad-value"},
+        {"period with a start only", "dateCondition.tsv", "2027-01-01 00:00:00\t2027-01-07 23:59:59",
+         "2027-01-01 00:00:00\t", "dateCondition.tsv:6:end: bad-date"},
         {"event ends before it starts", "ranking.tsv", "2026-12-15 12:00:00\t2027-01-15 23:59:59",
          "2026-12-15 12:00:00\t2026-12-01 23:59:59", "ranking.tsv:3:end: bad-date"},
-        {"clock time past 23:59", "timeCondition.tsv", "\t2100\t2359\t", "\t2100\t2460\t", "timeCondition.tsv:7:end: bad-date"},
-        {"tutorial page chains past the last step", "tutorial.tsv", "おめでとう！\\nこれでチュートリアルはおしまい。もやし図鑑の完成をめざそう！\t0.5\t0",
-         "おめでとう！\\nこれでチュートリアルはおしまい。もやし図鑑の完成をめざそう！\t0.5\t1", "tutorial.tsv:15:nextPage: dangling-id"},
+        {"clock time past 23:59", "timeCondition.tsv", "\t2100\t2359\t", "\t2100\t2460\t",
+         "timeCondition.tsv:7:end: bad-date"},
+        {"tutorial page chains past the last step", "tutorial.tsv",
+         "おめでとう！\\nこれでチュートリアルはおしまい。もやし図鑑の完成をめざそう！\t0.5\t0",
+         "おめでとう！\\nこれでチュートリアルはおしまい。もやし図鑑の完成をめざそう！\t0.5\t1",
+         "tutorial.tsv:15:nextPage: dangling-id"},
         {"unknown medal rule", "medal.tsv", "\tfirstShare\t", "\tfirstShares\t", "medal.tsv:45:type: dangling-id"},
         {"date condition names an unknown application", "dateCondition.tsv", "\tsproutCafe\t", "\tsproutBar\t",
          "dateCondition.tsv:7:installedApplication: dangling-id"},
@@ -148,7 +154,8 @@ TEST(MasterLint, ChecksValuesTheRulesCannotUse) {
          "base.tsv:41:minLaboratoryGrade: dangling-id"},
         {"decimals the import would drop", "parameter.tsv", "trophyWaitTime2\t0.15", "trophyWaitTime2\t0.1500001",
          "parameter.tsv:45:value: wrong-type"},
-        {"integer too large for a document", "price.tsv", "\n1\t1\t10\t", "\n1\t1\t9007199254740993\t", "price.tsv:2:rank1: wrong-type"},
+        {"integer too large for a document", "price.tsv", "\n1\t1\t10\t", "\n1\t1\t9007199254740993\t",
+         "price.tsv:2:rank1: wrong-type"},
         {"version beyond 32 bits", "version.tsv", "0\t1\t", "0\t9999999999\t", "version.tsv:2:game: bad-value"},
     };
     for (const auto& c : cases) {

@@ -218,8 +218,8 @@ TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
         {"verifiedTimeResult", "1", [&](GameManager* g) { return n(g->getVerifiedTimeResult()); }, "1", ""},
         {"totalSprayCount", "321", [&](GameManager* g) { return n(g->getTotalSprayCount()); }, "321", ""},
         {"feverCount", "12", [&](GameManager* g) { return n(g->getFeverCount()); }, "12", ""},
-        {"lastRandomFeverHappenedAt", "4102444801", [&](GameManager* g) { return n(g->getLastRandomFeverHappenedAt()); },
-         "4102444801", ""},
+        {"lastRandomFeverHappenedAt", "4102444801",
+         [&](GameManager* g) { return n(g->getLastRandomFeverHappenedAt()); }, "4102444801", ""},
         {"lastBookSproutId", "23", [&](GameManager* g) { return n(g->getLastBookSproutId()); }, "23", ""},
         {"lastMedalId", "45", [&](GameManager* g) { return n(g->getLastMedalId()); }, "45", ""},
         {"laboratoryGrade", "7", [&](GameManager* g) { return n(g->getLaboratoryGrade()); }, "7", ""},
@@ -269,9 +269,9 @@ TEST_F(GameManagerTest, FirstGameStatusRowAsSaved) {
     auto rows = UserStatusDAO::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
     // In column order: id to laboratoryGrade, isDailyShare to versionSproutEvent, gameStartTime to tutorialStep.
-    const std::vector<std::string> expected = {"0", "3", "100.0", "200", "-1", "0", "0", "0", "0", "0", "0", "1", "1", "1",
-                                               "1", "-1", "0", "-1", "1", "0.0.0", "0", "0", "0",
-                                               "1700000000", "1700000000", "0", "0", "0", "100", "100", "0"};
+    const std::vector<std::string> expected = {
+        "0", "3",  "100.0", "200",   "-1", "0", "0", "0",          "0",          "0", "0", "1", "1",   "1",   "1", "-1",
+        "0", "-1", "1",     "0.0.0", "0",  "0", "0", "1700000000", "1700000000", "0", "0", "0", "100", "100", "0"};
     const auto names = DatabaseSchema::columnNames(*DatabaseSchema::findTable(DatabaseSchema::kUserStatus));
     ASSERT_EQ(names.size(), expected.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[0][names[i]], expected[i]) << names[i];
@@ -435,8 +435,9 @@ TEST_F(GameManagerTest, DailyVideoAllowanceTakesTheFirstPeriodHoldingNow) {
         {"zone puts now inside", {{1, 4, "2023-11-15 07:00:00 +0900", "2023-11-15 07:30:00 +0900"}}, 4},
         {"zone puts now outside", {{1, 4, "2023-11-14 22:00:00 +0900", "2023-11-14 22:30:00 +0900"}}, 3},
         {"local texts", {{1, 6, "2023-11-14 22:00:00", "2023-11-14 22:30:00"}}, 6},
-        {"lowest id wins", {{2, 8, "2023-01-01 00:00:00", "2024-01-01 00:00:00"},
-                            {1, 5, "2023-11-01 00:00:00", "2023-12-01 00:00:00"}}, 5},
+        {"lowest id wins",
+         {{2, 8, "2023-01-01 00:00:00", "2024-01-01 00:00:00"}, {1, 5, "2023-11-01 00:00:00", "2023-12-01 00:00:00"}},
+         5},
         {"none holds now", {{1, 4, "2024-01-01 00:00:00", "2024-02-01 00:00:00"}}, 3},
     };
     GameManager* gm = restart();
@@ -448,6 +449,7 @@ TEST_F(GameManagerTest, DailyVideoAllowanceTakesTheFirstPeriodHoldingNow) {
         gm->recoverVideoCount();
         EXPECT_EQ(gm->getAvailableVideoCount(), c.expected);
     }
-    if (previous) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+    if (previous) setenv("TZ", savedZone.c_str(), 1);
+    else unsetenv("TZ");
     tzset();
 }

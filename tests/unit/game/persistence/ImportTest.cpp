@@ -7,8 +7,8 @@
 #include "Manager/GameManager.h"
 #include "master/ParseCenter.h"
 
-using sprout::test::MasterDocumentBuilder;
 using DatabaseSchema::kMasterSproutEvent;
+using sprout::test::MasterDocumentBuilder;
 
 namespace {
 
@@ -78,10 +78,12 @@ TEST_F(ImportTest, RejectedDocumentsLeaveThePreviousRows) {
     auto wrongKey = goodEventDocument().zip(static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY ^ 0x11));
     auto invalidJson = MasterDocumentBuilder::zipText("{\"videoCountCondition\": [");
     auto missingTable = goodEventDocument().removeTable("ranking").zip();
-    auto hostileName = goodEventDocument().table("feverCondition", {"id); DROP TABLE userStatus; --"},
-                                                 {"INTEGER PRIMARY KEY NOT NULL"}).zip();
-    auto hostileDefinition = goodEventDocument().table("feverCondition", {"id"},
-                                                       {"INTEGER); DROP TABLE userStatus; --"}).zip();
+    auto hostileName = goodEventDocument()
+                           .table("feverCondition", {"id); DROP TABLE userStatus; --"},
+                                  {"INTEGER PRIMARY KEY NOT NULL"})
+                           .zip();
+    auto hostileDefinition =
+        goodEventDocument().table("feverCondition", {"id"}, {"INTEGER); DROP TABLE userStatus; --"}).zip();
     auto nullValue = goodEventDocument().row("ranking", std::vector<nlohmann::json>(17, nullptr)).zip();
     auto boolValue = goodEventDocument().row("feverCondition", {2, true, 1, "a", "b"}).zip();
     auto missingValue = goodEventDocument().row("feverCondition", {3, 1}).zip();
@@ -118,8 +120,7 @@ MasterDocumentBuilder fullDocument(int masterType) {
         for (std::size_t k = 0; k < table->definitions.size(); ++k) {
             if (std::string(DatabaseSchema::documentDefinition(table->definitions[k])) == DatabaseSchema::kDocText)
                 values.emplace_back("t" + std::to_string(k));
-            else
-                values.emplace_back(static_cast<int>(k));
+            else values.emplace_back(static_cast<int>(k));
         }
         builder.row(table->name, values);
     }
@@ -155,8 +156,8 @@ TEST_F(ImportTest, ATableTheGameNeedsLeftWithoutRowsRejectsTheWholeDocument) {
     for (const char* optional : {"announce", "medal", "pictorialBook", "unlockCondition", "timeCondition"}) {
         const auto* table = DatabaseSchema::findTable(std::string_view(optional));
         EXPECT_EQ(DatabaseSchema::requiredTableReason(optional), nullptr) << optional;
-        EXPECT_TRUE(ParseCenter::importDocument(fullDocument(table->masterType).table(optional).zip(),
-                                                table->masterType))
+        EXPECT_TRUE(
+            ParseCenter::importDocument(fullDocument(table->masterType).table(optional).zip(), table->masterType))
             << optional;
         EXPECT_EQ(rowCount(table->table), 0u) << optional;
     }
@@ -173,8 +174,8 @@ TEST_F(ImportTest, VersionsMustBeWholeNumbersFrom0To2147483647) {
         ASSERT_TRUE(GameManager::getInstance()->readServerVersion());
         EXPECT_EQ(GameManager::getInstance()->getServerVersion().game, 5);
     }
-    for (const auto& [game, expected] : std::vector<std::pair<nlohmann::json, int>>{
-             {2147483647LL, 2147483647}, {"7", 7}, {3.0, 3}, {0, 0}}) {
+    for (const auto& [game, expected] :
+         std::vector<std::pair<nlohmann::json, int>>{{2147483647LL, 2147483647}, {"7", 7}, {3.0, 3}, {0, 0}}) {
         SCOPED_TRACE(game.dump());
         ASSERT_TRUE(ParseCenter::importDocument(versionDocument(game).zip(), DatabaseSchema::kMasterVersion));
         ASSERT_TRUE(GameManager::getInstance()->readServerVersion());
@@ -184,9 +185,9 @@ TEST_F(ImportTest, VersionsMustBeWholeNumbersFrom0To2147483647) {
 }
 
 TEST_F(ImportTest, ColumnCountsBeyondAnIntegerAndSyntaxErrorsAreRejectedWithTheirPlace) {
-    for (const nlohmann::json& num : {nlohmann::json(7.7e37), nlohmann::json(-1), nlohmann::json(1001),
-                                      nlohmann::json(2.5), nlohmann::json(18446744073709551615ULL),
-                                      nlohmann::json("4")}) {
+    for (const nlohmann::json& num :
+         {nlohmann::json(7.7e37), nlohmann::json(-1), nlohmann::json(1001), nlohmann::json(2.5),
+          nlohmann::json(18446744073709551615ULL), nlohmann::json("4")}) {
         SCOPED_TRACE(num.dump());
         auto doc = goodEventDocument();
         doc.json()["feverCondition"][0]["num"] = num;
@@ -195,7 +196,8 @@ TEST_F(ImportTest, ColumnCountsBeyondAnIntegerAndSyntaxErrorsAreRejectedWithThei
     }
     EXPECT_TRUE(logged("bad column count"));
 
-    EXPECT_FALSE(ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": 1, \"b\": x}"), kMasterSproutEvent));
+    EXPECT_FALSE(
+        ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": 1, \"b\": x}"), kMasterSproutEvent));
     EXPECT_TRUE(logged("the \"sproutEvent\" document is not JSON: syntax error at byte 15"));
     // Found by the master-document fuzz target: a number no JSON number type holds made the parser throw.
     EXPECT_FALSE(ParseCenter::importDocument(MasterDocumentBuilder::zipText("{\"a\": " + std::string(400, '7') + "}"),
@@ -207,9 +209,18 @@ TEST_F(ImportTest, ColumnCountsBeyondAnIntegerAndSyntaxErrorsAreRejectedWithThei
 // Numbers reach TEXT columns as "%lf" of their double; whole numbers skip printf and must read the same.
 TEST(ImportValueText, NumbersBecomeTheTextPrintfWouldWrite) {
     const ParseCenter::TextRows structure = {{"a"}, {DatabaseSchema::kDocText}};
-    const std::vector<nlohmann::json> values = {0,      -5,          7,   1234567890123LL, 9007199254740992LL,
-                                                9007199254740993LL, -9007199254740993LL,
-                                                18446744073709551615ULL, 3.5,  -0.25, 1e20, 2.0000001};
+    const std::vector<nlohmann::json> values = {0,
+                                                -5,
+                                                7,
+                                                1234567890123LL,
+                                                9007199254740992LL,
+                                                9007199254740993LL,
+                                                -9007199254740993LL,
+                                                18446744073709551615ULL,
+                                                3.5,
+                                                -0.25,
+                                                1e20,
+                                                2.0000001};
     for (const auto& value : values) {
         char expected[512];
         std::snprintf(expected, sizeof expected, "%lf", value.get<double>());

@@ -73,9 +73,8 @@ TEST_F(DatabaseTest, BulkInsertConvertsByDefinition) {
     ScratchDAO dao("conv", {"id", "n", "t", "r"}, {kDocPrimaryKey, kDocInteger, kDocText, kDocReal});
     ASSERT_EQ(dao.createTable(), 0);
     EXPECT_EQ(dao.insertParseData({}), 0);
-    ASSERT_EQ(dao.insertParseData({{"1.000000", "12", "2.000000", "5.000000"},
-                                   {"2", "abc", "x", "2.5"},
-                                   {"3", "3.000000", "", "abc"}}),
+    ASSERT_EQ(dao.insertParseData(
+                  {{"1.000000", "12", "2.000000", "5.000000"}, {"2", "abc", "x", "2.5"}, {"3", "3.000000", "", "abc"}}),
               0);
     auto rows = dao.getAllData();
     ASSERT_EQ(rows.size(), 3u);

@@ -120,25 +120,48 @@ TEST_F(LotteryTest, DateConditionChecks) {
         {"end only", [](LotteryTest&, GameManager::DateCondition& r) { r.start = ""; }, false},
         {"period over", [](LotteryTest&, GameManager::DateCondition& r) { r.end = "2024-05-10 11:59:59"; }, false},
         // 12:00 in Tokyo is 03:00 UTC: a period in the master data's zone is read in that zone.
-        {"period by zone", [](LotteryTest&, GameManager::DateCondition& r) {
+        {"period by zone",
+         [](LotteryTest&, GameManager::DateCondition& r) {
              setZone("UTC0");
              r.start = "2024-05-10 11:00:00";
              r.end = "2024-05-10 12:30:00";
-         }, true},
-        {"newer app needed", [](LotteryTest& t, GameManager::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].androidVersion = "3.0"; }, false},
-        {"locked", [](LotteryTest& t, GameManager::DateCondition& r) {
+         },
+         true},
+        {"newer app needed",
+         [](LotteryTest& t, GameManager::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].androidVersion = "3.0"; },
+         false},
+        {"locked",
+         [](LotteryTest& t, GameManager::DateCondition& r) {
              GameManager::UnlockCondition u;
              u.sproutId = r.sproutId;
              u.targetSproutId = 2;
              u.pickCount = 1;
              t.gm->getUnlockConditionMap()[r.sproutId] = u;
-         }, false},
+         },
+         false},
         {"grade too low", [](LotteryTest&, GameManager::DateCondition& r) { r.overrideMinLaboratoryGrade = 2; }, false},
-        {"grade from the base", [](LotteryTest& t, GameManager::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].minLaboratoryGrade = 3; }, false},
-        {"interval not over", [](LotteryTest& t, GameManager::DateCondition& r) { r.nextGrowIntervalTime = 60; t.addUserSprout(r.sproutId, 0, t.now - 59); }, false},
-        {"interval over", [](LotteryTest& t, GameManager::DateCondition& r) { r.nextGrowIntervalTime = 60; t.addUserSprout(r.sproutId, 0, t.now - 60); }, true},
+        {"grade from the base",
+         [](LotteryTest& t, GameManager::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].minLaboratoryGrade = 3; },
+         false},
+        {"interval not over",
+         [](LotteryTest& t, GameManager::DateCondition& r) {
+             r.nextGrowIntervalTime = 60;
+             t.addUserSprout(r.sproutId, 0, t.now - 59);
+         },
+         false},
+        {"interval over",
+         [](LotteryTest& t, GameManager::DateCondition& r) {
+             r.nextGrowIntervalTime = 60;
+             t.addUserSprout(r.sproutId, 0, t.now - 60);
+         },
+         true},
         {"probability 0", [](LotteryTest&, GameManager::DateCondition& r) { r.probability = 0; }, false},
-        {"allowance used up", [](LotteryTest& t, GameManager::DateCondition& r) { r.maxPickCount = 2; t.gm->getUserDateConditionSproutMap()[r.id] = {r.id, 2}; }, false},
+        {"allowance used up",
+         [](LotteryTest& t, GameManager::DateCondition& r) {
+             r.maxPickCount = 2;
+             t.gm->getUserDateConditionSproutMap()[r.id] = {r.id, 2};
+         },
+         false},
         {"clock not trusted", [](LotteryTest& t, GameManager::DateCondition&) { t.distrustClock(); }, false},
     };
     for (const auto& c : cases) {
@@ -212,8 +235,8 @@ TEST_F(LotteryTest, DeviceConditionsAskTheHost) {
 TEST_F(LotteryTest, WithoutHostMethodsTheZeroValuesDecide) {
     // Battery 0 and brightness 0 are "low"; reversed, offline and full volume are false.
     const std::vector<std::pair<std::string, bool>> kinds = {
-        {"deviceReversed", false}, {"lowBattery", true},    {"upperBattery", false}, {"networkNotReachable", false},
-        {"lowBrightness", true},   {"maxVolume", false},    {"deviceShaked", false}, {"unknownKind", false},
+        {"deviceReversed", false}, {"lowBattery", true}, {"upperBattery", false}, {"networkNotReachable", false},
+        {"lowBrightness", true},   {"maxVolume", false}, {"deviceShaked", false}, {"unknownKind", false},
     };
     for (const auto& [kind, hits] : kinds) {
         SetUp();

@@ -47,12 +47,9 @@ TEST_F(MoistSprayFeverTest, MoistureRunsDownAcrossLevels) {
         float endPercent;
     };
     const std::vector<Case> cases = {
-        {2, 50, 400, true, 1, 100},
-        {2, 50, 200, false, 2, 100.0f / 6.0f},
-        {4, 50, 300, true, 3, 100},
-        {4, 50, 1500, true, 1, 100},
-        {5, 100, 0, false, 5, 100},
-        {1, 100, 5000, false, 1, 100},
+        {2, 50, 400, true, 1, 100}, {2, 50, 200, false, 2, 100.0f / 6.0f},
+        {4, 50, 300, true, 3, 100}, {4, 50, 1500, true, 1, 100},
+        {5, 100, 0, false, 5, 100}, {1, 100, 5000, false, 1, 100},
     };
     for (const auto& c : cases) {
         gm->setMoistLevel(c.level);

@@ -44,7 +44,8 @@ public:
         gm->getRankingMap()[1] = event;
         engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingList", "()V",
                                                          [](const engine::HostArgs&) { return engine::HostValue{}; });
-        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingDetail", "(Ljava/lang/String;I)V",
+        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingDetail",
+                                                         "(Ljava/lang/String;I)V",
                                                          [](const engine::HostArgs&) { return engine::HostValue{}; });
     }
     // The player's place in an answer carrying `order`.
@@ -57,31 +58,33 @@ public:
 
 TEST(RankingName, Rules) {
     const std::string family = "👨‍👩‍👧";  // 8 UTF-16 units
-    const std::string flag = "🇯🇵";      // 4
-    const std::string keycap = "1️⃣";     // 3
-    const std::string thumb = "👍🏽";       // 4
+    const std::string flag = "🇯🇵";                    // 4
+    const std::string keycap = "1️⃣";             // 3
+    const std::string thumb = "👍🏽";             // 4
     struct Case {
         std::string in;
         std::string out;
     };
     const std::vector<Case> cases = {
         {"もやし名人", "もやし名人"},
-        {"  もやし　", "もやし"},                              // ASCII and ideographic spaces trimmed
-        {"も\nや\tし\x7f\x1b[31m", "もやし[31m"},           // control characters out
-        {"\u202Eevil\u200F\u2066x", "evilx"},                 // direction overrides and marks out
-        {"\xEF\xBB\xBF" "bom", "bom"},                           // byte-order mark
-        {"\xff\xfeもや\xc0\xafし", "もやし"},                 // malformed and overlong bytes dropped
-        {"あいうえおかきくけこさ", "あいうえおかきくけこ"},   // cut to 10
+        {"  もやし　", "もやし"},                  // ASCII and ideographic spaces trimmed
+        {"も\nや\tし\x7f\x1b[31m", "もやし[31m"},  // control characters out
+        {"\u202Eevil\u200F\u2066x", "evilx"},      // direction overrides and marks out
+        {"\xEF\xBB\xBF"
+         "bom",
+         "bom"},                                             // byte-order mark
+        {"\xff\xfeもや\xc0\xafし", "もやし"},                // malformed and overlong bytes dropped
+        {"あいうえおかきくけこさ", "あいうえおかきくけこ"},  // cut to 10
         {"あいうえおかきくけ🌱", "あいうえおかきくけ"},       // the emoji would need 11: left out whole
-        {"あ🌱いうえおかきく", "あ🌱いうえおかきく"},         // 10 units exactly
+        {"あ🌱いうえおかきく", "あ🌱いうえおかきく"},          // 10 units exactly
         {family + "ab", family + "ab"},
-        {"あいう" + family, "あいう"},                         // a ZWJ family is never split
-        {flag + flag + flag, flag + flag},                    // flags stay pairs
+        {"あいう" + family, "あいう"},      // a ZWJ family is never split
+        {flag + flag + flag, flag + flag},  // flags stay pairs
         {keycap + keycap + keycap + keycap, keycap + keycap + keycap},
-        {thumb + thumb + thumb, thumb + thumb},               // skin tone stays with its hand
-        {"か\u3099き", "か\u3099き"},                          // combining voicing mark stays
+        {thumb + thumb + thumb, thumb + thumb},  // skin tone stays with its hand
+        {"か\u3099き", "か\u3099き"},            // combining voicing mark stays
         {"ab   cdefghij", "ab   cdefg"},
-        {"abcdefghi jk", "abcdefghi"},                        // no trailing space left by the cut
+        {"abcdefghi jk", "abcdefghi"},  // no trailing space left by the cut
         {"", ""},
         {" \u3000 ", ""},
     };
@@ -104,9 +107,8 @@ TEST(RankingName, Rules) {
 TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
     std::vector<std::tuple<int, std::string, int>> calls;
     auto ask = [&] {
-        RankingManager::getInstance()->getRank(1, [&](int rank, const std::string& name, int score) {
-            calls.emplace_back(rank, name, score);
-        });
+        RankingManager::getInstance()->getRank(
+            1, [&](int rank, const std::string& name, int score) { calls.emplace_back(rank, name, score); });
     };
     sprout::test::LogCapture log;
     const std::vector<std::string> ignored = {
@@ -139,7 +141,8 @@ TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
     EXPECT_TRUE(log.contains("cleaned"));
     calls.clear();
     ask();
-    LobiNativeBridge::cbGetRankingList(listAnswer(R"({"rank":"4","name":")" + std::string(10000, 'x') + R"(","score":"9"})"));
+    LobiNativeBridge::cbGetRankingList(
+        listAnswer(R"({"rank":"4","name":")" + std::string(10000, 'x') + R"(","score":"9"})"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(std::get<1>(calls[0]).size(), static_cast<size_t>(RankingUtil::kMaxServiceNameUnits));
     calls.clear();
@@ -164,8 +167,8 @@ TEST_F(RankingAnswerTest, AListWithAnImpossibleRowIsIgnoredWhole) {
     EXPECT_EQ(ranking->getLastRankingList().at(1).name, "bc");
     for (const char* row : {R"({"rank":"0","name":"z","score":"1"})", R"({"rank":"3","name":"z","score":"-4"})"}) {
         ask();
-        LobiNativeBridge::cbGetRankingDetail(std::string(R"({"ranking":{"id":"lobi-one"},"orders":[{"rank":"1","name":"q","score":"9"},)") +
-                                             row + "]}");
+        LobiNativeBridge::cbGetRankingDetail(
+            std::string(R"({"ranking":{"id":"lobi-one"},"orders":[{"rank":"1","name":"q","score":"9"},)") + row + "]}");
         EXPECT_EQ(lists, 1) << row;
         EXPECT_EQ(ranking->getLastRankingList().at(0).name, "a") << "nothing of the bad answer is kept";
     }
@@ -176,8 +179,16 @@ TEST_F(RankingAnswerTest, TrophyGradeAtEachThreshold) {
         int order;
         int grade;
     };
-    for (const Case& c : std::vector<Case>{{1, 1},    {10, 1},   {11, 2},    {100, 2},   {101, 3},
-                                           {1000, 3}, {1001, 4}, {10000, 4}, {10001, 5}, {2000000000, 5}})
+    for (const Case& c : std::vector<Case>{{1, 1},
+                                           {10, 1},
+                                           {11, 2},
+                                           {100, 2},
+                                           {101, 3},
+                                           {1000, 3},
+                                           {1001, 4},
+                                           {10000, 4},
+                                           {10001, 5},
+                                           {2000000000, 5}})
         EXPECT_EQ(RankingManager::getInstance()->getRankingTrophy(1, c.order), c.grade) << c.order;
     EXPECT_EQ(RankingManager::getInstance()->getRankingTrophy(99, 1), 5) << "an event not in the master data";
 }

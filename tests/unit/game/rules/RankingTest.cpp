@@ -55,8 +55,8 @@ public:
     void registerQueries() {
         for (const char* method : {"getRankingList", "getRankingDetail"}) {
             const char* signature = std::string(method) == "getRankingList" ? "()V" : "(Ljava/lang/String;I)V";
-            engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, method, signature,
-                                                             [](const engine::HostArgs&) { return engine::HostValue{}; });
+            engine::HostBridge::getInstance().registerMethod(
+                SPROUT_HOST_CLASS, method, signature, [](const engine::HostArgs&) { return engine::HostValue{}; });
         }
     }
     int pickCount(int rankingId) { return gm->getUserRankingMap().at(rankingId).getRankingPickCount(); }
@@ -165,8 +165,8 @@ TEST_F(RankingTest, TrophyGrades) {
         int order;
         int grade;
     };
-    const std::vector<Case> cases = {{0, 1, 1}, {0, 10, 2}, {0, 11, 3}, {0, 100, 3}, {0, 101, 4}, {0, 100000, 4},
-                                     {500, 500, 4}, {500, 501, 5}};
+    const std::vector<Case> cases = {{0, 1, 1},   {0, 10, 2},     {0, 11, 3},    {0, 100, 3},
+                                     {0, 101, 4}, {0, 100000, 4}, {500, 500, 4}, {500, 501, 5}};
     for (const auto& c : cases) {
         gm->getRankingMap()[1].getTrophyRanking4 = c.t4;
         EXPECT_EQ(ranking->getRankingTrophy(1, c.order), c.grade) << c.order << " with T4 " << c.t4;
@@ -182,9 +182,8 @@ TEST_F(RankingTest, RankAnswers) {
     registerQueries();
     std::vector<std::tuple<int, std::string, int>> calls;
     const auto ask = [&] {
-        ranking->getRank(1, [&calls](int rank, const std::string& name, int score) {
-            calls.emplace_back(rank, name, score);
-        });
+        ranking->getRank(
+            1, [&calls](int rank, const std::string& name, int score) { calls.emplace_back(rank, name, score); });
     };
     ask();
     LobiNativeBridge::cbGetRankingList(R"({"rankings":[

@@ -85,10 +85,10 @@ TEST_F(ShareBonusTest, WhatEachOriginEarns) {
         int counted;
     };
     const Case cases[] = {
-        {PopupShare::kShareModeMain, true, true, 1},          {PopupShare::kShareModeNewSprout, true, true, 1},
-        {PopupShare::kShareModeBook, true, false, 1},         {PopupShare::kShareModeTrophyRecord, true, false, 1},
-        {PopupShare::kShareModeTrophyMain, true, true, 1},    {PopupShare::kShareModeMain, false, false, 0},
-        {PopupShare::kShareModeNewSprout, false, false, 0},   {PopupShare::kShareModeTrophyMain, false, false, 0},
+        {PopupShare::kShareModeMain, true, true, 1},        {PopupShare::kShareModeNewSprout, true, true, 1},
+        {PopupShare::kShareModeBook, true, false, 1},       {PopupShare::kShareModeTrophyRecord, true, false, 1},
+        {PopupShare::kShareModeTrophyMain, true, true, 1},  {PopupShare::kShareModeMain, false, false, 0},
+        {PopupShare::kShareModeNewSprout, false, false, 0}, {PopupShare::kShareModeTrophyMain, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.tutorialDone ? " after" : " before") + " the tutorial");

@@ -142,11 +142,11 @@ TEST_F(TimeCheckTest, ThePlayerIsToldOncePerUntrustedSpell) {
     // With no scene hook the host's message box says it.
     VDUtil::GameUtil::setCheatPopupHandler({});
     std::string hostText;
-    engine::HostBridge::getInstance().registerMethod(
-        SPROUT_HOST_CLASS, "showMsg", "(Ljava/lang/String;)V", [&hostText](const engine::HostArgs& args) {
-            hostText = engine::HostBridge::asString(args.at(0));
-            return engine::HostValue{};
-        });
+    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "showMsg", "(Ljava/lang/String;)V",
+                                                     [&hostText](const engine::HostArgs& args) {
+                                                         hostText = engine::HostBridge::asString(args.at(0));
+                                                         return engine::HostValue{};
+                                                     });
     EXPECT_TRUE(VDUtil::GameUtil::showCheatPopupIfPossible());
     EXPECT_EQ(hostText, VDUtil::GameUtil::getCheatMessage());
 }

@@ -29,12 +29,9 @@ TEST_F(UtilTest, SplitFollowsCompressedRuns) {
         std::vector<std::string> pieces;
     };
     const std::vector<Case> cases = {
-        {"a,b,c", ",", {"a", "b", "c"}},
-        {"a,,b", ",", {"a", "b"}},
-        {"2..1.0", ".", {"2", "1", "0"}},
-        {"", ",", {""}},
-        {"a, b;c", ",; ", {"a", "b", "c"}},
-        {",a", ",", {"", "a"}},
+        {"a,b,c", ",", {"a", "b", "c"}},    {"a,,b", ",", {"a", "b"}},
+        {"2..1.0", ".", {"2", "1", "0"}},   {"", ",", {""}},
+        {"a, b;c", ",; ", {"a", "b", "c"}}, {",a", ",", {"", "a"}},
     };
     for (const auto& c : cases) EXPECT_EQ(StringUtil::split(c.text, c.separators), c.pieces) << c.text;
     EXPECT_EQ(StringUtil::split_int("7/x/12", "/"), (std::vector<int>{7, 0, 12}));
@@ -62,7 +59,10 @@ TEST_F(UtilTest, Utf16LengthsAndRankingNames) {
     EXPECT_EQ(StringUtil::substrRankingName("もやしもやしもやしもやし"), "もやしもやしもやしも");
     // An emoji across the tenth unit is left out whole, never cut into a broken surrogate.
     EXPECT_EQ(StringUtil::substrRankingName("123456789😀"), "123456789");
-    EXPECT_EQ(StringUtil::substrRankingName("\xff\xfe" "ab"), "\xff\xfe" "ab");
+    EXPECT_EQ(StringUtil::substrRankingName("\xff\xfe"
+                                            "ab"),
+              "\xff\xfe"
+              "ab");
 }
 
 TEST_F(UtilTest, RankingClassRange) {

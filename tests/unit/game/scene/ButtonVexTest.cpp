@@ -42,9 +42,9 @@ public:
     void tap(int key, bool cancel = false) {
         engine::ui::Widget* widget = panel.getButton(key);
         ASSERT_NE(widget, nullptr);
-        engine::Touch* touch = engine::Touch::create(key + 1, widget->convertToWorldSpace(
-                                                                  engine::Vec2(widget->getContentSize().width / 2,
-                                                                               widget->getContentSize().height / 2)));
+        engine::Touch* touch = engine::Touch::create(
+            key + 1, widget->convertToWorldSpace(
+                         engine::Vec2(widget->getContentSize().width / 2, widget->getContentSize().height / 2)));
         ASSERT_TRUE(widget->onTouchBegan(touch));
         if (cancel) widget->onTouchCancelled(touch);
         else widget->onTouchEnded(touch);

@@ -22,7 +22,8 @@ using sprout_test::findLayoutNode;
 
 std::vector<std::string> cell(const std::string& prefix) {
     std::vector<std::string> nodes;
-    for (const char* name : {"text_number", "text_name", "panel_pirrin/pirrin", "text_get", "btn_select", "text_select"})
+    for (const char* name :
+         {"text_number", "text_name", "panel_pirrin/pirrin", "text_get", "btn_select", "text_select"})
         nodes.push_back(prefix + name);
     for (int i = 0; i < 5; ++i) nodes.push_back(prefix + "node_rank/rank_" + std::to_string(i));
     return nodes;
@@ -40,15 +41,16 @@ const std::map<std::string, Contract>& contracts() {
         Contract row{cell("contents_0/"), {}};
         for (const auto& path : cell("contents_1/")) row.nodes.push_back(path);
         t["labo_contents_pirrin.csb"] = row;
-        t["labo_contents_grade.csb"] = {{"node_next/badge_0/text_grade_0", "node_next/badge_1/text_grade_1",
-                                         "text_grade_3", "text_grade_name", "info_0/text_cost", "info_1/text_cash",
-                                         "node_thumb/thumb", "btn_ok"},
-                                        {"labo", "labo_max"}};
-        Contract research{{"popup_bg/panel_pirrin/pirrin_image", "popup_bg/panel_pirrin/pirrin_rank_0",
-                           "popup_bg/panel_pirrin/pirrin_rank_1", "popup_bg/text_number", "popup_bg/text_name",
-                           "popup_bg/info_0/text_get_0", "popup_bg/info_1/text_get_1", "popup_bg/info_2/text_cost",
-                           "popup_bg/info_3/text_cash", "popup_bg/btn_close_0", "popup_bg/btn_close_1", "popup_bg/btn_ok"},
-                          {"show", "loop", "labo", "loop_labo", "hide", "hide_labo"}};
+        t["labo_contents_grade.csb"] = {
+            {"node_next/badge_0/text_grade_0", "node_next/badge_1/text_grade_1", "text_grade_3", "text_grade_name",
+             "info_0/text_cost", "info_1/text_cash", "node_thumb/thumb", "btn_ok"},
+            {"labo", "labo_max"}};
+        Contract research{
+            {"popup_bg/panel_pirrin/pirrin_image", "popup_bg/panel_pirrin/pirrin_rank_0",
+             "popup_bg/panel_pirrin/pirrin_rank_1", "popup_bg/text_number", "popup_bg/text_name",
+             "popup_bg/info_0/text_get_0", "popup_bg/info_1/text_get_1", "popup_bg/info_2/text_cost",
+             "popup_bg/info_3/text_cash", "popup_bg/btn_close_0", "popup_bg/btn_close_1", "popup_bg/btn_ok"},
+            {"show", "loop", "labo", "loop_labo", "hide", "hide_labo"}};
         for (int i = 0; i < 5; ++i) {
             research.nodes.push_back("popup_bg/info_0/node_rank_0/rank_0_" + std::to_string(i));
             research.nodes.push_back("popup_bg/info_1/node_rank_1/rank_1_" + std::to_string(i));
@@ -57,9 +59,9 @@ const std::map<std::string, Contract>& contracts() {
         t["popup_labo_grade.csb"] = {{"popup_bg/text_grade", "popup_bg/text_name", "popup_bg/text_description",
                                       "popup_bg/grade_thumb", "popup_bg/btn_close"},
                                      {"show", "hide", "show_record", "hide_record"}};
-        t["popup_setting.csb"] = {{"setting_bg/check_push", "setting_bg/slider_se", "setting_bg/slider_bgm",
-                                   "setting_bg/btn_close"},
-                                  {"show", "hide"}};
+        t["popup_setting.csb"] = {
+            {"setting_bg/check_push", "setting_bg/slider_se", "setting_bg/slider_bgm", "setting_bg/btn_close"},
+            {"show", "hide"}};
         t["popup_push.csb"] = {{"share_bg/text_description", "share_bg/btn_close", "share_bg/btn_ok"},
                                {"show", "loop", "hide"}};
         Contract more{{"more_bg/btn_close"}, {"show", "hide"}};

@@ -16,7 +16,7 @@
 namespace sprout_test {
 
 struct LayoutContract {
-    std::vector<std::string> nodes;       // "//"-searched names, or "/"-joined paths from the root
+    std::vector<std::string> nodes;  // "//"-searched names, or "/"-joined paths from the root
     std::vector<std::string> animations;
 };
 
