@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/ZipReader.h"
 #include "master/DataCenter.h"
+#include "master/JsonScan.h"
 
 using engine::Log;
 using nlohmann::json;
@@ -128,11 +129,16 @@ public:
     void clear() {
         m_members.clear();
         m_cursor = 0;
+        m_inOrder = true;
     }
-    // False for a key the object has already (a document that repeats keys is left to the full parse).
+    // False for a key the object has already (a document that repeats keys is left to the full parse). While
+    // the keys come as "key_0", "key_1", ... in order, the next one in that order cannot repeat an earlier one.
     bool add(std::string key, json value) {
-        for (const auto& member : m_members)
-            if (member.first == key) return false;
+        if (!m_inOrder || key != keyName(m_members.size())) {
+            m_inOrder = false;
+            for (const auto& member : m_members)
+                if (member.first == key) return false;
+        }
         m_members.emplace_back(std::move(key), std::move(value));
         return true;
     }
@@ -151,6 +157,7 @@ public:
 private:
     std::vector<std::pair<std::string, json>> m_members;
     mutable std::size_t m_cursor = 0;
+    bool m_inOrder = true;
 };
 
 // The streaming parse of a document of the ordinary shape: an object of table arrays whose elements are objects
@@ -236,7 +243,7 @@ public:
             return true;
         }
         if (m_depth == 3) {
-            m_key = name;
+            m_key = std::move(name);
             return true;
         }
         return false;
@@ -294,7 +301,7 @@ bool ParseCenter::validTables(const std::map<std::string, TextRows>& parsed) con
 bool ParseCenter::streamParse(const char* text, int length) {
     std::map<std::string, TextRows> parsed;
     DocumentStream stream(m_tables, parsed);
-    const bool read = json::sax_parse(text, text + (length > 0 ? length : 0), &stream);
+    const bool read = JsonScan::scan(std::string_view(text, length > 0 ? static_cast<std::size_t>(length) : 0), stream);
     if (!read || !stream.complete() || !validTables(parsed)) return false;
     m_parsed = std::move(parsed);
     return true;
