@@ -124,16 +124,9 @@ int sqliteDAO::sqliteOpen(sqlite3** db) {
 }
 
 bool sqliteDAO::existTable(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &stmt,
-                           nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    sqlite3_bind_text(stmt, 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT);
-    bool exists = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
-    sqlite3_finalize(stmt);
-    return exists;
+    // The connection's parsed schema answers without a statement on sqlite_master (a view is not a table).
+    return sqlite3_table_column_metadata(db, "main", m_tableName.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
 }
 
 int sqliteDAO::createTable() { return createTable(false); }
