@@ -24,6 +24,7 @@
 #include "database/DatabaseSetup.h"
 #include "database/sqliteDAO.h"
 #include "engine/Log.h"
+#include "engine/ZipReader.h"
 #include "engine/ZipWriter.h"
 #include "master/ParseCenter.h"
 
@@ -149,39 +150,98 @@ void BM_ImportFourDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFourDocuments)->Unit(benchmark::kMillisecond);
 
-// The same tables and rows through the bare sqlite3 API on an already keyed connection: per table drop, create,
-// one prepared insert, all in one transaction per document.
-void bareInsertSameRows(const std::string& path) {
-    DatabaseConnection connection;
-    connection.open(path);
-    sqlite3* db = connection.get();
-    for (int type = 0; type < 4; ++type) {
-        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
-        for (const auto* table : DatabaseSchema::tablesOfDocument(type)) {
-            auto names = DatabaseSchema::columnNames(*table);
-            std::string drop = std::string("DROP TABLE IF EXISTS ") + table->name + ";";
-            std::string create = std::string("CREATE TABLE ") + table->name + " (";
-            std::string insert = std::string("INSERT INTO ") + table->name + " VALUES (";
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                create += (i ? ", " : "") + names[i] + " " + DatabaseSchema::documentDefinition(table->definitions[i]);
-                insert += i ? ",?" : "?";
-            }
-            create += ");";
-            insert += ");";
-            sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
-            sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
-            for (int r = 0; r < rowsFor(*table); ++r) {
+// The import's own work before the database: unzip, unscramble and parse the four documents into their rows.
+void BM_ParseFourDocuments(benchmark::State& state) {
+    documents();
+    for (auto _ : state) {
+        for (int type = 0; type < 4; ++type) {
+            engine::ZipReader zip;
+            zip.openFromMemory(documents()[static_cast<std::size_t>(type)]);
+            auto entry = zip.readFirstEntry();
+            for (auto& byte : *entry) byte ^= static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY);
+            ParseCenter parser(type);
+            benchmark::DoNotOptimize(
+                parser.dataParse(reinterpret_cast<const char*>(entry->data()), static_cast<int>(entry->size())));
+        }
+    }
+}
+BENCHMARK(BM_ParseFourDocuments)->Unit(benchmark::kMillisecond);
+
+// The same tables and rows through the bare sqlite3 API, the values ready in memory: per document one keyed
+// connection and one transaction, as the import has; per table drop, create, one prepared insert. With
+// `oneConnection` all four documents share one connection (a cache kept warm across the documents, which the
+// import's own connection per document does not have).
+struct BareValue {
+    enum class kKind { kInteger, kReal, kText } kind;
+    long long integer = 0;
+    double real = 0;
+    std::string text;
+};
+struct BareTable {
+    std::string drop, create, insert;
+    std::vector<std::vector<BareValue>> rows;
+};
+
+const std::vector<std::vector<BareTable>>& bareDocuments() {
+    static std::vector<std::vector<BareTable>> documents = [] {
+        std::vector<std::vector<BareTable>> out(4);
+        for (int type = 0; type < 4; ++type) {
+            for (const auto* table : DatabaseSchema::tablesOfDocument(type)) {
+                auto names = DatabaseSchema::columnNames(*table);
+                BareTable bare;
+                bare.drop = std::string("DROP TABLE IF EXISTS ") + table->name + ";";
+                bare.create = std::string("CREATE TABLE ") + table->name + " (";
+                bare.insert = std::string("INSERT INTO ") + table->name + " VALUES (";
                 for (std::size_t i = 0; i < names.size(); ++i) {
-                    auto v = valueFor(table->definitions[i], r, static_cast<int>(i));
-                    if (v.is_string()) {
-                        std::string s = v.get<std::string>();
-                        sqlite3_bind_text(stmt, static_cast<int>(i) + 1, s.c_str(), -1, SQLITE_TRANSIENT);
-                    } else if (v.is_number_integer()) {
-                        sqlite3_bind_int64(stmt, static_cast<int>(i) + 1, v.get<int64_t>());
-                    } else {
-                        sqlite3_bind_double(stmt, static_cast<int>(i) + 1, v.get<double>());
+                    bare.create +=
+                        (i ? ", " : "") + names[i] + " " + DatabaseSchema::documentDefinition(table->definitions[i]);
+                    bare.insert += i ? ",?" : "?";
+                }
+                bare.create += ");";
+                bare.insert += ");";
+                for (int r = 0; r < rowsFor(*table); ++r) {
+                    std::vector<BareValue> row;
+                    for (std::size_t i = 0; i < names.size(); ++i) {
+                        auto v = valueFor(table->definitions[i], r, static_cast<int>(i));
+                        if (v.is_string()) {
+                            row.push_back({BareValue::kKind::kText, 0, 0, v.get<std::string>()});
+                        } else if (v.is_number_integer()) {
+                            row.push_back({BareValue::kKind::kInteger, v.get<long long>(), 0, {}});
+                        } else {
+                            row.push_back({BareValue::kKind::kReal, 0, v.get<double>(), {}});
+                        }
+                    }
+                    bare.rows.push_back(std::move(row));
+                }
+                out[static_cast<std::size_t>(type)].push_back(std::move(bare));
+            }
+        }
+        return out;
+    }();
+    return documents;
+}
+
+void bareInsertSameRows(const std::string& path, bool oneConnection) {
+    DatabaseConnection connection;
+    for (const auto& document : bareDocuments()) {
+        if (!oneConnection || !connection.get()) connection.open(path);
+        sqlite3* db = connection.get();
+        sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        for (const auto& table : document) {
+            sqlite3_exec(db, table.drop.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db, table.create.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, table.insert.c_str(), -1, &stmt, nullptr);
+            for (const auto& row : table.rows) {
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    const int param = static_cast<int>(i) + 1;
+                    switch (row[i].kind) {
+                        case BareValue::kKind::kText:
+                            sqlite3_bind_text(stmt, param, row[i].text.c_str(), static_cast<int>(row[i].text.size()),
+                                              SQLITE_STATIC);
+                            break;
+                        case BareValue::kKind::kInteger: sqlite3_bind_int64(stmt, param, row[i].integer); break;
+                        case BareValue::kKind::kReal: sqlite3_bind_double(stmt, param, row[i].real); break;
                     }
                 }
                 sqlite3_step(stmt);
@@ -190,15 +250,17 @@ void bareInsertSameRows(const std::string& path) {
             sqlite3_finalize(stmt);
         }
         sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        if (!oneConnection) connection.close();
     }
 }
 
 void BM_BareSqliteInsertSameRows(benchmark::State& state) {
     useDatabase("bare.db");
     const std::string path = scratch().file("bare.db");
-    for (auto _ : state) bareInsertSameRows(path);
+    bareDocuments();
+    for (auto _ : state) bareInsertSameRows(path, state.range(0) != 0);
 }
-BENCHMARK(BM_BareSqliteInsertSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteInsertSameRows)->Unit(benchmark::kMillisecond)->ArgName("oneConnection")->Arg(0)->Arg(1);
 
 double threadCpuSeconds() {
     timespec t{};
@@ -206,32 +268,39 @@ double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The import and the bare inserts of the same rows, one after the other in each iteration, so their ratio holds
-// on a loaded machine: wall time (the commits' disk syncs included) and this thread's CPU time.
+// The import and the bare inserts of the same rows into the same file with the same key, one after the other in
+// each iteration (each then drops the tables the other wrote), so their ratio holds on a loaded machine: wall time
+// (the commits' disk syncs included) and this thread's CPU time. The bare inserts run twice: with a connection per
+// document, the import's shape (import_per_bare_*), and with one connection for all four
+// (import_per_bare_one_connection_*).
 void BM_ImportBesideBareSqlite(benchmark::State& state) {
-    useDatabase("import2.db");
-    useDatabase("bare2.db");
-    const std::string bare = scratch().file("bare2.db");
+    useDatabase("beside.db");
+    const std::string path = scratch().file("beside.db");
     documents();
-    double importWall = 0, bareWall = 0, importCpu = 0, bareCpu = 0;
+    bareDocuments();
+    double importWall = 0, importCpu = 0;
+    double bareWall[2] = {0, 0}, bareCpu[2] = {0, 0};
     for (auto _ : state) {
-        sqliteDAO::setDatabasePath(scratch().file("import2.db"));
         auto w0 = std::chrono::steady_clock::now();
         double c0 = threadCpuSeconds();
         for (int type = 0; type < 4; ++type)
             benchmark::DoNotOptimize(ParseCenter::importDocument(documents()[static_cast<std::size_t>(type)], type));
         importCpu += threadCpuSeconds() - c0;
         importWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-        w0 = std::chrono::steady_clock::now();
-        c0 = threadCpuSeconds();
-        bareInsertSameRows(bare);
-        bareCpu += threadCpuSeconds() - c0;
-        bareWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        for (int one = 0; one < 2; ++one) {
+            w0 = std::chrono::steady_clock::now();
+            c0 = threadCpuSeconds();
+            bareInsertSameRows(path, one != 0);
+            bareCpu[one] += threadCpuSeconds() - c0;
+            bareWall[one] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        }
     }
-    state.counters["import_per_bare_wall"] = importWall / bareWall;
-    state.counters["import_per_bare_cpu"] = importCpu / bareCpu;
+    state.counters["import_per_bare_cpu"] = importCpu / bareCpu[0];
+    state.counters["import_per_bare_wall"] = importWall / bareWall[0];
+    state.counters["import_per_bare_one_connection_cpu"] = importCpu / bareCpu[1];
+    state.counters["import_per_bare_one_connection_wall"] = importWall / bareWall[1];
 }
-BENCHMARK(BM_ImportBesideBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_ImportBesideBareSqlite)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 }  // namespace
 
