@@ -3,10 +3,17 @@
 against the service with one worker per core, first on one Redis, then on a three-master Redis Cluster, each
 beside `redis-benchmark -t zadd` on the same Redis in the same run. Figures are printed, never asserted.
 
-Everything runs on 127.0.0.1 in a temporary folder and is stopped at the end; every phase is bounded in time
-and in requests.
+The load comes from wrk (Debian's `wrk`, a C load generator scripted by bench/ranking_load.lua): one wrk posts
+scores on three quarters of the connections, another reads ranks on the rest, each request as a random registered
+player with that player's token. Without wrk a small asyncio generator of our own does the same, at a higher cost
+in CPU. The cores each part used during the load (service workers, Redis, the generator) are measured from
+/proc and printed beside the rates, since they all share the machine's cores.
 
-  bench/ranking_load.py [--seconds 10] [--clients 64] [--players 2000] [--workers N] [--load-procs 4]
+Everything runs on 127.0.0.1 in a temporary folder and is stopped at the end; every phase is bounded in time
+(at most 60 s of load) and in requests.
+
+  bench/ranking_load.py [--seconds 10] [--clients 64] [--players 2000] [--workers N] [--setups single,cluster]
+                        [--generator wrk|python] [--wrk-threads 2] [--no-accelerators]
 """
 
 import argparse
@@ -15,6 +22,7 @@ import json
 import multiprocessing
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -26,12 +34,12 @@ SERVICE = os.path.join(HERE, "..", "server", "ranking")
 sys.path.insert(0, os.path.join(SERVICE, "tests"))
 sys.path.insert(0, SERVICE)
 
-import aiohttp  # noqa: E402
-
 from support import LocalRedis, Service, free_port, running, write_master  # noqa: E402
 
 EVENT = "bench_event"
+WRK_SCRIPT = os.path.join(HERE, "ranking_load.lua")
 MAX_REQUESTS_PER_PROC = 2_000_000
+TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def percentile(values, p):
@@ -41,34 +49,110 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(len(values) * p / 100))]
 
 
-def redis_benchmark(port, cluster, requests, clients=50):
+# --- CPU accounting ---
+
+def _descendants(pid):
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        try:
+            with open(f"/proc/{p}/task/{p}/children") as f:
+                todo += [int(c) for c in f.read().split()]
+        except OSError:
+            pass
+    return out
+
+
+def cpu_seconds(pids):
+    """User + system CPU seconds the processes have used so far (those that are gone count nothing)."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rpartition(")")[2].split()
+            total += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return total / TICKS
+
+
+def run_measured(cmd, timeout):
+    """(stdout, stderr, exit code) of a command run to its end."""
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise
+    return out, err, proc.returncode
+
+
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+# --- redis-benchmark ---
+
+def redis_benchmark(port, cluster, requests, redis_pids, clients=50):
     cmd = ["redis-benchmark", "-h", "127.0.0.1", "-p", str(port), "-t", "zadd", "-n", str(requests),
            "-c", str(clients), "-q", "--csv"]
     if cluster:
         cmd.insert(1, "--cluster")
-    out = subprocess.run(cmd, capture_output=True, text=True, timeout=120).stdout
+    redis_before, own_before, t0 = cpu_seconds(redis_pids), children_cpu(), time.monotonic()
+    out, _, _ = run_measured(cmd, 120)
+    wall = time.monotonic() - t0
+    cores = {"redis": (cpu_seconds(redis_pids) - redis_before) / wall,
+             "redis-benchmark": (children_cpu() - own_before) / wall}
     for line in out.splitlines():
         cells = [c.strip('"') for c in line.split(",")]
         if cells and cells[0].upper().startswith("ZADD") and len(cells) > 1:
-            return float(cells[1])
+            return float(cells[1]), cores
     raise RuntimeError(f"redis-benchmark gave no ZADD figure:\n{out}")
 
 
+# --- the load: wrk ---
+
+def load_wrk(port, players_file, clients, seconds, threads):
+    """{"post": {...}, "ranks": {...}} from two wrk runs side by side, and the CPU seconds they used."""
+    post_conns = max(1, clients * 3 // 4)
+    rank_conns = max(1, clients - post_conns)
+    post_threads = max(1, min(threads, post_conns))
+    rank_threads = max(1, min(max(1, threads // 2), rank_conns))
+    procs = {}
+    before = children_cpu()
+    for kind, conns, nthreads in (("post", post_conns, post_threads), ("ranks", rank_conns, rank_threads)):
+        cmd = ["wrk", "-t", str(nthreads), "-c", str(conns), "-d", f"{seconds:g}s", "--timeout", "5s",
+               "-s", WRK_SCRIPT, f"http://127.0.0.1:{port}", "--", kind, EVENT, players_file]
+        procs[kind] = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    results = {}
+    for kind, proc in procs.items():
+        out, err = proc.communicate(timeout=seconds + 60)
+        line = next((x for x in out.splitlines() if x.startswith("RESULT ")), None)
+        if line is None:
+            raise RuntimeError(f"wrk ({kind}) gave no result:\n{out}\n{err}")
+        r = json.loads(line[len("RESULT "):])
+        errors = r["connect_errors"] + r["read_errors"] + r["write_errors"] + r["status_errors"] + r["timeouts"]
+        results[kind] = {"count": r["requests"], "seconds": r["duration_us"] / 1e6, "errors": errors,
+                         "p50_ms": r["p50_us"] / 1000, "p99_ms": r["p99_us"] / 1000}
+    return results, children_cpu() - before
+
+
+# --- the load: our own asyncio generator, when wrk is missing ---
+
 class _Connection:
-    """One keep-alive HTTP/1.1 connection with hand-made requests: a load generator far lighter than a full
-    client, so the figures are the service's, not the generator's."""
+    """One keep-alive HTTP/1.1 connection with hand-made requests."""
 
     def __init__(self, port):
         self.port = port
         self.reader = self.writer = None
 
-    async def request(self, method, path, body=b"", token=None):
+    async def request(self, head, body=b""):
         if self.writer is None:
             self.reader, self.writer = await asyncio.open_connection("127.0.0.1", self.port)
-        head = f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: {len(body)}\r\n"
-        if token:
-            head += f"Authorization: Bearer {token}\r\nContent-Type: application/json\r\n"
-        self.writer.write(head.encode() + b"\r\n" + body)
+        self.writer.write(head + body)
         status_line = await self.reader.readline()
         length, close = 0, False
         while True:
@@ -89,153 +173,212 @@ class _Connection:
         return int(status_line.split()[1]) if status_line else 0
 
 
-def _load_proc(port, players, clients, seconds, start_at, results):
+def _load_proc(port, players, kind, clients, seconds, start_at, results):
     async def main():
-        latencies = {"post": [], "ranks": []}
-        counts = {"errors": 0, "done": 0}
+        latencies, counts = [], {"errors": 0}
         deadline = start_at + seconds
         rng = random.Random(os.getpid())
-        scores = {}
+        sent = [0]
+        ranks = [f"GET /v1/players/{pid}/ranks HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode() for pid, _ in players]
+        posts = [f"POST /v1/events/{EVENT}/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer {token}\r\n"
+                 f"Content-Type: application/json\r\n".encode() for _, token in players]
 
         async def client():
             conn = _Connection(port)
-            n = 0
-            while time.time() < deadline and counts["done"] < MAX_REQUESTS_PER_PROC:
-                pid, token = players[rng.randrange(len(players))]
-                n += 1
+            while time.time() < deadline and len(latencies) < MAX_REQUESTS_PER_PROC:
+                i = rng.randrange(len(players))
                 t0 = time.perf_counter()
                 try:
-                    if n % 4 == 0:
-                        kind = "ranks"
-                        status = await conn.request("GET", f"/v1/players/{pid}/ranks")
+                    if kind == "ranks":
+                        status = await conn.request(ranks[i])
                     else:
-                        kind = "post"
-                        scores[pid] = scores.get(pid, 0) + 1
-                        body = ('{"score": "%d"}' % scores[pid]).encode()
-                        status = await conn.request("POST", f"/v1/events/{EVENT}/scores", body, token)
+                        sent[0] += 1
+                        body = b'{"score": "%d"}' % sent[0]
+                        status = await conn.request(posts[i] + b"Content-Length: %d\r\n\r\n" % len(body), body)
                 except (OSError, asyncio.IncompleteReadError, ValueError, IndexError):
                     conn = _Connection(port)
                     status = 0
-                latencies[kind].append(time.perf_counter() - t0)
-                counts["done"] += 1
+                latencies.append(time.perf_counter() - t0)
                 if status != 200:
                     counts["errors"] += 1
 
         while time.time() < start_at:
             await asyncio.sleep(0.005)
         await asyncio.gather(*(client() for _ in range(clients)))
-        results.put((latencies, counts["errors"]))
+        used = resource.getrusage(resource.RUSAGE_SELF)
+        results.put((kind, latencies, counts["errors"], used.ru_utime + used.ru_stime))
 
     asyncio.run(main())
 
 
-def load(port, players, clients, seconds, procs):
+def load_python(port, players, clients, seconds, procs):
     ctx = multiprocessing.get_context("fork")
-    results = ctx.Queue()
-    per = [clients // procs + (1 if i < clients % procs else 0) for i in range(procs)]
+    queue = ctx.Queue()
+    post_clients = max(1, clients * 3 // 4)
+    plan = []
+    for kind, n, nprocs in (("post", post_clients, max(1, procs * 3 // 4)),
+                            ("ranks", max(1, clients - post_clients), max(1, procs - procs * 3 // 4))):
+        nprocs = min(nprocs, n)
+        plan += [(kind, n // nprocs + (1 if i < n % nprocs else 0)) for i in range(nprocs)]
     start_at = time.time() + 1.0
-    ps = [ctx.Process(target=_load_proc, args=(port, players, n, seconds, start_at, results)) for n in per if n]
+    ps = [ctx.Process(target=_load_proc, args=(port, players, kind, n, seconds, start_at, queue)) for kind, n in plan]
     for p in ps:
         p.start()
-    merged = {"post": [], "ranks": []}
-    errors = 0
+    merged, errors, cpu = {"post": [], "ranks": []}, {"post": 0, "ranks": 0}, 0.0
     for _ in ps:
-        lat, err = results.get(timeout=seconds + 120)
-        for k in merged:
-            merged[k] += lat[k]
-        errors += err
+        kind, lat, err, used = queue.get(timeout=seconds + 120)
+        merged[kind] += lat
+        errors[kind] += err
+        cpu += used
     for p in ps:
         p.join(30)
-    return merged, errors
+    results = {kind: {"count": len(lat), "seconds": seconds, "errors": errors[kind],
+                      "p50_ms": percentile(lat, 50) * 1000, "p99_ms": percentile(lat, 99) * 1000}
+               for kind, lat in merged.items()}
+    return results, cpu
 
 
-async def _register(port, count):
+# --- one setup ---
+
+def _register(port, count):
+    import http.client
     players = []
-    async with aiohttp.ClientSession() as session:
-        async def one():
-            async with session.post(f"http://127.0.0.1:{port}/v1/players") as r:
-                body = await r.json()
-                players.append((body["id"], body["token"]))
-        for i in range(0, count, 100):
-            await asyncio.gather(*(one() for _ in range(min(100, count - i))))
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    for _ in range(count):
+        conn.request("POST", "/v1/players", body=b"")
+        r = conn.getresponse()
+        body = json.loads(r.read())
+        players.append((body["id"], body["token"]))
+    conn.close()
     return players
 
 
-def phase(name, folder, redis_args, zadd_rate, args):
-    service = Service(folder, redis_args + ["--master", args.master, "--workers", str(args.workers)]).wait_ready()
+def phase(name, folder, redis_args, redis_pids, zadd, args):
+    service_args = redis_args + ["--master", args.master, "--workers", str(args.workers)]
+    if args.no_accelerators:
+        service_args.append("--no-accelerators")
+    service = Service(folder, service_args).wait_ready()
     try:
-        players = asyncio.run(_register(service.port, args.players))
-        lat, errors = load(service.port, players, args.clients, args.seconds, args.load_procs)
+        players = _register(service.port, args.players)
+        players_file = os.path.join(folder, "players.txt")
+        with open(players_file, "w") as f:
+            f.writelines(f"{pid} {token}\n" for pid, token in players)
+        workers = _descendants(service.proc.pid)
+        service_before, redis_before, t0 = cpu_seconds(workers), cpu_seconds(redis_pids), time.monotonic()
+        if args.generator == "wrk":
+            result, generator_cpu = load_wrk(service.port, players_file, args.clients, args.seconds,
+                                             args.wrk_threads)
+        else:
+            result, generator_cpu = load_python(service.port, players, args.clients, args.seconds, args.load_procs)
+        wall = time.monotonic() - t0
+        cores = {"service": (cpu_seconds(workers) - service_before) / wall,
+                 "redis": (cpu_seconds(redis_pids) - redis_before) / wall,
+                 "generator": generator_cpu / wall}
     finally:
         service.stop()
-    posts, ranks = len(lat["post"]), len(lat["ranks"])
-    post_rate = posts / args.seconds
+    post, ranks = result["post"], result["ranks"]
+    post_rate = post["count"] / post["seconds"]
+    ranks_rate = ranks["count"] / ranks["seconds"]
     row = {
-        "setup": name, "redis_benchmark_zadd_per_s": round(zadd_rate),
-        "requests_per_s": round((posts + ranks) / args.seconds), "posts_per_s": round(post_rate),
-        "ranks_per_s": round(ranks / args.seconds),
-        "post_p50_ms": round(percentile(lat["post"], 50) * 1000, 2),
-        "post_p99_ms": round(percentile(lat["post"], 99) * 1000, 2),
-        "ranks_p50_ms": round(percentile(lat["ranks"], 50) * 1000, 2),
-        "ranks_p99_ms": round(percentile(lat["ranks"], 99) * 1000, 2),
-        "posts_vs_zadd_percent": round(100 * post_rate / zadd_rate, 1), "errors": errors,
+        "setup": name, "redis_benchmark_zadd_per_s": round(zadd["rate"]),
+        "requests_per_s": round(post_rate + ranks_rate), "posts_per_s": round(post_rate),
+        "ranks_per_s": round(ranks_rate),
+        "post_p50_ms": round(post["p50_ms"], 2), "post_p99_ms": round(post["p99_ms"], 2),
+        "ranks_p50_ms": round(ranks["p50_ms"], 2), "ranks_p99_ms": round(ranks["p99_ms"], 2),
+        "posts_vs_zadd_percent": round(100 * post_rate / zadd["rate"], 1),
+        "errors": post["errors"] + ranks["errors"],
+        "cores_service": round(cores["service"], 2), "cores_redis": round(cores["redis"], 2),
+        "cores_generator": round(cores["generator"], 2),
+        "zadd_cores_redis": round(zadd["cores"]["redis"], 2),
+        "zadd_cores_redis_benchmark": round(zadd["cores"]["redis-benchmark"], 2),
     }
     print(json.dumps(row, ensure_ascii=False), flush=True)
     return row
 
 
+def start_cluster(folder, servers):
+    nodes = [LocalRedis(os.path.join(folder, f"node{i}"), free_port(also_plus=10000), cluster=True).start()
+             for i in range(3)]
+    servers += nodes
+    subprocess.run(["redis-cli", "--cluster", "create"] + [f"127.0.0.1:{n.port}" for n in nodes] +
+                   ["--cluster-replicas", "0", "--cluster-yes"], check=True, capture_output=True, timeout=60)
+    deadline = time.monotonic() + 30
+    while not all(n.client().cluster("info").get("cluster_state") == "ok" for n in nodes):
+        if time.monotonic() > deadline:
+            raise RuntimeError("the cluster did not come up")
+        time.sleep(0.1)
+    return nodes
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each load phase (at most 60)")
-    parser.add_argument("--clients", type=int, default=64, help="concurrent simulated clients")
+    parser.add_argument("--clients", type=int, default=64, help="concurrent simulated clients (connections)")
     parser.add_argument("--players", type=int, default=2000, help="registered players the clients act as")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, help="service workers (default: cores)")
-    parser.add_argument("--load-procs", type=int, default=4, help="processes that generate the load")
+    parser.add_argument("--setups", default="single,cluster",
+                        help="which Redis setups to load, in order: single, cluster (default both)")
+    parser.add_argument("--generator", choices=("wrk", "python"), default="wrk" if shutil.which("wrk") else "python",
+                        help="the load generator (default wrk when installed)")
+    parser.add_argument("--wrk-threads", type=int, default=2, help="threads of the posting wrk (ranks: half)")
+    parser.add_argument("--load-procs", type=int, default=4, help="processes of the python generator")
     parser.add_argument("--zadd-requests", type=int, default=300000, help="requests of redis-benchmark")
+    parser.add_argument("--no-accelerators", action="store_true",
+                        help="run the service without uvloop and hiredis (to compare)")
     args = parser.parse_args()
     args.seconds = min(max(args.seconds, 1.0), 60.0)
-    args.clients = max(1, min(args.clients, 1024))
+    args.clients = max(2, min(args.clients, 1024))
+    args.players = max(1, min(args.players, 100_000))
+    setups = [s.strip() for s in args.setups.split(",") if s.strip()]
+    if not setups or any(s not in ("single", "cluster") for s in setups):
+        parser.error("--setups takes single and/or cluster")
 
     folder = tempfile.mkdtemp(prefix="ranking-bench-")
     args.master = write_master(os.path.join(folder, "master"), [running(EVENT, started_ago=30 * 86400)])
     rows, servers = [], []
     try:
-        single = LocalRedis(os.path.join(folder, "single"), free_port()).start()
-        servers.append(single)
-        zadd = redis_benchmark(single.port, False, args.zadd_requests)
-        single.client().flushall()
-        rows.append(phase("one Redis", folder, ["--redis", f"redis://127.0.0.1:{single.port}/0"], zadd, args))
-        single.kill()
-
-        nodes = [LocalRedis(os.path.join(folder, f"node{i}"), free_port(also_plus=10000), cluster=True).start()
-                 for i in range(3)]
-        servers += nodes
-        subprocess.run(["redis-cli", "--cluster", "create"] + [f"127.0.0.1:{n.port}" for n in nodes] +
-                       ["--cluster-replicas", "0", "--cluster-yes"], check=True, capture_output=True, timeout=60)
-        deadline = time.monotonic() + 30
-        while not all(n.client().cluster("info").get("cluster_state") == "ok" for n in nodes):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the cluster did not come up")
-            time.sleep(0.1)
-        zadd = redis_benchmark(nodes[0].port, True, args.zadd_requests)
-        for n in nodes:
-            n.client().flushall()
-        rows.append(phase("3-master cluster", folder,
-                          ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)], zadd, args))
+        for setup in setups:
+            if setup == "single":
+                single = LocalRedis(os.path.join(folder, "single"), free_port()).start()
+                servers.append(single)
+                pids = [single.proc.pid]
+                rate, cores = redis_benchmark(single.port, False, args.zadd_requests, pids)
+                single.client().flushall()
+                rows.append(phase("one Redis", folder, ["--redis", f"redis://127.0.0.1:{single.port}/0"], pids,
+                                  {"rate": rate, "cores": cores}, args))
+                single.kill()
+            else:
+                nodes = start_cluster(folder, servers)
+                pids = [n.proc.pid for n in nodes]
+                rate, cores = redis_benchmark(nodes[0].port, True, args.zadd_requests, pids)
+                for n in nodes:
+                    n.client().flushall()
+                rows.append(phase("3-master cluster", folder,
+                                  ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)], pids,
+                                  {"rate": rate, "cores": cores}, args))
+                for n in nodes:
+                    n.kill()
     finally:
         for s in servers:
             s.kill()
         shutil.rmtree(folder, ignore_errors=True)
 
     print()
-    print(f"{args.clients} clients, {args.workers} service workers, {args.seconds:.0f} s per phase, "
-          f"3 posts to 1 ranks read")
-    print(f"{'setup':18} {'ZADD/s':>9} {'req/s':>8} {'posts/s':>8} {'post%':>6} {'p50 ms':>7} {'p99 ms':>7} "
-          f"{'ranks p99':>9} {'errors':>6}")
+    print(f"{args.clients} clients ({args.generator}), {args.workers} service workers"
+          f"{' without accelerators' if args.no_accelerators else ''}, {args.seconds:g} s per setup, "
+          f"3 posting connections to 1 reading ranks; load average {os.getloadavg()[0]:.1f}")
+    print(f"{'setup':17} {'ZADD/s':>8} {'req/s':>7} {'posts/s':>7} {'post%':>6} {'p50 ms':>6} {'p99 ms':>6} "
+          f"{'ranks/s':>7} {'rk p99':>6} {'err':>4}  cores: service redis generator (ZADD: redis bench)")
     for r in rows:
-        print(f"{r['setup']:18} {r['redis_benchmark_zadd_per_s']:>9} {r['requests_per_s']:>8} {r['posts_per_s']:>8} "
-              f"{r['posts_vs_zadd_percent']:>6} {r['post_p50_ms']:>7} {r['post_p99_ms']:>7} "
-              f"{r['ranks_p99_ms']:>9} {r['errors']:>6}")
+        print(f"{r['setup']:17} {r['redis_benchmark_zadd_per_s']:>8} {r['requests_per_s']:>7} "
+              f"{r['posts_per_s']:>7} {r['posts_vs_zadd_percent']:>6} {r['post_p50_ms']:>6} {r['post_p99_ms']:>6} "
+              f"{r['ranks_per_s']:>7} {r['ranks_p99_ms']:>6} {r['errors']:>4}  "
+              f"{r['cores_service']:>5} {r['cores_redis']:>5} {r['cores_generator']:>5} "
+              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})")
+    if len(rows) == 2:
+        single, cluster = rows
+        print(f"cluster / one Redis: {cluster['requests_per_s'] / max(1, single['requests_per_s']):.2f} (requests), "
+              f"posts vs one Redis's ZADD: {100 * cluster['posts_per_s'] / single['redis_benchmark_zadd_per_s']:.1f} %")
 
 
 if __name__ == "__main__":

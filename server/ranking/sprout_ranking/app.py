@@ -49,12 +49,20 @@ class Config:
         self.refresh_seconds = refresh_seconds
 
 
+_dumps = json.JSONEncoder(ensure_ascii=False).encode
+
+
 def _json(data, status=200):
-    return web.json_response(data, status=status, dumps=lambda d: json.dumps(d, ensure_ascii=False))
+    return web.Response(body=_dumps(data).encode("utf-8"), status=status, content_type="application/json",
+                        charset="utf-8")
 
 
 def _fail(status, message):
     return _json({"error": message}, status)
+
+
+def _needs_token():
+    return _fail(401, "a valid \"Authorization: Bearer TOKEN\" is needed")
 
 
 class BadRequest(Exception):
@@ -74,9 +82,28 @@ def _unique(pairs):
     return out
 
 
-async def _body(request, fields, required):
+async def _read_body(request):
+    """The body, at most MAX_BODY + 1 bytes of it. A read gives what has arrived so far, so a body that comes in
+    several pieces is read until its end."""
+    content = request.content
+    data = await content.read(MAX_BODY + 1)
+    while data and len(data) <= MAX_BODY and not content.at_eof():
+        more = await content.read(MAX_BODY + 1 - len(data))
+        if not more:
+            break
+        data += more
+    return data
+
+
+# The score post as every game sends it; anything else goes through the full check of _body.
+_PLAIN_SCORE = re.compile(rb'[ \t\n\r]*\{[ \t\n\r]*"score"[ \t\n\r]*:[ \t\n\r]*"(0|[1-9][0-9]{0,9})"'
+                          rb'[ \t\n\r]*\}[ \t\n\r]*\Z')
+
+
+async def _body(request, fields, required, data=None):
     """The request's JSON object with only `fields` (name -> type); BadRequest otherwise."""
-    data = await request.content.read(MAX_BODY + 1)
+    if data is None:
+        data = await _read_body(request)
     if len(data) > MAX_BODY:
         raise BadRequest(f"the body is larger than {MAX_BODY} bytes")
     if not data.strip() and not required:
@@ -159,26 +186,49 @@ class Service:
         return owner
 
     async def post_score(self, request):
-        event = self._event(request)
-        player_id = await self._authorise(request)
-        if player_id is None:
-            return _fail(401, "a valid \"Authorization: Bearer TOKEN\" is needed")
-        body = await _body(request, {"score": str}, required=("score",))
-        text = body["score"]
+        token = _bearer(request)
+        if token is None:
+            return _needs_token()
+        try:
+            score, event = await self._score_request(request)
+        except BadRequest:
+            # A bad token is told before a bad body, as for every write.
+            if await self.store.player_for_token(token) is None:
+                return _needs_token()
+            raise
+        if isinstance(event, web.Response):
+            if await self.store.player_for_token(token) is None:
+                return _needs_token()
+            return event
+        # The token is checked by the store in the same round trip as the write: nothing is written for a token
+        # that is nobody's.
+        done = await self.store.post_score(event.lobi_id, token, score)
+        if done is None:
+            return _needs_token()
+        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(done[1])})
+
+    async def _score_request(self, request):
+        """(score, event) of a score post, or (score, the refusal) for an event that takes no such score."""
+        data = await _read_body(request)
+        plain = _PLAIN_SCORE.match(data) if len(data) <= MAX_BODY else None
+        if plain is not None:
+            text = plain.group(1).decode("ascii")
+        else:
+            text = (await _body(request, {"score": str}, required=("score",), data=data))["score"]
         if not SCORE.match(text) or int(text) > MAX_SCORE:
             raise BadRequest(f"\"score\" must be a decimal integer from 0 to {MAX_SCORE}")
         score = int(text)
+        event = self._event(request)
         if event is None:
-            return _fail(404, "no such ranking event")
+            return score, _fail(404, "no such ranking event")
         now = self.config.clock()
         if not event.is_open(now, self.config.grace):
-            return _fail(409, "the ranking event is not running")
+            return score, _fail(409, "the ranking event is not running")
         bound = self.config.rise_per_second * max(0.0, now - event.start + self.config.grace)
         if score > bound:
-            return _fail(422, f"a score rises by at most {self.config.rise_per_second} a second since the event "
-                              f"began")
-        kept = await self.store.post_score(event.lobi_id, player_id, score)
-        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(kept)})
+            return score, _fail(422, f"a score rises by at most {self.config.rise_per_second} a second since the "
+                                     f"event began")
+        return score, event
 
     async def put_name(self, request):
         player_id = request.match_info["playerId"]
@@ -240,33 +290,38 @@ class Service:
         return _json({"result": "ok", "events": len(self.events)})
 
 
-@web.middleware
-async def _errors(request, handler):
-    try:
-        return await handler(request)
-    except BadRequest as e:
-        return _fail(400, str(e))
-    except NameRefused as e:
-        return _fail(400, str(e))
-    except StoreUnavailable as e:
-        log.warning("%s %s: Redis unavailable: %s", request.method, request.path, e)
-        return _fail(503, "the ranking store is unavailable; send again later")
+def _answering_errors(handler):
+    """The handler, with the refusals and Redis failures of every path answered the same way (made once per path,
+    not per request as a middleware is)."""
+    async def handle(request):
+        try:
+            return await handler(request)
+        except BadRequest as e:
+            return _fail(400, str(e))
+        except NameRefused as e:
+            return _fail(400, str(e))
+        except StoreUnavailable as e:
+            log.warning("%s %s: Redis unavailable: %s", request.method, request.path, e)
+            return _fail(503, "the ranking store is unavailable; send again later")
+    return handle
 
 
 def make_app(store, config):
     service = Service(store, config)
-    app = web.Application(middlewares=[_errors], client_max_size=MAX_BODY * 4)
+    app = web.Application(client_max_size=MAX_BODY * 4)
     app[STORE] = service
-    app.add_routes([
-        web.post("/v1/players", service.register),
-        web.put("/v1/players/{playerId}/name", service.put_name),
-        web.get("/v1/players/{playerId}/ranks", service.ranks),
-        web.post("/v1/events/{lobiId}/scores", service.post_score),
-        web.get("/v1/events/{lobiId}/top", service.top),
-        web.get("/events/{lobiId}", service.event_page),
-        web.get("/events", service.index_page),
-        web.get("/healthz", service.health),
-    ])
+    # The router tries the paths in this order: the busiest first.
+    routes = [
+        (web.post, "/v1/events/{lobiId}/scores", service.post_score),
+        (web.get, "/v1/players/{playerId}/ranks", service.ranks),
+        (web.get, "/v1/events/{lobiId}/top", service.top),
+        (web.post, "/v1/players", service.register),
+        (web.put, "/v1/players/{playerId}/name", service.put_name),
+        (web.get, "/events/{lobiId}", service.event_page),
+        (web.get, "/events", service.index_page),
+        (web.get, "/healthz", service.health),
+    ]
+    app.add_routes([route(path, _answering_errors(handler)) for route, path, handler in routes])
 
     async def start(app):
         await service.load()

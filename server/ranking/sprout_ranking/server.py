@@ -51,6 +51,8 @@ def add_service_arguments(parser):
     parser.add_argument("--clock", type=float,
                         help="start the service's clock at these seconds since the epoch (rehearsals, tests)")
     parser.add_argument("--log-level", default="info")
+    parser.add_argument("--no-accelerators", action="store_true",
+                        help="use neither uvloop nor hiredis even when installed (to compare)")
 
 
 def _setup_logging(level):
@@ -59,15 +61,39 @@ def _setup_logging(level):
     logging.getLogger("aiohttp.access").setLevel(logging.WARNING)
 
 
+def accelerators(enabled=True):
+    """(the event loop policy to use or None, redis-py's reply parser class or None, names of those in use).
+    uvloop (python3-uvloop) runs aiohttp's loop and hiredis (python3-hiredis) parses Redis's replies when they
+    are installed; without them the service runs on the standard library's loop and redis-py's own parser."""
+    from redis.asyncio.connection import PythonParser
+    if not enabled:
+        return None, PythonParser, []
+    policy, used = None, []
+    try:
+        import uvloop
+        policy = uvloop.EventLoopPolicy()
+        used.append("uvloop")
+    except ImportError:
+        pass
+    from redis.asyncio.connection import HIREDIS_AVAILABLE
+    if HIREDIS_AVAILABLE:
+        used.append("hiredis")
+    return policy, None, used
+
+
 def _worker(settings, ready):
     _setup_logging(settings["log_level"])
     offset = settings["clock_offset"]
+    policy, parser_class, _ = accelerators(not settings["no_accelerators"])
+    if policy is not None:
+        asyncio.set_event_loop_policy(policy)
 
     def clock():
         return time.time() + offset
 
     async def main():
-        store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"])
+        store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"],
+                      parser_class=parser_class)
         config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
                         settings["master_refresh"])
         runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False)
@@ -154,6 +180,7 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
         "host": args.host, "port": args.port, "master": args.master, "redis_url": redis_url,
         "cluster_nodes": cluster_nodes, "rise_per_second": args.rise_per_second, "grace": args.grace,
         "master_refresh": args.master_refresh, "log_level": args.log_level,
+        "no_accelerators": args.no_accelerators,
         "clock_offset": (args.clock - time.time()) if args.clock is not None else 0.0,
     }
 
@@ -176,8 +203,9 @@ def run_service(settings, workers, extra_stop=lambda: False):
         if not supervisor.start():
             print("ranking: the workers did not start (see the lines above)", file=sys.stderr)
             return 1
+        used = accelerators(not settings["no_accelerators"])[2]
         print(f"ranking: serving http://{settings['host']}:{settings['port']}/ with {supervisor.count} workers, "
-              f"{len(events)} ranking events", flush=True)
+              f"{len(events)} ranking events ({' and '.join(used) if used else 'no accelerators'})", flush=True)
         ok = supervisor.watch(lambda: stop["flag"] or extra_stop())
         return 0 if ok else 1
     finally:

@@ -5,6 +5,9 @@ Keys (every key carries a hash tag, so each event's keys share one cluster slot 
                                   so a repeated or late send never lowers a score
   sprout:player:{ID}              hash: "token" (SHA-256 of the player's token, hex), "name", "created"
   sprout:token:{SHA256}           the player id a token hash belongs to
+  sprout:event:{LOBI_ID}:tokens   hash: token hash -> player id, for the players who have posted to the event
+                                  (beside the scores, in the event's slot, so a post checks its token and writes
+                                  its score in one script)
 
 Only hashes of tokens are stored. Every call raises StoreUnavailable when Redis cannot answer in time.
 """
@@ -20,14 +23,36 @@ from redis.asyncio.cluster import ClusterNode, RedisCluster
 
 from .names import DEFAULT_NAME
 
-# One round trip for a score: raise it (never lower it) and read back what is kept.
+# One round trip for a score: the token is checked against the event's own copy of the token index (in the event's
+# slot), the score raised (never lowered) and what is kept read back. A token the event has not seen yet answers
+# nil; the caller checks it against the token index and sends it along (ARGV[3]) to be remembered.
 _POST_SCORE = """
-redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2])
-return redis.call('ZSCORE', KEYS[1], ARGV[2])
+local owner = redis.call('HGET', KEYS[2], ARGV[2])
+if not owner then
+  if ARGV[3] == '' then return false end
+  owner = ARGV[3]
+  redis.call('HSET', KEYS[2], ARGV[2], owner)
+end
+redis.call('ZADD', KEYS[1], 'GT', ARGV[1], owner)
+return {owner, redis.call('ZSCORE', KEYS[1], owner)}
+"""
+
+# A player's place in one event: its score and how many players are above it (equal scores share a place).
+_PLACE = """
+local score = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if not score then return false end
+return {score, redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
 """
 
 
-_POST_SCORE_SHA = hashlib.sha1(_POST_SCORE.encode("utf-8")).hexdigest()
+class _Script:
+    def __init__(self, text):
+        self.text = text
+        self.sha = hashlib.sha1(text.encode("utf-8")).hexdigest()
+
+
+POST_SCORE = _Script(_POST_SCORE)
+PLACE = _Script(_PLACE)
 
 
 class StoreUnavailable(Exception):
@@ -46,23 +71,30 @@ def token_key(token_hash):
     return f"sprout:token:{{{token_hash}}}"
 
 
+def event_tokens_key(lobi_id):
+    return f"sprout:event:{{{lobi_id}}}:tokens"
+
+
 def hash_token(token):
     return hashlib.sha256(token.encode("ascii")).hexdigest()
 
 
 class Store:
-    def __init__(self, redis_url=None, cluster_nodes=None, timeout=1.0):
-        """One of redis_url ("redis://host:port/0") or cluster_nodes ([(host, port), ...])."""
+    def __init__(self, redis_url=None, cluster_nodes=None, timeout=1.0, parser_class=None):
+        """One of redis_url ("redis://host:port/0") or cluster_nodes ([(host, port), ...]). parser_class picks
+        redis-py's reply parser (by default hiredis's when it is installed)."""
         self._timeout = timeout
         self._cluster_nodes = cluster_nodes
         self._client = None
         self._lock = asyncio.Lock()
-        # Token hash -> (player id, until when): a player's token never changes, so a score post needs one round
-        # trip to Redis, not two. Bounded; entries live a few minutes.
-        self._owners = {}
+        # No socket timeout of redis-py's own: every call is bounded as a whole in _run (a cancelled command drops
+        # its connection, so no reply is left behind for the next one), which spares two timers per read and a
+        # task per send.
+        self._options = {"socket_connect_timeout": timeout, "socket_timeout": None, "decode_responses": True}
+        if parser_class is not None:
+            self._options["parser_class"] = parser_class
         if redis_url:
-            self._client = aioredis.Redis.from_url(
-                redis_url, socket_connect_timeout=timeout, socket_timeout=timeout, decode_responses=True)
+            self._client = aioredis.Redis.from_url(redis_url, **self._options)
 
     async def _redis(self):
         if self._client is not None:
@@ -71,9 +103,8 @@ class Store:
         # 503) while the cluster is still down.
         async with self._lock:
             if self._client is None:
-                client = RedisCluster(
-                    startup_nodes=[ClusterNode(h, p) for h, p in self._cluster_nodes],
-                    socket_connect_timeout=self._timeout, socket_timeout=self._timeout, decode_responses=True)
+                client = RedisCluster(startup_nodes=[ClusterNode(h, p) for h, p in self._cluster_nodes],
+                                      **self._options)
                 try:
                     await client.initialize()
                 except Exception:
@@ -84,17 +115,23 @@ class Store:
 
     async def _run(self, work):
         try:
-            # asyncio.timeout (Python 3.11) bounds the whole call without a task of its own per command.
-            if hasattr(asyncio, "timeout"):
-                async with asyncio.timeout(3 * self._timeout):
-                    return await work(await self._redis())
-            return await asyncio.wait_for(work(await self._redis()), timeout=3 * self._timeout)
+            # The call runs as a task of its own that is cancelled when the time is up: redis-py drops the
+            # connection of a cancelled command, and the caller gets a timeout however redis-py took the
+            # cancellation (asyncio.timeout around redis-py's own awaits can let a CancelledError through).
+            return await asyncio.wait_for(self._call(work), timeout=self._timeout)
         except (redis.exceptions.RedisError, OSError, asyncio.TimeoutError) as e:
             raise StoreUnavailable(str(e) or type(e).__name__) from None
+
+    async def _call(self, work):
+        return await work(await self._redis())
 
     async def close(self):
         if self._client is not None:
             await self._client.close()
+
+    @property
+    def cluster(self):
+        return self._cluster_nodes is not None
 
     async def ping(self):
         async def work(r):
@@ -120,81 +157,96 @@ class Store:
             raise redis.exceptions.RedisError("no free player id")
         return await self._run(work)
 
-    OWNER_CACHE_SIZE = 100_000
-    OWNER_CACHE_SECONDS = 300
-
     async def player_for_token(self, token):
-        digest = hash_token(token)
-        now = time.monotonic()
-        cached = self._owners.get(digest)
-        if cached is not None and cached[1] > now:
-            return cached[0]
-
+        """The id of the player a token belongs to, or None."""
         async def work(r):
-            return await r.get(token_key(digest))
-        owner = await self._run(work)
-        if owner is not None:
-            if len(self._owners) >= self.OWNER_CACHE_SIZE:
-                self._owners.clear()
-            self._owners[digest] = (owner, now + self.OWNER_CACHE_SECONDS)
-        return owner
+            return await r.get(token_key(hash_token(token)))
+        return await self._run(work)
 
     async def set_name(self, player_id, name):
         async def work(r):
             await r.hset(player_key(player_id), "name", name)
         await self._run(work)
 
-    async def post_score(self, lobi_id, player_id, score):
-        """The player's score in the event after this send (the best of the stored and the sent one)."""
+    @staticmethod
+    async def _script(r, script, keys, args):
+        try:
+            return await r.evalsha(script.sha, len(keys), *keys, *args)
+        except redis.exceptions.NoScriptError:
+            # A node that has not seen the script yet (new, restarted, or a slot moved to it) gets it whole.
+            return await r.eval(script.text, len(keys), *keys, *args)
+
+    async def post_score(self, lobi_id, token, score):
+        """(player id, the player's score in the event after this send: the best of the stored and the sent one),
+        or None when the token is nobody's. Nothing is written for a token that is nobody's."""
+        digest = hash_token(token)
+        keys = (event_key(lobi_id), event_tokens_key(lobi_id))
+
         async def work(r):
-            key = event_key(lobi_id)
-            try:
-                kept = await r.evalsha(_POST_SCORE_SHA, 1, key, score, player_id)
-            except redis.exceptions.NoScriptError:
-                # A node that has not seen the script yet (new, restarted, or a slot moved to it) gets it whole.
-                kept = await r.eval(_POST_SCORE, 1, key, score, player_id)
-            return int(float(kept))
+            done = await self._script(r, POST_SCORE, keys, (score, digest, ""))
+            if done is None:
+                # The first post of this player to this event (or the event's data was reset): the token index
+                # says whose the token is, and the event remembers it.
+                owner = await r.get(token_key(digest))
+                if owner is None:
+                    return None
+                done = await self._script(r, POST_SCORE, keys, (score, digest, owner))
+            owner, kept = done
+            return owner, int(float(kept))
         return await self._run(work)
 
     @staticmethod
     async def _batch(r, calls):
-        """Single-key commands, [(command, args), ...], in one round trip where the client allows it. On a cluster
-        they go out side by side instead: the cluster pipeline of the packaged redis-py loses replies under
-        concurrent use."""
+        """Commands, [(command, args), ...], in one round trip where the client allows it. On a cluster they go
+        out side by side instead: the cluster pipeline of the packaged redis-py loses replies under concurrent
+        use. A script a node does not have yet makes the whole batch go again with the scripts sent whole (every
+        batch is of reads, so going again is harmless)."""
         if not calls:
             return []
+        try:
+            return await Store._batch_once(r, calls, whole=False)
+        except redis.exceptions.NoScriptError:
+            return await Store._batch_once(r, calls, whole=True)
+
+    @staticmethod
+    async def _batch_once(r, calls, whole):
+        def call(target, command, args):
+            if command == "script":
+                script, keys, argv = args
+                if whole:
+                    return target.eval(script.text, len(keys), *keys, *argv)
+                return target.evalsha(script.sha, len(keys), *keys, *argv)
+            return getattr(target, command)(*args)
+
         if isinstance(r, RedisCluster):
-            return await asyncio.gather(*(getattr(r, command)(*args) for command, args in calls))
+            if len(calls) == 1:
+                command, args = calls[0]
+                return [await call(r, command, args)]
+            return await asyncio.gather(*(call(r, command, args) for command, args in calls))
         pipe = r.pipeline(transaction=False)
         for command, args in calls:
-            getattr(pipe, command)(*args)
+            call(pipe, command, args)
         return await pipe.execute()
-
-    @classmethod
-    async def _each(cls, r, command, argument_lists):
-        return await cls._batch(r, [(command, a) for a in argument_lists])
 
     async def _names(self, r, player_ids):
         if not player_ids:
             return {}
-        names = await self._each(r, "hget", [(player_key(pid), "name") for pid in player_ids])
+        names = await self._batch(r, [("hget", (player_key(pid), "name")) for pid in player_ids])
         return {pid: (n if n is not None else DEFAULT_NAME) for pid, n in zip(player_ids, names)}
 
     async def places(self, player_id, lobi_ids):
         """{lobiId: (rank, name, score) or None} for the player, or None when there is no such player. Equal
-        scores share a rank. Two round trips: the player and its scores, then the counts above them."""
+        scores share a rank. One round trip: the player, and for each event its score and the count above it."""
         async def work(r):
             found = await self._batch(r, [("hmget", (player_key(player_id), ["token", "name"]))] +
-                                      [("zscore", (event_key(lid), player_id)) for lid in lobi_ids])
+                                      [("script", (PLACE, (event_key(lid),), (player_id,))) for lid in lobi_ids])
             token, name = found[0]
             if token is None:
                 return None
             name = name if name is not None else DEFAULT_NAME
-            held = [(lid, s) for lid, s in zip(lobi_ids, found[1:]) if s is not None]
-            above = await self._each(r, "zcount", [(event_key(lid), f"({s}", "+inf") for lid, s in held])
-            out = {lid: None for lid in lobi_ids}
-            for (lobi_id, score), count in zip(held, above):
-                out[lobi_id] = (int(count) + 1, name, int(score))
+            out = {}
+            for lobi_id, place in zip(lobi_ids, found[1:]):
+                out[lobi_id] = None if place is None else (int(place[1]) + 1, name, int(float(place[0])))
             return out
         return await self._run(work)
 
