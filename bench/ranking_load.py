@@ -289,6 +289,7 @@ def phase(name, folder, redis_args, redis_pids, zadd, args):
         "errors": post["errors"] + ranks["errors"],
         "cores_service": round(cores["service"], 2), "cores_redis": round(cores["redis"], 2),
         "cores_generator": round(cores["generator"], 2),
+        "service_cpu_us_per_request": round(1e6 * cores["service"] / max(1.0, post_rate + ranks_rate)),
         "zadd_cores_redis": round(zadd["cores"]["redis"], 2),
         "zadd_cores_redis_benchmark": round(zadd["cores"]["redis-benchmark"], 2),
     }
@@ -368,13 +369,14 @@ def main():
           f"{' without accelerators' if args.no_accelerators else ''}, {args.seconds:g} s per setup, "
           f"3 posting connections to 1 reading ranks; load average {os.getloadavg()[0]:.1f}")
     print(f"{'setup':17} {'ZADD/s':>8} {'req/s':>7} {'posts/s':>7} {'post%':>6} {'p50 ms':>6} {'p99 ms':>6} "
-          f"{'ranks/s':>7} {'rk p99':>6} {'err':>4}  cores: service redis generator (ZADD: redis bench)")
+          f"{'ranks/s':>7} {'rk p99':>6} {'err':>4}  cores: service redis generator (ZADD: redis bench)  "
+          f"service CPU µs/request")
     for r in rows:
         print(f"{r['setup']:17} {r['redis_benchmark_zadd_per_s']:>8} {r['requests_per_s']:>7} "
               f"{r['posts_per_s']:>7} {r['posts_vs_zadd_percent']:>6} {r['post_p50_ms']:>6} {r['post_p99_ms']:>6} "
               f"{r['ranks_per_s']:>7} {r['ranks_p99_ms']:>6} {r['errors']:>4}  "
               f"{r['cores_service']:>5} {r['cores_redis']:>5} {r['cores_generator']:>5} "
-              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})")
+              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})  {r['service_cpu_us_per_request']}")
     if len(rows) == 2:
         single, cluster = rows
         print(f"cluster / one Redis: {cluster['requests_per_s'] / max(1, single['requests_per_s']):.2f} (requests), "

@@ -87,6 +87,9 @@ class Store:
         self._cluster_nodes = cluster_nodes
         self._client = None
         self._lock = asyncio.Lock()
+        # Key -> cluster slot: the slot of a key never changes (the node that holds it may), so each is computed
+        # once. Bounded: the keys looked up often are a few events' and the players' being served.
+        self._slots = {}
         # No socket timeout of redis-py's own: every call is bounded as a whole in _run (a cancelled command drops
         # its connection, so no reply is left behind for the next one), which spares two timers per read and a
         # task per send.
@@ -119,7 +122,8 @@ class Store:
             # connection of a cancelled command, and the caller gets a timeout however redis-py took the
             # cancellation (asyncio.timeout around redis-py's own awaits can let a CancelledError through).
             return await asyncio.wait_for(self._call(work), timeout=self._timeout)
-        except (redis.exceptions.RedisError, OSError, asyncio.TimeoutError) as e:
+        except (redis.exceptions.RedisError, redis.exceptions.RedisClusterException, OSError,
+                asyncio.TimeoutError) as e:
             raise StoreUnavailable(str(e) or type(e).__name__) from None
 
     async def _call(self, work):
@@ -168,13 +172,33 @@ class Store:
             await r.hset(player_key(player_id), "name", name)
         await self._run(work)
 
-    @staticmethod
-    async def _script(r, script, keys, args):
+    SLOT_CACHE_SIZE = 100_000
+
+    def _command(self, r, key, *command, **options):
+        """A command about one key (or keys of one slot, key the first). On a cluster it goes straight to the node
+        that holds the key's slot: the client's own routing would look the command's keys up in its command
+        table and hash them again for every command. A slot that has moved still answers MOVED, which the
+        client follows and remembers as it always does."""
+        if not isinstance(r, RedisCluster):
+            return r.execute_command(*command, **options)
+        slot = self._slots.get(key)
+        if slot is None:
+            if len(self._slots) >= self.SLOT_CACHE_SIZE:
+                self._slots.clear()
+            slot = self._slots[key] = r.keyslot(key)
+        return r.execute_command(*command, target_nodes=r.nodes_manager.get_node_from_slot(slot), **options)
+
+    def _script_call(self, r, script, keys, args, whole=False):
+        if whole:
+            return self._command(r, keys[0], "EVAL", script.text, len(keys), *keys, *args)
+        return self._command(r, keys[0], "EVALSHA", script.sha, len(keys), *keys, *args)
+
+    async def _script(self, r, script, keys, args):
         try:
-            return await r.evalsha(script.sha, len(keys), *keys, *args)
+            return await self._script_call(r, script, keys, args)
         except redis.exceptions.NoScriptError:
             # A node that has not seen the script yet (new, restarted, or a slot moved to it) gets it whole.
-            return await r.eval(script.text, len(keys), *keys, *args)
+            return await self._script_call(r, script, keys, args, whole=True)
 
     async def post_score(self, lobi_id, token, score):
         """(player id, the player's score in the event after this send: the best of the stored and the sent one),
@@ -187,7 +211,8 @@ class Store:
             if done is None:
                 # The first post of this player to this event (or the event's data was reset): the token index
                 # says whose the token is, and the event remembers it.
-                owner = await r.get(token_key(digest))
+                key = token_key(digest)
+                owner = await self._command(r, key, "GET", key)
                 if owner is None:
                     return None
                 done = await self._script(r, POST_SCORE, keys, (score, digest, owner))
@@ -195,51 +220,49 @@ class Store:
             return owner, int(float(kept))
         return await self._run(work)
 
-    @staticmethod
-    async def _batch(r, calls):
-        """Commands, [(command, args), ...], in one round trip where the client allows it. On a cluster they go
-        out side by side instead: the cluster pipeline of the packaged redis-py loses replies under concurrent
-        use. A script a node does not have yet makes the whole batch go again with the scripts sent whole (every
-        batch is of reads, so going again is harmless)."""
+    async def _batch(self, r, calls):
+        """Commands about one key each, [(key, command...), ...] (a script: (key, PLACE, keys, args)), in one
+        round trip where the client allows it. On a cluster they go out side by side instead: the cluster
+        pipeline of the packaged redis-py loses replies under concurrent use. A script a node does not have yet
+        makes the whole batch go again with the scripts sent whole (every batch is of reads, so going again is
+        harmless)."""
         if not calls:
             return []
         try:
-            return await Store._batch_once(r, calls, whole=False)
+            return await self._batch_once(r, calls, whole=False)
         except redis.exceptions.NoScriptError:
-            return await Store._batch_once(r, calls, whole=True)
+            return await self._batch_once(r, calls, whole=True)
 
-    @staticmethod
-    async def _batch_once(r, calls, whole):
-        def call(target, command, args):
-            if command == "script":
-                script, keys, argv = args
-                if whole:
-                    return target.eval(script.text, len(keys), *keys, *argv)
-                return target.evalsha(script.sha, len(keys), *keys, *argv)
-            return getattr(target, command)(*args)
+    async def _batch_once(self, r, calls, whole):
+        def call(target, item):
+            if isinstance(item[1], _Script):
+                key, script, keys, args = item
+                return self._script_call(target, script, keys, args, whole)
+            return self._command(target, item[0], *item[1:])
 
         if isinstance(r, RedisCluster):
             if len(calls) == 1:
-                command, args = calls[0]
-                return [await call(r, command, args)]
-            return await asyncio.gather(*(call(r, command, args) for command, args in calls))
+                return [await call(r, calls[0])]
+            return await asyncio.gather(*(call(r, item) for item in calls))
         pipe = r.pipeline(transaction=False)
-        for command, args in calls:
-            call(pipe, command, args)
+        for item in calls:
+            call(pipe, item)
         return await pipe.execute()
 
     async def _names(self, r, player_ids):
         if not player_ids:
             return {}
-        names = await self._batch(r, [("hget", (player_key(pid), "name")) for pid in player_ids])
+        keys = [player_key(pid) for pid in player_ids]
+        names = await self._batch(r, [(key, "HGET", key, "name") for key in keys])
         return {pid: (n if n is not None else DEFAULT_NAME) for pid, n in zip(player_ids, names)}
 
     async def places(self, player_id, lobi_ids):
         """{lobiId: (rank, name, score) or None} for the player, or None when there is no such player. Equal
         scores share a rank. One round trip: the player, and for each event its score and the count above it."""
         async def work(r):
-            found = await self._batch(r, [("hmget", (player_key(player_id), ["token", "name"]))] +
-                                      [("script", (PLACE, (event_key(lid),), (player_id,))) for lid in lobi_ids])
+            key = player_key(player_id)
+            found = await self._batch(r, [(key, "HMGET", key, "token", "name")] +
+                                      [(event_key(lid), PLACE, (event_key(lid),), (player_id,)) for lid in lobi_ids])
             token, name = found[0]
             if token is None:
                 return None
@@ -253,7 +276,8 @@ class Store:
     async def top(self, lobi_id, limit):
         """[(rank, name, score, player id)] best first; equal scores share a rank."""
         async def work(r):
-            rows = await r.zrevrange(event_key(lobi_id), 0, limit - 1, withscores=True)
+            key = event_key(lobi_id)
+            rows = await self._command(r, key, "ZREVRANGE", key, 0, limit - 1, "WITHSCORES", withscores=True)
             names = await self._names(r, [pid for pid, _ in rows])
             out, rank, last = [], 0, None
             for i, (pid, score) in enumerate(rows):
