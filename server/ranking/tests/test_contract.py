@@ -4,6 +4,7 @@ game's answer formats, names, the event page, events from the master data, refus
 import json
 import os
 import signal
+import socket
 import time
 
 import pytest
@@ -199,6 +200,48 @@ def test_redis_down_answers_503_at_once_and_recovers(tmp_path, master):
         server.start()
         # The game sends its whole score again later: nothing is lost.
         assert service.http.score("ev_open", token, 10)[1]["score"] == "10"
+    finally:
+        service.stop()
+        server.kill()
+
+
+def test_a_reset_store_forgets_tokens_at_once_and_bodies_may_come_in_pieces(tmp_path, master):
+    # The plain Python path (no uvloop, no hiredis) serves the same answers.
+    server = LocalRedis(str(tmp_path / "redis"), free_port()).start()
+    service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{server.port}/0", "--master", master,
+                                      "--workers", "1", "--no-accelerators"]).wait_ready()
+    try:
+        assert "no accelerators" in service.output()
+        http = service.http
+        player, token = http.register("まえ")
+        assert http.score("ev_open", token, 8)[1]["score"] == "8"
+        # A wrong token is told before a bad body or an unknown event.
+        assert http.call("POST", "/v1/events/ev_open/scores", raw=b"{", token="0" * 32)[0] == 401
+        assert http.score("nope", "0" * 32, 1)[0] == 401
+        assert http.score("nope", token, 1)[0] == 404
+
+        # The headers, then the body a moment later, as a slow network delivers them.
+        body = b'{"score": "11"}'
+        with socket.create_connection(("127.0.0.1", service.port), timeout=30) as s:
+            s.sendall(f"POST /v1/events/ev_open/scores HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer {token}\r\n"
+                      f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n".encode() + body[:5])
+            time.sleep(0.3)
+            s.sendall(body[5:])
+            answer = b""
+            while chunk := s.recv(4096):
+                answer += chunk
+        assert answer.startswith(b"HTTP/1.1 200") and answer.endswith(b'"score": "11"}'), answer
+
+        # The service's data is reset: the old token is nobody's from the next post on, and that post leaves no
+        # row behind; the game registers again and sends its whole score.
+        server.client().flushall()
+        assert http.score("ev_open", token, 12)[0] == 401
+        assert server.client().zcard("sprout:event:{ev_open}:scores") == 0
+        assert http.call("GET", f"/v1/players/{player}/ranks")[0] == 404
+        again, token2 = http.register("まえ")
+        assert http.score("ev_open", token2, 12)[1]["score"] == "12"
+        top = http.call("GET", "/v1/events/ev_open/top")[1]["orders"]
+        assert top == [{"rank": "1", "name": "まえ", "score": "12"}]
     finally:
         service.stop()
         server.kill()
