@@ -5,6 +5,7 @@
 #include "ServiceThread.h"
 
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,15 +77,16 @@ LocalRankingService::LocalRankingService(std::string writableDir, ServiceThread&
       m_answers(std::move(answers)) {}
 
 std::string LocalRankingService::cleanName(const std::string& name) {
-    // Code points are kept whole: a byte below 0x80 is one, a lead byte starts one.
+    // Code points are kept whole; control characters are dropped.
     std::string out;
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F) continue;
-        const bool lead = (c & 0xC0) != 0x80;
-        if (lead && ++characters > kMaxNameCharacters) break;
-        out += static_cast<char>(c);
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const std::size_t start = i;
+        const char32_t cp = engine::utf8::decodeNext(name, i);
+        if (cp < 0x20 || cp == 0x7F) continue;
+        if (++characters > kMaxNameCharacters) break;
+        out.append(name, start, i - start);
     }
     const auto first = out.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();

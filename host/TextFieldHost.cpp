@@ -1,5 +1,7 @@
 #include "TextFieldHost.h"
 
+#include "engine/Utf8.h"
+
 namespace host {
 
 void TextFieldHost::init(const Frame& frame, const std::string& text) {
@@ -42,10 +44,8 @@ void TextFieldHost::backspace() {
     if (!m_exists || !m_visible) return;
     std::string text = getText();
     if (text.empty()) return;
-    // Drop the last UTF-8 sequence, not the last byte.
-    std::size_t end = text.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
+    // Drop the last code point, not the last byte.
+    text.resize(engine::utf8::lastCodepointStart(text));
     setText(text);
 }
 

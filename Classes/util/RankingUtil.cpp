@@ -4,57 +4,23 @@
 #include "Manager/RankingManager.h"
 #include "util/GameUtil.h"
 
+#include "engine/Utf8.h"
+
 #include <vector>
 
 namespace VDUtil {
 namespace {
 
-// Code points of UTF-8 text; a malformed or overlong sequence, a surrogate or a value past U+10FFFF is dropped.
+// Code points of UTF-8 text; the bytes of a malformed sequence are dropped.
 std::vector<char32_t> decode(const std::string& text) {
     std::vector<char32_t> out;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
     size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + static_cast<size_t>(length) > n) {
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < length; ++k) {
-            if ((s[i + static_cast<size_t>(k)] & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (s[i + static_cast<size_t>(k)] & 0x3F);
-        }
-        static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(length);
+    while (i < text.size()) {
+        bool valid = true;
+        const char32_t cp = engine::utf8::decodeNext(text, i, &valid);
+        if (valid) out.push_back(cp);
     }
     return out;
-}
-
-void append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Control characters, line and paragraph separators, direction marks and overrides, the byte-order mark: nothing a
@@ -117,7 +83,7 @@ std::string RankingUtil::cleanRankingName(const std::string& text, int maxUnits)
         int clusterUnits = 0;
         for (size_t k = i; k < j; ++k) clusterUnits += units(kept[k]);
         if (used + clusterUnits > maxUnits) break;
-        for (size_t k = i; k < j; ++k) append(out, kept[k]);
+        for (size_t k = i; k < j; ++k) engine::utf8::append(out, kept[k]);
         used += clusterUnits;
         i = j;
     }

@@ -8,30 +8,13 @@
 
 #include "util/MasterValues.h"
 
+#include "engine/Utf8.h"
+
 namespace VDUtil {
 namespace {
 
-// Byte length of the UTF-8 sequence starting at text[i] and how many UTF-16 units it takes.
-// A malformed or truncated sequence is taken as one byte worth one unit, so nothing is ever skipped.
-void utf8Step(const std::string& text, size_t i, size_t* bytes, int* units) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 1;
-    if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC2 && lead < 0xE0) length = 2;
-    if (length > 1) {
-        if (i + length > text.size()) length = 1;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                length = 1;
-                break;
-            }
-        }
-    }
-    if (lead >= 0xF5 || (lead >= 0x80 && lead < 0xC2)) length = 1;
-    *bytes = length;
-    *units = length == 4 ? 2 : 1;
-}
+// How many UTF-16 units the code point at byte `i` takes; moves `i` past it. A malformed byte is one unit.
+int u16Step(const std::string& text, size_t& i) { return engine::utf8::decodeNext(text, i) >= 0x10000 ? 2 : 1; }
 
 std::string groupDigits(const std::string& digits) {
     std::string out;
@@ -104,13 +87,7 @@ std::string StringUtil::commaFormatDouble(double value) {
 int StringUtil::getU16Length(const std::string& utf8) {
     int total = 0;
     size_t i = 0;
-    while (i < utf8.size()) {
-        size_t bytes = 1;
-        int units = 1;
-        utf8Step(utf8, i, &bytes, &units);
-        total += units;
-        i += bytes;
-    }
+    while (i < utf8.size()) total += u16Step(utf8, i);
     return total;
 }
 
@@ -118,12 +95,11 @@ std::string StringUtil::substrU16(const std::string& utf8, int limit) {
     int total = 0;
     size_t i = 0;
     while (i < utf8.size()) {
-        size_t bytes = 1;
-        int units = 1;
-        utf8Step(utf8, i, &bytes, &units);
+        size_t next = i;
+        const int units = u16Step(utf8, next);
         if (total + units > limit) break;
         total += units;
-        i += bytes;
+        i = next;
     }
     return utf8.substr(0, i);
 }

@@ -3,8 +3,8 @@
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/Utf8.h"
 #include "render/FontLibrary.h"
-#include "render/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
-#include "render/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 

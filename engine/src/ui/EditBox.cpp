@@ -2,7 +2,7 @@
 
 #include "engine/Label.h"
 #include "engine/Renderer.h"
-#include "render/Utf8.h"
+#include "engine/Utf8.h"
 #include "ui/Picture.h"
 
 namespace engine::ui {

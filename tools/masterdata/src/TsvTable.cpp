@@ -1,24 +1,12 @@
 #include "TsvTable.h"
 
+#include "engine/Utf8.h"
+
 #include <fstream>
 #include <sstream>
 
 namespace masterdata {
 namespace {
-
-bool isValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || (extra == 1 && c < 0xC2)) return false;
-        if (i + extra >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 // Splits one line at tabs and resolves the escapes; false with a message on a bad escape.
 bool splitFields(const std::string& line, std::vector<std::string>& out, std::string& error) {
@@ -54,7 +42,7 @@ TsvTable TsvTable::parse(const std::string& fileName, const std::string& input) 
     table.m_fileName = fileName;
     std::string bytes = input;
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    if (!isValidUtf8(bytes)) {
+    if (!engine::utf8::isValid(bytes)) {
         table.m_problems.push_back({0, "", "the file is not valid UTF-8"});
         return table;
     }
