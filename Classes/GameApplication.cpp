@@ -5,6 +5,7 @@
 #include "SproutSettings.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "ad/AMoAd.h"
 #include "ad/HouseWall.h"
 #include "ad/IMobile.h"
@@ -135,18 +136,18 @@ const char* GameApplication::eventNameForAdCode(int code) {
 }
 
 void GameApplication::onAdCode(int code) {
-    auto* game = GameManager::getInstance();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
     switch (code) {
         case 100:
-            game->setIsVideoLoadFinished(true);
-            game->setIsVideoError(false);
+            sceneFlags->setIsVideoLoadFinished(true);
+            sceneFlags->setIsVideoError(false);
             break;
         case 101:
-            game->setIsVideoLoadFinished(true);
-            game->setIsVideoError(true);
+            sceneFlags->setIsVideoLoadFinished(true);
+            sceneFlags->setIsVideoError(true);
             break;
-        case 102: game->setIsVideoError(false); break;
-        case 103: game->setIsVideoError(true); break;
+        case 102: sceneFlags->setIsVideoError(false); break;
+        case 103: sceneFlags->setIsVideoError(true); break;
         case 104:
         case 105:
         case 106:

@@ -47,13 +47,13 @@ void buildGame() {
     for (const auto& [key, value] : parameters) p[key] = value;
     for (int level = 1; level <= 5; ++level) gm->getHumidityMap()[level] = {level, "", 600000, 10.0f * level};
     for (int id = 1; id <= 60; ++id) {
-        GameManager::Base base;
+        MasterRecords::Base base;
         base.id = base.sproutId = id;
         base.minLaboratoryGrade = 1;
         base.minimumRank = 1;
         base.androidVersion = "1.0.0.0";
         gm->getBaseMap()[id] = base;
-        GameManager::RelativeFrequency weights;
+        MasterRecords::RelativeFrequency weights;
         weights.id = weights.sproutId = id;
         weights.grade1 = id;
         gm->getRelativeFrequencyMap()[id] = weights;

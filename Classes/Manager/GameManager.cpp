@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "Manager/GameManagerConvert.h"
+#include "Manager/LayoutCache.h"
+#include "Manager/SceneFlags.h"
 #include "SproutSettings.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSchema.h"
@@ -166,7 +168,7 @@ void GameManager::initialize() {
         m_userMedalMap[toInt(r, "id")] = {toInt(r, "id"), toBool(r, "hasAcquired"), toBool(r, "isNew"),
                                           toLong(r, "acquiredTime")};
     for (const Row& r : UserRankingDAO::getInstance()->getAllData()) {
-        UserRanking ranking;
+        UserRecords::UserRanking ranking;
         ranking.id = toInt(r, "id");
         ranking.rankingId = toInt(r, "rankingId");
         ranking.hasSeen = toBool(r, "hasSeen");
@@ -217,13 +219,14 @@ void GameManager::initialize() {
 
     for (const char* layout :
          {"book_scene.csb", "labo_scene.csb", "main_scene.csb", "ranking_scene.csb", "record_scene.csb"})
-        setCachedCsbData(layout);
+        LayoutCache::getInstance()->setCachedCsbData(layout);
 
-    m_recentPushIntervals.clear();
-    m_beatIntervals.clear();
-    m_laboGradeUpPending = false;
-    m_isTimeVerified = false;
-    m_isTimeConsistent = false;
+    SceneFlags* flags = SceneFlags::getInstance();
+    flags->getRecentPushIntervals().clear();
+    flags->getBeatIntervals().clear();
+    flags->setLaboGradeUpPending(false);
+    flags->setIsTimeVerified(false);
+    flags->setIsTimeConsistent(false);
     setHasFinishedInitialization(true);
 }
 
@@ -265,7 +268,7 @@ void GameManager::addUserMedal(int medalId) {
 
 void GameManager::addUserRanking(int rankingId) {
     if (m_userRankingMap.count(rankingId)) return;
-    UserRanking ranking;
+    UserRecords::UserRanking ranking;
     ranking.setRankingPickCount(0);
     ranking.id = rankingId;
     ranking.rankingId = rankingId;
@@ -277,7 +280,7 @@ void GameManager::addUserRanking(int rankingId) {
 
 bool GameManager::saveData() {
     m_lastPlayedAt = now();
-    if (m_currentSceneType == kMainSceneType) m_lastUpdateTime = m_lastPlayedAt;
+    if (SceneFlags::getInstance()->getCurrentSceneType() == kMainSceneType) m_lastUpdateTime = m_lastPlayedAt;
 
     DatabaseTransaction transaction(UserStatusDAO::getInstance()->getDBPath());
     if (!transaction.isOpen()) {
@@ -308,7 +311,7 @@ bool GameManager::saveData() {
     writeFlagged(kUserMedal, [&](int id) {
         auto found = m_userMedalMap.find(id);
         if (found == m_userMedalMap.end()) return missing("userMedal", id);
-        const UserMedal& m = found->second;
+        const UserRecords::UserMedal& m = found->second;
         return UserMedalDAO::getInstance()->replaceBySentence(
                    columnsOf(DatabaseSchema::kUserMedal),
                    {decimal(m.id), flag(m.hasAcquired), flag(m.isNew), decimal(m.acquiredTime)}) == 0;
@@ -316,7 +319,7 @@ bool GameManager::saveData() {
     writeFlagged(kUserRanking, [&](int id) {
         auto found = m_userRankingMap.find(id);
         if (found == m_userRankingMap.end()) return missing("userRanking", id);
-        const UserRanking& r = found->second;
+        const UserRecords::UserRanking& r = found->second;
         return UserRankingDAO::getInstance()->replaceBySentence(
                    columnsOf(DatabaseSchema::kUserRanking),
                    {decimal(r.id), decimal(r.rankingId), flag(r.hasSeen), flag(r.hasAwarded), decimal(r.rankingOrder),
@@ -359,7 +362,7 @@ bool GameManager::saveData() {
     writeFlagged(kUserFieldStatus, [&](int id) {
         auto found = m_userFieldStatusMap.find(id);
         if (found == m_userFieldStatusMap.end()) return missing("userFieldStatus", id);
-        const UserFieldStatus& f = found->second;
+        const UserRecords::UserFieldStatus& f = found->second;
         return UserFieldStatusDAO::getInstance()->replaceBySentence(
                    columnsOf(DatabaseSchema::kUserFieldStatus),
                    {decimal(f.id), decimal(f.sproutId), decimal(f.dateConditionId), sixDigits(f.water),
@@ -368,7 +371,7 @@ bool GameManager::saveData() {
     writeFlagged(kUserSprout, [&](int id) {
         auto found = m_userSproutMap.find(id);
         if (found == m_userSproutMap.end()) return missing("userSprout", id);
-        const UserSprout& s = found->second;
+        const UserRecords::UserSprout& s = found->second;
         return UserSproutDAO::getInstance()->replaceBySentence(
                    columnsOf(DatabaseSchema::kUserSprout),
                    {decimal(s.id), decimal(s.sproutId), decimal(s.count), decimal(s.rank), decimal(s.lastIntervalTime),
@@ -424,22 +427,6 @@ void GameManager::afterSave(bool saved) {
         this, kSaveRetrySeconds, false, kSaveRetryKey);
 }
 
-void GameManager::setCachedCsbData(const std::string& fileName) {
-    auto* files = engine::FileUtils::getInstance();
-    std::vector<uint8_t>& bytes = m_cachedCsbData[fileName];
-    bytes.clear();
-    if (!files->isFileExist(fileName)) {
-        Log::warning("Assert failed: GameManager::setCachedCsbData: %s does not exist", fileName.c_str());
-        return;
-    }
-    if (auto data = files->getDataFromFile(fileName)) bytes = std::move(*data);
-}
-
-const std::vector<uint8_t>& GameManager::getCachedCsbData(const std::string& fileName) {
-    if (!hasCachedCsbData(fileName)) setCachedCsbData(fileName);
-    return m_cachedCsbData[fileName];
-}
-
 float GameManager::getParameter(const std::string& key) const {
     auto found = m_parameterMap.find(key);
     if (found == m_parameterMap.end()) {
@@ -461,4 +448,6 @@ std::string GameManager::getWord(const std::string& key) const {
 void GameManager::resetForTesting() {
     if (m_mySingleton) m_mySingleton->release();
     m_mySingleton = nullptr;
+    SceneFlags::resetForTesting();
+    LayoutCache::resetForTesting();
 }

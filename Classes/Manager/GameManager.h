@@ -2,8 +2,9 @@
 //
 // Owns: one ordered map per master table (filled by loadMasterData from the database, never emptied, so a record
 // removed by an import stays until the process restarts), the player's status as plain members named after the
-// userStatus columns, one map per user table, the save flags, the layout-file cache (raw bytes by file name) and
-// the transient flags scenes share.
+// userStatus columns, one map per user table and the save flags. The record types are in database/MasterRecords.h
+// and database/UserRecords.h; the transient flags scenes share are SceneFlags (Manager/SceneFlags.h) and the layout
+// files LayoutCache (Manager/LayoutCache.h), which initialize and resetForTesting start afresh with this state.
 //
 // Records have one field per table column, in column order (the columns are declared once in
 // database/DatabaseSchema.h). User records change in memory; whoever changes one (other than the status members)
@@ -16,282 +17,13 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
+#include "database/MasterRecords.h"
+#include "database/UserRecords.h"
 #include "engine/Ref.h"
-
-namespace engine {
-class Node;
-}
 
 class GameManager : public engine::Ref {
 public:
-    // ---- Master records ----
-    struct Version {
-        int id = 0;
-        int game = 0;
-        int sprout = 0;
-        int sproutEvent = 0;
-        bool everyTimeUpdate = false;
-    };
-    struct Announce {
-        int id = 0;
-        int iosVersionFrom = 0;
-        std::string iosVersionTo;
-        std::string androidVersionFrom;
-        std::string androidVersionTo;
-        int gradeFrom = 0;
-        int gradeTo = 0;
-        int displayLimit = 0;
-        int displayInterval = 0;
-        std::string dateFrom;
-        std::string dateTo;
-        std::string title;
-        std::string text;
-        std::string optionalBtnText;
-        std::string optionalBtnUrl;
-        int delFlg = 0;
-    };
-    struct Humidity {
-        int id = 0;
-        std::string name;
-        int runTime = 0;  // milliseconds a full level lasts
-        float water = 0;  // water a sprout takes per minute at this level
-    };
-    struct InstalledApplication {
-        int id = 0;
-        std::string key;
-        std::string ios;
-        std::string iosVersionCodeFrom;
-        std::string android;
-        std::string androidVersionCodeFrom;
-    };
-    struct Laboratory {
-        int id = 0;
-        std::string name;
-        std::string description;
-        int64_t cost = 0;
-        int secret = 0;
-        int allConsumption = 0;
-        int64_t baseSellingPrice = 0;
-    };
-    struct LocalNotification {
-        int id = 0;
-        std::string pushTime;
-        int waitHour = 0;
-        std::string text1;
-        std::string text2;
-        std::string text3;
-    };
-    struct Medal {
-        int id = 0;
-        int medalId = 0;
-        std::string name;
-        std::string description;
-        std::string type;
-        float parameter1 = 0;
-        float parameter2 = 0;
-        float parameter3 = 0;
-        float parameter4 = 0;
-        int displayOrder = 0;
-        std::string memo;
-    };
-    struct PictorialBook {
-        int id = 0;
-        int pickTypeCount = 0;
-        std::string title;
-    };
-    struct SkinnySprout {
-        int id = 0;
-        long elapsedTime = 0;  // seconds
-        int probability = 0;   // percent
-    };
-    struct Tutorial {
-        int id = 0;
-        std::string key;
-        std::string value;
-        float delayShowPopup = 0;  // seconds
-        bool nextPage = false;
-    };
-    struct Base {
-        int id = 0;
-        int sproutId = 0;
-        std::string name;
-        std::string description;
-        int minLaboratoryGrade = 0;
-        std::string sound;
-        std::string animation;
-        std::string unlockHint;
-        std::string unpickHint;
-        int fixRank = 0;
-        int minimumRank = 0;
-        int maximumRank = 0;
-        bool rareBeanSprout = false;
-        std::string secretText;
-        std::string url;
-        std::string linkButtonText;
-        int displayOrder = 0;
-        int notIncludeCompRate = 0;
-        float ratioSellingPrice = 0;
-        std::string iOSVersion;
-        std::string androidVersion;
-    };
-    struct DeviceCondition {
-        int id = 0;
-        std::string deviceConditionId;
-        int sproutId = 0;
-        float parameter1 = 0;
-        float parameter2 = 0;
-        float parameter3 = 0;
-        int probability = 0;
-        int nextGrowIntervalTime = 0;
-    };
-    struct ExistingSproutCondition {
-        int id = 0;
-        int sproutId = 0;
-        int targetSproutId = 0;
-        int existingCount = 0;
-        int probability = 0;
-        int nextGrowIntervalTime = 0;
-    };
-    struct RankUpCondition {
-        int64_t price = 0;
-        int pickCount = 0;
-    };
-    struct RelativeFrequency {
-        int id = 0;
-        int sproutId = 0;
-        int grade1 = 0;
-        int grade2 = 0;
-        int grade3 = 0;
-        int grade4 = 0;
-        int grade5 = 0;
-        int grade6 = 0;
-        int grade7 = 0;
-        int grade8 = 0;
-        int grade9 = 0;
-        int grade10 = 0;
-        int grade11 = 0;
-        int grade12 = 0;
-        int grade13 = 0;
-        int grade14 = 0;
-        // The weight at laboratory grade 1 to 14; 0 outside that range.
-        int getGrade(int grade) const;
-    };
-    struct TimeCondition {
-        int id = 0;
-        int sproutId = 0;
-        std::string start;
-        std::string end;
-        int probability = 0;
-        int nextGrowIntervalTime = 0;
-    };
-    struct UnlockCondition {
-        int id = 0;
-        int sproutId = 0;
-        int targetSproutId = 0;
-        int pickCount = 0;
-    };
-    struct VideoCountCondition {
-        int id = 0;
-        int count = 0;
-        std::string start;
-        std::string end;
-    };
-    struct FeverCondition {
-        int id = 0;
-        int probability = 0;
-        int feverInterval = 0;
-        std::string start;
-        std::string end;
-    };
-    struct DateCondition {
-        int id = 0;
-        int sproutId = 0;
-        std::string overrideDescription;
-        int overrideMinLaboratoryGrade = 0;
-        std::string overrideUrl;
-        std::string overrideLinkButtonText;
-        std::string start;
-        std::string end;
-        std::string installedApplication;
-        int probability = 0;
-        int nextGrowIntervalTime = 0;
-        int newSproutPopupGroupId = 0;
-        int maxPickCount = 0;
-    };
-    struct Ranking {
-        int id = 0;
-        std::string lobiId;
-        int sproutId = 0;
-        std::string rankingName;
-        std::string popupRankingClassHeader;
-        std::string start;
-        std::string end;
-        std::string afterRankingStart;
-        std::string afterRankingEnd;
-        int getTrophyRanking1 = 0;
-        int getTrophyRanking2 = 0;
-        int getTrophyRanking3 = 0;
-        int getTrophyRanking4 = 0;
-        int getRankingListLimit = 0;
-        int rankingFileId = 0;
-        std::string iOSVersion;
-        std::string androidVersion;
-    };
-
-    // ---- User records ----
-    struct UserMedal {
-        int id = 0;
-        bool hasAcquired = false;
-        bool isNew = false;
-        long acquiredTime = 0;
-    };
-    // The pick count is held XOR kRankingPickCountMask; use the accessors, never the raw member.
-    struct UserRanking {
-        static constexpr uint32_t kRankingPickCountMask = 0x5A3C96E1u;
-        uint32_t rankingPickCount = kRankingPickCountMask;  // masked; plain 0
-        int id = 0;
-        int rankingId = 0;
-        bool hasSeen = false;
-        bool hasAwarded = false;
-        int rankingOrder = 0;
-        int rankingGrade = 0;
-        int getRankingPickCount() const { return static_cast<int>(rankingPickCount ^ kRankingPickCountMask); }
-        void setRankingPickCount(int plain) { rankingPickCount = static_cast<uint32_t>(plain) ^ kRankingPickCountMask; }
-    };
-    struct UserFieldStatus {
-        int id = 0;  // hole number 1 to 17
-        int sproutId = 0;
-        int dateConditionId = 0;
-        float water = 0;
-        float maxWater = 0;
-        int growth = 0;
-    };
-    struct UserSprout {
-        int id = 0;  // equal to sproutId
-        int sproutId = 0;
-        int count = 0;  // times pulled
-        int rank = 0;
-        long lastIntervalTime = 0;
-        long firstPickDate = 0;  // 0 before the first pull
-        int lastDateConditionId = 0;
-    };
-    struct UserDateConditionSprout {
-        int id = 0;
-        int displayCount = 0;
-    };
-    struct UserDateConditionSproutGroup {
-        int id = 0;
-        int count = 0;
-    };
-    // Bookkeeping of the device-clock check; read at launch and written back with every save.
-    struct UserVerifiedTime {
-        int id = 0;
-        int64_t lastVerifiedTime = 0;  // seconds since the epoch, 64-bit like every other time of the save
-        int timeDifference = 0;
-    };
-
     // Kinds of user rows that enableUserDataSaveFlag marks for the next save.
     enum kUserDataType {
         kUserMedal = 0,
@@ -305,37 +37,6 @@ public:
     static constexpr int kFieldHoleCount = 17;
     static constexpr int kMainSceneType = 5;
 
-    // ---- Containers ----
-    using AnnounceMap = std::map<int, Announce>;
-    using HumidityMap = std::map<int, Humidity>;
-    using InstalledApplicationMap = std::map<int, InstalledApplication>;
-    using LaboratoryMap = std::map<int, Laboratory>;
-    using LocalNotificationMap = std::map<int, LocalNotification>;
-    using MedalMap = std::map<int, Medal>;  // by medalId
-    using ParameterMap = std::map<std::string, float>;
-    using PictorialBookMap = std::map<int, PictorialBook>;
-    using SkinnySproutMap = std::map<int, SkinnySprout>;
-    using TutorialMap = std::map<std::string, Tutorial>;
-    using WordMap = std::map<std::string, std::string>;
-    using BaseMap = std::map<int, Base>;                                        // by sproutId
-    using DeviceConditionMap = std::map<std::string, DeviceCondition>;          // by deviceConditionId
-    using ExistingSproutConditionMap = std::map<int, ExistingSproutCondition>;  // by sproutId
-    using PriceMap = std::map<int, std::map<int, int64_t>>;                     // sproutId → rank 1..5 → price
-    using RankUpConditionMap = std::map<int, std::map<int, RankUpCondition>>;   // sproutId → rank 2..5
-    using RelativeFrequencyMap = std::map<int, RelativeFrequency>;              // by sproutId
-    using TimeConditionMap = std::map<int, TimeCondition>;                      // by sproutId
-    using UnlockConditionMap = std::map<int, UnlockCondition>;                  // by sproutId
-    using VideoCountConditionMap = std::map<int, VideoCountCondition>;
-    using FeverConditionMap = std::map<int, FeverCondition>;
-    using DateConditionMap = std::map<int, DateCondition>;
-    using RankingMap = std::map<int, Ranking>;
-
-    using UserMedalMap = std::map<int, UserMedal>;
-    using UserRankingMap = std::map<int, UserRanking>;
-    using UserFieldStatusMap = std::map<int, UserFieldStatus>;
-    using UserSproutMap = std::map<int, UserSprout>;  // by sproutId
-    using UserDateConditionSproutMap = std::map<int, UserDateConditionSprout>;
-    using UserDateConditionSproutGroupMap = std::map<int, UserDateConditionSproutGroup>;
     using SaveFlagMap = std::map<kUserDataType, std::map<int, bool>>;
 
     static GameManager* getInstance();
@@ -384,55 +85,48 @@ public:
     static constexpr const char* kSaveRetryKey = "GameManager::saveRetry";
     bool isSaveFailureReported() const { return m_saveFailureReported; }
 
-    // Layout cache: raw bytes of layout files by file name.
-    void setCachedCsbData(const std::string& fileName);
-    // The cached bytes (caching the file first if needed); empty when the file does not exist.
-    const std::vector<uint8_t>& getCachedCsbData(const std::string& fileName);
-    bool hasCachedCsbData(const std::string& fileName) const { return m_cachedCsbData.count(fileName) != 0; }
-    // A new node tree built from the cached bytes (caching the file first), its sprite sheets registered first;
-    // nullptr when the file is missing or not a layout. Each call builds an independent tree.
-    engine::Node* getNodeFromCachedCsbData(const std::string& fileName);
-
     // Lookups of the tuning tables; a missing key logs a warning and gives 0 / "".
     float getParameter(const std::string& key) const;
     std::string getWord(const std::string& key) const;
 
     // ---- Master containers ----
-    AnnounceMap& getAnnounceMap() { return m_announceMap; }
-    HumidityMap& getHumidityMap() { return m_humidityMap; }
-    InstalledApplicationMap& getInstalledApplicationMap() { return m_installedApplicationMap; }
-    LaboratoryMap& getLaboratoryMap() { return m_laboratoryMap; }
-    LocalNotificationMap& getLocalNotificationMap() { return m_localNotificationMap; }
-    MedalMap& getMedalMap() { return m_medalMap; }
-    ParameterMap& getParameterMap() { return m_parameterMap; }
-    PictorialBookMap& getPictorialBookMap() { return m_pictorialBookMap; }
-    SkinnySproutMap& getSkinnySproutMap() { return m_skinnySproutMap; }
-    TutorialMap& getTutorialMap() { return m_tutorialMap; }
-    WordMap& getWordMap() { return m_wordMap; }
-    BaseMap& getBaseMap() { return m_baseMap; }
-    DeviceConditionMap& getDeviceConditionMap() { return m_deviceConditionMap; }
-    ExistingSproutConditionMap& getExistingSproutConditionMap() { return m_existingSproutConditionMap; }
-    PriceMap& getPriceMap() { return m_priceMap; }
-    RankUpConditionMap& getRankUpConditionMap() { return m_rankUpConditionMap; }
-    RelativeFrequencyMap& getRelativeFrequencyMap() { return m_relativeFrequencyMap; }
-    TimeConditionMap& getTimeConditionMap() { return m_timeConditionMap; }
-    UnlockConditionMap& getUnlockConditionMap() { return m_unlockConditionMap; }
-    VideoCountConditionMap& getVideoCountConditionMap() { return m_videoCountConditionMap; }
-    FeverConditionMap& getFeverConditionMap() { return m_feverConditionMap; }
-    DateConditionMap& getDateConditionMap() { return m_dateConditionMap; }
-    RankingMap& getRankingMap() { return m_rankingMap; }
+    MasterRecords::AnnounceMap& getAnnounceMap() { return m_announceMap; }
+    MasterRecords::HumidityMap& getHumidityMap() { return m_humidityMap; }
+    MasterRecords::InstalledApplicationMap& getInstalledApplicationMap() { return m_installedApplicationMap; }
+    MasterRecords::LaboratoryMap& getLaboratoryMap() { return m_laboratoryMap; }
+    MasterRecords::LocalNotificationMap& getLocalNotificationMap() { return m_localNotificationMap; }
+    MasterRecords::MedalMap& getMedalMap() { return m_medalMap; }
+    MasterRecords::ParameterMap& getParameterMap() { return m_parameterMap; }
+    MasterRecords::PictorialBookMap& getPictorialBookMap() { return m_pictorialBookMap; }
+    MasterRecords::SkinnySproutMap& getSkinnySproutMap() { return m_skinnySproutMap; }
+    MasterRecords::TutorialMap& getTutorialMap() { return m_tutorialMap; }
+    MasterRecords::WordMap& getWordMap() { return m_wordMap; }
+    MasterRecords::BaseMap& getBaseMap() { return m_baseMap; }
+    MasterRecords::DeviceConditionMap& getDeviceConditionMap() { return m_deviceConditionMap; }
+    MasterRecords::ExistingSproutConditionMap& getExistingSproutConditionMap() { return m_existingSproutConditionMap; }
+    MasterRecords::PriceMap& getPriceMap() { return m_priceMap; }
+    MasterRecords::RankUpConditionMap& getRankUpConditionMap() { return m_rankUpConditionMap; }
+    MasterRecords::RelativeFrequencyMap& getRelativeFrequencyMap() { return m_relativeFrequencyMap; }
+    MasterRecords::TimeConditionMap& getTimeConditionMap() { return m_timeConditionMap; }
+    MasterRecords::UnlockConditionMap& getUnlockConditionMap() { return m_unlockConditionMap; }
+    MasterRecords::VideoCountConditionMap& getVideoCountConditionMap() { return m_videoCountConditionMap; }
+    MasterRecords::FeverConditionMap& getFeverConditionMap() { return m_feverConditionMap; }
+    MasterRecords::DateConditionMap& getDateConditionMap() { return m_dateConditionMap; }
+    MasterRecords::RankingMap& getRankingMap() { return m_rankingMap; }
     // The server's version record, set by the loading scene after the version document is imported.
-    const Version& getServerVersion() const { return m_serverVersion; }
-    void setServerVersion(const Version& version) { m_serverVersion = version; }
+    const MasterRecords::Version& getServerVersion() const { return m_serverVersion; }
+    void setServerVersion(const MasterRecords::Version& version) { m_serverVersion = version; }
 
     // ---- User containers ----
-    UserMedalMap& getUserMedalMap() { return m_userMedalMap; }
-    UserRankingMap& getUserRankingMap() { return m_userRankingMap; }
-    UserFieldStatusMap& getUserFieldStatusMap() { return m_userFieldStatusMap; }
-    UserSproutMap& getUserSproutMap() { return m_userSproutMap; }
-    UserDateConditionSproutMap& getUserDateConditionSproutMap() { return m_userDateConditionSproutMap; }
-    UserDateConditionSproutGroupMap& getUserDateConditionSproutGroupMap() { return m_userDateConditionSproutGroupMap; }
-    UserVerifiedTime& getUserVerifiedTime() { return m_userVerifiedTime; }
+    UserRecords::UserMedalMap& getUserMedalMap() { return m_userMedalMap; }
+    UserRecords::UserRankingMap& getUserRankingMap() { return m_userRankingMap; }
+    UserRecords::UserFieldStatusMap& getUserFieldStatusMap() { return m_userFieldStatusMap; }
+    UserRecords::UserSproutMap& getUserSproutMap() { return m_userSproutMap; }
+    UserRecords::UserDateConditionSproutMap& getUserDateConditionSproutMap() { return m_userDateConditionSproutMap; }
+    UserRecords::UserDateConditionSproutGroupMap& getUserDateConditionSproutGroupMap() {
+        return m_userDateConditionSproutGroupMap;
+    }
+    UserRecords::UserVerifiedTime& getUserVerifiedTime() { return m_userVerifiedTime; }
     const SaveFlagMap& getSaveFlags() const { return m_saveFlags; }
 
     // ---- User status (the userStatus row) ----
@@ -497,39 +191,6 @@ public:
     int getTutorialStep() const { return m_tutorialStep; }
     void setTutorialStep(int v) { m_tutorialStep = v; }
 
-    // ---- Transient state shared between scenes (not stored) ----
-    int getCurrentSceneType() const { return m_currentSceneType; }
-    void setCurrentSceneType(int v) { m_currentSceneType = v; }
-    bool getFeverReserved() const { return m_feverReserved; }
-    void setFeverReserved(bool v) { m_feverReserved = v; }
-    bool getFeverRequested() const { return m_feverRequested; }
-    void setFeverRequested(bool v) { m_feverRequested = v; }
-    bool getLaboGradeUpPending() const { return m_laboGradeUpPending; }
-    void setLaboGradeUpPending(bool v) { m_laboGradeUpPending = v; }
-    bool getIsVideoLoadFinished() const { return m_isVideoLoadFinished; }
-    void setIsVideoLoadFinished(bool v) { m_isVideoLoadFinished = v; }
-    bool getIsVideoError() const { return m_isVideoError; }
-    void setIsVideoError(bool v) { m_isVideoError = v; }
-    bool getIsVideoPlaying() const { return m_isVideoPlaying; }
-    void setIsVideoPlaying(bool v) { m_isVideoPlaying = v; }
-    bool getIsVideoRewarded() const { return m_isVideoRewarded; }
-    void setIsVideoRewarded(bool v) { m_isVideoRewarded = v; }
-    bool getIsVideoNotRewarded() const { return m_isVideoNotRewarded; }
-    void setIsVideoNotRewarded(bool v) { m_isVideoNotRewarded = v; }
-    long getLastInterstitialTime() const { return m_lastInterstitialTime; }
-    void setLastInterstitialTime(long v) { m_lastInterstitialTime = v; }
-    long getLastSprayInterstitialTime() const { return m_lastSprayInterstitialTime; }
-    void setLastSprayInterstitialTime(long v) { m_lastSprayInterstitialTime = v; }
-    // The device-clock check: whether it has finished, and whether the clock agreed with the server.
-    bool getIsTimeVerified() const { return m_isTimeVerified; }
-    void setIsTimeVerified(bool v) { m_isTimeVerified = v; }
-    bool getIsTimeConsistent() const { return m_isTimeConsistent; }
-    void setIsTimeConsistent(bool v) { m_isTimeConsistent = v; }
-    std::vector<float>& getRecentPushIntervals() { return m_recentPushIntervals; }
-    std::vector<float>& getBeatIntervals() { return m_beatIntervals; }
-    bool getBeatMatching() const { return m_beatMatching; }
-    void setBeatMatching(bool v) { m_beatMatching = v; }
-
     // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).
     static void resetForTesting();
 
@@ -545,38 +206,38 @@ private:
 
     static GameManager* m_mySingleton;
 
-    AnnounceMap m_announceMap;
-    HumidityMap m_humidityMap;
-    InstalledApplicationMap m_installedApplicationMap;
-    LaboratoryMap m_laboratoryMap;
-    LocalNotificationMap m_localNotificationMap;
-    MedalMap m_medalMap;
-    ParameterMap m_parameterMap;
-    PictorialBookMap m_pictorialBookMap;
-    SkinnySproutMap m_skinnySproutMap;
-    TutorialMap m_tutorialMap;
-    WordMap m_wordMap;
-    BaseMap m_baseMap;
-    DeviceConditionMap m_deviceConditionMap;
-    ExistingSproutConditionMap m_existingSproutConditionMap;
-    PriceMap m_priceMap;
-    RankUpConditionMap m_rankUpConditionMap;
-    RelativeFrequencyMap m_relativeFrequencyMap;
-    TimeConditionMap m_timeConditionMap;
-    UnlockConditionMap m_unlockConditionMap;
-    VideoCountConditionMap m_videoCountConditionMap;
-    FeverConditionMap m_feverConditionMap;
-    DateConditionMap m_dateConditionMap;
-    RankingMap m_rankingMap;
-    Version m_serverVersion;
+    MasterRecords::AnnounceMap m_announceMap;
+    MasterRecords::HumidityMap m_humidityMap;
+    MasterRecords::InstalledApplicationMap m_installedApplicationMap;
+    MasterRecords::LaboratoryMap m_laboratoryMap;
+    MasterRecords::LocalNotificationMap m_localNotificationMap;
+    MasterRecords::MedalMap m_medalMap;
+    MasterRecords::ParameterMap m_parameterMap;
+    MasterRecords::PictorialBookMap m_pictorialBookMap;
+    MasterRecords::SkinnySproutMap m_skinnySproutMap;
+    MasterRecords::TutorialMap m_tutorialMap;
+    MasterRecords::WordMap m_wordMap;
+    MasterRecords::BaseMap m_baseMap;
+    MasterRecords::DeviceConditionMap m_deviceConditionMap;
+    MasterRecords::ExistingSproutConditionMap m_existingSproutConditionMap;
+    MasterRecords::PriceMap m_priceMap;
+    MasterRecords::RankUpConditionMap m_rankUpConditionMap;
+    MasterRecords::RelativeFrequencyMap m_relativeFrequencyMap;
+    MasterRecords::TimeConditionMap m_timeConditionMap;
+    MasterRecords::UnlockConditionMap m_unlockConditionMap;
+    MasterRecords::VideoCountConditionMap m_videoCountConditionMap;
+    MasterRecords::FeverConditionMap m_feverConditionMap;
+    MasterRecords::DateConditionMap m_dateConditionMap;
+    MasterRecords::RankingMap m_rankingMap;
+    MasterRecords::Version m_serverVersion;
 
-    UserMedalMap m_userMedalMap;
-    UserRankingMap m_userRankingMap;
-    UserFieldStatusMap m_userFieldStatusMap;
-    UserSproutMap m_userSproutMap;
-    UserDateConditionSproutMap m_userDateConditionSproutMap;
-    UserDateConditionSproutGroupMap m_userDateConditionSproutGroupMap;
-    UserVerifiedTime m_userVerifiedTime;
+    UserRecords::UserMedalMap m_userMedalMap;
+    UserRecords::UserRankingMap m_userRankingMap;
+    UserRecords::UserFieldStatusMap m_userFieldStatusMap;
+    UserRecords::UserSproutMap m_userSproutMap;
+    UserRecords::UserDateConditionSproutMap m_userDateConditionSproutMap;
+    UserRecords::UserDateConditionSproutGroupMap m_userDateConditionSproutGroupMap;
+    UserRecords::UserVerifiedTime m_userVerifiedTime;
     SaveFlagMap m_saveFlags;
 
     int m_moistLevel = 0;
@@ -610,23 +271,6 @@ private:
     int m_seVolume = 100;
     int m_tutorialStep = 0;
 
-    std::map<std::string, std::vector<uint8_t>> m_cachedCsbData;
-    int m_currentSceneType = 0;
-    bool m_feverReserved = false;
-    bool m_feverRequested = false;
-    bool m_laboGradeUpPending = false;
-    bool m_isVideoLoadFinished = false;
-    bool m_isVideoError = false;
-    bool m_isVideoPlaying = false;
-    bool m_isVideoRewarded = false;
-    bool m_isVideoNotRewarded = false;
-    long m_lastInterstitialTime = 0;
-    long m_lastSprayInterstitialTime = 0;
-    bool m_isTimeVerified = false;
-    bool m_isTimeConsistent = false;
-    std::vector<float> m_recentPushIntervals;
-    std::vector<float> m_beatIntervals;
-    bool m_beatMatching = false;
     std::string m_appVersion;
     bool m_saveFailureReported = false;
     bool m_hasFinishedInitialization = false;

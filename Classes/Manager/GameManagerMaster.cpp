@@ -32,12 +32,6 @@
 
 using namespace GameManagerConvert;
 
-int GameManager::RelativeFrequency::getGrade(int grade) const {
-    const int grades[] = {grade1, grade2, grade3,  grade4,  grade5,  grade6,  grade7,
-                          grade8, grade9, grade10, grade11, grade12, grade13, grade14};
-    return grade >= 1 && grade <= 14 ? grades[grade - 1] : 0;
-}
-
 bool GameManager::readServerVersion() {
     auto rows = VersionDAO::getInstance()->getAllData();
     if (rows.empty()) return false;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "rules/Sprout.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"
@@ -81,7 +83,7 @@ float MedalManager::getIntervalToHolde() const {
     return 0.0f;
 }
 
-const GameManager::Medal* MedalManager::open(int medalId, const char* ruleKey) const {
+const MasterRecords::Medal* MedalManager::open(int medalId, const char* ruleKey) const {
     auto& medals = GameManager::getInstance()->getMedalMap();
     const auto it = medals.find(medalId);
     if (it == medals.end() || it->second.type != ruleKey || hasAcquiredMedal(medalId)) return nullptr;
@@ -90,14 +92,15 @@ const GameManager::Medal* MedalManager::open(int medalId, const char* ruleKey) c
 
 void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float value2, float) {
     GameManager* gm = GameManager::getInstance();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
     if (type != kCheckFever && !VDUtil::TutorialUtil::isFinishedTutorial("medal1")) return;
     if (type == kCheckSprayPushed) {
-        auto& recent = gm->getRecentPushIntervals();
+        auto& recent = sceneFlags->getRecentPushIntervals();
         recent.insert(recent.begin(), value1);
         const int keep = VDUtil::MasterValues::parameterInt("maxSprayCount");
         if (static_cast<int>(recent.size()) > keep && !recent.empty()) recent.pop_back();
     } else if (type == kCheckSprayFired) {
-        gm->getBeatIntervals().push_back(value1);
+        sceneFlags->getBeatIntervals().push_back(value1);
     }
 
     // Every predicate rejects a medal of another rule key or one already earned, so each open medal is checked
@@ -340,8 +343,8 @@ bool MedalManager::canAcquireTotalSprayPushCountMedal(int medalId) {
 bool MedalManager::canAcquire337BeatMedal(int medalId) {
     const auto* medal = open(medalId, "beat337");
     if (medal == nullptr) return false;
-    GameManager* gm = GameManager::getInstance();
-    auto& beats = gm->getBeatIntervals();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
+    auto& beats = sceneFlags->getBeatIntervals();
     if (beats.empty()) return false;
     const float tolerance = medal->parameter1;
     const float longest = medal->parameter2;
@@ -350,7 +353,7 @@ bool MedalManager::canAcquire337BeatMedal(int medalId) {
     if ((newest > longest && beats.size() >= 2) || newest < shortest) beats.assign(1, newest);
 
     // The rhythm T T 2T T T 2T T T T T T: a 2T rest follows the 2nd and the 5th interval of the attempt.
-    bool matching = gm->getBeatMatching();
+    bool matching = sceneFlags->getBeatMatching();
     bool satisfied = false;
     for (size_t k = 1; k < beats.size(); ++k) {
         const float e = beats[k - 1];
@@ -369,7 +372,7 @@ bool MedalManager::canAcquire337BeatMedal(int medalId) {
         }
         if (!matching) break;
     }
-    gm->setBeatMatching(matching);
+    sceneFlags->setBeatMatching(matching);
     if (!matching && beats.size() >= 2) beats.clear();
     return satisfied;
 }
@@ -378,7 +381,7 @@ bool MedalManager::canAcquireOneSecondPushMedal(int medalId) {
     const auto* medal = open(medalId, "oneSecondPush");
     if (medal == nullptr) return false;
     const int n = truncated(medal->parameter1);
-    auto& recent = GameManager::getInstance()->getRecentPushIntervals();
+    auto& recent = SceneFlags::getInstance()->getRecentPushIntervals();
     if (static_cast<int>(recent.size()) < n) return false;
     float sum = 0.0f;
     for (int i = 0; i < n - 1; ++i) sum += recent[static_cast<size_t>(i)];

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "Manager/GameManager.h"
+#include "database/MasterRecords.h"
 
 class MedalManager {
 public:
@@ -99,7 +99,7 @@ private:
     static std::span<const Rule> rulesOf(kMedalCheckType event);
 
     // The medal when it has this rule key and is not earned yet; null otherwise.
-    const GameManager::Medal* open(int medalId, const char* ruleKey) const;
+    const MasterRecords::Medal* open(int medalId, const char* ruleKey) const;
 
     static MedalManager* m_mySingleton;
 

@@ -20,7 +20,7 @@ using json = nlohmann::json;
 
 namespace {
 
-const GameManager::Ranking* findRanking(int rankingId) {
+const MasterRecords::Ranking* findRanking(int rankingId) {
     auto& rankings = GameManager::getInstance()->getRankingMap();
     const auto it = rankings.find(rankingId);
     return it == rankings.end() ? nullptr : &it->second;
@@ -30,7 +30,7 @@ bool inPeriod(const std::string& from, const std::string& to) {
     return TimeUtil::isDuringTheTerm(TimeUtil::applyTimezone(from), TimeUtil::applyTimezone(to), true);
 }
 
-GameManager::UserRanking& userRanking(int rankingId) {
+UserRecords::UserRanking& userRanking(int rankingId) {
     GameManager* gm = GameManager::getInstance();
     gm->addUserRanking(rankingId);
     return gm->getUserRankingMap()[rankingId];

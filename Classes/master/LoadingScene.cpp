@@ -2,6 +2,7 @@
 
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
 #include "Manager/SoundManager.h"
 #include "ad/AMoAd.h"
 #include "ad/IMobile.h"
@@ -71,7 +72,7 @@ bool LoadingScene::init() {
     if (!SceneVex::init()) return false;
     setName("LoadingScene");
 
-    if (engine::Node* layout = m_gameManager->getNodeFromCachedCsbData(kLayoutFile)) {
+    if (engine::Node* layout = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile)) {
         const float height = engine::Director::getInstance()->getVisibleSize().height;
         layout->setPosition(engine::Vec2(0.0f, height - layout->getContentSize().height));
         if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kLayoutFile)) {

@@ -1,6 +1,5 @@
 #include "popup/PopupNotiConfirm.h"
 
-#include "Manager/GameManager.h"
 #include "util/MasterValues.h"
 
 #include "engine/Label.h"

@@ -35,7 +35,7 @@ void PopupRankingClass::show() {
     auto set = [panel](const std::string& name, const std::string& text) {
         if (auto* label = panel ? panel->getChildByName<engine::Label>(name) : nullptr) label->setString(text);
     };
-    const GameManager::Ranking& r = ranking->second;
+    const MasterRecords::Ranking& r = ranking->second;
     set("text_description", r.popupRankingClassHeader);
     using VDUtil::StringUtil;
     set("text_class_0", StringUtil::getRankingClassRangeStr(1, r.getTrophyRanking1));

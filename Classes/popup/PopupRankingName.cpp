@@ -1,6 +1,5 @@
 #include "popup/PopupRankingName.h"
 
-#include "Manager/GameManager.h"
 #include "util/MasterValues.h"
 
 #include "engine/Actions.h"

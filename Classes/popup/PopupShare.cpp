@@ -2,6 +2,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
+#include "Manager/SceneFlags.h"
 #include "native/ShareNativeBridge.h"
 #include "popup/PopupShareAlert.h"
 #include "util/CsbUtil.h"
@@ -104,9 +105,9 @@ void PopupShare::openWithScreenshot(const std::string& path) {
 void PopupShare::hide() {
     playClosing("hide", [this] {
         m_isShow = false;
-        if (m_mode == kShareModeMain && m_gameManager->getFeverReserved()) {
-            m_gameManager->setFeverReserved(false);
-            m_gameManager->setFeverRequested(true);
+        if (m_mode == kShareModeMain && SceneFlags::getInstance()->getFeverReserved()) {
+            SceneFlags::getInstance()->setFeverReserved(false);
+            SceneFlags::getInstance()->setFeverRequested(true);
         }
         runHideCB(kHideCBUse::kKeep);
     });
@@ -147,7 +148,7 @@ void PopupShare::grantShare(kShareMode mode) {
     if (mode == kShareModeMain) {
         grantDailyFever();
     } else if (mode == kShareModeNewSprout || mode == kShareModeTrophyMain) {
-        GameManager::getInstance()->setFeverReserved(true);
+        SceneFlags::getInstance()->setFeverReserved(true);
     }
     GameManager* gm = GameManager::getInstance();
     gm->setShareCount(gm->getShareCount() + 1);
@@ -156,9 +157,9 @@ void PopupShare::grantShare(kShareMode mode) {
 void PopupShare::grantDailyFever() {
     if (!VDUtil::ShareUtil::getDailyShare() || !VDUtil::TimeUtil::isConsistedWithTheTime()) return;
     VDUtil::ShareUtil::setDailyShare(false);
-    GameManager::getInstance()->setFeverReserved(true);
+    SceneFlags::getInstance()->setFeverReserved(true);
 }
 
-void PopupShare::setFever() { m_gameManager->setFeverReserved(true); }
+void PopupShare::setFever() { SceneFlags::getInstance()->setFeverReserved(true); }
 
 void PopupShare::setDailyFever() { grantDailyFever(); }

@@ -1,6 +1,7 @@
 #include "popup/PopupSprout.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupShare.h"
@@ -97,7 +98,7 @@ void PopupSprout::show(int sproutId, kPopupMode mode, int dateConditionId) {
         engine::Log::error("PopupSprout: no sprout kind %d", sproutId);
         return;
     }
-    const GameManager::Base& base = found->second;
+    const MasterRecords::Base& base = found->second;
 
     stopActionByTag(kSoundActionTag);
     const std::string sound = mode == kModeNew ? std::string("se_newget") : base.sound;
@@ -200,9 +201,9 @@ void PopupSprout::hide(kPopupMode mode) {
             }
             m_canShow = true;
         }
-        if (m_gameManager->getFeverReserved()) {
-            m_gameManager->setFeverReserved(false);
-            m_gameManager->setFeverRequested(true);
+        if (SceneFlags::getInstance()->getFeverReserved()) {
+            SceneFlags::getInstance()->setFeverReserved(false);
+            SceneFlags::getInstance()->setFeverRequested(true);
             m_canShow = false;
         }
         runHideCB(kHideCBUse::kOnce);

@@ -2,6 +2,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "popup/PopupShare.h"
 #include "util/CsbUtil.h"
@@ -309,9 +310,9 @@ void PopupTrophy::hide() {
     setButtonsTouchEnabled(false);
     playClosing("popup_get_hide", [this] {
         setVisible(false);
-        if (m_gameManager->getFeverReserved()) {
-            m_gameManager->setFeverReserved(false);
-            m_gameManager->setFeverRequested(true);
+        if (SceneFlags::getInstance()->getFeverReserved()) {
+            SceneFlags::getInstance()->setFeverReserved(false);
+            SceneFlags::getInstance()->setFeverRequested(true);
         }
         runHideCB(kHideCBUse::kOnce);
     });

@@ -1,6 +1,7 @@
 #include "rules/Fever.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "util/MasterValues.h"
 #include "util/ProbabilityUtil.h"
 #include "util/SproutUtil.h"
@@ -27,7 +28,7 @@ float Fever::getDuration() const { return MasterValues::parameter("feverTime") /
 
 bool Fever::canStartFever() const {
     GameManager* gm = GameManager::getInstance();
-    if (gm->getFeverRequested() || m_remaining > 0.0f) return false;
+    if (SceneFlags::getInstance()->getFeverRequested() || m_remaining > 0.0f) return false;
     if (VDUtil::ProbabilityUtil::canSatisfyProbability(m_probability) && TimeUtil::isConsistedWithTheTime() &&
         TutorialUtil::isFinishedTutorial("fever1") &&
         TimeUtil::getNow() >= gm->getLastRandomFeverHappenedAt() + static_cast<long>(m_interval)) {
@@ -41,22 +42,22 @@ bool Fever::canStartFever() const {
 
 void Fever::requestFever() {
     GameManager* gm = GameManager::getInstance();
-    gm->setFeverRequested(true);
+    SceneFlags::getInstance()->setFeverRequested(true);
     gm->setFeverCount(gm->getFeverCount() + 1);
 }
 
-void Fever::reserveFever() { GameManager::getInstance()->setFeverReserved(true); }
+void Fever::reserveFever() { SceneFlags::getInstance()->setFeverReserved(true); }
 
 bool Fever::releaseReservedFever() {
-    GameManager* gm = GameManager::getInstance();
-    if (!gm->getFeverReserved()) return false;
-    gm->setFeverReserved(false);
-    gm->setFeverRequested(true);
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
+    if (!sceneFlags->getFeverReserved()) return false;
+    sceneFlags->setFeverReserved(false);
+    sceneFlags->setFeverRequested(true);
     return true;
 }
 
 void Fever::startFeverMode() {
-    GameManager::getInstance()->setFeverRequested(false);
+    SceneFlags::getInstance()->setFeverRequested(false);
     m_state = kFeverRunning;
     m_remaining = getDuration();
 }

@@ -5,6 +5,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/RankingManager.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SensorManager.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"
@@ -58,7 +59,7 @@ Field::Field(const SproutFactory& factory) {
             sprout->setMaxWater(it->second.maxWater);
             sprout->applyAbsence();
         } else {
-            GameManager::UserFieldStatus record;
+            UserRecords::UserFieldStatus record;
             record.id = hole;
             record.sproutId = sprout->getSproutId();
             record.dateConditionId = sprout->getDateConditionId();
@@ -117,7 +118,7 @@ void Field::growHoles(int level, float seconds, bool fever) {
 }
 
 void Field::update(float seconds) {
-    GameManager* gm = GameManager::getInstance();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
     m_delayedSteps.advance(seconds);
     for (auto& sprout : m_sprouts) sprout->advanceDelayedCalls(seconds);
     MedalManager::getInstance()->addRetakeTimer(seconds);
@@ -129,7 +130,7 @@ void Field::update(float seconds) {
             VDUtil::TutorialUtil::isFinishedTutorial("spray4")) {
             m_moist.decreaseMoist(seconds);
         }
-        if (gm->getFeverRequested() && !m_tutorialPopupShown) m_fever.startFeverMode();
+        if (sceneFlags->getFeverRequested() && !m_tutorialPopupShown) m_fever.startFeverMode();
         checkShake(seconds);
     }
 

@@ -62,7 +62,7 @@ void Sprout::recordGrowingKind(int sproutId) {
     if (it != sprouts.end()) {
         it->second.lastIntervalTime = now;
     } else {
-        GameManager::UserSprout record;
+        UserRecords::UserSprout record;
         record.id = sproutId;
         record.sproutId = sproutId;
         record.count = 0;
@@ -162,7 +162,7 @@ void Sprout::pull() {
     auto it = sprouts.find(m_sproutId);
     if (it == sprouts.end()) {
         // Kinds on the field from the very start never went through the lottery and have no record yet.
-        GameManager::UserSprout record;
+        UserRecords::UserSprout record;
         record.id = m_sproutId;
         record.sproutId = m_sproutId;
         record.rank = SproutUtil::getSproutRank(m_sproutId);

@@ -25,7 +25,7 @@ using VDUtil::TimeUtil;
 
 namespace {
 
-bool isDateConditionInPeriod(const GameManager::DateCondition& row) {
+bool isDateConditionInPeriod(const MasterRecords::DateCondition& row) {
     if (row.start.empty() && row.end.empty()) return true;
     if (row.start.empty() || row.end.empty()) return false;
     return TimeUtil::isDuringTheTerm(TimeUtil::applyTimezone(row.start), TimeUtil::applyTimezone(row.end), true);
@@ -38,7 +38,7 @@ int displayCountOf(int dateConditionId) {
 }
 
 // The device's own requirement of a device-condition row; the shake flag is consumed by the caller on a hit.
-bool deviceRequirementHolds(const GameManager::DeviceCondition& row) {
+bool deviceRequirementHolds(const MasterRecords::DeviceCondition& row) {
     const std::string& kind = row.deviceConditionId;
     if (kind == "deviceReversed") return NativeExt::SensorNativeBridge::isDeviceReversed(row.parameter1);
     if (kind == "deviceShaked") return SensorManager::getInstance()->getIsDeviceShaked();

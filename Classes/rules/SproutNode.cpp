@@ -1,6 +1,7 @@
 #include "rules/SproutNode.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
 #include "Manager/SoundManager.h"
 #include "util/CsbUtil.h"
 #include "util/SproutUtil.h"
@@ -16,7 +17,7 @@
 namespace {
 
 engine::Timeline* timelineFromCache(const std::string& fileName) {
-    const std::vector<uint8_t>& bytes = GameManager::getInstance()->getCachedCsbData(fileName);
+    const std::vector<uint8_t>& bytes = LayoutCache::getInstance()->getCachedCsbData(fileName);
     if (bytes.empty()) return nullptr;
     return engine::LayoutLoader::createTimelineFromData(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
@@ -41,8 +42,8 @@ SproutNode* SproutNode::create() {
 
 bool SproutNode::init() {
     if (!engine::Node::init()) return false;
-    GameManager* gm = GameManager::getInstance();
-    m_layoutRoot = gm->getNodeFromCachedCsbData(kLayoutFile);
+    LayoutCache* layoutCache = LayoutCache::getInstance();
+    m_layoutRoot = layoutCache->getNodeFromCachedCsbData(kLayoutFile);
     if (!m_layoutRoot) return false;
     m_body = m_layoutRoot->getChildByName("panel_mask");
     if (m_body) m_body = m_body->getChildByName("pirrin_body");

@@ -1,6 +1,8 @@
 #include "scene/BookScene.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "ad/InfeedAdNode.h"
 #include "native/CommonNativeBridge.h"
@@ -48,7 +50,7 @@ std::string numbered(const char* format, int n) {
 }
 
 // The catalogue number as the book shows it: "???" for a kind outside the completion rate.
-std::string catalogueNumber(const GameManager::Base& base) {
+std::string catalogueNumber(const MasterRecords::Base& base) {
     return base.notIncludeCompRate ? std::string("???") : VDUtil::StringUtil::zeroPadNumber(base.displayOrder, 3);
 }
 
@@ -106,10 +108,10 @@ int BookScene::computeCompletionRate() {
 bool BookScene::init() {
     if (!SceneVex::init()) return false;
     setName("BookScene");
-    m_gameManager->setCurrentSceneType(kSceneBook);
+    SceneFlags::getInstance()->setCurrentSceneType(kSceneBook);
     const float screenHeight = engine::Director::getInstance()->getVisibleSize().height;
 
-    engine::Node* csb = m_gameManager->getNodeFromCachedCsbData(kLayoutFile);
+    engine::Node* csb = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile);
     if (!csb) {
         engine::Log::error("BookScene: %s could not be built", kLayoutFile);
         return false;
@@ -151,10 +153,10 @@ bool BookScene::init() {
     m_listView->setContentSize(engine::Size(listSize.width, listSize.height + extra));
     m_listView->setPositionY(m_listView->getPositionY() - extra);
 
-    if (engine::Node* row = m_gameManager->getNodeFromCachedCsbData(kRowFile)) {
+    if (engine::Node* row = LayoutCache::getInstance()->getNodeFromCachedCsbData(kRowFile)) {
         m_rowHeight = row->getContentSize().height;
     }
-    if (engine::Node* row = m_gameManager->getNodeFromCachedCsbData(kAdRowFile)) {
+    if (engine::Node* row = LayoutCache::getInstance()->getNodeFromCachedCsbData(kAdRowFile)) {
         m_adRowHeight = row->getContentSize().height;
     }
 
@@ -163,7 +165,7 @@ bool BookScene::init() {
     for (const auto& [sproutId, base] : m_gameManager->getBaseMap()) byOrder[base.displayOrder] = sproutId;
     std::vector<int> listed;
     for (const auto& [order, sproutId] : byOrder) {
-        const GameManager::Base& base = m_gameManager->getBaseMap().at(sproutId);
+        const MasterRecords::Base& base = m_gameManager->getBaseMap().at(sproutId);
         if ((isFound(sproutId) || !base.notIncludeCompRate) && VDUtil::SproutUtil::canSatisfyVersion(sproutId))
             listed.push_back(sproutId);
     }
@@ -283,7 +285,7 @@ int BookScene::sproutAtPosition(int position) const {
 }
 
 void BookScene::addSproutRow(int sproutId, engine::ui::ListView* list) {
-    engine::Node* row = m_gameManager->getNodeFromCachedCsbData(kRowFile);
+    engine::Node* row = LayoutCache::getInstance()->getNodeFromCachedCsbData(kRowFile);
     const auto& bases = m_gameManager->getBaseMap();
     const auto base = bases.find(sproutId);
     if (!row || !list || base == bases.end()) return;
@@ -303,7 +305,7 @@ void BookScene::addSproutRow(int sproutId, engine::ui::ListView* list) {
 }
 
 void BookScene::addAdRow(int sproutId, engine::ui::ListView* list) {
-    engine::Node* row = m_gameManager->getNodeFromCachedCsbData(kAdRowFile);
+    engine::Node* row = LayoutCache::getInstance()->getNodeFromCachedCsbData(kAdRowFile);
     if (!row || !list) return;
     auto* item = engine::ui::Layout::create();
     item->setContentSize(row->getContentSize());
@@ -395,7 +397,7 @@ void BookScene::setBackground(int status) {
     const std::string file = status == kStatusFound ? VDUtil::CsbUtil::getBackgroundCsbFileName(
                                                           VDUtil::SproutUtil::getMinLaboratoryGrade(sproutId, -1))
                                                     : std::string(kLockBackgroundFile);
-    engine::Node* background = m_gameManager->getNodeFromCachedCsbData(file);
+    engine::Node* background = LayoutCache::getInstance()->getNodeFromCachedCsbData(file);
     if (!background) return;
     background->setPositionY(bg->getContentSize().height - background->getContentSize().height);
     // The grade backgrounds carry the field's ad spot, which has no place in the book.
@@ -412,14 +414,14 @@ void BookScene::updateDetail() {
     const auto& bases = m_gameManager->getBaseMap();
     const auto found = bases.find(sproutId);
     if (found == bases.end()) return;
-    const GameManager::Base& base = found->second;
+    const MasterRecords::Base& base = found->second;
     const int status = getSproutStatus(sproutId);
     setBackground(status);
     for (int i = 0; i < 3; ++i) setChildVisible(m_detailPanel, numbered("info_%d", i), i == status);
 
     if (status == kStatusFound) {
         engine::Node* info = m_detailPanel->getChildByName("info_0");
-        const GameManager::UserSprout& user = m_gameManager->getUserSproutMap().at(sproutId);
+        const UserRecords::UserSprout& user = m_gameManager->getUserSproutMap().at(sproutId);
         setText(info, "info_0_text_num", catalogueNumber(base));
         setText(info, "info_0_text_name", base.name);
         setText(info, "info_0_text_date", VDUtil::TimeUtil::convertDateToString(user.firstPickDate));
@@ -521,6 +523,6 @@ void BookScene::onTapSproutRow(engine::Ref* sender, engine::ui::Widget::kTouchEv
 void BookScene::onTapDetail() {
     const int sproutId = m_gameManager->getLastBookSproutId();
     if (!m_sproutPopup || getSproutStatus(sproutId) != kStatusFound) return;
-    const GameManager::UserSprout& user = m_gameManager->getUserSproutMap().at(sproutId);
+    const UserRecords::UserSprout& user = m_gameManager->getUserSproutMap().at(sproutId);
     m_sproutPopup->show(sproutId, PopupSprout::kModeBook, user.lastDateConditionId);
 }

@@ -3,7 +3,7 @@
 #include "scene/LaboScene.h"
 #include "scene/MainScene.h"
 
-#include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 
 #include "engine/Director.h"
 #include "engine/LayoutLoader.h"
@@ -34,7 +34,7 @@ bool DebugScene::init() {
     if (!SceneVex::init()) return false;
     setName("DebugScene");
     initBtn();
-    m_gameManager->setCurrentSceneType(kSceneDebug);
+    SceneFlags::getInstance()->setCurrentSceneType(kSceneDebug);
     engine::Node* csb = engine::LayoutLoader::createNode(kLayoutFile);
     if (!csb) {
         engine::Log::warning("DebugScene: %s could not be built; the screen stays plain", kLayoutFile);

@@ -7,6 +7,8 @@
 #include "scene/DebugScene.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupLaboSprout.h"
@@ -85,10 +87,10 @@ bool LaboScene::init() {
     if (!SceneVex::init()) return false;
     setName("LaboScene");
     initBtn();
-    m_gameManager->setCurrentSceneType(kSceneLabo);
+    SceneFlags::getInstance()->setCurrentSceneType(kSceneLabo);
 
     // 2. The root layout, top-aligned; the header without the field's money, title, ranking and medal.
-    engine::Node* csb = m_gameManager->getNodeFromCachedCsbData(kLayoutFile);
+    engine::Node* csb = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile);
     if (!csb) {
         engine::Log::error("LaboScene: %s could not be built", kLayoutFile);
         return false;
@@ -147,7 +149,7 @@ void LaboScene::buildBackground() {
     engine::Node* panel = m_csb->getChildByName("panel_bg");
     if (!panel) return;
     const std::string file = VDUtil::CsbUtil::getBackgroundCsbFileName();
-    engine::Node* background = m_gameManager->getNodeFromCachedCsbData(file);
+    engine::Node* background = LayoutCache::getInstance()->getNodeFromCachedCsbData(file);
     if (!background) {
         engine::Log::error("LaboScene: the background %s could not be built", file.c_str());
         return;
@@ -476,7 +478,7 @@ void LaboScene::pushUpgradeLabo(engine::Ref*, engine::ui::Widget::kTouchEventTyp
         ok->removeAllChildren();
     }
     // The field greets the new grade when it next opens, however the player leaves.
-    m_gameManager->setLaboGradeUpPending(true);
+    SceneFlags::getInstance()->setLaboGradeUpPending(true);
     runAction(engine::Sequence::create(engine::DelayTime::create(VDUtil::MasterValues::parameter("delaySeGradeup")),
                                        engine::CallFunc::create([this] { m_soundManager->playSE("se_gradeup"); })));
 

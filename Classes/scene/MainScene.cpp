@@ -3,6 +3,8 @@
 #include "scene/LaboScene.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
+#include "Manager/LayoutCache.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
 #include "ad/InfeedAdNode.h"
@@ -113,19 +115,20 @@ bool MainScene::init() {
 
     // 1. Music and the scene type.
     if (!m_soundManager->isBackgroundMusic()) m_soundManager->playBackgroundMusic("bgm_main", true);
-    m_gameManager->setCurrentSceneType(kSceneMain);
+    SceneFlags::getInstance()->setCurrentSceneType(kSceneMain);
 
     // 2-4. Background, fever background, the scene's own layout.
-    if ((m_background = m_gameManager->getNodeFromCachedCsbData(VDUtil::CsbUtil::getBackgroundCsbFileName()))) {
+    if ((m_background = LayoutCache::getInstance()->getNodeFromCachedCsbData(
+             VDUtil::CsbUtil::getBackgroundCsbFileName()))) {
         layOutBackground(m_background, screenHeight);
         VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), screenHeight);
     }
-    if ((m_feverBackground = m_gameManager->getNodeFromCachedCsbData(kFeverBackgroundFile))) {
+    if ((m_feverBackground = LayoutCache::getInstance()->getNodeFromCachedCsbData(kFeverBackgroundFile))) {
         layOutBackground(m_feverBackground, screenHeight);
         m_feverBackground->setVisible(false);
         if (auto* panel = m_feverBackground->getChildByName<engine::ui::Widget>("panel_bg")) panel->setEnabled(false);
     }
-    engine::Node* csb = m_gameManager->getNodeFromCachedCsbData(kLayoutFile);
+    engine::Node* csb = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile);
     if (!csb) {
         engine::Log::error("MainScene: %s could not be built", kLayoutFile);
         return false;
@@ -146,7 +149,7 @@ bool MainScene::init() {
 
     // 5-8. Holes, moisture and sprays, caught up in that order.
     createPirrin();
-    if ((m_feverEffect = m_gameManager->getNodeFromCachedCsbData(kFeverEffectFile))) {
+    if ((m_feverEffect = LayoutCache::getInstance()->getNodeFromCachedCsbData(kFeverEffectFile))) {
         // The effect's layout is anchored at its centre.
         const auto& size = engine::Director::getInstance()->getVisibleSize();
         m_feverEffect->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
@@ -191,10 +194,10 @@ bool MainScene::init() {
     updateCameraBalloon();
 
     // 15. The laboratory's greeting when a grade was just bought.
-    if (m_gameManager->getLaboGradeUpPending()) {
+    if (SceneFlags::getInstance()->getLaboGradeUpPending()) {
         scheduleOnce(
             [this](float) {
-                if (m_gameManager->getLaboGradeUpPending()) showLaboGradeUpPopup();
+                if (SceneFlags::getInstance()->getLaboGradeUpPending()) showLaboGradeUpPopup();
             },
             MasterValues::parameter("delayLaboGradeUpPopup"), kLaboGradeUpTimer);
     }

@@ -8,6 +8,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
+#include "Manager/SceneFlags.h"
 #include "ad/AMoAd.h"
 #include "ad/IMobile.h"
 #include "util/MasterValues.h"
@@ -31,23 +32,25 @@ void MainScene::checkInterstitial() {
 
 void MainScene::showInterstitialIfPossible() {
     const long now = static_cast<long>(TimeUtil::getNow());
-    if (now <= m_gameManager->getLastInterstitialTime() + MasterValues::parameterInt("interstitialAdInterval")) return;
-    if (m_gameManager->getLaboGradeUpPending()) return;
+    if (now <=
+        SceneFlags::getInstance()->getLastInterstitialTime() + MasterValues::parameterInt("interstitialAdInterval"))
+        return;
+    if (SceneFlags::getInstance()->getLaboGradeUpPending()) return;
     if (m_gameManager->getLaboratoryGrade() < MasterValues::parameterInt("minInterstitialAdLaboratoryGrade")) return;
     showInterstitial(now);
 }
 
 void MainScene::showInterstitial(long now) {
-    if (m_gameManager->getIsVideoPlaying()) return;
+    if (SceneFlags::getInstance()->getIsVideoPlaying()) return;
     AMoAd::showInterstitialAd(SPROUT_AMOAD_INTERSTITIAL_SID);
-    m_gameManager->setLastInterstitialTime(now);
+    SceneFlags::getInstance()->setLastInterstitialTime(now);
 }
 
 void MainScene::showSprayInterstitialIfPossible() {
     const long now = static_cast<long>(TimeUtil::getNow());
-    if (now <=
-        m_gameManager->getLastSprayInterstitialTime() + MasterValues::parameterInt("sprayInterstititialAdInterval"))
+    if (now <= SceneFlags::getInstance()->getLastSprayInterstitialTime() +
+                   MasterValues::parameterInt("sprayInterstititialAdInterval"))
         return;
     IMobile::show(SPROUT_IMOBILE_SPOT_ID_1);
-    m_gameManager->setLastSprayInterstitialTime(now);
+    SceneFlags::getInstance()->setLastSprayInterstitialTime(now);
 }

@@ -4,6 +4,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
+#include "Manager/SceneFlags.h"
 #include "native/CommonNativeBridge.h"
 #include "native/NotificationNativeBridge.h"
 #include "popup/PopupLaboGrade.h"
@@ -16,7 +17,7 @@
 #include <boost/format.hpp>
 
 void MainScene::showLaboGradeUpPopup() {
-    m_gameManager->setLaboGradeUpPending(false);
+    SceneFlags::getInstance()->setLaboGradeUpPending(false);
     const int grade = m_gameManager->getLaboratoryGrade();
     PopupLaboGrade* popup = PopupLaboGrade::create();
     if (!popup) return;

@@ -12,6 +12,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "popup/PopupRanking.h"
 #include "popup/PopupTrophy.h"
@@ -43,7 +44,7 @@ constexpr int kRankingCoverZOrder = SceneVex::kTutorialPopupZOrder + 10;
 
 bool rankingReady() { return TimeUtil::isConsistedWithTheTime() && TutorialUtil::isFinishedTutorial("researchLabo2"); }
 
-const GameManager::UserRanking* recordOf(int rankingId) {
+const UserRecords::UserRanking* recordOf(int rankingId) {
     const auto& records = GameManager::getInstance()->getUserRankingMap();
     const auto it = records.find(rankingId);
     return it == records.end() ? nullptr : &it->second;
@@ -85,11 +86,11 @@ void MainScene::updateRankingButtonInformation(bool animate) {
         const int id = rankings->getAfterTermRankingId();
         fillRankingButton(id);
         setText(ranking, "text_time", m_gameManager->getWord("rankingEventEnd"));
-        const GameManager::UserRanking* record = recordOf(id);
+        const UserRecords::UserRanking* record = recordOf(id);
         if (!record) {
             setText(ranking, "text_ranking", "");
             ranking->setVisible(false);
-        } else if (m_gameManager->getCurrentSceneType() == kSceneMain) {
+        } else if (SceneFlags::getInstance()->getCurrentSceneType() == kSceneMain) {
             if (record->hasAwarded) {
                 setText(ranking, "text_ranking",
                         std::to_string(record->rankingOrder) + m_gameManager->getWord("rankingUnit"));
@@ -119,9 +120,9 @@ void MainScene::updateRankingButtonInformation(bool animate) {
         const int active = manager->getActiveRankingId();
         if (active < 0) return;
         manager->getRank(active, [this, alive, animate, active](int rank, const std::string&, int score) {
-            if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneMain) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
             engine::Director::getInstance()->runOnEngineThread([this, alive, animate, active, rank, score] {
-                if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneMain) return;
+                if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
                 RankingManager* manager = RankingManager::getInstance();
                 // The event may have ended between the question and the answer.
                 if (manager->getActiveRankingId() != active) return;
@@ -168,14 +169,14 @@ bool MainScene::updateRankingResult() {
     RankingManager* rankings = RankingManager::getInstance();
     if (rankings->getCurrentMode() != RankingManager::kRankingAfterTerm) return false;
     const int id = rankings->getAfterTermRankingId();
-    const GameManager::UserRanking* record = recordOf(id);
+    const UserRecords::UserRanking* record = recordOf(id);
     // Nothing to ask for an event the player did not take part in, or one already awarded.
     if (!record || record->hasAwarded) return false;
     std::weak_ptr<int> alive = m_lifeToken;
     rankings->getRank(id, [this, alive, id](int rank, const std::string& name, int score) {
-        if (score == 0 || alive.expired() || m_gameManager->getCurrentSceneType() != kSceneMain) return;
+        if (score == 0 || alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
         engine::Director::getInstance()->runOnEngineThread([this, alive, id, rank, name] {
-            if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneMain) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
             showRankingResult(id, rank, name);
         });
     });
@@ -183,7 +184,7 @@ bool MainScene::updateRankingResult() {
 }
 
 void MainScene::showRankingResult(int rankingId, int rank, const std::string& name) {
-    const GameManager::UserRanking* record = recordOf(rankingId);
+    const UserRecords::UserRanking* record = recordOf(rankingId);
     if (!record || record->hasAwarded) return;
     // Kept before the trophy shows: a kill during the reveal must not award it again at the next start.
     RankingManager::getInstance()->awardPrize(rankingId, rank);
@@ -240,7 +241,8 @@ void MainScene::pushRankingButton() {
 
     std::weak_ptr<int> alive = m_lifeToken;
     auto goOn = [this, alive] {
-        if (alive.expired() || !m_rankingCover || m_gameManager->getCurrentSceneType() != kSceneMain) return;
+        if (alive.expired() || !m_rankingCover || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain)
+            return;
         unschedule(kRankingCoverTimer);
         m_rankingCover->removeFromParent();
         m_rankingCover = nullptr;

@@ -3,7 +3,6 @@
 // Field's; this file decides which finger holds which hole and what the scene shows around a pull.
 #include "scene/MainScene.h"
 
-#include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
 #include "util/MasterValues.h"

@@ -1,6 +1,8 @@
 #include "scene/RankingScene.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupRankingClass.h"
@@ -61,7 +63,7 @@ void RankingScene::fillEventSummary(engine::Node* root, int rankingId) {
     const auto& rankings = gm->getRankingMap();
     const auto ranking = rankings.find(rankingId);
     if (!root || ranking == rankings.end()) return;
-    const GameManager::Ranking& r = ranking->second;
+    const MasterRecords::Ranking& r = ranking->second;
     char file[64];
     std::snprintf(file, sizeof file, "ranking/logo/logo_%d.png", r.rankingFileId);
     VDUtil::CsbUtil::replaceImage(root->getChildByName<engine::Sprite>("ranking_logo"), file);
@@ -96,8 +98,8 @@ bool RankingScene::init() {
     }
 
     // 2. Layout: the list grows and the header rises by what the screen has beyond the design height.
-    m_gameManager->setCurrentSceneType(kSceneRanking);
-    engine::Node* csb = m_gameManager->getNodeFromCachedCsbData(kLayoutFile);
+    SceneFlags::getInstance()->setCurrentSceneType(kSceneRanking);
+    engine::Node* csb = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile);
     if (!csb) {
         engine::Log::error("RankingScene: %s could not be built", kLayoutFile);
         return false;
@@ -162,7 +164,7 @@ void RankingScene::askOwnPlace() {
     std::weak_ptr<int> alive = m_lifeToken;
     m_rankingManager->getRank(m_rankingId, [this, alive](int rank, const std::string& name, int score) {
         engine::Director::getInstance()->runOnEngineThread([this, alive, rank, name, score] {
-            if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneRanking) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneRanking) return;
             applyOwnPlace(rank, name, score);
         });
     });
@@ -172,7 +174,7 @@ void RankingScene::askList() {
     std::weak_ptr<int> alive = m_lifeToken;
     m_rankingManager->getRankingList(m_rankingId, [this, alive](RankingManager::RankingListMap rows) {
         engine::Director::getInstance()->runOnEngineThread([this, alive, rows = std::move(rows)] {
-            if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneRanking) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneRanking) return;
             applyRankingList(rows);
         });
     });

@@ -1,7 +1,9 @@
 #include "scene/RecordScene.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
 #include "Manager/RankingManager.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupLaboGrade.h"
@@ -123,8 +125,8 @@ bool RecordScene::init() {
     const float screenHeight = engine::Director::getInstance()->getVisibleSize().height;
 
     // 1. The scene type and the root layout.
-    m_gameManager->setCurrentSceneType(kSceneRecord);
-    engine::Node* csb = m_gameManager->getNodeFromCachedCsbData(kLayoutFile);
+    SceneFlags::getInstance()->setCurrentSceneType(kSceneRecord);
+    engine::Node* csb = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile);
     if (!csb) {
         engine::Log::error("RecordScene: %s could not be built", kLayoutFile);
         return false;
@@ -148,7 +150,7 @@ bool RecordScene::init() {
     // 3. The laboratory's background, standing still.
     engine::Node* panel = csb->getChildByName("panel_bg");
     float backgroundHeight = kDesignHeight;
-    if (engine::Node* background = m_gameManager->getNodeFromCachedCsbData(
+    if (engine::Node* background = LayoutCache::getInstance()->getNodeFromCachedCsbData(
             VDUtil::CsbUtil::getBackgroundCsbFileName())) {
         backgroundHeight = background->getContentSize().height;
         setChildVisible(background, "PR", false);
@@ -264,7 +266,7 @@ void RecordScene::switchTab(kState state) {
 }
 
 void RecordScene::buildMedalList() {
-    std::vector<const GameManager::Medal*> ordered;
+    std::vector<const MasterRecords::Medal*> ordered;
     for (const auto& [medalId, medal] : m_gameManager->getMedalMap()) ordered.push_back(&medal);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto* a, const auto* b) { return a->displayOrder < b->displayOrder; });
@@ -460,9 +462,9 @@ void RecordScene::pushTrophyButton(engine::Ref* sender, TouchType type) {
     const int rankingId = button->getTag() - m_trophyTagBase;
     std::weak_ptr<int> alive = m_lifeToken;
     m_rankingManager->getRank(rankingId, [this, alive, rankingId](int, const std::string& name, int) {
-        if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneRecord) return;
+        if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneRecord) return;
         engine::Director::getInstance()->runOnEngineThread([this, alive, rankingId, name] {
-            if (alive.expired() || m_gameManager->getCurrentSceneType() != kSceneRecord) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneRecord) return;
             const auto& users = m_gameManager->getUserRankingMap();
             const auto user = users.find(rankingId);
             if (user == users.end()) return;

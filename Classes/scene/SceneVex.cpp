@@ -2,6 +2,7 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "native/AdNativeBridge.h"
 #include "native/CommonNativeBridge.h"
@@ -100,7 +101,7 @@ void SceneVex::showFadeIn(std::function<void()> callback, int type) {
 }
 
 void SceneVex::showFadeOut(std::function<void()> callback) {
-    if (m_gameManager->getCurrentSceneType() == kSceneMain && m_csb) {
+    if (SceneFlags::getInstance()->getCurrentSceneType() == kSceneMain && m_csb) {
         if (engine::Node* front = m_csb->getChildByName("fade_front")) front->setVisible(false);
     }
     if (m_csb) coverVisibleArea(m_csb->getChildByName("fade"));
@@ -177,7 +178,7 @@ void SceneVex::showVideo(std::function<void()> callback) {
 }
 
 void SceneVex::showAdstirVideo(std::function<void()>) {
-    if (m_gameManager->getIsVideoError()) {
+    if (SceneFlags::getInstance()->getIsVideoError()) {
         NativeExt::CommonNativeBridge::showMsgBox(m_gameManager->getWord("videoFailed"), nullptr);
         return;
     }
@@ -206,7 +207,7 @@ void SceneVex::customEventHandler(engine::EventCustom* event) {
     if (!event) return;
     const std::string& name = event->getEventName();
     if (name == "adstirVideoOnStart") {
-        m_gameManager->setIsVideoPlaying(true);
+        SceneFlags::getInstance()->setIsVideoPlaying(true);
     } else if (name == "adstirVideoOnStartFailed") {
         NativeExt::CommonNativeBridge::showMsgBox(m_gameManager->getWord("videoFailed"), nullptr);
         if (m_videoMuted) restoreVolumesAfterVideo();
@@ -214,13 +215,13 @@ void SceneVex::customEventHandler(engine::EventCustom* event) {
         // Offline or nothing to show: the video never played.
         if (m_videoMuted) restoreVolumesAfterVideo();
     } else if (name == "adstirVideoOnFinished") {
-        m_gameManager->setIsVideoPlaying(false);
+        SceneFlags::getInstance()->setIsVideoPlaying(false);
         // The scene may be gone by the time the queued call runs; the call holds it until it ran or was dropped.
         engine::Director::getInstance()->runOnEngineThread(
             [self = engine::RefPtr<SceneVex>(this)] { self->noticeVideoResult(); });
     } else if (name == "adstirVideoOnRewardCanceled") {
         // Stopped early: no reward, but the game's sound comes back as after a watched video.
-        m_gameManager->setIsVideoPlaying(false);
+        SceneFlags::getInstance()->setIsVideoPlaying(false);
         m_videoCallback = nullptr;
         if (m_videoMuted) restoreVolumesAfterVideo();
     }

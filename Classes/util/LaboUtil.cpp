@@ -22,13 +22,13 @@ std::set<std::pair<int, int>>& reportedFaults() {
 
 bool isFirstReport(int what, int step) { return reportedFaults().insert({what, step}).second; }
 
-const GameManager::UserSprout* findUserSprout(int sproutId) {
+const UserRecords::UserSprout* findUserSprout(int sproutId) {
     auto& sprouts = GameManager::getInstance()->getUserSproutMap();
     const auto it = sprouts.find(sproutId);
     return it == sprouts.end() ? nullptr : &it->second;
 }
 
-const GameManager::Base* findBase(int sproutId) {
+const MasterRecords::Base* findBase(int sproutId) {
     auto& bases = GameManager::getInstance()->getBaseMap();
     const auto it = bases.find(sproutId);
     return it == bases.end() ? nullptr : &it->second;
@@ -36,7 +36,7 @@ const GameManager::Base* findBase(int sproutId) {
 
 // The rank-up condition for `rank` of the kind, or nullptr (logged) when master data lacks it or gives a
 // negative price or count.
-const GameManager::RankUpCondition* findRankUpCondition(int sproutId, int rank) {
+const MasterRecords::RankUpCondition* findRankUpCondition(int sproutId, int rank) {
     auto& conditions = GameManager::getInstance()->getRankUpConditionMap();
     const auto kind = conditions.find(sproutId);
     if (kind != conditions.end()) {
@@ -55,7 +55,7 @@ const GameManager::RankUpCondition* findRankUpCondition(int sproutId, int rank) 
     return nullptr;
 }
 
-const GameManager::Laboratory* findLaboratory(int grade) {
+const MasterRecords::Laboratory* findLaboratory(int grade) {
     auto& labs = GameManager::getInstance()->getLaboratoryMap();
     const auto it = labs.find(grade);
     if (it != labs.end() && it->second.cost >= 0) return &it->second;
@@ -73,9 +73,9 @@ int LaboUtil::getMaxLaboratoryGrade() {
 }
 
 bool LaboUtil::getNextRankUpCondition(int sproutId, uint64_t* price, int* pickCount) {
-    const GameManager::UserSprout* user = findUserSprout(sproutId);
+    const UserRecords::UserSprout* user = findUserSprout(sproutId);
     if (!user || user->rank >= kTopRank) return false;
-    const GameManager::RankUpCondition* condition = findRankUpCondition(sproutId, user->rank + 1);
+    const MasterRecords::RankUpCondition* condition = findRankUpCondition(sproutId, user->rank + 1);
     if (!condition) return false;
     if (price) *price = static_cast<uint64_t>(condition->price);
     if (pickCount) *pickCount = condition->pickCount;
@@ -85,7 +85,7 @@ bool LaboUtil::getNextRankUpCondition(int sproutId, uint64_t* price, int* pickCo
 bool LaboUtil::getNextGradeCost(uint64_t* cost) {
     const int grade = GameManager::getInstance()->getLaboratoryGrade();
     if (grade >= getMaxLaboratoryGrade()) return false;
-    const GameManager::Laboratory* next = findLaboratory(grade + 1);
+    const MasterRecords::Laboratory* next = findLaboratory(grade + 1);
     if (!next) return false;
     if (cost) *cost = static_cast<uint64_t>(next->cost);
     return true;
@@ -98,8 +98,8 @@ bool LaboUtil::canSatisfyRankUpConditionPrice(int sproutId) {
 }
 
 bool LaboUtil::canSatisfyRankUpConditionPickCount(int sproutId) {
-    const GameManager::UserSprout* user = findUserSprout(sproutId);
-    const GameManager::Base* base = findBase(sproutId);
+    const UserRecords::UserSprout* user = findUserSprout(sproutId);
+    const MasterRecords::Base* base = findBase(sproutId);
     if (!user || !base || base->fixRank > 0 || user->rank >= base->maximumRank) return false;
     int pickCount = 0;
     if (!getNextRankUpCondition(sproutId, nullptr, &pickCount)) return false;
@@ -117,7 +117,7 @@ LaboUtil::kPurchase LaboUtil::researchSprout(int sproutId, uint64_t* charged) {
     GameManager* gm = GameManager::getInstance();
     auto& sprouts = gm->getUserSproutMap();
     const auto user = sprouts.find(sproutId);
-    const GameManager::Base* base = findBase(sproutId);
+    const MasterRecords::Base* base = findBase(sproutId);
     if (user == sprouts.end() || !base || base->fixRank > 0 || user->second.rank >= base->maximumRank ||
         user->second.rank >= kTopRank) {
         engine::Log::warning("LaboUtil: sprout %d cannot be researched further", sproutId);

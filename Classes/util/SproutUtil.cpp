@@ -6,21 +6,21 @@
 namespace VDUtil {
 namespace {
 
-const GameManager::Base* findBase(int sproutId) {
+const MasterRecords::Base* findBase(int sproutId) {
     auto& bases = GameManager::getInstance()->getBaseMap();
     const auto it = bases.find(sproutId);
     return it == bases.end() ? nullptr : &it->second;
 }
 
-const GameManager::DateCondition* findDateCondition(int dateConditionId) {
+const MasterRecords::DateCondition* findDateCondition(int dateConditionId) {
     if (dateConditionId <= 0) return nullptr;
     auto& conditions = GameManager::getInstance()->getDateConditionMap();
     const auto it = conditions.find(dateConditionId);
     return it == conditions.end() ? nullptr : &it->second;
 }
 
-std::string overridden(int sproutId, int dateConditionId, std::string GameManager::DateCondition::*field,
-                       std::string GameManager::Base::*baseField) {
+std::string overridden(int sproutId, int dateConditionId, std::string MasterRecords::DateCondition::*field,
+                       std::string MasterRecords::Base::*baseField) {
     const auto* condition = findDateCondition(dateConditionId);
     if (condition != nullptr && !(condition->*field).empty()) return condition->*field;
     const auto* base = findBase(sproutId);
@@ -100,17 +100,17 @@ bool SproutUtil::canSatisfyVersion(int sproutId) {
 }
 
 std::string SproutUtil::getDescription(int sproutId, int dateConditionId) {
-    return overridden(sproutId, dateConditionId, &GameManager::DateCondition::overrideDescription,
-                      &GameManager::Base::description);
+    return overridden(sproutId, dateConditionId, &MasterRecords::DateCondition::overrideDescription,
+                      &MasterRecords::Base::description);
 }
 
 std::string SproutUtil::getUrl(int sproutId, int dateConditionId) {
-    return overridden(sproutId, dateConditionId, &GameManager::DateCondition::overrideUrl, &GameManager::Base::url);
+    return overridden(sproutId, dateConditionId, &MasterRecords::DateCondition::overrideUrl, &MasterRecords::Base::url);
 }
 
 std::string SproutUtil::getLinkButtonText(int sproutId, int dateConditionId) {
-    return overridden(sproutId, dateConditionId, &GameManager::DateCondition::overrideLinkButtonText,
-                      &GameManager::Base::linkButtonText);
+    return overridden(sproutId, dateConditionId, &MasterRecords::DateCondition::overrideLinkButtonText,
+                      &MasterRecords::Base::linkButtonText);
 }
 
 int SproutUtil::getDateConditionSproutPopupGroupId(int dateConditionId) {

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "SproutSettings.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -92,7 +93,7 @@ bool TimeUtil::isVerifying() { return state().verifying; }
 
 bool TimeUtil::isConsistedWithTheTime() {
     GameManager* gm = GameManager::getInstance();
-    GameManager::UserVerifiedTime& verified = gm->getUserVerifiedTime();
+    UserRecords::UserVerifiedTime& verified = gm->getUserVerifiedTime();
     const long now = getNow();
     const bool serverDisagrees = !state().serverUrl.empty() &&
                                  std::labs(static_cast<long>(verified.timeDifference)) > state().tolerance;
@@ -104,24 +105,25 @@ bool TimeUtil::isConsistedWithTheTime() {
     const bool trusted = !serverDisagrees && !behind;
     if (trusted) acceptClockAt(now);
     // The latest verdict, for readers of GameManager's flag.
-    gm->setIsTimeConsistent(trusted);
+    SceneFlags::getInstance()->setIsTimeConsistent(trusted);
     return trusted;
 }
 
 void TimeUtil::applyServerTime(long serverNow) {
     GameManager* gm = GameManager::getInstance();
-    GameManager::UserVerifiedTime& verified = gm->getUserVerifiedTime();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
+    UserRecords::UserVerifiedTime& verified = gm->getUserVerifiedTime();
     const long now = getNow();
     const long difference = now - serverNow;
     verified.timeDifference = static_cast<int>(difference);
-    gm->setIsTimeVerified(true);
+    sceneFlags->setIsTimeVerified(true);
     if (std::labs(difference) <= state().tolerance) {
         acceptClockAt(now);
-        gm->setIsTimeConsistent(true);
+        sceneFlags->setIsTimeConsistent(true);
         gm->setVerifiedTimeResult(true);
     } else {
         engine::Log::warning("device clock differs from the time server by %ld s", difference);
-        gm->setIsTimeConsistent(false);
+        sceneFlags->setIsTimeConsistent(false);
         gm->setVerifiedTimeResult(false);
     }
 }

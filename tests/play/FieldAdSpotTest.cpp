@@ -3,7 +3,6 @@
 // refresh and opened on the next ad after the switch wait; hidden for a fever and back when it ends; a faulty
 // answer keeps it hidden.
 #include "GameApplication.h"
-#include "Manager/GameManager.h"
 #include "ad/InfeedAdNode.h"
 #include "rules/Field.h"
 #include "scene/MainScene.h"

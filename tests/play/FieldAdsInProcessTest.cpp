@@ -3,6 +3,7 @@
 // moments of the full-screen interstitial as a table of game states.
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "NativeCallbacks.h"
 #include "popup/PopupVideo.h"
 #include "rules/Field.h"
@@ -157,7 +158,7 @@ TEST_F(FieldAds, OfflineTheVideoFailsWithoutRewardAndTheNextOfferSaysSoInsteadOf
     answerOffer(true);
     seconds(1.0f);
     EXPECT_EQ(videoRequests, 1);
-    EXPECT_TRUE(gm->getIsVideoError());
+    EXPECT_TRUE(SceneFlags::getInstance()->getIsVideoError());
     EXPECT_EQ(sprays(), 0);
     EXPECT_EQ(gm->getAvailableVideoCount(), 3);
 
@@ -199,9 +200,9 @@ TEST_F(FieldAds, InterstitialShowsOnlyAtItsMomentsAndIntervals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gm->setLaboratoryGrade(c.grade);
-        gm->setLastInterstitialTime(now - c.sinceLast);
-        gm->setLaboGradeUpPending(c.gradeUpPending);
-        gm->setIsVideoPlaying(c.videoPlaying);
+        SceneFlags::getInstance()->setLastInterstitialTime(now - c.sinceLast);
+        SceneFlags::getInstance()->setLaboGradeUpPending(c.gradeUpPending);
+        SceneFlags::getInstance()->setIsVideoPlaying(c.videoPlaying);
         gm->getUserRankingMap().erase(rankingId);
         if (c.event == kNoEvent) {
             ranking.start = "2000-01-01 00:00:00";
@@ -218,17 +219,18 @@ TEST_F(FieldAds, InterstitialShowsOnlyAtItsMomentsAndIntervals) {
         EXPECT_EQ(interstitials.size(), c.shown ? 1u : 0u);
         if (c.shown) {
             EXPECT_EQ(interstitials[0], SPROUT_AMOAD_INTERSTITIAL_SID);
-            EXPECT_EQ(gm->getLastInterstitialTime(), now);
+            EXPECT_EQ(SceneFlags::getInstance()->getLastInterstitialTime(), now);
         } else {
-            EXPECT_EQ(gm->getLastInterstitialTime(), now - c.sinceLast) << "the clock of the last ad stays";
+            EXPECT_EQ(SceneFlags::getInstance()->getLastInterstitialTime(), now - c.sinceLast)
+                << "the clock of the last ad stays";
         }
     }
 }
 
 TEST_F(FieldAds, ReturningToTheForegroundIsAnInterstitialMoment) {
     gm->setLaboratoryGrade(VDUtil::MasterValues::parameterInt("minInterstitialAdLaboratoryGrade"));
-    gm->setLastInterstitialTime(0);
-    gm->setLaboGradeUpPending(false);
+    SceneFlags::getInstance()->setLastInterstitialTime(0);
+    SceneFlags::getInstance()->setLaboGradeUpPending(false);
     app.applicationDidEnterBackground();
     engine::WallClock::advance(60);
     app.applicationWillEnterForeground();

@@ -4,6 +4,7 @@
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
+#include "Manager/SceneFlags.h"
 #include "ad/IMobile.h"
 #include "database/sqliteDAO.h"
 #include "rules/Field.h"
@@ -281,7 +282,7 @@ TEST_F(LaunchedField, SoundComesBackAfterEveryEndOfAVideo) {
         const char* what;
     } endings[] = {{104, "watched"}, {106, "stopped early"}, {103, "failed to start"}, {101, "failed to load"}};
     for (const auto& ending : endings) {
-        gm->setIsVideoError(false);
+        SceneFlags::getInstance()->setIsVideoError(false);
         bool rewarded = false;
         scene->showVideo([&rewarded] { rewarded = true; });
         ASSERT_EQ(audio->getBackgroundMusicVolume(), 0.0f) << ending.what;

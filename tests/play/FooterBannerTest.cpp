@@ -4,7 +4,6 @@
 #include "GameApplication.h"
 #include "database/sqliteDAO.h"
 #include "scene/MainScene.h"
-#include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 
 #include "DesktopHost.h"

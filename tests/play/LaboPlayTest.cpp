@@ -3,6 +3,7 @@
 // the field greeting the new grade, the notification consent, the settings and the more-apps popups.
 #include "LaunchedGame.h"
 
+#include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
 #include "database/UserSproutDAO.h"
 #include "database/UserStatusDAO.h"
@@ -61,7 +62,7 @@ public:
     }
 
     void found(int sproutId, int count, int rank = 1) {
-        GameManager::UserSprout& record = gm->getUserSproutMap()[sproutId];
+        UserRecords::UserSprout& record = gm->getUserSproutMap()[sproutId];
         record.id = record.sproutId = sproutId;
         record.count = count;
         record.rank = rank;
@@ -96,7 +97,7 @@ TEST_F(LaboPlay, EachFoundKindShowsItsRankPriceAndWhyItCannotBeResearchedTwoToAR
     gm->setYen(0);
     LaboScene* labo = openLabo();
     ASSERT_NE(labo, nullptr);
-    EXPECT_EQ(gm->getCurrentSceneType(), SceneVex::kSceneLabo);
+    EXPECT_EQ(SceneFlags::getInstance()->getCurrentSceneType(), SceneVex::kSceneLabo);
     EXPECT_EQ(labo->getState(), LaboScene::kStateLabo);
     EXPECT_TRUE(labo->getLaboList()->isVisible());
     EXPECT_FALSE(labo->getGradeList()->isVisible());
@@ -270,7 +271,7 @@ TEST_F(LaboPlay, AGradeCosting15CountsDownByHalvesIsBoughtOnceAndTheFieldGreetsI
         if (auto* popup = dynamic_cast<PopupLaboGrade*>(child)) card = popup;
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isCsbVisible());
-    EXPECT_FALSE(gm->getLaboGradeUpPending());
+    EXPECT_FALSE(SceneFlags::getInstance()->getLaboGradeUpPending());
     engine::Node* bg = card->getCsb()->getChildByName("popup_bg");
     EXPECT_EQ(textOf(bg, "text_grade"), "グレード2");
     EXPECT_EQ(textOf(bg, "text_name"), gm->getLaboratoryMap().at(2).name);
@@ -418,7 +419,7 @@ TEST_F(LaboPlay, TheDebugScreenLeadsToTheLaboratoryAndTheFieldThroughCrossFades)
     engine::Director::getInstance()->replaceScene(DebugScene::createScene());
     DebugScene* debug = waitFor<DebugScene>();
     ASSERT_NE(debug, nullptr);
-    EXPECT_EQ(gm->getCurrentSceneType(), SceneVex::kSceneDebug);
+    EXPECT_EQ(SceneFlags::getInstance()->getCurrentSceneType(), SceneVex::kSceneDebug);
     debug->moveScene(SceneVex::kSceneLabo);
     frames(2);
     EXPECT_TRUE(engine::Director::getInstance()->isInTransition()) << "a one-second cross-fade";

@@ -62,7 +62,7 @@ struct MedalCatalogue : LaunchedGame {
         medals->updateMedalResult(MedalManager::kCheckGrown, 0, 0, 0);
     }
     // The player's record of a kind, as the first pull of it makes it.
-    GameManager::UserSprout& userSprout(int sproutId) {
+    UserRecords::UserSprout& userSprout(int sproutId) {
         auto& record = gm->getUserSproutMap()[sproutId];
         record.id = sproutId;
         record.sproutId = sproutId;
@@ -77,7 +77,7 @@ struct MedalCatalogue : LaunchedGame {
 }  // namespace
 
 TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
-    using Play = std::function<void(const GameManager::Medal&)>;
+    using Play = std::function<void(const MasterRecords::Medal&)>;
     auto n = [](float parameter) { return static_cast<int>(parameter); };
     std::vector<int> timeKinds, deviceKinds, ultraKinds;
     for (const auto& [id, row] : gm->getTimeConditionMap()) timeKinds.push_back(row.sproutId);
@@ -238,7 +238,7 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
     };
 
     // Medals in catalogue order; the greeting goes first, while the last lesson is still due.
-    std::vector<const GameManager::Medal*> order;
+    std::vector<const MasterRecords::Medal*> order;
     for (const auto& [id, medal] : gm->getMedalMap())
         if (medal.type == "researchLaboGrade") order.push_back(&medal);
     for (const auto& [id, medal] : gm->getMedalMap())
@@ -249,7 +249,7 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
     seconds(1.0f);
     EXPECT_NEAR(medals->getRetakeTimer() - before, 1.0f, 0.01f);
     std::set<std::string> keys;
-    for (const GameManager::Medal* medal : order) {
+    for (const MasterRecords::Medal* medal : order) {
         SCOPED_TRACE(std::to_string(medal->medalId) + " " + medal->type + " " + medal->name);
         keys.insert(medal->type);
         const auto play = plays.find(medal->type);

@@ -12,7 +12,6 @@
 #include "LogCapture.h"
 
 #include "GameApplication.h"
-#include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "database/UserRankingDAO.h"
 #include "scene/RankingScene.h"

@@ -5,6 +5,7 @@
 #include "LaunchedGame.h"
 
 #include "Manager/MedalManager.h"
+#include "Manager/SceneFlags.h"
 #include "native/LobiNativeBridge.h"
 #include "popup/PopupTrophy.h"
 #include "scene/RecordScene.h"
@@ -82,7 +83,7 @@ TEST_F(RecordPlay, TheFirstMedalOpensTheRecordBookWithMedalsTrophiesAndStatistic
     auto* record = waitFor<RecordScene>();
     ASSERT_NE(record, nullptr) << "the record button leads to the record book";
     seconds(1.0f);
-    EXPECT_EQ(gm->getCurrentSceneType(), SceneVex::kSceneRecord);
+    EXPECT_EQ(SceneFlags::getInstance()->getCurrentSceneType(), SceneVex::kSceneRecord);
 
     // Medal tab: 45 medals, five to a row; 2 of 45 earned is 4 %.
     engine::Node* detail = record->getDetailPanel();
@@ -161,7 +162,7 @@ TEST_F(RecordPlay, TheFirstMedalOpensTheRecordBookWithMedalsTrophiesAndStatistic
 
     ASSERT_TRUE(tap("btn_back"));
     EXPECT_NE(waitFor<MainScene>(), nullptr);
-    EXPECT_EQ(gm->getCurrentSceneType(), SceneVex::kSceneMain);
+    EXPECT_EQ(SceneFlags::getInstance()->getCurrentSceneType(), SceneVex::kSceneMain);
 }
 
 TEST_F(RecordPlay, WithNothingEarnedTheBookInvitesAndListsNoTrophy) {

@@ -4,6 +4,7 @@
 // and never twice when the clock is set back. The new-sprout card shares with its secret text masked.
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "popup/PopupShare.h"
 #include "popup/PopupShareAlert.h"
 #include "popup/PopupSprout.h"
@@ -160,13 +161,13 @@ TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyF
         EXPECT_NE(page.find("はじめてのもやし &lt;b&gt;"), std::string::npos) << page;
     }
     EXPECT_EQ(gm->getShareCount(), 1);
-    EXPECT_TRUE(gm->getFeverReserved()) << "the fever waits for the popup to close";
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverReserved()) << "the fever waits for the popup to close";
     EXPECT_EQ(fever(), Fever::kFeverNone);
     EXPECT_TRUE(popup->getIsShow()) << "sending leaves the share popup open";
 
     popup->pushClose(nullptr, Touch::kEnded);
     seconds(1.0f);
-    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
     EXPECT_NE(fever(), Fever::kFeverNone) << "closing starts the daily fever";
     waitFeverOut();
 
@@ -174,7 +175,7 @@ TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyF
     shareFromCamera("もう一枚");
     EXPECT_EQ(gm->getShareCount(), 2);
     EXPECT_EQ(sharePages(), 2);
-    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
     EXPECT_EQ(fever(), Fever::kFeverNone);
     EXPECT_EQ(shareText(popup), "");
 }
@@ -189,7 +190,7 @@ TEST_F(SharePlay, TheBonusComesBackAfterMidnightAndAClockSetBackGetsNothing) {
     engine::WallClock::setFixed(static_cast<double>(used - 2 * 86400));
     shareFromCamera("過去から");
     EXPECT_EQ(fever(), Fever::kFeverNone);
-    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
 
     // The next day: the bonus again.
     engine::WallClock::setFixed(static_cast<double>(gm->getDailyShareRecoverTime() + 60));
@@ -254,7 +255,7 @@ TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCar
     seconds(1.0f);
     EXPECT_TRUE(text->isVisible());
     EXPECT_FALSE(mosaic->isVisible());
-    EXPECT_TRUE(gm->getFeverReserved()) << "the card, not the share popup, hands the fever on";
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverReserved()) << "the card, not the share popup, hands the fever on";
     EXPECT_EQ(fever(), Fever::kFeverNone);
 
     card->pushClose(nullptr, Touch::kEnded);
@@ -297,7 +298,7 @@ TEST_F(SharePlay, TrophySharesOnTheFieldEarnTheirFeverWhenTheTrophyClosesAndInTh
         popup->pushClose(nullptr, Touch::kEnded);
         seconds(1.0f);
         EXPECT_EQ(gm->getShareCount(), sharesBefore + 1);
-        EXPECT_EQ(gm->getFeverReserved(), c.fever);
+        EXPECT_EQ(SceneFlags::getInstance()->getFeverReserved(), c.fever);
         EXPECT_EQ(fever(), Fever::kFeverNone) << "the trophy still covers the field";
 
         trophy->pushClose(nullptr, Touch::kEnded);

@@ -10,6 +10,7 @@
 
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "rules/Field.h"
 #include "rules/Sprout.h"
 #include "rules/SproutNode.h"
@@ -69,7 +70,7 @@ std::string makeSave(const TempDir& dir, double clock) {
     }
     GameManager* gm = GameManager::getInstance();
     for (const auto& [sproutId, base] : gm->getBaseMap()) {
-        GameManager::UserSprout& record = gm->getUserSproutMap()[sproutId];
+        UserRecords::UserSprout& record = gm->getUserSproutMap()[sproutId];
         record.id = record.sproutId = sproutId;
         record.count = 1;
         record.rank = VDUtil::SproutUtil::getSproutRank(sproutId);
@@ -89,7 +90,7 @@ std::string makeSave(const TempDir& dir, double clock) {
     gm->setLastRandomFeverHappenedAt(static_cast<long>(clock));
     gm->setMoistLevel(5);
     gm->setMoistPercent(100.0f);
-    gm->setCurrentSceneType(0);
+    SceneFlags::getInstance()->setCurrentSceneType(0);
     gm->setLastUpdateTime(-1);
     EXPECT_TRUE(gm->saveData());
     sqliteDAO::setDatabasePath("");
@@ -126,7 +127,7 @@ int pullEveryRipeHole(MainScene* scene, engine::HeadlessView& fingers, int& next
     return static_cast<int>(held.size());
 }
 
-Harvest countedSince(const std::map<int, GameManager::UserSprout>& before, uint64_t yenBefore) {
+Harvest countedSince(const std::map<int, UserRecords::UserSprout>& before, uint64_t yenBefore) {
     Harvest h;
     GameManager* gm = GameManager::getInstance();
     h.yen = gm->getYen() - yenBefore;

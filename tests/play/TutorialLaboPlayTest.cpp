@@ -58,7 +58,7 @@ void finishSprayLesson(const Player& player, int tutorialStep = 8) {
     gm->setTutorialStep(tutorialStep);
     gm->setYen(4000);
     gm->setTotalYen(4000);
-    GameManager::UserSprout& first = gm->getUserSproutMap()[1];
+    UserRecords::UserSprout& first = gm->getUserSproutMap()[1];
     first.id = first.sproutId = 1;
     first.count = 30;
     first.rank = 1;

@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "database/sqliteDAO.h"
 #include "native/AdNativeBridge.h"
 
@@ -137,7 +138,7 @@ TEST(LocalPushDelay, EdgeTimesInLocalTime) {
 
 TEST_F(LaunchedGame, RewardedVideoCodesBecomeEventsAndFlags) {
     ASSERT_TRUE(app.applicationDidFinishLaunching());
-    auto* game = GameManager::getInstance();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
     auto* events = engine::Director::getInstance()->getEventDispatcher();
     std::vector<std::string> seen;
     const char* names[] = {"adstirVideoOnLoad",          "adstirVideoOnFailed",   "adstirVideoOnStart",
@@ -166,13 +167,13 @@ TEST_F(LaunchedGame, RewardedVideoCodesBecomeEventsAndFlags) {
     };
     for (const auto& c : cases) {
         for (bool start : {false, true}) {
-            game->setIsVideoLoadFinished(start);
-            game->setIsVideoError(start);
+            sceneFlags->setIsVideoLoadFinished(start);
+            sceneFlags->setIsVideoError(start);
             seen.clear();
             g_logErrors.clear();
             NativeExt::AdNativeBridge::cbAd(c.code);
-            EXPECT_EQ(game->getIsVideoLoadFinished(), c.loadFinished < 0 ? start : c.loadFinished == 1) << c.code;
-            EXPECT_EQ(game->getIsVideoError(), c.error < 0 ? start : c.error == 1) << c.code;
+            EXPECT_EQ(sceneFlags->getIsVideoLoadFinished(), c.loadFinished < 0 ? start : c.loadFinished == 1) << c.code;
+            EXPECT_EQ(sceneFlags->getIsVideoError(), c.error < 0 ? start : c.error == 1) << c.code;
             if (c.event) {
                 EXPECT_EQ(seen, std::vector<std::string>{c.event}) << c.code;
             } else {
@@ -195,7 +196,7 @@ TEST_F(LaunchedGame, BackgroundSavesBeforeNotificationsAndTheRankingSend) {
     game->getLocalNotificationMap()[2] = {2, "9:05", 24, "a", "b", "c"};
     game->getLocalNotificationMap()[3] = {3, "noon", 0, "x", "y", "z"};
     // A ranking event runs, so there is a score to send.
-    GameManager::Ranking event;
+    MasterRecords::Ranking event;
     event.id = 1;
     event.lobiId = "ev_may";
     event.start = "2024-04-30 00:00:00";

@@ -55,7 +55,7 @@ TEST_F(ShakeFixture, RuleComesFromTheDeviceCondition) {
     conditions.erase("deviceShaked");
     sample = true;
     EXPECT_FALSE(SensorManager::getInstance()->checkDeviceShaked(0.1f));
-    GameManager::DeviceCondition record;
+    MasterRecords::DeviceCondition record;
     record.deviceConditionId = "deviceShaked";
     record.parameter1 = 2;
     record.parameter2 = 0.5f;

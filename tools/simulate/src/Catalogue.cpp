@@ -3,6 +3,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/RankingManager.h"
+#include "Manager/SceneFlags.h"
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseSetup.h"
 #include "database/sqliteDAO.h"
@@ -104,7 +105,7 @@ bool loadGame(const std::string& database, const std::string& runDir, std::strin
         return false;
     }
     gm->initUserDataWithMasterData();
-    gm->setCurrentSceneType(GameManager::kMainSceneType);
+    SceneFlags::getInstance()->setCurrentSceneType(GameManager::kMainSceneType);
     gm->setHasFinishedInitialization(true);
     return true;
 }

@@ -2,6 +2,7 @@
 // completion rate, the detail panel by status, stepping through the catalogue at both ends, row taps and the card.
 #include "CoreLoopFixture.h"
 
+#include "Manager/GameManager.h"
 #include "ad/InfeedAdNode.h"
 #include "popup/PopupSprout.h"
 #include "scene/BookScene.h"
@@ -70,7 +71,7 @@ public:
         for (const Kind& k : {Kind{1, 1, 0, "1.0.0", 1}, Kind{2, 2, 0, "1.0.0", 1}, Kind{3, 3, 0, "1.0.0", 1},
                               Kind{4, 4, 1, "1.0.0", 1}, Kind{5, 5, 1, "1.0.0", 1}, Kind{6, 6, 0, "9.0.0", 1},
                               Kind{7, 7, 0, "1.0.0", 5}}) {
-            GameManager::Base base;
+            MasterRecords::Base base;
             base.id = base.sproutId = k.id;
             base.name = "もやし" + std::to_string(k.id);
             base.displayOrder = k.order;

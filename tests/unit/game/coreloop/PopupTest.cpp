@@ -2,6 +2,7 @@
 // take touches, what closing hands back to the field, and the tutorial's page arithmetic.
 #include "CoreLoopFixture.h"
 
+#include "Manager/SceneFlags.h"
 #include "popup/PopupSprout.h"
 #include "popup/PopupTutorial.h"
 #include "scene/SceneVex.h"
@@ -81,11 +82,11 @@ TEST_F(PopupSproutTest, KindsOutsideTheBookShowNoNumberAndLinksShowTheirText) {
 TEST_F(PopupSproutTest, AShareEarnedFeverTakesOverWhenTheCardCloses) {
     popup->show(1, PopupSprout::kModeNew, 0);
     seconds(1.0f);
-    gm->setFeverReserved(true);
+    SceneFlags::getInstance()->setFeverReserved(true);
     popup->hide(PopupSprout::kModeNew);
     seconds(1.0f);
-    EXPECT_FALSE(gm->getFeverReserved());
-    EXPECT_TRUE(gm->getFeverRequested());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverRequested());
     EXPECT_FALSE(popup->getCanShow());
 }
 

@@ -11,6 +11,7 @@
 
 #include "DatabaseTestSupport.h"
 #include "Manager/GameManager.h"
+#include "Manager/SceneFlags.h"
 #include "MasterDocumentBuilder.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSetup.h"
@@ -105,7 +106,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
     gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
     gm->getUserVerifiedTime() = {0, 4102444806, -42};  // 2100: beyond 32 bits
-    gm->setCurrentSceneType(GameManager::kMainSceneType);
+    SceneFlags::getInstance()->setCurrentSceneType(GameManager::kMainSceneType);
     engine::WallClock::advance(60);
     ASSERT_TRUE(gm->saveData());
     for (const auto& [type, flags] : gm->getSaveFlags())
@@ -428,7 +429,7 @@ TEST_F(GameManagerTest, DailyVideoAllowanceTakesTheFirstPeriodHoldingNow) {
     tzset();
     struct Case {
         const char* name;
-        std::vector<GameManager::VideoCountCondition> conditions;
+        std::vector<MasterRecords::VideoCountCondition> conditions;
         int expected;
     };
     const std::vector<Case> cases = {

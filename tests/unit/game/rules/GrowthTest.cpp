@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Manager/GameManager.h"
 #include "RulesFixture.h"
 #include "rules/Sprout.h"
 
@@ -87,8 +88,8 @@ TEST_F(GrowthTest, NothingToDrawLeavesTheOldKindMature) {
 
 TEST_F(GrowthTest, AbsenceCatchUp) {
     // Moisture level 3 at 50 %: dry 300 s (level 3) + 600 s (level 2) after leaving, unless levels last longer.
-    GameManager::SkinnySprout skinnyShort{1, 3600, 0};
-    GameManager::SkinnySprout skinnyLong{2, 86400, 100};
+    MasterRecords::SkinnySprout skinnyShort{1, 3600, 0};
+    MasterRecords::SkinnySprout skinnyLong{2, 86400, 100};
     struct Case {
         const char* name;
         long away;
@@ -158,7 +159,7 @@ TEST_F(GrowthTest, CatchUpCallsAreStaggeredWithinTwoSeconds) {
 }
 
 TEST_F(GrowthTest, PullCountsTheKindAndItsGroup) {
-    GameManager::DateCondition condition;
+    MasterRecords::DateCondition condition;
     condition.id = 5;
     condition.sproutId = 3;
     condition.newSproutPopupGroupId = 9;

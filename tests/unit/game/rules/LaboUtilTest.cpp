@@ -41,7 +41,7 @@ protected:
         RulesTest::TearDown();
     }
     void setCondition(int sproutId, int rank, int64_t price, int pickCount) {
-        gm->getRankUpConditionMap()[sproutId][rank] = GameManager::RankUpCondition{price, pickCount};
+        gm->getRankUpConditionMap()[sproutId][rank] = MasterRecords::RankUpCondition{price, pickCount};
     }
     int logged(const std::string& text) const {
         int n = 0;
@@ -73,7 +73,7 @@ TEST_F(LaboUtilTest, ResearchChecksFollowRankHarvestsAndYen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameManager::Base& base = gm->getBaseMap()[1];
+        MasterRecords::Base& base = gm->getBaseMap()[1];
         base.fixRank = c.fixRank;
         base.maximumRank = c.maximumRank;
         addUserSprout(1, c.count).rank = c.rank;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Manager/GameManager.h"
 #include "RulesFixture.h"
 #include "SproutSettings.h"
 #include "engine/HostBridge.h"
@@ -23,9 +24,9 @@ public:
     // Kind 1 (weight 10) is the only weighted kind, so (1, -1) means "no special source hit".
     const Info kWeighted{1, -1};
 
-    GameManager::DateCondition& addDateCondition(int id, int sproutId) {
+    MasterRecords::DateCondition& addDateCondition(int id, int sproutId) {
         addKind(sproutId, 0);
-        GameManager::DateCondition row;
+        MasterRecords::DateCondition row;
         row.id = id;
         row.sproutId = sproutId;
         row.start = "2024-05-01 00:00:00";
@@ -34,9 +35,9 @@ public:
         gm->getDateConditionMap()[id] = row;
         return gm->getDateConditionMap()[id];
     }
-    GameManager::TimeCondition& addTimeCondition(int sproutId, const char* start, const char* end) {
+    MasterRecords::TimeCondition& addTimeCondition(int sproutId, const char* start, const char* end) {
         addKind(sproutId, 0);
-        GameManager::TimeCondition row;
+        MasterRecords::TimeCondition row;
         row.id = sproutId;
         row.sproutId = sproutId;
         row.start = start;
@@ -45,9 +46,9 @@ public:
         gm->getTimeConditionMap()[sproutId] = row;
         return gm->getTimeConditionMap()[sproutId];
     }
-    GameManager::ExistingSproutCondition& addExistingCondition(int sproutId, int target, int count) {
+    MasterRecords::ExistingSproutCondition& addExistingCondition(int sproutId, int target, int count) {
         addKind(sproutId, 0);
-        GameManager::ExistingSproutCondition row;
+        MasterRecords::ExistingSproutCondition row;
         row.id = sproutId;
         row.sproutId = sproutId;
         row.targetSproutId = target;
@@ -56,10 +57,10 @@ public:
         gm->getExistingSproutConditionMap()[sproutId] = row;
         return gm->getExistingSproutConditionMap()[sproutId];
     }
-    GameManager::DeviceCondition& addDeviceCondition(const std::string& kind, int sproutId, float p1 = 0,
-                                                     float p2 = 0) {
+    MasterRecords::DeviceCondition& addDeviceCondition(const std::string& kind, int sproutId, float p1 = 0,
+                                                       float p2 = 0) {
         addKind(sproutId, 0);
-        GameManager::DeviceCondition row;
+        MasterRecords::DeviceCondition row;
         row.id = sproutId;
         row.deviceConditionId = kind;
         row.sproutId = sproutId;
@@ -71,7 +72,7 @@ public:
     }
     void fillField(int sproutId, int holes, int growth = 2) {
         for (int hole = 1; hole <= holes; ++hole) {
-            GameManager::UserFieldStatus record;
+            UserRecords::UserFieldStatus record;
             record.id = hole;
             record.sproutId = sproutId;
             record.growth = growth;
@@ -110,59 +111,60 @@ TEST_F(LotteryTest, SourcesAreTriedInTheirFixedOrder) {
 TEST_F(LotteryTest, DateConditionChecks) {
     struct Case {
         const char* name;
-        std::function<void(LotteryTest&, GameManager::DateCondition&)> change;
+        std::function<void(LotteryTest&, MasterRecords::DateCondition&)> change;
         bool hits;
     };
     const std::vector<Case> cases = {
-        {"all checks pass", [](LotteryTest&, GameManager::DateCondition&) {}, true},
-        {"no period at all", [](LotteryTest&, GameManager::DateCondition& r) { r.start = r.end = ""; }, true},
-        {"start only", [](LotteryTest&, GameManager::DateCondition& r) { r.end = ""; }, false},
-        {"end only", [](LotteryTest&, GameManager::DateCondition& r) { r.start = ""; }, false},
-        {"period over", [](LotteryTest&, GameManager::DateCondition& r) { r.end = "2024-05-10 11:59:59"; }, false},
+        {"all checks pass", [](LotteryTest&, MasterRecords::DateCondition&) {}, true},
+        {"no period at all", [](LotteryTest&, MasterRecords::DateCondition& r) { r.start = r.end = ""; }, true},
+        {"start only", [](LotteryTest&, MasterRecords::DateCondition& r) { r.end = ""; }, false},
+        {"end only", [](LotteryTest&, MasterRecords::DateCondition& r) { r.start = ""; }, false},
+        {"period over", [](LotteryTest&, MasterRecords::DateCondition& r) { r.end = "2024-05-10 11:59:59"; }, false},
         // 12:00 in Tokyo is 03:00 UTC: a period in the master data's zone is read in that zone.
         {"period by zone",
-         [](LotteryTest&, GameManager::DateCondition& r) {
+         [](LotteryTest&, MasterRecords::DateCondition& r) {
              setZone("UTC0");
              r.start = "2024-05-10 11:00:00";
              r.end = "2024-05-10 12:30:00";
          },
          true},
         {"newer app needed",
-         [](LotteryTest& t, GameManager::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].androidVersion = "3.0"; },
+         [](LotteryTest& t, MasterRecords::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].androidVersion = "3.0"; },
          false},
         {"locked",
-         [](LotteryTest& t, GameManager::DateCondition& r) {
-             GameManager::UnlockCondition u;
+         [](LotteryTest& t, MasterRecords::DateCondition& r) {
+             MasterRecords::UnlockCondition u;
              u.sproutId = r.sproutId;
              u.targetSproutId = 2;
              u.pickCount = 1;
              t.gm->getUnlockConditionMap()[r.sproutId] = u;
          },
          false},
-        {"grade too low", [](LotteryTest&, GameManager::DateCondition& r) { r.overrideMinLaboratoryGrade = 2; }, false},
+        {"grade too low", [](LotteryTest&, MasterRecords::DateCondition& r) { r.overrideMinLaboratoryGrade = 2; },
+         false},
         {"grade from the base",
-         [](LotteryTest& t, GameManager::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].minLaboratoryGrade = 3; },
+         [](LotteryTest& t, MasterRecords::DateCondition& r) { t.gm->getBaseMap()[r.sproutId].minLaboratoryGrade = 3; },
          false},
         {"interval not over",
-         [](LotteryTest& t, GameManager::DateCondition& r) {
+         [](LotteryTest& t, MasterRecords::DateCondition& r) {
              r.nextGrowIntervalTime = 60;
              t.addUserSprout(r.sproutId, 0, t.now - 59);
          },
          false},
         {"interval over",
-         [](LotteryTest& t, GameManager::DateCondition& r) {
+         [](LotteryTest& t, MasterRecords::DateCondition& r) {
              r.nextGrowIntervalTime = 60;
              t.addUserSprout(r.sproutId, 0, t.now - 60);
          },
          true},
-        {"probability 0", [](LotteryTest&, GameManager::DateCondition& r) { r.probability = 0; }, false},
+        {"probability 0", [](LotteryTest&, MasterRecords::DateCondition& r) { r.probability = 0; }, false},
         {"allowance used up",
-         [](LotteryTest& t, GameManager::DateCondition& r) {
+         [](LotteryTest& t, MasterRecords::DateCondition& r) {
              r.maxPickCount = 2;
              t.gm->getUserDateConditionSproutMap()[r.id] = {r.id, 2};
          },
          false},
-        {"clock not trusted", [](LotteryTest& t, GameManager::DateCondition&) { t.distrustClock(); }, false},
+        {"clock not trusted", [](LotteryTest& t, MasterRecords::DateCondition&) { t.distrustClock(); }, false},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
+#include "Manager/SceneFlags.h"
 #include "RulesFixture.h"
 #include "rules/Field.h"
 
@@ -20,7 +22,7 @@ public:
         medals = MedalManager::getInstance();
     }
     void addMedal(int medalId, const std::string& type, float p1 = 0, float p2 = 0, float p3 = 0, float p4 = 0) {
-        GameManager::Medal medal;
+        MasterRecords::Medal medal;
         medal.id = medalId;
         medal.medalId = medalId;
         medal.type = type;
@@ -38,7 +40,7 @@ public:
     void fillField(std::vector<int> kinds) {
         gm->getUserFieldStatusMap().clear();
         for (size_t i = 0; i < kinds.size(); ++i) {
-            GameManager::UserFieldStatus hole;
+            UserRecords::UserFieldStatus hole;
             hole.id = static_cast<int>(i) + 1;
             hole.sproutId = kinds[i];
             hole.growth = 2;
@@ -86,8 +88,8 @@ TEST_F(MedalTest, OnlyFeverMedalsBeforeTheMedalTutorial) {
     EXPECT_FALSE(earns(Check::kCheckPick, 5, 0));
     EXPECT_FALSE(earns(Check::kCheckSprayPushed, 0.1f));
     medals->updateMedalResult(Check::kCheckSprayFired, 0.5f, 0, 0);
-    EXPECT_TRUE(gm->getRecentPushIntervals().empty());
-    EXPECT_TRUE(gm->getBeatIntervals().empty());
+    EXPECT_TRUE(SceneFlags::getInstance()->getRecentPushIntervals().empty());
+    EXPECT_TRUE(SceneFlags::getInstance()->getBeatIntervals().empty());
     EXPECT_TRUE(earns(Check::kCheckFever));
     gm->setTutorialStep(4);
     EXPECT_TRUE(earns(Check::kCheckPick, 1, 0));
@@ -226,7 +228,7 @@ TEST_F(MedalTest, OneSecondPushCountsTheNewestIntervals) {
     EXPECT_FALSE(earns(Check::kCheckSprayPushed, 0.5f));  // 0.5 + 0.6 > 1
     EXPECT_TRUE(earns(Check::kCheckSprayPushed, 0.4f));
     for (int i = 0; i < 5; ++i) medals->updateMedalResult(Check::kCheckSprayPushed, 0.1f, 0, 0);
-    EXPECT_EQ(gm->getRecentPushIntervals().size(), 4u);
+    EXPECT_EQ(SceneFlags::getInstance()->getRecentPushIntervals().size(), 4u);
 
     SetUp();
     addMedal(1, "oneSecondPush", 1);
@@ -280,19 +282,19 @@ TEST_F(MedalTest, Beat337) {
     std::vector<float> attempt = {5.0f};  // the pause before the first push is never compared
     attempt.insert(attempt.end(), rhythm.begin(), rhythm.end());
     EXPECT_FALSE(clap(attempt));
-    EXPECT_EQ(gm->getBeatIntervals().size(), 12u);
+    EXPECT_EQ(SceneFlags::getInstance()->getBeatIntervals().size(), 12u);
     EXPECT_TRUE(clap({0.5f}));
-    EXPECT_TRUE(gm->getBeatIntervals().empty());
+    EXPECT_TRUE(SceneFlags::getInstance()->getBeatIntervals().empty());
 
     // A wrong ratio empties the attempt; a too fast push restarts it from that push.
     SetUp();
     addMedal(1, "beat337", 0.2f, 3.0f, 0.2f);
     EXPECT_FALSE(clap({5.0f, 0.5f, 0.5f, 0.5f}));  // the third interval should have been a rest
-    EXPECT_TRUE(gm->getBeatIntervals().empty());
+    EXPECT_TRUE(SceneFlags::getInstance()->getBeatIntervals().empty());
     EXPECT_FALSE(clap({0.5f, 0.5f, 0.1f}));
-    EXPECT_EQ(gm->getBeatIntervals(), (std::vector<float>{0.1f}));
+    EXPECT_EQ(SceneFlags::getInstance()->getBeatIntervals(), (std::vector<float>{0.1f}));
     EXPECT_FALSE(clap({4.0f}));  // a long pause with an attempt running restarts it too
-    EXPECT_EQ(gm->getBeatIntervals(), (std::vector<float>{4.0f}));
+    EXPECT_EQ(SceneFlags::getInstance()->getBeatIntervals(), (std::vector<float>{4.0f}));
 }
 
 }  // namespace

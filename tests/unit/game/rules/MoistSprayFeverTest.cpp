@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Manager/SceneFlags.h"
 #include "RulesFixture.h"
 #include "rules/Fever.h"
 #include "rules/Field.h"
@@ -137,9 +138,9 @@ TEST_F(MoistSprayFeverTest, RandomFeverNeedsChanceClockTutorialAndInterval) {
         gm->setLastRandomFeverHappenedAt(now - 599);
         EXPECT_FALSE(fever.canStartFever());
         gm->setLastRandomFeverHappenedAt(now - 600);
-        gm->setFeverRequested(true);
+        SceneFlags::getInstance()->setFeverRequested(true);
         EXPECT_FALSE(fever.canStartFever());
-        gm->setFeverRequested(false);
+        SceneFlags::getInstance()->setFeverRequested(false);
         distrustClock();
         EXPECT_FALSE(fever.canStartFever());
     }
@@ -150,7 +151,7 @@ TEST_F(MoistSprayFeverTest, RandomFeverNeedsChanceClockTutorialAndInterval) {
 }
 
 TEST_F(MoistSprayFeverTest, FeverConditionOverridesTheParametersWhileInPeriod) {
-    GameManager::FeverCondition condition{3, 100, 0, "2024-05-01 00:00:00", "2024-05-31 00:00:00"};
+    MasterRecords::FeverCondition condition{3, 100, 0, "2024-05-01 00:00:00", "2024-05-31 00:00:00"};
     gm->getFeverConditionMap()[3] = condition;
     Fever fever;
     EXPECT_EQ(fever.getProbability(), 100);
@@ -186,14 +187,14 @@ TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
     ASSERT_TRUE(field.touchHole(0));
     const auto result = field.pull(0);
     EXPECT_TRUE(result.feverTriggered);
-    EXPECT_FALSE(gm->getFeverRequested());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
     const int moistLevel = gm->getMoistLevel();
     field.update(0.5f);
-    EXPECT_FALSE(gm->getFeverRequested());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
     field.update(0.6f);
     EXPECT_EQ(gm->getFeverCount(), 1);
     EXPECT_EQ(field.getFever().getState(), Fever::kFeverRunning);
-    EXPECT_FALSE(gm->getFeverRequested());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
     // Fever water is 1200 per minute: every seed matures within the 10 s, skipping growth 1, and moisture stays.
     for (int i = 0; i < 250; ++i) field.update(1.0f / 30.0f);
     EXPECT_EQ(field.getFever().getState(), Fever::kFeverRunning);
@@ -254,7 +255,7 @@ TEST_F(MoistSprayFeverTest, FieldSprayRaisesMoistureWhateverTheStock) {
         SetUp();
         addTutorialStep(1, "medal1");
         gm->setTutorialStep(1);
-        GameManager::Medal medal;
+        MasterRecords::Medal medal;
         medal.id = medal.medalId = 7;
         medal.type = "beat337";
         medal.parameter1 = 0.1f;
@@ -272,7 +273,7 @@ TEST_F(MoistSprayFeverTest, FieldSprayRaisesMoistureWhateverTheStock) {
         EXPECT_FLOAT_EQ(gm->getMoistPercent(), 85) << c.stock;
         EXPECT_FLOAT_EQ(field.getPostSprayClock(), 0) << c.stock;
         // The spray-fired medal check ran: the press interval reached the rhythm buffer.
-        EXPECT_EQ(gm->getBeatIntervals().size(), 1u) << c.stock;
+        EXPECT_EQ(SceneFlags::getInstance()->getBeatIntervals().size(), 1u) << c.stock;
     }
 }
 

@@ -27,7 +27,7 @@ class RankingAnswerTest : public RulesTest {
 public:
     void SetUp() override {
         RulesTest::SetUp();
-        GameManager::Ranking event;
+        MasterRecords::Ranking event;
         event.id = 1;
         event.lobiId = "lobi-one";
         event.sproutId = 7;

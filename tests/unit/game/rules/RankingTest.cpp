@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "RulesFixture.h"
 #include "SproutSettings.h"
@@ -26,8 +27,8 @@ public:
         addEvent(1, "lobi-one", 7);
     }
 
-    GameManager::Ranking& addEvent(int id, const std::string& lobiId, int sproutId) {
-        GameManager::Ranking event;
+    MasterRecords::Ranking& addEvent(int id, const std::string& lobiId, int sproutId) {
+        MasterRecords::Ranking event;
         event.id = id;
         event.lobiId = lobiId;
         event.sproutId = sproutId;

@@ -107,7 +107,7 @@ public:
 
         // Levels 2..5 last 600 s each when full; level 1 is dry.
         for (int level = 1; level <= 5; ++level) {
-            GameManager::Humidity h;
+            MasterRecords::Humidity h;
             h.id = level;
             h.name = "level" + std::to_string(level);
             h.runTime = 600000;
@@ -115,7 +115,7 @@ public:
             gm->getHumidityMap()[level] = h;
         }
         for (int grade = 1; grade <= 3; ++grade) {
-            GameManager::Laboratory lab;
+            MasterRecords::Laboratory lab;
             lab.id = grade;
             lab.name = "lab" + std::to_string(grade);
             lab.baseSellingPrice = 1000 * grade;
@@ -139,8 +139,8 @@ public:
     }
 
     // A kind with weight `weight` at every grade, price 10 * id at rank 1.
-    GameManager::Base& addKind(int sproutId, int weight) {
-        GameManager::Base base;
+    MasterRecords::Base& addKind(int sproutId, int weight) {
+        MasterRecords::Base base;
         base.id = sproutId;
         base.sproutId = sproutId;
         base.name = "kind" + std::to_string(sproutId);
@@ -155,15 +155,15 @@ public:
     }
 
     void setWeight(int sproutId, int weight) {
-        GameManager::RelativeFrequency row;
+        MasterRecords::RelativeFrequency row;
         row.id = sproutId;
         row.sproutId = sproutId;
         row.grade1 = row.grade2 = row.grade3 = weight;
         gm->getRelativeFrequencyMap()[sproutId] = row;
     }
 
-    GameManager::UserSprout& addUserSprout(int sproutId, int count, long lastIntervalTime = 0) {
-        GameManager::UserSprout record;
+    UserRecords::UserSprout& addUserSprout(int sproutId, int count, long lastIntervalTime = 0) {
+        UserRecords::UserSprout record;
         record.id = sproutId;
         record.sproutId = sproutId;
         record.count = count;
@@ -175,7 +175,7 @@ public:
     }
 
     void addTutorialStep(int id, const std::string& key) {
-        GameManager::Tutorial step;
+        MasterRecords::Tutorial step;
         step.id = id;
         step.key = key;
         gm->getTutorialMap()[key] = step;

@@ -2,6 +2,7 @@
 // device clock is set back, and what a completed share earns from each origin.
 #include "RulesFixture.h"
 
+#include "Manager/SceneFlags.h"
 #include "popup/PopupShare.h"
 #include "util/ShareUtil.h"
 #include "util/TutorialUtil.h"
@@ -61,19 +62,19 @@ TEST_F(ShareBonusTest, MonthAndYearEndsAndTheZoneDecideTheMidnight) {
 TEST_F(ShareBonusTest, AClockSetBackGrantsNothingTwiceOnOneDay) {
     setClock(localTime(2024, 5, 10, 12));
     PopupShare::grantShare(PopupShare::kShareModeMain);
-    EXPECT_TRUE(gm->getFeverReserved());
-    gm->setFeverReserved(false);
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverReserved());
+    SceneFlags::getInstance()->setFeverReserved(false);
 
     // The player winds the clock back a day and shares again: the bonus waits for the midnight after its use.
     setClock(localTime(2024, 5, 9, 12));
     PopupShare::grantShare(PopupShare::kShareModeMain);
-    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
     setClock(localTime(2024, 5, 10, 23));
     PopupShare::grantShare(PopupShare::kShareModeMain);
-    EXPECT_FALSE(gm->getFeverReserved());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
     setClock(localTime(2024, 5, 11, 0, 0, 1));
     PopupShare::grantShare(PopupShare::kShareModeMain);
-    EXPECT_TRUE(gm->getFeverReserved());
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverReserved());
     EXPECT_EQ(gm->getShareCount(), 4) << "every completed share counts";
 }
 
@@ -93,12 +94,12 @@ TEST_F(ShareBonusTest, WhatEachOriginEarns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.tutorialDone ? " after" : " before") + " the tutorial");
         gm->setIsDailyShare(true);
-        gm->setFeverReserved(false);
+        SceneFlags::getInstance()->setFeverReserved(false);
         gm->setShareCount(0);
         gm->setTutorialStep(c.tutorialDone ? 1000 : 0);
         EXPECT_EQ(PopupShare::shareText(c.mode).empty(), !c.fever);
         PopupShare::grantShare(c.mode);
-        EXPECT_EQ(gm->getFeverReserved(), c.fever);
+        EXPECT_EQ(SceneFlags::getInstance()->getFeverReserved(), c.fever);
         EXPECT_EQ(gm->getShareCount(), c.counted);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "EngineQueuePump.h"
 #include "HttpTestServer.h"
+#include "Manager/SceneFlags.h"
 #include "RulesFixture.h"
 #include "SproutSettings.h"
 #include "util/GameUtil.h"
@@ -43,7 +44,7 @@ TEST_F(TimeCheckTest, AClockTurnedBackIsNotTrusted) {
     EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
     setClock(now + 3600);  // and back
     EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
-    EXPECT_FALSE(gm->getIsTimeConsistent());
+    EXPECT_FALSE(SceneFlags::getInstance()->getIsTimeConsistent());
     setClock(now + 86400 + 1);  // real time caught up
     EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
     TimeUtil::verifyTime();
@@ -104,7 +105,7 @@ TEST_F(TimeCheckTest, TheTimeServerSettlesTheCheck) {
     EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, 7200);
     EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
     EXPECT_FALSE(gm->getVerifiedTimeResult());
-    EXPECT_TRUE(gm->getIsTimeVerified());
+    EXPECT_TRUE(SceneFlags::getInstance()->getIsTimeVerified());
 
     // No usable answer keeps the verdict (the difference is stored and survives a restart).
     verifyAgainst(server, "/nodate");
@@ -124,7 +125,7 @@ TEST_F(TimeCheckTest, AnUnreachableServerChangesNothing) {
     server.setResponse("/gone", Response::dropped());
     verifyAgainst(server, "/gone");
     EXPECT_TRUE(TimeUtil::isConsistedWithTheTime());
-    EXPECT_FALSE(gm->getIsTimeVerified());
+    EXPECT_FALSE(SceneFlags::getInstance()->getIsTimeVerified());
 }
 
 TEST_F(TimeCheckTest, ThePlayerIsToldOncePerUntrustedSpell) {

@@ -1,6 +1,7 @@
 // VDUtil::CsbUtil: colour texts, background file names by grade, and picture swaps that fail safely.
 #include "SceneFixture.h"
 
+#include "Manager/GameManager.h"
 #include "util/CsbUtil.h"
 
 #include "engine/Sprite.h"

@@ -3,6 +3,7 @@
 // the game plays is there.
 #include "SceneFixture.h"
 
+#include "Manager/LayoutCache.h"
 #include "engine/LayoutLoader.h"
 #include "engine/LayoutValidator.h"
 #include "engine/Node.h"
@@ -177,7 +178,7 @@ TEST_F(SceneTest, EveryNamedLayoutLoadsValidatesAndHasWhatTheCodeAsksFor) {
         std::string faults;
         for (const auto& issue : engine::LayoutValidator::validateFile(file)) faults += issue.toString() + "\n";
         EXPECT_EQ(faults, "");
-        engine::RefPtr<engine::Node> root(GameManager::getInstance()->getNodeFromCachedCsbData(file));
+        engine::RefPtr<engine::Node> root(LayoutCache::getInstance()->getNodeFromCachedCsbData(file));
         ASSERT_TRUE(root);
         for (const auto& path : contract.nodes) EXPECT_NE(findPath(root.get(), path), nullptr) << path;
         engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline(file));

@@ -2,6 +2,9 @@
 // rewarded-video volumes, on a scene built from the real "main_scene.csb".
 #include "SceneFixture.h"
 
+#include "Manager/GameManager.h"
+#include "Manager/LayoutCache.h"
+#include "Manager/SceneFlags.h"
 #include "scene/SceneVex.h"
 
 #include "engine/EventDispatcher.h"
@@ -27,7 +30,7 @@ public:
     }
     bool init() override {
         if (!SceneVex::init()) return false;
-        engine::Node* root = m_gameManager->getNodeFromCachedCsbData("main_scene.csb");
+        engine::Node* root = LayoutCache::getInstance()->getNodeFromCachedCsbData("main_scene.csb");
         if (!root) return false;
         setCsb(root);
         addChild(root);
@@ -73,7 +76,7 @@ TEST_F(SceneVexTest, TwoCurtainRequestsMoveOnlyToTheFirstTarget) {
 }
 
 TEST_F(SceneVexTest, TheCurtainOpensFromTheNextFrameAndHidesAtTheEnd) {
-    GameManager::getInstance()->setCurrentSceneType(SceneVex::kSceneMain);
+    SceneFlags::getInstance()->setCurrentSceneType(SceneVex::kSceneMain);
     engine::Node* fade = scene->getCsb()->getChildByName("fade");
     engine::Node* front = scene->getCsb()->getChildByName("fade_front");
     front->setVisible(true);
@@ -92,7 +95,7 @@ TEST_F(SceneVexTest, TheCurtainOpensFromTheNextFrameAndHidesAtTheEnd) {
 }
 
 TEST_F(SceneVexTest, MedalToastShowsTheNameAndHidesAfterFiveSeconds) {
-    GameManager::Medal medal;
+    MasterRecords::Medal medal;
     medal.medalId = 4;
     medal.name = "はじめての収穫";
     GameManager::getInstance()->getMedalMap()[4] = medal;
@@ -126,6 +129,7 @@ TEST_F(SceneVexTest, ATapMovedTenPointsIsATapAndTenAndAHalfIsAScroll) {
 
 TEST_F(SceneVexTest, AFinishedVideoRestoresTheVolumesAndRunsTheCallbackOnce) {
     auto* game = GameManager::getInstance();
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
     game->getParameterMap()["maxBgmVolume"] = 0.6f;
     game->getParameterMap()["maxSeVolume"] = 1.0f;
     game->setBgmVolume(50);
@@ -136,9 +140,9 @@ TEST_F(SceneVexTest, AFinishedVideoRestoresTheVolumesAndRunsTheCallbackOnce) {
     EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.0f);
     auto* events = engine::Director::getInstance()->getEventDispatcher();
     events->dispatchCustomEvent("adstirVideoOnStart");
-    EXPECT_TRUE(game->getIsVideoPlaying());
+    EXPECT_TRUE(sceneFlags->getIsVideoPlaying());
     events->dispatchCustomEvent("adstirVideoOnFinished");
-    EXPECT_FALSE(game->getIsVideoPlaying());
+    EXPECT_FALSE(sceneFlags->getIsVideoPlaying());
     frames(2);
     EXPECT_EQ(calls, 1);
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.3f);

@@ -1,0 +1,72 @@
+// SceneFlags: the transient state scenes, popups and utils hand to each other, never stored: which scene runs, a
+// fever asked for or reserved, a laboratory grade-up waiting to be shown, the rewarded video's progress, the last
+// interstitials, the device-clock check's verdict, and the beat-matching intervals of the spray button.
+//
+// A never-destroyed singleton, fresh at every start (GameManager::resetForTesting drops it with the game state; the
+// clock check's flags are cleared by GameManager::initialize). Engine thread only; no locks.
+#pragma once
+
+#include <vector>
+
+class SceneFlags {
+public:
+    static SceneFlags* getInstance();
+    // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).
+    static void resetForTesting();
+
+    int getCurrentSceneType() const { return m_currentSceneType; }
+    void setCurrentSceneType(int v) { m_currentSceneType = v; }
+    bool getFeverReserved() const { return m_feverReserved; }
+    void setFeverReserved(bool v) { m_feverReserved = v; }
+    bool getFeverRequested() const { return m_feverRequested; }
+    void setFeverRequested(bool v) { m_feverRequested = v; }
+    bool getLaboGradeUpPending() const { return m_laboGradeUpPending; }
+    void setLaboGradeUpPending(bool v) { m_laboGradeUpPending = v; }
+    bool getIsVideoLoadFinished() const { return m_isVideoLoadFinished; }
+    void setIsVideoLoadFinished(bool v) { m_isVideoLoadFinished = v; }
+    bool getIsVideoError() const { return m_isVideoError; }
+    void setIsVideoError(bool v) { m_isVideoError = v; }
+    bool getIsVideoPlaying() const { return m_isVideoPlaying; }
+    void setIsVideoPlaying(bool v) { m_isVideoPlaying = v; }
+    bool getIsVideoRewarded() const { return m_isVideoRewarded; }
+    void setIsVideoRewarded(bool v) { m_isVideoRewarded = v; }
+    bool getIsVideoNotRewarded() const { return m_isVideoNotRewarded; }
+    void setIsVideoNotRewarded(bool v) { m_isVideoNotRewarded = v; }
+    long getLastInterstitialTime() const { return m_lastInterstitialTime; }
+    void setLastInterstitialTime(long v) { m_lastInterstitialTime = v; }
+    long getLastSprayInterstitialTime() const { return m_lastSprayInterstitialTime; }
+    void setLastSprayInterstitialTime(long v) { m_lastSprayInterstitialTime = v; }
+    // The device-clock check: whether it has finished, and whether the clock agreed with the server.
+    bool getIsTimeVerified() const { return m_isTimeVerified; }
+    void setIsTimeVerified(bool v) { m_isTimeVerified = v; }
+    bool getIsTimeConsistent() const { return m_isTimeConsistent; }
+    void setIsTimeConsistent(bool v) { m_isTimeConsistent = v; }
+    std::vector<float>& getRecentPushIntervals() { return m_recentPushIntervals; }
+    std::vector<float>& getBeatIntervals() { return m_beatIntervals; }
+    bool getBeatMatching() const { return m_beatMatching; }
+    void setBeatMatching(bool v) { m_beatMatching = v; }
+
+private:
+    SceneFlags() = default;
+    SceneFlags(const SceneFlags&) = delete;
+    SceneFlags& operator=(const SceneFlags&) = delete;
+
+    static SceneFlags* m_mySingleton;
+
+    int m_currentSceneType = 0;
+    bool m_feverReserved = false;
+    bool m_feverRequested = false;
+    bool m_laboGradeUpPending = false;
+    bool m_isVideoLoadFinished = false;
+    bool m_isVideoError = false;
+    bool m_isVideoPlaying = false;
+    bool m_isVideoRewarded = false;
+    bool m_isVideoNotRewarded = false;
+    long m_lastInterstitialTime = 0;
+    long m_lastSprayInterstitialTime = 0;
+    bool m_isTimeVerified = false;
+    bool m_isTimeConsistent = false;
+    std::vector<float> m_recentPushIntervals;
+    std::vector<float> m_beatIntervals;
+    bool m_beatMatching = false;
+};
