@@ -193,8 +193,8 @@ const std::vector<std::vector<BareTable>>& bareDocuments() {
                 bare.create = std::string("CREATE TABLE ") + table->name + " (";
                 bare.insert = std::string("INSERT INTO ") + table->name + " VALUES (";
                 for (std::size_t i = 0; i < names.size(); ++i) {
-                    bare.create +=
-                        (i ? ", " : "") + names[i] + " " + DatabaseSchema::documentDefinition(table->definitions[i]);
+                    bare.create += (i ? ", " : "") + names[i] + " " +
+                                   DatabaseSchema::documentDefinition(table->definitions[i]);
                     bare.insert += i ? ",?" : "?";
                 }
                 bare.create += ");";
