@@ -1,6 +1,6 @@
 // Fever: the timed period in which every hole drinks at the fever rate, and the chance of one on each pull.
 //
-// State 0 none, 1 running, 2 ending (until the scene's closing animation is over). The state and the remaining
+// State 0 none, 1 running, 2 ending (for kClosingSeconds, while the fever's closing shows; growth waits). The state and the remaining
 // seconds live here, so a fever in progress is lost when the field scene goes; the request and reservation flags
 // and the counters are GameManager's. The effective random-fever probability and interval are fixed when the
 // object is made ("randomFeverProbability" / "randomFeverInterval", or the first fever condition in period).
@@ -10,6 +10,10 @@
 class Fever {
 public:
     enum kFeverState { kFeverNone = 0, kFeverRunning = 1, kFeverEnding = 2 };
+    // How long a fever takes to close: the field scene's closing animation ("end_in" of the fever effect, 29
+    // frames at 30 a second) lasts as long. The field counts it on the scene and headless alike, so a fever
+    // pauses growth for the same time wherever the rules run.
+    static constexpr float kClosingSeconds = 29.0f / 30.0f;
 
     Fever();
     Fever(const Fever&) = delete;

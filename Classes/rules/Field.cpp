@@ -145,7 +145,7 @@ void Field::update(float seconds) {
         }
     } else if (m_fever.getState() == Fever::kFeverEnding) {
         m_feverEndingClock += seconds;
-        if (m_feverEndingClock >= m_feverEndingSeconds) {
+        if (m_feverEndingClock >= Fever::kClosingSeconds) {
             m_fever.finishEnding();
             medalCheck(MedalManager::kCheckFever);
         }

@@ -88,8 +88,6 @@ public:
 
     // A tutorial popup on screen holds back a requested fever.
     void setTutorialPopupShown(bool shown) { m_tutorialPopupShown = shown; }
-    // Seconds the fever's closing animation takes before the state returns to 0 (headless default 0).
-    void setFeverEndingSeconds(float seconds) { m_feverEndingSeconds = seconds; }
 
 private:
     void copyToRecord(int holeIndex);
@@ -105,7 +103,6 @@ private:
     float m_sprayPressClock = 0.0f;
     float m_sprayRecoveryInterval = 0.0f;
     float m_feverEndingClock = 0.0f;
-    float m_feverEndingSeconds = 0.0f;
     int m_pullsInThisTouch = 0;
     bool m_tutorialPopupShown = false;
     std::vector<Sprout::SproutIdInformation> m_pendingNewSprouts;

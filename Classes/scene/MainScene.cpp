@@ -39,7 +39,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 using VDUtil::MasterValues;
 
@@ -248,8 +247,6 @@ void MainScene::createPirrin() {
     m_field->setPullPresenter(
         [this](int hole, bool feverMark) { m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark); });
     m_field->setFeverRequestListener([this] { onFeverRequested(); });
-    // The closing presentation ends the fever (endFeverMode), not a clock of the rules.
-    m_field->setFeverEndingSeconds(std::numeric_limits<float>::max());
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(true);
 }
 
@@ -459,10 +456,12 @@ void MainScene::update(float dt) {
     // A medal earned in this frame's rules waits for its toast.
     if (m_medalManager->getAcquiredMedalQueue().size() > queuedBefore) m_isMedalPending = true;
 
-    // The fever's presentation follows the rules: opening when one started, closing when it ran out.
+    // The fever's presentation follows the rules: opening when one started, closing when it ran out, the field
+    // back to normal when the closing is over.
     const int fever = m_field->getFever().getState();
     if (fever == Fever::kFeverRunning && m_shownFeverState == Fever::kFeverNone) startFeverMode();
     if (fever == Fever::kFeverEnding && m_shownFeverState == Fever::kFeverRunning) endFeverMode();
+    if (fever == Fever::kFeverNone && m_shownFeverState == Fever::kFeverEnding) showFeverClosed();
 
     if (fever == Fever::kFeverNone) {
         Moist& moist = m_field->getMoist();

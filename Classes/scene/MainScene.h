@@ -141,6 +141,8 @@ public:
     // Fever presentation; the rules' state is the Field's.
     void startFeverMode();
     void endFeverMode();
+    // The rules' closing is over (Fever::kClosingSeconds, the length of "end_in"): the field is back to normal.
+    void showFeverClosed();
     int getFeverState() const;
 
     // Tutorial steps of the field.

@@ -1,12 +1,11 @@
 // The fever as the player sees it: the effect's opening and closing, the fever background, the footer's fever
-// character and bar, the fever music. The Field decides when a fever starts and runs out; the closing
-// presentation decides when the field is back to normal (Fever::finishEnding).
+// character and bar, the fever music. The Field decides when a fever starts, runs out and has closed
+// (Fever::kClosingSeconds, as long as "end_in"); the presentation follows it.
 #include "scene/MainScene.h"
 
 #include "ad/InfeedAdNode.h"
 
 #include "Manager/GameManager.h"
-#include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
 #include "popup/PopupSprout.h"
 #include "util/MasterValues.h"
@@ -98,27 +97,28 @@ void MainScene::endFeverMode() {
         m_feverEffect->setVisible(true);
         m_feverEffect->stopAllActions();
     }
-    playOnce(m_feverEffect, kFeverEffectFile, "end_in", [this] {
-        if (m_feverBackground) {
-            m_feverBackground->setVisible(false);
-            m_feverBackground->stopActionByTag(kFeverBackgroundTag);
-        }
-        if (engine::Node* base = m_fieldNode ? m_fieldNode->getChildByName("base_default") : nullptr)
-            base->setVisible(true);
-        if (engine::Node* chara = m_footer ? m_footer->getChildByName("fever_chara") : nullptr)
-            chara->stopActionByTag(kFeverCharaTag);
-        if (m_popupSprout) m_popupSprout->setCanShow(true);
-        if (m_field) m_field->getFever().finishEnding();
-        m_shownFeverState = Fever::kFeverNone;
-        if (m_infeedAd && m_infeedAd->hasPresentedAd()) postRefreshInfeed(nullptr);
-        updateMoistImage();
-        playOnce(m_footer, kFooterTimelineFile, "footer_default", [this] {
-            if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
-        });
-        playOnce(m_feverEffect, kFeverEffectFile, "end_out", [this] {
-            m_medalManager->updateMedalResult(MedalManager::kCheckFever, 0.0f, 0.0f, 0.0f);
-            noteMedalPending();
-            if (m_feverEffect) m_feverEffect->setVisible(false);
-        });
+    playOnce(m_feverEffect, kFeverEffectFile, "end_in", nullptr);
+}
+
+void MainScene::showFeverClosed() {
+    m_shownFeverState = Fever::kFeverNone;
+    if (m_feverBackground) {
+        m_feverBackground->setVisible(false);
+        m_feverBackground->stopActionByTag(kFeverBackgroundTag);
+    }
+    if (engine::Node* base = m_fieldNode ? m_fieldNode->getChildByName("base_default") : nullptr)
+        base->setVisible(true);
+    if (engine::Node* chara = m_footer ? m_footer->getChildByName("fever_chara") : nullptr)
+        chara->stopActionByTag(kFeverCharaTag);
+    if (m_popupSprout) m_popupSprout->setCanShow(true);
+    if (m_infeedAd && m_infeedAd->hasPresentedAd()) postRefreshInfeed(nullptr);
+    updateMoistImage();
+    playOnce(m_footer, kFooterTimelineFile, "footer_default", [this] {
+        if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
+    });
+    // "end_in" lasts as long as the closing; whatever of it a slow frame left is cut for "end_out".
+    if (m_feverEffect) m_feverEffect->stopAllActions();
+    playOnce(m_feverEffect, kFeverEffectFile, "end_out", [this] {
+        if (m_feverEffect) m_feverEffect->setVisible(false);
     });
 }

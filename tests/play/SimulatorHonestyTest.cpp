@@ -3,7 +3,8 @@
 // seed, the same clock and the same harvest (rounds at a fixed rhythm pulling every ripe hole, front holes first,
 // several fingers at once), must earn the same yen with the same pulls of the same kinds. The simulator holds and
 // pulls hole by hole where the fingers hold them all and then pull; holding draws no random number and changes no
-// yen, so both pull in the same order from the same stream.
+// yen, so both pull in the same order from the same stream. A random fever comes within the minutes played: the
+// fever's growth and its closing, when nothing grows, take the same frames on the screen and in the simulator.
 #include "Catalogue.h"
 #include "PlayerModel.h"
 #include "Simulation.h"
@@ -15,6 +16,7 @@
 #include "rules/Sprout.h"
 #include "rules/SproutNode.h"
 #include "scene/MainScene.h"
+#include "util/MasterValues.h"
 #include "util/SproutUtil.h"
 
 #include "InProcessGame.h"
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -57,8 +60,8 @@ double startClock() {
 }
 
 // A game of the build's catalogue past the tutorial in which every kind and every group has been found (a pull
-// opens no new-sprout card), the review bonus already given, a random fever just had (none comes within the
-// minutes played), the field soaked. It was saved outside the field, so no time away is caught up on opening.
+// opens no new-sprout card), the review bonus already given, the last random fever long enough ago for the next one
+// to come with any pull, the field soaked. It was saved outside the field, so no time away is caught up on opening.
 std::string makeSave(const TempDir& dir, double clock) {
     engine::WallClock::setFixed(clock);
     simulate::Catalogue catalogue;
@@ -87,7 +90,8 @@ std::string makeSave(const TempDir& dir, double clock) {
         gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group.id);
     }
     gm->setReviewVersion(gm->getAppVersion());
-    gm->setLastRandomFeverHappenedAt(static_cast<long>(clock));
+    gm->setLastRandomFeverHappenedAt(static_cast<long>(clock) -
+                                     VDUtil::MasterValues::parameterInt("randomFeverInterval"));
     gm->setMoistLevel(5);
     gm->setMoistPercent(100.0f);
     SceneFlags::getInstance()->setCurrentSceneType(0);
@@ -101,8 +105,18 @@ std::string makeSave(const TempDir& dir, double clock) {
 struct Harvest {
     uint64_t yen = 0;
     long pulls = 0;
+    int fevers = 0;
     std::map<int, long> pullsByKind;
+    // Every hole at the end: kind, growth stage and the water drunk, which tells each frame of growth.
+    std::vector<std::tuple<int, int, float, float>> holes;
 };
+
+std::vector<std::tuple<int, int, float, float>> holesNow() {
+    std::vector<std::tuple<int, int, float, float>> holes;
+    for (const auto& [hole, record] : GameManager::getInstance()->getUserFieldStatusMap())
+        holes.emplace_back(record.sproutId, record.growth, record.water, record.maxWater);
+    return holes;
+}
 
 // Every ripe hole held by a finger of its own (one touch-began event each, front holes first), then all fingers
 // dragged up in one move, then lifted. Returns the holes pulled.
@@ -172,6 +186,7 @@ Harvest playTheGame(const std::string& save, double clock, int interval, int rou
     GameManager* gm = GameManager::getInstance();
     const auto sproutsBefore = gm->getUserSproutMap();
     const uint64_t yenBefore = gm->getYen();
+    const int feversBefore = gm->getFeverCount();
     engine::HeadlessView fingers;
     int nextFinger = 1;
     int roundsWithPulls = 0;
@@ -182,7 +197,9 @@ Harvest playTheGame(const std::string& save, double clock, int interval, int rou
         }
         roundsWithPulls += pullEveryRipeHole(scene, fingers, nextFinger) > 0;
     }
-    const Harvest harvest = countedSince(sproutsBefore, yenBefore);
+    Harvest harvest = countedSince(sproutsBefore, yenBefore);
+    harvest.fevers = gm->getFeverCount() - feversBefore;
+    harvest.holes = holesNow();
     sprout::test::finishInProcessGame();
     EXPECT_GE(roundsWithPulls, rounds / 2) << "the field should ripen again and again";
     return harvest;
@@ -191,7 +208,9 @@ Harvest playTheGame(const std::string& save, double clock, int interval, int rou
 }  // namespace
 
 // A round a minute finds the whole field ripe; a round every ten seconds finds holes at every stage, some matured
-// a moment before the fingers come, while others still show their pull.
+// a moment before the fingers come, while others still show their pull. Rounds every three seconds and every
+// second also pull during the fever's closing, so the holes pulled then only grow again once it has closed: on the
+// screen and in the simulator after the same frames, or the harvests part.
 TEST(SimulatorHonesty, TheGameAndTheSimulatorHarvestTheSameYenAndKindsFromTheSameSave) {
     TempDir dir;
     const double clock = startClock();
@@ -202,7 +221,7 @@ TEST(SimulatorHonesty, TheGameAndTheSimulatorHarvestTheSameYenAndKindsFromTheSam
         int interval;
         int rounds;
     };
-    for (const Case c : {Case{60, 6}, Case{10, 30}}) {
+    for (const Case c : {Case{60, 10}, Case{10, 30}, Case{3, 100}, Case{1, 300}}) {
         SCOPED_TRACE("a round every " + std::to_string(c.interval) + " s");
         double firstUpdate = 0.0;
         const Harvest game = playTheGame(save, clock, c.interval, c.rounds, firstUpdate);
@@ -224,8 +243,11 @@ TEST(SimulatorHonesty, TheGameAndTheSimulatorHarvestTheSameYenAndKindsFromTheSam
         ASSERT_TRUE(simulate::runSimulation(simulate::Catalogue(), player, options, simulated, error)) << error;
 
         EXPECT_GT(game.pulls, 3 * 17);
+        EXPECT_GE(game.fevers, 1) << "the play should see a fever through";
+        EXPECT_EQ(simulated.daily.at(0).fevers, game.fevers);
         EXPECT_EQ(simulated.totalPulls, game.pulls);
         EXPECT_EQ(simulated.totalEarned, game.yen);
         EXPECT_EQ(simulated.pullsByKind, game.pullsByKind);
+        EXPECT_EQ(holesNow(), game.holes);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "Manager/SceneFlags.h"
 #include "RulesFixture.h"
+#include "Manager/MedalManager.h"
 #include "rules/Fever.h"
 #include "rules/Field.h"
 #include "rules/Moist.h"
@@ -206,8 +207,27 @@ TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
     }
     EXPECT_EQ(field.getFever().getState(), Fever::kFeverEnding);
     EXPECT_EQ(gm->getLastRandomFeverHappenedAt(), now + 12);
+    // The closing lasts as long as the scene's closing animation, 29 frames, and nothing grows meanwhile; the
+    // fever medal is checked as it ends.
+    MasterRecords::Medal medal;
+    medal.id = medal.medalId = 30;
+    medal.type = "totalFeverCount";
+    medal.parameter1 = 1;
+    gm->getMedalMap()[30] = medal;
+    ASSERT_TRUE(field.touchHole(1));
+    field.pull(1);
+    const float seedWater = field.getSprout(1).getWater();
+    for (int frame = 1; frame < 29; ++frame) {
+        field.update(1.0f / 30.0f);
+        ASSERT_EQ(field.getFever().getState(), Fever::kFeverEnding) << "frame " << frame;
+    }
+    EXPECT_EQ(field.getSprout(1).getWater(), seedWater);
+    EXPECT_FALSE(MedalManager::getInstance()->hasAcquiredMedal(30));
     field.update(1.0f / 30.0f);
     EXPECT_EQ(field.getFever().getState(), Fever::kFeverNone);
+    EXPECT_TRUE(MedalManager::getInstance()->hasAcquiredMedal(30));
+    field.update(1.0f / 30.0f);
+    EXPECT_GT(field.getSprout(1).getWater(), seedWater) << "growth goes on once the fever has closed";
 }
 
 TEST_F(MoistSprayFeverTest, ReservedFeverWaitsForThePopupAndTheTutorial) {

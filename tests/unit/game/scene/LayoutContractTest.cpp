@@ -4,6 +4,8 @@
 #include "SceneFixture.h"
 
 #include "Manager/LayoutCache.h"
+#include "rules/Fever.h"
+
 #include "engine/LayoutLoader.h"
 #include "engine/LayoutValidator.h"
 #include "engine/Node.h"
@@ -185,6 +187,16 @@ TEST_F(SceneTest, EveryNamedLayoutLoadsValidatesAndHasWhatTheCodeAsksFor) {
         ASSERT_TRUE(timeline);
         for (const auto& name : contract.animations) EXPECT_TRUE(timeline->isAnimationInfoExists(name)) << name;
     }
+}
+
+// The rules hold a fever's closing for as long as the scene's closing animation shows, so growth waits as long on
+// the screen as headless; a new closing animation must come with a new closing time.
+TEST_F(SceneTest, TheFeverClosesForAsLongAsItsClosingAnimationShows) {
+    engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline("background/bg_fever_effect.csb"));
+    ASSERT_TRUE(timeline);
+    const auto closing = timeline->getAnimationInfo("end_in");
+    EXPECT_FLOAT_EQ(static_cast<float>(closing.endFrame - closing.startFrame) / timeline->getFrameRate(),
+                    Fever::kClosingSeconds);
 }
 
 TEST_F(SceneTest, EveryFileALayoutOrParticleNamesExists) {
