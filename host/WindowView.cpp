@@ -16,12 +16,17 @@ namespace host {
 
 namespace {
 
-using kPhase = HostOverlay::kTouchPhase;
-
-// Touch ids the overlay sees: the mouse is 0 (as in the game), fingers are numbered from here by SDL's id.
-constexpr int kFingerIdBase = 1000;
-
-int fingerTouchId(SDL_FingerID finger) { return kFingerIdBase + static_cast<int>(finger & 0x3fffffff); }
+// The overlay's phases are the game's, one for one.
+HostOverlay::kTouchPhase overlayPhase(engine::SdlTouchDecoder::kPhase phase) {
+    using kPhase = engine::SdlTouchDecoder::kPhase;
+    switch (phase) {
+        case kPhase::kBegan: return HostOverlay::kTouchPhase::kBegan;
+        case kPhase::kMoved: return HostOverlay::kTouchPhase::kMoved;
+        case kPhase::kEnded: return HostOverlay::kTouchPhase::kEnded;
+        case kPhase::kCancelled: return HostOverlay::kTouchPhase::kCancelled;
+    }
+    return HostOverlay::kTouchPhase::kCancelled;
+}
 
 bool isDismissKey(SDL_Keycode key) {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE || key == SDLK_AC_BACK;
@@ -34,6 +39,11 @@ WindowView::WindowView(std::unique_ptr<engine::SdlView> inner, HostOverlay& over
     // A box over the game ends the touches the game had under way, as a phone's dialog does.
     m_overlay.setModalObserver([this] { m_inner->cancelAllTouches(); });
     m_overlay.setStripObserver([this] { syncStrip(); });
+    // The SDL view decodes pointer events; the overlay sees each touch first, and keeps those on itself.
+    m_inner->setTouchFilter([this](const engine::SdlTouchDecoder::Decoded& touch) {
+        return m_overlay.handleTouch(touch.id, overlayPhase(touch.phase),
+                                     m_inner->convertPixelToPoint(touch.x, touch.y));
+    });
 }
 
 WindowView::~WindowView() {
@@ -44,6 +54,7 @@ WindowView::~WindowView() {
     }
     m_overlay.setModalObserver(nullptr);
     m_overlay.setStripObserver(nullptr);
+    m_inner->setTouchFilter(nullptr);
     // The SDL view installed it for itself but was never the director's view, so it would not clear it.
     engine::TextInput::getInstance().setStateObserver(nullptr);
 }
@@ -113,14 +124,6 @@ bool WindowView::isFullscreen() const {
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-float WindowView::pixelRatio() const {
-    SDL_Window* window = m_inner->getWindow();
-    if (!window) return 1.0f;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    return w > 0 ? getFrameSize().width / static_cast<float>(w) : 1.0f;
-}
-
 void WindowView::pollEvents() {
     // WebKit's work (page loads, snapshots, its reports to the web views) runs here, on the engine thread.
     WebKitRuntime::pump();
@@ -134,15 +137,7 @@ void WindowView::present() {
     m_inner->present();
 }
 
-bool WindowView::offerTouch(int id, int phase, float pixelX, float pixelY) {
-    return m_overlay.handleTouch(id, static_cast<kPhase>(phase), m_inner->convertPixelToPoint(pixelX, pixelY));
-}
-
 void WindowView::handleSdlEvent(const SDL_Event& event) {
-    const float ratio = pixelRatio();
-    // Finger positions are fractions of the whole window, strip and side bars included.
-    const engine::Size frame(static_cast<float>(m_inner->getRenderer()->getPixelWidth()),
-                             static_cast<float>(m_inner->getRenderer()->getPixelHeight()));
     switch (event.type) {
         case SDL_WINDOWEVENT: {
             m_inner->handleSdlEvent(event);
@@ -164,30 +159,6 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
                 if (m_callbacks.onShown) m_callbacks.onShown();
             }
             return;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
-                offerTouch(0, static_cast<int>(event.type == SDL_MOUSEBUTTONDOWN ? kPhase::kBegan : kPhase::kEnded),
-                           static_cast<float>(event.button.x) * ratio, static_cast<float>(event.button.y) * ratio))
-                return;
-            break;
-        case SDL_MOUSEMOTION:
-            if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID &&
-                offerTouch(0, static_cast<int>(kPhase::kMoved), static_cast<float>(event.motion.x) * ratio,
-                           static_cast<float>(event.motion.y) * ratio))
-                return;
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const kPhase phase = event.type == SDL_FINGERDOWN ? kPhase::kBegan
-                                 : event.type == SDL_FINGERUP ? kPhase::kEnded
-                                                              : kPhase::kMoved;
-            if (offerTouch(fingerTouchId(event.tfinger.fingerId), static_cast<int>(phase),
-                           event.tfinger.x * frame.width, event.tfinger.y * frame.height))
-                return;
-            break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:

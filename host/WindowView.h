@@ -1,7 +1,8 @@
-// WindowView: the view `sprout` plays in when it has a window. It wraps the engine's SDL view: every SDL event
-// goes to the host overlay first (the message box takes all input while it shows; the text field takes touches
-// on itself), the rest to the SDL view, which turns it into the game's touches, keys and text input. Each frame it
-// draws the overlay above the scene before the picture is shown, so screenshots include it.
+// WindowView: the view `sprout` plays in when it has a window. It wraps the engine's SDL view: keys and text go to
+// the host overlay first (the message box takes all input while it shows), the rest to the SDL view, which turns
+// it into the game's touches, keys and text input. The SDL view's touch decoder hands each touch to the overlay
+// before the game (its touch filter): the box, the banner and the text field take the touches on themselves. Each
+// frame it draws the overlay above the scene before the picture is shown, so screenshots include it.
 //
 // While the overlay's banner takes a strip at the bottom, the SDL view keeps those rows out of the game
 // (SdlView::setBottomInset): the frame size reported to the director is the window above the strip, so the scene
@@ -70,9 +71,6 @@ public:
     void handleSdlEvent(const SDL_Event& event);
 
 private:
-    // True when the overlay took it.
-    bool offerTouch(int id, int phase, float pixelX, float pixelY);
-    float pixelRatio() const;
     void frameSizeChanged();
     // The SDL view's bottom inset from the overlay's strip at the current scale, then the director's frame size.
     void syncStrip();

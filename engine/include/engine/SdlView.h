@@ -1,7 +1,7 @@
 // SdlView: the engine's View on SDL2. Two kinds:
 //  - a window (resizable; the director keeps 750 points of width and lets the height follow the window's aspect
-//    ratio), drawn with SDL's renderer; the mouse becomes touch 0, fingers of a touch screen become touches 1..n,
-//    keys become keyboard events, and SDL text input (with IME composition) goes to the focused edit box;
+//    ratio), drawn with SDL's renderer; the mouse becomes touch 0, fingers of a touch screen become touches 1..n
+//    (SdlTouchDecoder, the one place that reads SDL's pointer events), keys become keyboard events, and SDL text input (with IME composition) goes to the focused edit box;
 //  - an offscreen view: a software renderer on a surface of a fixed pixel size, no display and no input of its own
 //    (scripts feed touches through View's helpers).
 // attach() makes it the director's view and renderer (and the current renderer for screen capture).
@@ -20,9 +20,10 @@
 #pragma once
 
 #include "engine/Renderer.h"
+#include "engine/SdlTouchDecoder.h"
 #include "engine/View.h"
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,18 +66,24 @@ public:
 
     // One SDL event, as pollEvents handles it (tests feed synthetic events).
     void handleSdlEvent(const SDL_Event& event);
+    // Sees every touch the decoder reads before the game does; true keeps that touch from the game (the desktop
+    // host's overlay takes touches on its boxes and banner this way, with the game's touch ids). When the window
+    // loses the focus the filter is handed each touch still down as cancelled.
+    using TouchFilter = std::function<bool(const SdlTouchDecoder::Decoded& touch)>;
+    void setTouchFilter(TouchFilter filter) { m_touchFilter = std::move(filter); }
 
 private:
     SdlView() = default;
     void frameSizeChanged();
     float pixelRatio() const;
+    // The filter first, then the game.
+    void dispatchTouch(const SdlTouchDecoder::Decoded& touch);
 
     SDL_Window* m_window = nullptr;
     std::unique_ptr<Renderer> m_renderer;
     bool m_closeRequested = false;
-    bool m_mouseDown = false;
-    std::map<long long, int> m_fingers;  // SDL finger id -> touch id
-    int m_nextFingerTouch = 1;
+    SdlTouchDecoder m_touchDecoder;
+    TouchFilter m_touchFilter;
     int m_bottomInset = 0;
     float m_widestAspect = 0.0f;
     bool m_textInputActive = false;

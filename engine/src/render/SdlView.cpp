@@ -172,6 +172,17 @@ void SdlView::beginFrame() {
 
 void SdlView::present() { m_renderer->endFrame(); }
 
+void SdlView::dispatchTouch(const SdlTouchDecoder::Decoded& touch) {
+    if (m_touchFilter && m_touchFilter(touch)) return;
+    const std::vector<TouchPoint> points{{touch.id, touch.x, touch.y}};
+    switch (touch.phase) {
+        case SdlTouchDecoder::kPhase::kBegan: handleTouchesBegin(points); break;
+        case SdlTouchDecoder::kPhase::kMoved: handleTouchesMove(points); break;
+        case SdlTouchDecoder::kPhase::kEnded: handleTouchesEnd(points); break;
+        case SdlTouchDecoder::kPhase::kCancelled: handleTouchesCancel(points); break;
+    }
+}
+
 void SdlView::pollEvents() {
     if (!m_window) return;
     SDL_Event event;
@@ -179,9 +190,12 @@ void SdlView::pollEvents() {
 }
 
 void SdlView::handleSdlEvent(const SDL_Event& event) {
-    const float ratio = pixelRatio();
-    // Finger positions are fractions of the whole window, strip included.
-    const Size frame(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
+    // Finger positions are fractions of the whole picture, strip and side bars included.
+    const Size drawable(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
+    if (const auto touch = m_touchDecoder.decode(event, pixelRatio(), drawable)) {
+        dispatchTouch(*touch);
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT: m_closeRequested = true; break;
         case SDL_WINDOWEVENT:
@@ -194,49 +208,12 @@ void SdlView::handleSdlEvent(const SDL_Event& event) {
                 // What the window showed may be gone: draw it again even if the picture is the same.
                 Director::getInstance()->requestDraw();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                m_mouseDown = false;
-                m_fingers.clear();
+                // Releases may never come now: the filter hears of its touches ending, the game's end at once.
+                for (const SdlTouchDecoder::Decoded& touch : m_touchDecoder.cancelAll())
+                    if (m_touchFilter) m_touchFilter(touch);
                 cancelAllTouches();
             }
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                m_mouseDown = true;
-                handleTouchesBegin({{0, event.button.x * ratio, event.button.y * ratio}});
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (m_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
-                handleTouchesMove({{0, event.motion.x * ratio, event.motion.y * ratio}});
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (m_mouseDown && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                m_mouseDown = false;
-                handleTouchesEnd({{0, event.button.x * ratio, event.button.y * ratio}});
-            }
-            break;
-        case SDL_FINGERDOWN: {
-            const int id = m_nextFingerTouch++;
-            m_fingers[static_cast<long long>(event.tfinger.fingerId)] = id;
-            handleTouchesBegin({{id, event.tfinger.x * frame.width, event.tfinger.y * frame.height}});
-            break;
-        }
-        case SDL_FINGERMOTION: {
-            auto it = m_fingers.find(static_cast<long long>(event.tfinger.fingerId));
-            if (it != m_fingers.end())
-                handleTouchesMove({{it->second, event.tfinger.x * frame.width, event.tfinger.y * frame.height}});
-            break;
-        }
-        case SDL_FINGERUP: {
-            auto it = m_fingers.find(static_cast<long long>(event.tfinger.fingerId));
-            if (it != m_fingers.end()) {
-                const int id = it->second;
-                m_fingers.erase(it);
-                handleTouchesEnd({{id, event.tfinger.x * frame.width, event.tfinger.y * frame.height}});
-            }
-            break;
-        }
         case SDL_TEXTINPUT: TextInput::getInstance().insertText(event.text.text); break;
         case SDL_TEXTEDITING: TextInput::getInstance().setCompositionText(event.edit.text); break;
         case SDL_KEYDOWN:

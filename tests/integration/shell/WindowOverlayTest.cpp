@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/SdlView.h"
 #include "engine/TextInput.h"
+#include "engine/Touch.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -153,6 +154,71 @@ TEST_F(WindowOverlayTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce) {
     windowEvent(SDL_WINDOWEVENT_SHOWN);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(view->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Fingers go through the SDL view's one decoder, like the mouse: the overlay and the game see the same touches.
+class WindowFingerTest : public sprout::test::OverlayWindowTest {
+protected:
+    void finger(Uint32 type, SDL_FingerID id, const engine::Vec2& p) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        e.tfinger.fingerId = id;
+        // Fractions of the whole picture (one pixel per point here), measured from the top.
+        e.tfinger.x = (static_cast<float>(px(p.x)) + 0.5f) / static_cast<float>(kWidth);
+        e.tfinger.y = (static_cast<float>(py(p.y)) + 0.5f) / static_cast<float>(kHeight);
+        view->handleSdlEvent(e);
+    }
+    void tap(SDL_FingerID id, const engine::Vec2& p) {
+        finger(SDL_FINGERDOWN, id, p);
+        finger(SDL_FINGERUP, id, p);
+    }
+};
+
+TEST_F(WindowFingerTest, FingersTapTheBoxAndReachTheGameNumberedAfterTheMouse) {
+    std::vector<std::string> began;
+    auto* ids = engine::EventListenerTouchAllAtOnce::create();
+    ids->onTouchesBegan = [&](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        for (engine::Touch* touch : touches) began.push_back(std::to_string(touch->getId()));
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(ids, 2);
+
+    overlay->showMessage("message");
+    const auto ok = overlay->findNodeCentre(HostOverlay::kMessageOkName);
+    ASSERT_TRUE(ok.has_value());
+    tap(0x7fffffff00000001, engine::Vec2(100.0f, 100.0f));  // beside the button: the box keeps it
+    EXPECT_TRUE(overlay->isMessageShown());
+    tap(0x7fffffff00000001, *ok);
+    EXPECT_FALSE(overlay->isMessageShown());
+    EXPECT_TRUE(gameTouches.empty());
+
+    // With the box gone: the mouse is touch 0, every finger the next number (the box's two taps were 1 and 2).
+    mouse(SDL_MOUSEBUTTONDOWN, engine::Vec2(300.0f, 300.0f));
+    finger(SDL_FINGERDOWN, 5, engine::Vec2(400.0f, 400.0f));
+    finger(SDL_FINGERMOTION, 5, engine::Vec2(400.0f, 500.0f));
+    finger(SDL_FINGERUP, 5, engine::Vec2(400.0f, 500.0f));
+    mouse(SDL_MOUSEBUTTONUP, engine::Vec2(300.0f, 300.0f));
+    EXPECT_EQ(began, (std::vector<std::string>{"0", "3"}));
+    EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "began", "moved", "ended", "ended"}));
+    EXPECT_EQ(view->getSdlView().getActiveTouchCount(), 0u);
+}
+
+TEST_F(WindowFingerTest, LosingTheFocusCancelsAFingerOnTheBoxButton) {
+    overlay->showMessage("message");
+    const auto ok = overlay->findNodeCentre(HostOverlay::kMessageOkName);
+    ASSERT_TRUE(ok.has_value());
+    finger(SDL_FINGERDOWN, 9, *ok);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    // The release that may follow belongs to no touch any more: the button was never let go over.
+    finger(SDL_FINGERUP, 9, *ok);
+    EXPECT_TRUE(overlay->isMessageShown());
+    tap(9, *ok);
+    EXPECT_FALSE(overlay->isMessageShown());
+    EXPECT_TRUE(gameTouches.empty());
 }
 
 }  // namespace
