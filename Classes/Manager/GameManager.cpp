@@ -54,6 +54,12 @@ long toTime(const Row& row, const char* column) {
     return std::min(value, static_cast<long>(engine::WallClock::kLatest));
 }
 
+// The difference of two such times (the device clock minus the time server's), held to what two of them can differ by.
+long toTimeDifference(const Row& row, const char* column) {
+    const long latest = static_cast<long>(engine::WallClock::kLatest);
+    return std::clamp(toLong(row, column), -latest, latest);
+}
+
 // A float as a whole number for the save, clamped to what the column's integer holds (a cast beyond it is undefined).
 long long wholeNumber(float value) {
     if (!(value == value)) return 0;
@@ -190,7 +196,7 @@ void GameManager::initialize() {
     auto verified = UserVerifiedTimeDAO::getInstance()->getAllData();
     if (!verified.empty())
         m_userVerifiedTime = {toInt(verified.front(), "id"), toTime(verified.front(), "lastVerifiedTime"),
-                              toInt(verified.front(), "timeDifference")};
+                              toTimeDifference(verified.front(), "timeDifference")};
 
     auto holes = UserFieldStatusDAO::getInstance()->getAllData();
     if (holes.empty()) {

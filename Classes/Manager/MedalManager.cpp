@@ -272,7 +272,7 @@ bool MedalManager::canAcquirePickCountOnTheDayMedal(int medalId) {
 bool MedalManager::canAcquireSpeedyPickMedal(int medalId) {
     const auto* medal = open(medalId, "speedyPick");
     if (medal == nullptr) return false;
-    const int now = static_cast<int>(VDUtil::TimeUtil::getNow());
+    const int64_t now = VDUtil::TimeUtil::getNow();
     if (speedyPickWindowStart + truncated(medal->parameter1) < now) {
         speedyPickWindowStart = now;
         speedyPickCount = 1;

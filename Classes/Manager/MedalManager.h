@@ -6,6 +6,7 @@
 // the medal toast. The counters below are per launch and never saved. Engine thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <span>
 #include <string>
@@ -108,7 +109,7 @@ private:
     int lastTouchHoleIndex = 0;
     int sameTouchHoleCount = 0;
     std::deque<int> acquiredMedalQueue;
-    int speedyPickWindowStart = 0;
+    int64_t speedyPickWindowStart = 0;  // seconds since the epoch, 64-bit like every time of the game
     int speedyPickCount = 0;
     int retakeCount = 0;
     float retakeTimer = 0.0f;

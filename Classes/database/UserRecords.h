@@ -60,7 +60,7 @@ struct UserDateConditionSproutGroup {
 struct UserVerifiedTime {
     int id = 0;
     int64_t lastVerifiedTime = 0;  // seconds since the epoch, 64-bit like every other time of the save
-    int timeDifference = 0;
+    int64_t timeDifference = 0;    // device minus server, seconds; a clock can be off by more than 68 years
 };
 
 using UserMedalMap = std::map<int, UserMedal>;

@@ -115,7 +115,7 @@ void TimeUtil::applyServerTime(long serverNow) {
     UserRecords::UserVerifiedTime& verified = gm->getUserVerifiedTime();
     const long now = getNow();
     const long difference = now - serverNow;
-    verified.timeDifference = static_cast<int>(difference);
+    verified.timeDifference = difference;
     sceneFlags->setIsTimeVerified(true);
     if (std::labs(difference) <= state().tolerance) {
         acceptClockAt(now);

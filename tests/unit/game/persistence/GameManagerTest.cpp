@@ -105,7 +105,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, 6);
     gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
     gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
-    gm->getUserVerifiedTime() = {0, 4102444806, -42};  // 2100: beyond 32 bits
+    gm->getUserVerifiedTime() = {0, 4102444806, -4294967254};  // 2100, a clock 136 years behind: beyond 32 bits
     SceneFlags::getInstance()->setCurrentSceneType(GameManager::kMainSceneType);
     engine::WallClock::advance(60);
     ASSERT_TRUE(gm->saveData());
@@ -142,7 +142,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     EXPECT_EQ(gm->getUserDateConditionSproutMap()[6].displayCount, 3);
     EXPECT_EQ(gm->getUserDateConditionSproutGroupMap()[2].count, 4);
     EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, 4102444806);
-    EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -42);
+    EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -4294967254);
 }
 
 TEST_F(GameManagerTest, SaveWithoutFlagsWritesStatusAndVerifiedTime) {

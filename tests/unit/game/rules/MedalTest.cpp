@@ -220,6 +220,27 @@ TEST_F(MedalTest, SpeedyPickWindowRestartsAfterItsLength) {
     EXPECT_TRUE(earns(Check::kCheckPick));
 }
 
+// Pulls across 2038 and 2^32 s apart: the window is reckoned in whole 64-bit seconds.
+TEST_F(MedalTest, SpeedyPickWindowHoldsBeyond32BitTimes) {
+    addMedal(1, "speedyPick", 10, 3);
+    const long beforeTheEdge = 2147483640L;  // 2038-01-19, seven seconds before 32 bits run out
+    setClock(beforeTheEdge);
+    EXPECT_FALSE(earns(Check::kCheckPick));
+    setClock(beforeTheEdge + 5);
+    EXPECT_FALSE(earns(Check::kCheckPick));
+    setClock(beforeTheEdge + 9);
+    EXPECT_TRUE(earns(Check::kCheckPick));
+
+    addMedal(2, "speedyPick", 10, 3);
+    const long later = beforeTheEdge + 100;
+    setClock(later);
+    EXPECT_FALSE(earns(Check::kCheckPick));
+    setClock(later + 4294967296L + 1);  // 136 years on: a new window, not the same second seen through 32 bits
+    EXPECT_FALSE(earns(Check::kCheckPick));
+    setClock(later + 4294967296L + 2);
+    EXPECT_FALSE(earns(Check::kCheckPick));
+}
+
 TEST_F(MedalTest, OneSecondPushCountsTheNewestIntervals) {
     addMedal(1, "oneSecondPush", 3);
     gm->getParameterMap()["maxSprayCount"] = 4;

@@ -120,6 +120,18 @@ TEST_F(TimeCheckTest, TheTimeServerSettlesTheCheck) {
     EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{"/disagrees", "/nodate", "/agrees"}));
 }
 
+// A clock 2^32 + 20 s (136 years) ahead of its server: the difference is kept whole, so the next check does not
+// take it for 20 s.
+TEST_F(TimeCheckTest, ADifferenceBeyond32BitsIsKeptWhole) {
+    const long server = now;
+    setClock(server + 4294967296L + 20);
+    TimeUtil::setTimeServerUrl("http://127.0.0.1:9/");
+    TimeUtil::applyServerTime(server);
+    EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, 4294967316);
+    EXPECT_FALSE(SceneFlags::getInstance()->getIsTimeConsistent());
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+}
+
 TEST_F(TimeCheckTest, AnUnreachableServerChangesNothing) {
     sprout::test::HttpTestServer server;
     server.setResponse("/gone", Response::dropped());
