@@ -311,9 +311,40 @@ def start_cluster(folder, servers):
     return nodes
 
 
+def _median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def summary(rows):
+    """The median of every figure over the rounds of one setup."""
+    out = {"setup": rows[0]["setup"], "round": "median"}
+    for key, value in rows[0].items():
+        if isinstance(value, (int, float)) and key != "round":
+            m = _median([r[key] for r in rows])
+            out[key] = round(m, 2) if isinstance(m, float) else m
+    return out
+
+
+def print_table(rows, args):
+    print(f"{'setup':17} {'round':>6} {'ZADD/s':>8} {'req/s':>7} {'posts/s':>7} {'post%':>6} {'p50 ms':>6} "
+          f"{'p99 ms':>6} {'ranks/s':>7} {'rk p99':>6} {'err':>4}  cores: service redis generator "
+          f"(ZADD: redis bench)  service CPU µs/request")
+    for r in rows:
+        print(f"{r['setup']:17} {r['round']:>6} {round(r['redis_benchmark_zadd_per_s']):>8} "
+              f"{round(r['requests_per_s']):>7} {round(r['posts_per_s']):>7} {r['posts_vs_zadd_percent']:>6} "
+              f"{r['post_p50_ms']:>6} {r['post_p99_ms']:>6} {round(r['ranks_per_s']):>7} {r['ranks_p99_ms']:>6} "
+              f"{r['errors']:>4}  {r['cores_service']:>5} {r['cores_redis']:>5} {r['cores_generator']:>5} "
+              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})  {r['service_cpu_us_per_request']}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each load phase (at most 60)")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="rounds of every setup, taken in turn (single, cluster, single, ...), so a machine "
+                             "whose load drifts weighs on each alike; the median is printed (at most 5)")
     parser.add_argument("--clients", type=int, default=64, help="concurrent simulated clients (connections)")
     parser.add_argument("--players", type=int, default=2000, help="registered players the clients act as")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, help="service workers (default: cores)")
@@ -328,6 +359,7 @@ def main():
                         help="run the service without uvloop and hiredis (to compare)")
     args = parser.parse_args()
     args.seconds = min(max(args.seconds, 1.0), 60.0)
+    args.rounds = min(max(args.rounds, 1), 5)
     args.clients = max(2, min(args.clients, 1024))
     args.players = max(1, min(args.players, 100_000))
     setups = [s.strip() for s in args.setups.split(",") if s.strip()]
@@ -336,29 +368,28 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="ranking-bench-")
     args.master = write_master(os.path.join(folder, "master"), [running(EVENT, started_ago=30 * 86400)])
-    rows, servers = [], []
+    rows, servers = {s: [] for s in setups}, []
     try:
-        for setup in setups:
-            if setup == "single":
-                single = LocalRedis(os.path.join(folder, "single"), free_port()).start()
-                servers.append(single)
-                pids = [single.proc.pid]
-                rate, cores = redis_benchmark(single.port, False, args.zadd_requests, pids)
-                single.client().flushall()
-                rows.append(phase("one Redis", folder, ["--redis", f"redis://127.0.0.1:{single.port}/0"], pids,
-                                  {"rate": rate, "cores": cores}, args))
-                single.kill()
-            else:
-                nodes = start_cluster(folder, servers)
+        redis = {}
+        if "single" in setups:
+            single = LocalRedis(os.path.join(folder, "single"), free_port()).start()
+            servers.append(single)
+            redis["single"] = ("one Redis", single.port, False, [single],
+                               ["--redis", f"redis://127.0.0.1:{single.port}/0"])
+        if "cluster" in setups:
+            nodes = start_cluster(folder, servers)
+            redis["cluster"] = ("3-master cluster", nodes[0].port, True, nodes,
+                                ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)])
+        for round_number in range(1, args.rounds + 1):
+            for setup in setups:
+                name, port, cluster, nodes, redis_args = redis[setup]
                 pids = [n.proc.pid for n in nodes]
-                rate, cores = redis_benchmark(nodes[0].port, True, args.zadd_requests, pids)
+                rate, cores = redis_benchmark(port, cluster, args.zadd_requests, pids)
                 for n in nodes:
                     n.client().flushall()
-                rows.append(phase("3-master cluster", folder,
-                                  ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)], pids,
-                                  {"rate": rate, "cores": cores}, args))
-                for n in nodes:
-                    n.kill()
+                row = phase(name, folder, redis_args, pids, {"rate": rate, "cores": cores}, args)
+                row["round"] = round_number
+                rows[setup].append(row)
     finally:
         for s in servers:
             s.kill()
@@ -366,21 +397,20 @@ def main():
 
     print()
     print(f"{args.clients} clients ({args.generator}), {args.workers} service workers"
-          f"{' without accelerators' if args.no_accelerators else ''}, {args.seconds:g} s per setup, "
+          f"{' without accelerators' if args.no_accelerators else ''}, {args.seconds:g} s per setup and round, "
           f"3 posting connections to 1 reading ranks; load average {os.getloadavg()[0]:.1f}")
-    print(f"{'setup':17} {'ZADD/s':>8} {'req/s':>7} {'posts/s':>7} {'post%':>6} {'p50 ms':>6} {'p99 ms':>6} "
-          f"{'ranks/s':>7} {'rk p99':>6} {'err':>4}  cores: service redis generator (ZADD: redis bench)  "
-          f"service CPU µs/request")
-    for r in rows:
-        print(f"{r['setup']:17} {r['redis_benchmark_zadd_per_s']:>8} {r['requests_per_s']:>7} "
-              f"{r['posts_per_s']:>7} {r['posts_vs_zadd_percent']:>6} {r['post_p50_ms']:>6} {r['post_p99_ms']:>6} "
-              f"{r['ranks_per_s']:>7} {r['ranks_p99_ms']:>6} {r['errors']:>4}  "
-              f"{r['cores_service']:>5} {r['cores_redis']:>5} {r['cores_generator']:>5} "
-              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})  {r['service_cpu_us_per_request']}")
-    if len(rows) == 2:
-        single, cluster = rows
-        print(f"cluster / one Redis: {cluster['requests_per_s'] / max(1, single['requests_per_s']):.2f} (requests), "
-              f"posts vs one Redis's ZADD: {100 * cluster['posts_per_s'] / single['redis_benchmark_zadd_per_s']:.1f} %")
+    table = []
+    for setup in setups:
+        table += rows[setup]
+        if args.rounds > 1:
+            table.append(summary(rows[setup]))
+    print_table(table, args)
+    if len(setups) == 2:
+        single = summary(rows["single"])
+        cluster = summary(rows["cluster"])
+        print(f"cluster / one Redis: {cluster['requests_per_s'] / max(1, single['requests_per_s']):.2f} (requests, "
+              f"medians); cluster posts vs one Redis's ZADD: "
+              f"{100 * cluster['posts_per_s'] / single['redis_benchmark_zadd_per_s']:.1f} %")
 
 
 if __name__ == "__main__":
