@@ -241,9 +241,16 @@ class Store:
             return self._command(target, item[0], *item[1:])
 
         if isinstance(r, RedisCluster):
-            if len(calls) == 1:
-                return [await call(r, calls[0])]
-            return await asyncio.gather(*(call(r, item) for item in calls))
+            # The first command runs in this task, the others in tasks of their own beside it.
+            others = [asyncio.ensure_future(call(r, item)) for item in calls[1:]]
+            try:
+                first = await call(r, calls[0])
+                return [first] + [await task for task in others]
+            except BaseException:
+                for task in others:
+                    task.cancel()  # a cancelled command drops its connection: no reply is left behind
+                await asyncio.gather(*others, return_exceptions=True)
+                raise
         pipe = r.pipeline(transaction=False)
         for item in calls:
             call(pipe, item)
