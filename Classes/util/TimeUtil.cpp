@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "engine/Clock.h"
 #include "util/MasterValues.h"
@@ -44,11 +46,20 @@ std::tm TimeUtil::toLocal(long t) {
 }
 
 long TimeUtil::convertDate(const std::string& text, bool) {
+    // The lottery reads the same few dated periods at every draw. A date that names its zone reads the same
+    // whatever the device's zone, so its reading is kept (a handful of texts; the store starts again if it grows).
+    thread_local std::unordered_map<std::string, long> zoned;
+    if (const auto known = zoned.find(text); known != zoned.end()) return known->second;
     std::tm fields{};
     const char* rest = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
     if (rest == nullptr) return 0;
     long offset = 0;
-    if (parseZone(rest, &offset)) return static_cast<long>(timegm(&fields)) - offset;
+    if (parseZone(rest, &offset)) {
+        const long value = static_cast<long>(timegm(&fields)) - offset;
+        if (zoned.size() >= 256) zoned.clear();
+        zoned.emplace(text, value);
+        return value;
+    }
     fields.tm_isdst = -1;
     const std::time_t local = mktime(&fields);
     return local == static_cast<std::time_t>(-1) ? 0 : static_cast<long>(local);
