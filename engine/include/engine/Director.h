@@ -23,7 +23,9 @@
 // A window can also leave unchanged pictures alone (setSkipsUnchangedFrames): each frame is first visited with the
 // renderer fingerprinting (see Renderer), and drawn and presented only when the fingerprint differs from the last
 // drawn frame's, so a still screen costs a visit per frame and an animated one draws at its own pace. A capture
-// or requestDraw() always draws (the window's exposure asks for one).
+// or requestDraw() always draws (the window's exposure asks for one). A renderer that redraws only what changed
+// (Renderer::setRedrawsChangesOnly, the software-drawn window) uses that visit to redraw only the changed places;
+// requestDraw() makes it redraw the whole picture.
 #pragma once
 
 #include "engine/Types.h"

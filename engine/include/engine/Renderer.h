@@ -111,6 +111,23 @@ public:
     bool isFingerprinting() const { return m_fingerprinting; }
     uint64_t getFingerprint() const { return m_fingerprint; }
 
+    // ---- redrawing only what changed ----
+    // A picture that stays from one frame to the next (the window's surface under the software renderer, an
+    // offscreen surface) can be redrawn only where it changes. With this on, the fingerprinting visit also keeps
+    // each draw call's hash and the pixels it may touch; the next drawn frame compares them with the last drawn
+    // frame's, and clears and draws only within the rectangles of the calls that changed (old and new places),
+    // widened to hold whole any call that cannot be cut at a rectangle's edge without changing its pixels (a
+    // stretched, turned or flipped picture, triangles). Every call still draws in its order within each
+    // rectangle, so each pixel comes out as a whole redraw would make it. A frame drawn without a fingerprinting
+    // visit before it, a new size, scale or clear colour, invalidate(), or changes over most of the picture
+    // redraw it whole. The window turns it on when its renderer is the software one; off by default.
+    void setRedrawsChangesOnly(bool on);
+    bool getRedrawsChangesOnly() const { return m_redrawsChangesOnly; }
+    // The next drawn frame redraws the whole picture (what the window showed may be gone: exposed, resized).
+    void invalidate() { m_wholeNext = true; }
+    // What the last drawn frame redrew (pixels, y down): the whole picture, the changed rectangles, or none.
+    const std::vector<Rect>& getRedrawnRegions() const { return m_redrawn; }
+
     // ---- reading back ----
     // The whole picture drawn so far (RGBA, rows top first). Empty image on failure.
     Image readPixels() const;
@@ -131,7 +148,9 @@ private:
     void releaseDevice();
     void forgetTexture(Texture* texture) { m_textures.erase(texture); }
     void rememberTexture(Texture* texture) { m_textures.insert(texture); }
-    void applyClip();
+    // Sets the SDL clip: the current clip (or viewport) within the rectangle being redrawn. False when nothing
+    // is left to draw into.
+    bool applyClip();
     bool hasViewport() const { return m_viewport.size.width > 0.0f && m_viewport.size.height > 0.0f; }
     // The pixel column of world x = 0 and the pixel row of world y = 0.
     float originLeft() const { return hasViewport() ? m_viewport.getMinX() : 0.0f; }
@@ -154,13 +173,57 @@ private:
     std::vector<std::function<void(const Image&)>> m_captures;
     bool m_fingerprinting = false;
     uint64_t m_fingerprint = 0;
-    // FNV-1a over the bytes of `value`.
+    uint64_t m_callHash = 0;
+    // FNV-1a over the bytes of `value`, into the hash of the call being fingerprinted.
     template <class T>
     void mix(const T& value) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) m_fingerprint = (m_fingerprint ^ bytes[i]) * 1099511628211ull;
+        for (std::size_t i = 0; i < sizeof(T); ++i) m_callHash = (m_callHash ^ bytes[i]) * 1099511628211ull;
     }
+    void beginCall() { m_callHash = 14695981039346656037ull; }
     void mixClipAndPlace();
+
+    // Pixels from (x0, y0) up to (x1, y1) exclusive, y down.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    struct DrawnCall {
+        uint64_t hash;
+        PixelBox box;   // every pixel the call may touch
+        bool cuttable;  // drawn the same pixel for pixel when clipped to part of it
+    };
+    // Folds the call's hash into the frame's fingerprint; endCall also keeps the call when redrawing changes only.
+    void foldCall();
+    void endCall(const PixelBox& box, bool cuttable);
+    // The pixels that points of content space under `t` may touch within the current clip, a margin of two
+    // pixels around them for rounding and filtering.
+    PixelBox touchedPixels(const AffineTransform& t, const Vec2* points, std::size_t count) const;
+    // Whether a texture drawn so is a pixel-for-pixel copy of its device copy (see drawTexture).
+    bool isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size, bool flipX,
+                     bool flipY) const;
+    // The drawing itself of drawTexture, drawSolidRect's axis-aligned fill and drawTriangles, into the current clip.
+    void drawTextureNow(Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                        const Color4B& tint, bool flipX, bool flipY);
+    void drawTrianglesNow(const AffineTransform& t, const std::vector<Vec2>& points,
+                          const std::vector<Color4B>& colors);
+    // After a fingerprinting visit: the rectangles the next drawn frame redraws, or the whole picture.
+    void planRedraw();
+    // Runs `draw` once per redrawn rectangle that `box` meets, clipped to it; once, as it is, when the frame
+    // redraws the whole picture.
+    template <class Draw>
+    void inEachRegion(const PixelBox& box, Draw&& draw);
+    std::vector<DrawnCall> m_calls;      // the last fingerprinting visit's
+    std::vector<DrawnCall> m_lastCalls;  // those of the visit that planned the last drawn frame
+    uint64_t m_frameKey = 0, m_lastFrameKey = 0;
+    std::vector<PixelBox> m_regions;     // what the frame being drawn redraws, when not whole
+    const PixelBox* m_region = nullptr;  // the rectangle a call is being drawn into
+    std::vector<Rect> m_redrawn;
+    bool m_redrawsChangesOnly = false;
+    bool m_wholeNext = true;
+    bool m_planned = false;   // a fingerprinting visit planned the next drawn frame
+    bool m_planWhole = true;  // and found it must be drawn whole
+    bool m_partial = false;   // the frame being drawn redraws m_regions only
 };
 
 }  // namespace engine

@@ -205,6 +205,9 @@ void Director::mainLoop(float dt) {
     Renderer* renderer = m_state->renderer;
     const bool asked = renderer && (m_state->drawRequested || renderer->hasPendingCapture());
     bool draw = renderer && (m_state->drawsEveryFrame || asked);
+    // A requested draw is of the whole picture (what the window showed may be gone), and so is one that no
+    // fingerprinting visit planned.
+    if (draw && (m_state->drawRequested || !m_state->skipsUnchangedFrames)) renderer->invalidate();
     if (draw && m_state->skipsUnchangedFrames) {
         renderer->setFingerprinting(true);
         drawScenes();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -79,6 +80,10 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(r->m_renderer, SDL_BLENDMODE_BLEND);
+    // The software renderer draws straight into the window's surface, which keeps its picture between frames.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        r->setRedrawsChangesOnly(true);
     r->resize(0, 0);
     return r;
 }
@@ -100,12 +105,14 @@ void Renderer::releaseDevice() {
     if (m_surface) SDL_FreeSurface(m_surface);
     m_renderer = nullptr;
     m_surface = nullptr;
+    m_wholeNext = true;
 }
 
 bool Renderer::resize(int widthPixels, int heightPixels) {
     if (m_window) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        if (w != m_pixelWidth || h != m_pixelHeight) m_wholeNext = true;
         m_pixelWidth = w;
         m_pixelHeight = h;
         return true;
@@ -144,18 +151,49 @@ void Renderer::mixClipAndPlace() {
     if (!m_clipStack.empty()) mix(m_clipStack.back());
 }
 
+void Renderer::setRedrawsChangesOnly(bool on) {
+    m_redrawsChangesOnly = on;
+    m_wholeNext = true;
+    m_calls.clear();
+    m_lastCalls.clear();
+}
+
 void Renderer::beginFrame() {
     if (m_window) resize(0, 0);
     m_inFrame = true;
     m_drawCalls = 0;
     m_clipStack.clear();
+    m_region = nullptr;
     if (m_fingerprinting) {
-        m_fingerprint = 14695981039346656037ull;
+        beginCall();
         mix(m_pixelWidth);
         mix(m_pixelHeight);
         mix(m_clearColor);
+        mix(m_pointScale);
+        m_frameKey = m_callHash;
+        m_fingerprint = 14695981039346656037ull;
+        foldCall();
+        m_calls.clear();
+        m_planned = false;
         return;
     }
+    m_partial = m_redrawsChangesOnly && m_planned && !m_planWhole;
+    m_redrawn.clear();
+    if (m_partial) {
+        // Only the changed rectangles are cleared: the rest of the picture stays as the last frame left it.
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
+        for (const PixelBox& region : m_regions) {
+            const SDL_Rect rect{region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0};
+            SDL_RenderSetClipRect(m_renderer, &rect);
+            SDL_RenderFillRect(m_renderer, &rect);
+            m_redrawn.push_back(Rect(float(rect.x), float(rect.y), float(rect.w), float(rect.h)));
+        }
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        applyClip();
+        return;
+    }
+    m_redrawn.push_back(Rect(0.0f, 0.0f, float(m_pixelWidth), float(m_pixelHeight)));
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
     SDL_RenderClear(m_renderer);
@@ -163,12 +201,13 @@ void Renderer::beginFrame() {
 }
 
 void Renderer::endFrame() {
+    m_clipStack.clear();
+    m_region = nullptr;
     if (m_fingerprinting) {
-        m_clipStack.clear();
         m_inFrame = false;
+        if (m_redrawsChangesOnly) planRedraw();
         return;
     }
-    m_clipStack.clear();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (!m_captures.empty()) {
         auto captures = std::move(m_captures);
@@ -176,8 +215,184 @@ void Renderer::endFrame() {
         Image picture = readPixels();
         for (auto& done : captures) done(picture);
     }
-    if (m_window) SDL_RenderPresent(m_renderer);
+    if (m_window) {
+        if (m_partial) {
+            // The software renderer's present sends the whole surface to the display; only the redrawn part
+            // changed.
+            SDL_RenderFlush(m_renderer);
+            std::vector<SDL_Rect> rects;
+            for (const PixelBox& region : m_regions)
+                rects.push_back(SDL_Rect{region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0});
+            if (!rects.empty()) SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size()));
+        } else {
+            SDL_RenderPresent(m_renderer);
+        }
+    }
+    if (m_redrawsChangesOnly) {
+        // What this frame drew is what the next one compares with; without a plan it is not known.
+        if (m_planned) {
+            std::swap(m_lastCalls, m_calls);
+            m_lastFrameKey = m_frameKey;
+        } else {
+            m_lastCalls.clear();
+        }
+        m_wholeNext = false;
+    }
+    m_planned = false;
+    m_partial = false;
     m_inFrame = false;
+}
+
+void Renderer::foldCall() {
+    for (int i = 0; i < 8; ++i) m_fingerprint = (m_fingerprint ^ ((m_callHash >> (8 * i)) & 0xFF)) * 1099511628211ull;
+}
+
+void Renderer::endCall(const PixelBox& box, bool cuttable) {
+    foldCall();
+    if (m_redrawsChangesOnly) m_calls.push_back(DrawnCall{m_callHash, box, cuttable});
+}
+
+Renderer::PixelBox Renderer::touchedPixels(const AffineTransform& t, const Vec2* points, std::size_t count) const {
+    constexpr float kFar = 1.0e6f;
+    float x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
+    for (std::size_t i = 0; i < count; ++i) {
+        float px = 0.0f, py = 0.0f;
+        toPixel(t, points[i].x, points[i].y, &px, &py);
+        if (!std::isfinite(px) || !std::isfinite(py)) return PixelBox{0, 0, m_pixelWidth, m_pixelHeight};
+        x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+    }
+    float cx0 = 0.0f, cy0 = 0.0f, cx1 = float(m_pixelWidth), cy1 = float(m_pixelHeight);
+    if (!m_clipStack.empty() || hasViewport()) {
+        const Rect& clip = m_clipStack.empty() ? m_viewport : m_clipStack.back();
+        cx0 = std::max(cx0, std::floor(clip.getMinX())), cy0 = std::max(cy0, std::floor(clip.getMinY()));
+        cx1 = std::min(cx1, std::ceil(clip.getMaxX())), cy1 = std::min(cy1, std::ceil(clip.getMaxY()));
+    }
+    PixelBox box;
+    box.x0 = int(std::max(cx0, std::clamp(std::floor(x0) - 2.0f, -kFar, kFar)));
+    box.y0 = int(std::max(cy0, std::clamp(std::floor(y0) - 2.0f, -kFar, kFar)));
+    box.x1 = int(std::min(cx1, std::clamp(std::ceil(x1) + 2.0f, -kFar, kFar)));
+    box.y1 = int(std::min(cy1, std::clamp(std::ceil(y1) + 2.0f, -kFar, kFar)));
+    if (box.isEmpty()) return PixelBox{};
+    return box;
+}
+
+bool Renderer::isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                           bool flipX, bool flipY) const {
+    if (t.b != 0.0f || t.c != 0.0f) return false;
+    if (!texture->m_device || texture->m_owner != this || texture->m_dirty ||
+        texture->m_deviceScale != getTextureScale())
+        return false;
+    float x0, y0, x1, y1;
+    toPixel(t, 0.0f, 0.0f, &x0, &y0);
+    toPixel(t, size.width, size.height, &x1, &y1);
+    if ((x1 < x0) != flipX || (y1 > y0) != flipY) return false;
+    const int w = int(std::lround(src.size.width * texture->getDeviceScaleX()));
+    const int h = int(std::lround(src.size.height * texture->getDeviceScaleY()));
+    return w > 0 && h > 0 && std::fabs(std::fabs(x1 - x0) - float(w)) < 1.0f &&
+           std::fabs(std::fabs(y1 - y0) - float(h)) < 1.0f;
+}
+
+void Renderer::planRedraw() {
+    m_planned = true;
+    m_planWhole = true;
+    m_regions.clear();
+    if (m_wholeNext || m_lastCalls.empty() || m_frameKey != m_lastFrameKey) return;
+    std::vector<PixelBox> boxes;
+    auto add = [&](const PixelBox& box) {
+        if (!box.isEmpty()) boxes.push_back(box);
+    };
+    const std::size_t now = m_calls.size(), before = m_lastCalls.size();
+    if (now == before) {
+        for (std::size_t i = 0; i < now; ++i) {
+            if (m_calls[i].hash == m_lastCalls[i].hash) continue;
+            add(m_calls[i].box);
+            add(m_lastCalls[i].box);
+        }
+    } else {
+        // Calls came or went: what lies between the unchanged beginning and the unchanged end changed.
+        std::size_t head = 0, tail = 0;
+        while (head < now && head < before && m_calls[head].hash == m_lastCalls[head].hash) ++head;
+        while (tail < now - head && tail < before - head &&
+               m_calls[now - 1 - tail].hash == m_lastCalls[before - 1 - tail].hash)
+            ++tail;
+        for (std::size_t i = head; i < now - tail; ++i) add(m_calls[i].box);
+        for (std::size_t i = head; i < before - tail; ++i) add(m_lastCalls[i].box);
+    }
+    constexpr std::size_t kMostBoxes = 512;
+    constexpr std::size_t kMostRegions = 16;
+    if (boxes.size() > kMostBoxes) return;
+    auto overlap = [](const PixelBox& a, const PixelBox& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    auto unite = [](const PixelBox& a, const PixelBox& b) {
+        return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto area = [](const PixelBox& a) { return long(a.x1 - a.x0) * long(a.y1 - a.y0); };
+    // Regions must not overlap (a call drawn twice into one pixel would blend twice), may not cut a call that
+    // cannot be cut, and stay few.
+    for (int round = 0; round < 256; ++round) {
+        bool changed = false;
+        for (std::size_t i = 0; i < boxes.size() && !changed; ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!overlap(boxes[i], boxes[j])) continue;
+                boxes[i] = unite(boxes[i], boxes[j]);
+                boxes.erase(boxes.begin() + long(j));
+                changed = true;
+                break;
+            }
+        }
+        if (changed) continue;
+        for (const DrawnCall& call : m_calls) {
+            if (call.cuttable || call.box.isEmpty()) continue;
+            for (PixelBox& region : boxes) {
+                if (!overlap(region, call.box)) continue;
+                const PixelBox both = unite(region, call.box);
+                if (area(both) == area(region)) continue;
+                region = both;
+                changed = true;
+            }
+        }
+        if (changed) continue;
+        if (boxes.size() > kMostRegions) {
+            // The two whose union adds the least.
+            std::size_t bi = 0, bj = 1;
+            long best = -1;
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                    const long added = area(unite(boxes[i], boxes[j])) - area(boxes[i]) - area(boxes[j]);
+                    if (best < 0 || added < best) best = added, bi = i, bj = j;
+                }
+            boxes[bi] = unite(boxes[bi], boxes[bj]);
+            boxes.erase(boxes.begin() + long(bj));
+            continue;
+        }
+        long total = 0;
+        for (const PixelBox& box : boxes) total += area(box);
+        // Most of the picture changed: one whole redraw costs less than many cut ones.
+        if (total * 10 > long(m_pixelWidth) * long(m_pixelHeight) * 6) return;
+        m_regions = std::move(boxes);
+        m_planWhole = false;
+        return;
+    }
+}
+
+template <class Draw>
+void Renderer::inEachRegion(const PixelBox& box, Draw&& draw) {
+    if (!m_partial) {
+        draw();
+        return;
+    }
+    bool cut = false;
+    for (const PixelBox& region : m_regions) {
+        if (box.x1 <= region.x0 || region.x1 <= box.x0 || box.y1 <= region.y0 || region.y1 <= box.y0) continue;
+        m_region = &region;
+        cut = true;
+        if (applyClip()) draw();
+    }
+    if (cut) {
+        m_region = nullptr;
+        applyClip();
+    }
 }
 
 void Renderer::renderFrame(Node* root) {
@@ -196,7 +411,9 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
                            const Color4B& tint, bool flipX, bool flipY) {
     if (!texture || tint.a == 0 || size.width <= 0.0f || size.height <= 0.0f || rectEmpty(src)) return;
     if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {size.width, size.height}, {0.0f, size.height}};
     if (m_fingerprinting) {
+        beginCall();
         mix(texture->getVersion());
         mix(src);
         mix(t);
@@ -205,8 +422,22 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
         mix(flipX);
         mix(flipY);
         mixClipAndPlace();
+        if (m_redrawsChangesOnly) {
+            endCall(touchedPixels(t, corners, 4), isPlainCopy(texture, src, t, size, flipX, flipY));
+        } else {
+            endCall(PixelBox{}, true);
+        }
         return;
     }
+    if (m_partial) {
+        inEachRegion(touchedPixels(t, corners, 4), [&] { drawTextureNow(texture, src, t, size, tint, flipX, flipY); });
+        return;
+    }
+    drawTextureNow(texture, src, t, size, tint, flipX, flipY);
+}
+
+void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                              const Color4B& tint, bool flipX, bool flipY) {
     SDL_Texture* tex = texture->deviceTexture(this, m_renderer);
     if (!tex) return;
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
@@ -290,21 +521,31 @@ void Renderer::drawTextureRect(Texture* texture, const Rect& sourcePixels, const
 void Renderer::drawSolidRect(const AffineTransform& t, const Rect& rect, const Color4B& color) {
     if (color.a == 0 || rectEmpty(rect)) return;
     if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
+    const bool axisAligned = t.b == 0.0f && t.c == 0.0f;
+    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMaxY()},
+                             {rect.getMinX(), rect.getMaxY()}};
     if (m_fingerprinting) {
+        beginCall();
         mix(t);
         mix(rect);
         mix(color);
         mixClipAndPlace();
+        endCall(m_redrawsChangesOnly ? touchedPixels(t, corners, 4) : PixelBox{}, axisAligned);
         return;
     }
-    if (t.b == 0.0f && t.c == 0.0f) {
+    if (axisAligned) {
         float x0, y0, x1, y1;
         toPixel(t, rect.getMinX(), rect.getMinY(), &x0, &y0);
         toPixel(t, rect.getMaxX(), rect.getMaxY(), &x1, &y1);
         SDL_FRect r{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
-        SDL_RenderFillRectF(m_renderer, &r);
-        ++m_drawCalls;
+        // A fill cut at a rectangle's edge fills the same pixels within it.
+        inEachRegion(m_partial ? touchedPixels(t, corners, 4) : PixelBox{}, [&] {
+            SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(m_renderer, &r);
+            ++m_drawCalls;
+        });
         return;
     }
     std::vector<Vec2> pts = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
@@ -318,12 +559,24 @@ void Renderer::drawTriangles(const AffineTransform& t, const std::vector<Vec2>& 
     if (points.size() < 3 || colors.empty()) return;
     if (!m_clipStack.empty() && rectEmpty(m_clipStack.back())) return;
     if (m_fingerprinting) {
+        beginCall();
         mix(t);
         for (const Vec2& p : points) mix(p);
         for (const Color4B& c : colors) mix(c);
         mixClipAndPlace();
+        // Filled shapes are rasterised pixel by pixel from their corners, whatever the clip.
+        endCall(m_redrawsChangesOnly ? touchedPixels(t, points.data(), points.size()) : PixelBox{}, true);
         return;
     }
+    if (m_partial) {
+        inEachRegion(touchedPixels(t, points.data(), points.size()), [&] { drawTrianglesNow(t, points, colors); });
+        return;
+    }
+    drawTrianglesNow(t, points, colors);
+}
+
+void Renderer::drawTrianglesNow(const AffineTransform& t, const std::vector<Vec2>& points,
+                                const std::vector<Color4B>& colors) {
     const bool perVertex = colors.size() == points.size();
     const std::size_t count = points.size() - points.size() % 3;
     std::vector<SDL_Vertex> v(count);
@@ -373,18 +626,29 @@ bool Renderer::getClip(Rect* worldRect) const {
     return true;
 }
 
-void Renderer::applyClip() {
-    if (!m_renderer) return;
-    if (m_clipStack.empty() && !hasViewport()) {
+bool Renderer::applyClip() {
+    if (!m_renderer) return false;
+    const bool clipped = !m_clipStack.empty() || hasViewport();
+    if (!clipped && !m_region) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
-        return;
+        return true;
     }
-    const Rect& p = m_clipStack.empty() ? m_viewport : m_clipStack.back();
-    // Pixel centres inside the rectangle are drawn: round the edges to the nearest pixel boundary.
-    const int x0 = int(std::lround(p.getMinX())), y0 = int(std::lround(p.getMinY()));
-    const int x1 = int(std::lround(p.getMaxX())), y1 = int(std::lround(p.getMaxY()));
-    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_Rect r{0, 0, m_pixelWidth, m_pixelHeight};
+    if (clipped) {
+        const Rect& p = m_clipStack.empty() ? m_viewport : m_clipStack.back();
+        // Pixel centres inside the rectangle are drawn: round the edges to the nearest pixel boundary.
+        const int x0 = int(std::lround(p.getMinX())), y0 = int(std::lround(p.getMinY()));
+        const int x1 = int(std::lround(p.getMaxX())), y1 = int(std::lround(p.getMaxY()));
+        r = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    if (m_region) {
+        const SDL_Rect region{m_region->x0, m_region->y0, m_region->x1 - m_region->x0, m_region->y1 - m_region->y0};
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&r, &region, &both)) return false;
+        r = both;
+    }
     SDL_RenderSetClipRect(m_renderer, &r);
+    return true;
 }
 
 Image Renderer::readPixels() const {

@@ -1,0 +1,152 @@
+// Redrawing only what changed: a picture kept from frame to frame and redrawn in the changed rectangles must come
+// out pixel for pixel as a whole redraw of the same scene.
+#include "RenderFixture.h"
+
+#include "engine/ClippingRectangleNode.h"
+#include "engine/DrawNode.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+
+namespace sprout_test {
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so a copy one pixel off shows.
+Texture* pattern(int w, int h, uint8_t alpha) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, Color4B(uint8_t(x * 37 + y * 11), uint8_t(x * 5 + y * 23), uint8_t(x * y), alpha));
+    return Texture::createWithImage(std::move(image));
+}
+
+long redrawnArea(const Renderer& renderer) {
+    long area = 0;
+    for (const Rect& r : renderer.getRedrawnRegions()) area += long(r.size.width) * long(r.size.height);
+    return area;
+}
+
+}  // namespace
+
+// A shaded triangle, its colours blended from corner to corner (as a gradient background draws).
+class Shaded : public Node {
+public:
+    static Shaded* create() {
+        auto* node = new Shaded();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const AffineTransform& transform, const DrawParams&) override {
+        renderer->drawTriangles(transform, {{8, 2}, {95, 20}, {30, 96}},
+                                {Color4B(255, 0, 0, 120), Color4B(0, 255, 0, 200), Color4B(0, 0, 255, 60)});
+    }
+};
+
+// The same scene built twice, each with pictures of its own, so that each renderer keeps its device copies.
+struct Field {
+    explicit Field(Scene* scene) {
+        background = add(scene, pattern(90, 90, 255), 50, 50);
+        stretched = add(scene, pattern(12, 12, 200), 40, 30);
+        stretched->setScale(1.7f);
+        flipped = add(scene, pattern(14, 10, 180), 70, 70);
+        flipped->setFlippedX(true);
+        mover = add(scene, pattern(10, 8, 160), 10, 30);
+        turner = add(scene, pattern(16, 6, 220), 75, 20);
+        auto* clip = ClippingRectangleNode::create(Rect(0, 0, 30, 30));
+        clip->setPosition(5, 60);
+        scene->addChild(clip);
+        clipped = Sprite::createWithTexture(pattern(20, 20, 255));
+        clipped->setPosition(0, 15);
+        clip->addChild(clipped);
+        // Shapes over everything, cut by the rectangles of what moves beneath them.
+        auto* shapes = DrawNode::create();
+        shapes->drawSolidRect(Vec2(0, 0), Vec2(100, 100), Color4B(0, 0, 0, 90));
+        shapes->drawDot(Vec2(45, 35), 9.5f, Color4B(250, 200, 10, 140));
+        shapes->drawSegment(Vec2(3, 5), Vec2(97, 48), 3.3f, Color4B(10, 240, 90, 170));
+        scene->addChild(shapes);
+        scene->addChild(Shaded::create());
+    }
+    static Sprite* add(Scene* scene, Texture* texture, float x, float y) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(x, y);
+        scene->addChild(sprite);
+        return sprite;
+    }
+    void frame(int n) {
+        mover->setPosition(10.0f + float(n) * 4.3f, 30.0f + float(n % 3));  // through the stretched one
+        turner->setRotation(float(n) * 7.0f);
+        clipped->setPosition(float(n) * 2.5f, 15.0f);
+        flipped->setVisible(n < 6 || n >= 9);  // a call goes, and comes back
+    }
+    Sprite *background, *stretched, *flipped, *mover, *turner, *clipped;
+};
+
+class PartialRedrawTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        changesOnly = Renderer::createOffscreen(100, 100);
+        ASSERT_NE(changesOnly, nullptr);
+        changesOnly->setRedrawsChangesOnly(true);
+        changesOnly->setClearColor(Color4B(20, 30, 40, 255));
+        renderer->setClearColor(Color4B(20, 30, 40, 255));
+        other = Scene::create();
+        other->retain();
+    }
+    void TearDown() override {
+        other->release();
+        RenderTest::TearDown();
+    }
+    // One frame as the window draws it (a fingerprinting visit, then the drawing) beside a whole redraw.
+    void drawBoth() {
+        changesOnly->setFingerprinting(true);
+        changesOnly->renderFrame(other);
+        changesOnly->setFingerprinting(false);
+        changesOnly->renderFrame(other);
+        renderer->renderFrame(scene);
+    }
+    void expectSamePicture() {
+        const Image cut = changesOnly->readPixels();
+        const Image whole = renderer->readPixels();
+        ASSERT_EQ(cut.getData().size(), whole.getData().size());
+        int differing = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                if (cut.getPixel(x, y) != whole.getPixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    std::unique_ptr<Renderer> changesOnly;
+    Scene* other = nullptr;
+};
+
+TEST_F(PartialRedrawTest, ChangedPlacesAloneAreRedrawnAndThePictureIsTheSameAsAWholeRedraw) {
+    Field wholeField(scene), cutField(other);
+    drawBoth();
+    expectSamePicture();
+    const std::vector<Rect> whole = {Rect(0, 0, 100, 100)};
+    EXPECT_EQ(changesOnly->getRedrawnRegions(), whole);  // the first frame is drawn whole
+
+    for (int frame = 1; frame <= 12; ++frame) {
+        SCOPED_TRACE(frame);
+        wholeField.frame(frame);
+        cutField.frame(frame);
+        drawBoth();
+        expectSamePicture();
+        EXPECT_FALSE(changesOnly->getRedrawnRegions().empty());
+        EXPECT_LT(redrawnArea(*changesOnly), 100L * 100L / 2);
+        EXPECT_NE(changesOnly->getRedrawnRegions(), whole);
+    }
+
+    // Nothing changed: nothing is redrawn. Asked to, the whole picture is.
+    drawBoth();
+    expectSamePicture();
+    EXPECT_TRUE(changesOnly->getRedrawnRegions().empty());
+    changesOnly->invalidate();
+    drawBoth();
+    expectSamePicture();
+    EXPECT_EQ(changesOnly->getRedrawnRegions(), whole);
+}
+
+}  // namespace sprout_test
