@@ -202,18 +202,28 @@ int sqliteDAO::dropTable() {
     return rc;
 }
 
-int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows) {
+int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows) { return insertRows(rows, true); }
+
+int sqliteDAO::insertParseDataInTransaction(const std::vector<std::vector<std::string>>& rows) {
+    return insertRows(rows, false);
+}
+
+int sqliteDAO::insertRows(const std::vector<std::vector<std::string>>& rows, bool ownSavepoint) {
     ConnectionLease lease(m_dbPath);
     if (!lease.ok()) return 1;
     if (!hasSafeDeclaration()) return 1;
     sqlite3* db = lease.get();
-    // Inside a caller's transaction a savepoint gives the same all-or-nothing for this call's rows.
+    // Inside a caller's transaction a savepoint gives the same all-or-nothing for this call's rows, unless the
+    // caller rolls the whole transaction back itself.
     const bool shared = lease.isShared();
-    const char* begin = shared ? "SAVEPOINT insertParseData;" : "BEGIN;";
-    const char* commit = shared ? "RELEASE insertParseData;" : "COMMIT;";
-    const char* rollback = shared ? "ROLLBACK TO insertParseData; RELEASE insertParseData;" : "ROLLBACK;";
+    const bool bare = shared && !ownSavepoint;
+    const char* begin = bare ? nullptr : shared ? "SAVEPOINT insertParseData;" : "BEGIN;";
+    const char* commit = bare ? nullptr : shared ? "RELEASE insertParseData;" : "COMMIT;";
+    const char* rollback = bare     ? nullptr
+                           : shared ? "ROLLBACK TO insertParseData; RELEASE insertParseData;"
+                                    : "ROLLBACK;";
 
-    if (sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (begin && sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
         Log::error("BEGINの失敗 : %s", errorText(db));
         return 1;
     }
@@ -247,7 +257,8 @@ int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows
             const char* value = k < row.size() ? row[k].c_str() : "";
             switch (binds[k]) {
                 case kBind::kInteger: sqlite3_bind_int64(stmt, param, std::atoll(value)); break;
-                case kBind::kText: sqlite3_bind_text(stmt, param, value, -1, SQLITE_TRANSIENT); break;
+                // The rows outlive the statement's step: SQLite may read the text in place.
+                case kBind::kText: sqlite3_bind_text(stmt, param, value, -1, SQLITE_STATIC); break;
                 case kBind::kReal: sqlite3_bind_double(stmt, param, std::strtod(value, nullptr)); break;
                 case kBind::kNone: break;
             }
@@ -258,21 +269,16 @@ int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows
             failed = true;
             break;
         }
+        // Every bound column is bound again for the next row, and the others never are: no bindings to clear.
         rc = sqlite3_reset(stmt);
         if (rc != SQLITE_OK) {
             Log::error("リセット失敗 : %d , 原因：%s", rc, errorText(db));
             failed = true;
             break;
         }
-        rc = sqlite3_clear_bindings(stmt);
-        if (rc != SQLITE_OK) {
-            Log::error("クリアバインディング失敗 : %d , 原因：%s", rc, errorText(db));
-            failed = true;
-            break;
-        }
     }
     sqlite3_finalize(stmt);
-    if (!failed) {
+    if (!failed && commit) {
         rc = sqlite3_exec(db, commit, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             Log::error("コミット失敗 : %d , 原因：%s", rc, errorText(db));
@@ -280,7 +286,7 @@ int sqliteDAO::insertParseData(const std::vector<std::vector<std::string>>& rows
         }
     }
     if (failed) {
-        sqlite3_exec(db, rollback, nullptr, nullptr, nullptr);
+        if (rollback) sqlite3_exec(db, rollback, nullptr, nullptr, nullptr);
         return 1;
     }
     return 0;

@@ -62,12 +62,19 @@ public:
     void initParam(const std::string& name, const std::vector<std::vector<std::string>>& structure);
     // All rows in one transaction (or savepoint); 0 on success, 1 on any failure, leaving none of the rows.
     int insertParseData(const std::vector<std::vector<std::string>>& rows);
+    // The same inside the caller's open DatabaseTransaction, which the caller rolls back whole on any failure (the
+    // master-data import does): no savepoint of its own, whose journal of the pages it changes costs a tenth of
+    // the import. Without an open transaction it is insertParseData.
+    int insertParseDataInTransaction(const std::vector<std::vector<std::string>>& rows);
     // Inserts or overwrites one row: `columns` comma-separated ("id,count"), one value per column.
     int replaceBySentence(const std::string& columns, const std::vector<std::string>& values);
     // Every row, values as text (NULL as ""); empty when the database cannot be read.
     std::vector<Row> getAllData();
 
 protected:
+    // insertParseData; `ownSavepoint` false leaves a caller's transaction without a savepoint of this call.
+    int insertRows(const std::vector<std::vector<std::string>>& rows, bool ownSavepoint);
+
     virtual void initParam() {}
     void setTableDeclaration(const std::string& name, std::vector<std::string> names, std::vector<std::string> types);
 

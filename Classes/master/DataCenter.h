@@ -23,6 +23,7 @@ public:
         if (dao->dropTable() != 0) return false;
         if (dao->createDroppedTable() != 0) return false;
         static const TextRows kNoRows;
-        return dao->insertParseData(detail == parsed.end() ? kNoRows : detail->second) == 0;
+        // The caller's transaction is rolled back whole on a failure: the rows need no savepoint of their own.
+        return dao->insertParseDataInTransaction(detail == parsed.end() ? kNoRows : detail->second) == 0;
     }
 };

@@ -1,8 +1,10 @@
 #include "master/ParseCenter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -31,10 +33,12 @@ std::string formatNumber(const json& value) {
                               ? value.get<unsigned long long>() <= static_cast<unsigned long long>(kExact)
                               : value.get<long long>() >= -kExact && value.get<long long>() <= kExact;
         if (fits) {
-            std::string text = value.is_number_unsigned() ? std::to_string(value.get<unsigned long long>())
-                                                          : std::to_string(value.get<long long>());
-            text += ".000000";
-            return text;
+            char digits[32];
+            const auto written = value.is_number_unsigned()
+                                     ? std::to_chars(digits, digits + 24, value.get<unsigned long long>())
+                                     : std::to_chars(digits, digits + 24, value.get<long long>());
+            std::memcpy(written.ptr, ".000000", 7);
+            return std::string(digits, written.ptr + 7);
         }
     }
     char buffer[512];
@@ -77,7 +81,7 @@ const char* const kVersionColumns[] = {"game", "sprout", "sproutEvent"};
 // {"num": n, "key_0".."key_n-1"} → the n strings; throws the JSON library's errors on a malformed object. For a
 // parsed JSON object and for the streaming parse's elements alike.
 template <class Object>
-std::vector<std::string> structureOf(const Object& object) {
+std::vector<std::string> structureOf(Object& object) {
     const auto count = integerIn(object.at("num"), 1, 1000);
     if (!count) throw json::other_error::create(501, "bad column count", nullptr);
     std::vector<std::string> out;
@@ -87,21 +91,26 @@ std::vector<std::string> structureOf(const Object& object) {
     return out;
 }
 
+// A string value as text: copied from a document tree, taken from the streaming parse's element, which is
+// dropped once its row is made.
+std::string textOf(const json& value) { return value.get<std::string>(); }
+std::string textOf(json& value) { return std::move(value.get_ref<std::string&>()); }
+
 // One row's values as text by the column definitions in structure[1]; throws on a value it cannot convert.
 template <class Object>
-std::vector<std::string> rowOf(const ParseCenter::TextRows& structure, const Object& object) {
+std::vector<std::string> rowOf(const ParseCenter::TextRows& structure, Object& object) {
     const auto& names = structure.at(0);
     const auto& definitions = structure.at(1);
     std::vector<std::string> row;
     row.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k) {
-        const json& value = object.at(keyName(k));
+        auto& value = object.at(keyName(k));
         if (!value.is_number() && !value.is_string())
             throw json::type_error::create(302, "value is neither a number nor a string", &value);
         if (definitions[k] == DatabaseSchema::kDocText) {
-            row.push_back(value.is_string() ? value.template get<std::string>() : formatNumber(value));
+            row.push_back(value.is_string() ? textOf(value) : formatNumber(value));
         } else {
-            row.push_back(value.is_number() ? formatNumber(value) : value.template get<std::string>());
+            row.push_back(value.is_number() ? formatNumber(value) : textOf(value));
         }
     }
     return row;
@@ -142,7 +151,7 @@ public:
         m_members.emplace_back(std::move(key), std::move(value));
         return true;
     }
-    const json& at(const std::string& key) const {
+    json& at(const std::string& key) {
         const std::size_t n = m_members.size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = (m_cursor + i) % n;
@@ -156,7 +165,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, json>> m_members;
-    mutable std::size_t m_cursor = 0;
+    std::size_t m_cursor = 0;
     bool m_inOrder = true;
 };
 
