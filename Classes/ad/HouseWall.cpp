@@ -77,12 +77,8 @@ bool HouseWall::isWallPage(const std::string& url, const std::string& wall) {
 }
 
 HouseWall* HouseWall::create(engine::Node* parent, kCategory category) {
-    auto* wall = new HouseWall();
-    if (!wall->init()) {
-        wall->release();
-        return nullptr;
-    }
-    wall->autorelease();
+    HouseWall* wall = engine::finishCreate(new HouseWall());
+    if (!wall) return nullptr;
     wall->setCategory(category);
     wall->setName(kName);
     wall->setVisible(false);

@@ -75,8 +75,7 @@ InfeedAdNode::ImageIncludedState* InfeedAdNode::ImageIncludedState::create(Infee
     auto* state = new ImageIncludedState();
     state->setTargetNode(node);
     state->setUrl(requestUrl(kImageIncludedState));
-    state->autorelease();
-    return state;
+    return engine::finishCreate(state);
 }
 
 bool InfeedAdNode::ImageIncludedState::extractAdInfo(const nlohmann::json& ad) {
@@ -96,8 +95,7 @@ InfeedAdNode::OneLineState* InfeedAdNode::OneLineState::create(InfeedAdNode* nod
     auto* state = new OneLineState();
     state->setTargetNode(node);
     state->setUrl(requestUrl(kOneLineState));
-    state->autorelease();
-    return state;
+    return engine::finishCreate(state);
 }
 
 bool InfeedAdNode::OneLineState::extractAdInfo(const nlohmann::json& ad) {
@@ -148,14 +146,12 @@ bool InfeedAdNode::isWebAddress(const std::string& url) {
 }
 
 InfeedAdNode* InfeedAdNode::create(kState state) {
-    auto* node = new InfeedAdNode();
-    node->init();
+    InfeedAdNode* node = engine::finishCreate(new InfeedAdNode());
     if (state == kImageIncludedState) {
         node->setState(ImageIncludedState::create(node));
     } else {
         node->setState(OneLineState::create(node));
     }
-    node->autorelease();
     return node;
 }
 

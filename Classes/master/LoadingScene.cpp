@@ -50,15 +50,7 @@ LoadingScene::LoadingScene() {
 
 LoadingScene::~LoadingScene() = default;
 
-LoadingScene* LoadingScene::create() {
-    auto* scene = new LoadingScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+LoadingScene* LoadingScene::create() { return engine::finishCreate(new LoadingScene()); }
 
 std::string LoadingScene::joinUrl(const std::string& base, const std::string& path) {
     std::string joined = base;

@@ -21,7 +21,7 @@ void setText(engine::Node* parent, const std::string& name, const std::string& t
 PopupLaboGrade::PopupLaboGrade() = default;
 PopupLaboGrade::~PopupLaboGrade() = default;
 
-PopupLaboGrade* PopupLaboGrade::create() { return finishCreate(new PopupLaboGrade()); }
+PopupLaboGrade* PopupLaboGrade::create() { return engine::finishCreate(new PopupLaboGrade()); }
 
 bool PopupLaboGrade::init() {
     if (!initWithLayout(kLayoutFile)) return false;

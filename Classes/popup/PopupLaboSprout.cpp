@@ -45,7 +45,7 @@ std::string rankBadge(int number) { return (boost::format("pirrin/rank/rank_%d.p
 PopupLaboSprout::PopupLaboSprout() = default;
 PopupLaboSprout::~PopupLaboSprout() = default;
 
-PopupLaboSprout* PopupLaboSprout::create() { return finishCreate(new PopupLaboSprout()); }
+PopupLaboSprout* PopupLaboSprout::create() { return engine::finishCreate(new PopupLaboSprout()); }
 
 bool PopupLaboSprout::init() {
     if (!initWithLayout(kLayoutFile)) return false;

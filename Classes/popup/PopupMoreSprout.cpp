@@ -8,7 +8,7 @@
 PopupMoreSprout::PopupMoreSprout() = default;
 PopupMoreSprout::~PopupMoreSprout() = default;
 
-PopupMoreSprout* PopupMoreSprout::create() { return finishCreate(new PopupMoreSprout()); }
+PopupMoreSprout* PopupMoreSprout::create() { return engine::finishCreate(new PopupMoreSprout()); }
 
 std::string PopupMoreSprout::getLinkWordKey(int key) { return (boost::format("relatedApp%dUrl") % (key + 1)).str(); }
 

@@ -8,7 +8,7 @@
 PopupNotiConfirm::PopupNotiConfirm() = default;
 PopupNotiConfirm::~PopupNotiConfirm() = default;
 
-PopupNotiConfirm* PopupNotiConfirm::create() { return finishCreate(new PopupNotiConfirm()); }
+PopupNotiConfirm* PopupNotiConfirm::create() { return engine::finishCreate(new PopupNotiConfirm()); }
 
 bool PopupNotiConfirm::init() {
     if (!initWithLayout(kLayoutFile)) return false;

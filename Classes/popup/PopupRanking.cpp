@@ -8,7 +8,7 @@
 
 using TouchType = engine::ui::Widget::kTouchEventType;
 
-PopupRanking* PopupRanking::create() { return finishCreate(new PopupRanking()); }
+PopupRanking* PopupRanking::create() { return engine::finishCreate(new PopupRanking()); }
 
 bool PopupRanking::init() {
     m_rankingManager = RankingManager::getInstance();

@@ -13,7 +13,7 @@
 
 using TouchType = engine::ui::Widget::kTouchEventType;
 
-PopupRankingClass* PopupRankingClass::create() { return finishCreate(new PopupRankingClass()); }
+PopupRankingClass* PopupRankingClass::create() { return engine::finishCreate(new PopupRankingClass()); }
 
 bool PopupRankingClass::init() {
     if (!initWithLayout(kLayoutFile)) return false;

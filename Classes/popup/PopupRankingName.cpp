@@ -12,7 +12,7 @@ namespace {
 constexpr int kNameActionTag = 0x4e4d;
 }
 
-PopupRankingName* PopupRankingName::create() { return finishCreate(new PopupRankingName()); }
+PopupRankingName* PopupRankingName::create() { return engine::finishCreate(new PopupRankingName()); }
 
 bool PopupRankingName::init() {
     if (!initWithLayout(kLayoutFile)) return false;

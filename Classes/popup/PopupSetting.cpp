@@ -20,7 +20,7 @@ float volumeFrom(int percent, const char* parameter) {
 PopupSetting::PopupSetting() = default;
 PopupSetting::~PopupSetting() = default;
 
-PopupSetting* PopupSetting::create() { return finishCreate(new PopupSetting()); }
+PopupSetting* PopupSetting::create() { return engine::finishCreate(new PopupSetting()); }
 
 engine::Node* PopupSetting::settingBg() const { return getCsb() ? getCsb()->getChildByName("setting_bg") : nullptr; }
 

@@ -20,7 +20,7 @@
 PopupShare::PopupShare() = default;
 PopupShare::~PopupShare() = default;
 
-PopupShare* PopupShare::create() { return finishCreate(new PopupShare()); }
+PopupShare* PopupShare::create() { return engine::finishCreate(new PopupShare()); }
 
 engine::Node* PopupShare::background() const { return getCsb()->getChildByName("share_bg"); }
 

@@ -30,15 +30,7 @@ engine::ui::Widget* widget(engine::Node* parent, const char* name) {
 
 }  // namespace
 
-PopupShareAlert* PopupShareAlert::create() {
-    auto* alert = new PopupShareAlert();
-    if (!alert->init()) {
-        alert->release();
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
-}
+PopupShareAlert* PopupShareAlert::create() { return engine::finishCreate(new PopupShareAlert()); }
 
 bool PopupShareAlert::init() {
     if (!engine::Node::init()) return false;

@@ -41,7 +41,7 @@ engine::ParticleSystem* particle(engine::Node* parent, const std::string& name) 
 PopupSprout::PopupSprout() = default;
 PopupSprout::~PopupSprout() = default;
 
-PopupSprout* PopupSprout::create() { return finishCreate(new PopupSprout()); }
+PopupSprout* PopupSprout::create() { return engine::finishCreate(new PopupSprout()); }
 
 bool PopupSprout::init() {
     if (!initWithLayout(kLayoutFile)) return false;

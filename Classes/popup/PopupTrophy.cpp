@@ -52,7 +52,7 @@ engine::ParticleSystem* particle(engine::Node* parent, const std::string& name) 
 PopupTrophy* PopupTrophy::create(kPlace place) {
     auto* popup = new PopupTrophy();
     popup->m_place = place;
-    return finishCreate(popup);
+    return engine::finishCreate(popup);
 }
 
 engine::Node* PopupTrophy::popupNode() const {

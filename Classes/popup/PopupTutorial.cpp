@@ -10,7 +10,7 @@
 PopupTutorial::PopupTutorial() = default;
 PopupTutorial::~PopupTutorial() = default;
 
-PopupTutorial* PopupTutorial::create() { return finishCreate(new PopupTutorial()); }
+PopupTutorial* PopupTutorial::create() { return engine::finishCreate(new PopupTutorial()); }
 
 bool PopupTutorial::init() {
     if (!initWithLayout(kLayoutFile)) return false;

@@ -43,19 +43,6 @@ protected:
     PopupVex();
     ~PopupVex() override;
 
-    // The body of a popup's static create(): init, then autoreleased; nullptr (and the popup freed) when init
-    // fails. `return finishCreate(new PopupSetting());`
-    template <class T>
-    static T* finishCreate(T* popup) {
-        if (!popup) return nullptr;
-        if (!popup->init()) {
-            popup->release();
-            return nullptr;
-        }
-        popup->autorelease();
-        return popup;
-    }
-
     // Node init, a clean button press state, the GameManager, and `csb` from `layoutFile`: centred on the visible
     // size, giving the popup its content size, added hidden. False (with a log line) when the layout cannot be
     // built.

@@ -21,7 +21,7 @@ void setCount(engine::Node* parent, const char* name, int count, float largeFont
 PopupVideo::PopupVideo() = default;
 PopupVideo::~PopupVideo() = default;
 
-PopupVideo* PopupVideo::create() { return finishCreate(new PopupVideo()); }
+PopupVideo* PopupVideo::create() { return engine::finishCreate(new PopupVideo()); }
 
 bool PopupVideo::init() {
     if (!initWithLayout(kLayoutFile)) return false;

@@ -30,15 +30,7 @@ std::string waitLabel(int growth) { return "wait_" + std::to_string(growth); }
 SproutNode::SproutNode() = default;
 SproutNode::~SproutNode() = default;
 
-SproutNode* SproutNode::create() {
-    auto* node = new SproutNode();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
+SproutNode* SproutNode::create() { return engine::finishCreate(new SproutNode()); }
 
 bool SproutNode::init() {
     if (!engine::Node::init()) return false;

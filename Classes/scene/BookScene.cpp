@@ -74,15 +74,7 @@ void BookScene::setInfeedUtil(InfeedAdNode* node) {
     m_infeedUtil = node;
 }
 
-BookScene* BookScene::create() {
-    auto* scene = new BookScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+BookScene* BookScene::create() { return engine::finishCreate(new BookScene()); }
 
 engine::Scene* BookScene::createScene() {
     BookScene* book = create();

@@ -17,15 +17,7 @@ constexpr int kPressActionTag = 0x42565850;
 constexpr int kReleaseActionTag = 0x42565852;
 }  // namespace
 
-ButtonVex* ButtonVex::create() {
-    auto* button = new ButtonVex();
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
-}
+ButtonVex* ButtonVex::create() { return engine::finishCreate(new ButtonVex()); }
 
 ButtonVex::~ButtonVex() {
     if (m_widget) m_widget->addTouchEventListener(nullptr);

@@ -12,15 +12,7 @@
 DebugScene::DebugScene() = default;
 DebugScene::~DebugScene() = default;
 
-DebugScene* DebugScene::create() {
-    auto* scene = new DebugScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+DebugScene* DebugScene::create() { return engine::finishCreate(new DebugScene()); }
 
 engine::Scene* DebugScene::createScene() {
     DebugScene* debug = create();

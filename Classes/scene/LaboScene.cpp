@@ -64,15 +64,7 @@ LaboScene::LaboScene() = default;
 
 LaboScene::~LaboScene() { unschedule(kCashTimer); }
 
-LaboScene* LaboScene::create() {
-    auto* scene = new LaboScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+LaboScene* LaboScene::create() { return engine::finishCreate(new LaboScene()); }
 
 engine::Scene* LaboScene::createScene() {
     LaboScene* labo = create();

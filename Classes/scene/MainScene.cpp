@@ -81,15 +81,7 @@ MainScene::~MainScene() {
     if (m_infeedAd) m_infeedAd->release();
 }
 
-MainScene* MainScene::create() {
-    auto* scene = new MainScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+MainScene* MainScene::create() { return engine::finishCreate(new MainScene()); }
 
 engine::Scene* MainScene::createScene() {
     MainScene* main = create();

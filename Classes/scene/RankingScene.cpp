@@ -40,15 +40,7 @@ RankingScene::RankingScene() : m_rankingManager(RankingManager::getInstance()) {
 
 RankingScene::~RankingScene() = default;
 
-RankingScene* RankingScene::create() {
-    auto* scene = new RankingScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+RankingScene* RankingScene::create() { return engine::finishCreate(new RankingScene()); }
 
 engine::Scene* RankingScene::createScene() {
     RankingScene* ranking = create();

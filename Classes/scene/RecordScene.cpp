@@ -99,15 +99,7 @@ RecordScene::RecordScene() : m_rankingManager(RankingManager::getInstance()) {}
 
 RecordScene::~RecordScene() = default;
 
-RecordScene* RecordScene::create() {
-    auto* scene = new RecordScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+RecordScene* RecordScene::create() { return engine::finishCreate(new RecordScene()); }
 
 engine::Scene* RecordScene::createScene() {
     RecordScene* record = create();

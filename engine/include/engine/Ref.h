@@ -8,6 +8,7 @@
 // Engine thread only: counts are not atomic, and the pool belongs to the frame loop.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -100,6 +101,24 @@ public:
 private:
     T* m_ptr = nullptr;
 };
+
+// The body of every create() function: `return engine::finishCreate(new Sprite());`. Runs the object's init() when
+// it has one (a node's; it must be public, as Node's is): when init() fails the object is freed and null returned.
+// Then the object goes to the autorelease pool, so the caller owns nothing. Null in gives null out.
+template <class T>
+T* finishCreate(T* object) {
+    if (!object) return nullptr;
+    if constexpr (requires(T & t) {
+                      { t.init() } -> std::convertible_to<bool>;
+                  }) {
+        if (!object->init()) {
+            object->release();
+            return nullptr;
+        }
+    }
+    object->autorelease();
+    return object;
+}
 
 // Takes over the count of a freshly `new`ed object without retaining it again.
 template <class T>

@@ -9,11 +9,6 @@
 namespace engine {
 
 namespace {
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
 
 // Float deltas summed over many frames fall a hair short of round durations; this much counts as there.
 constexpr double kTimeEpsilon = 1e-6;
@@ -41,7 +36,7 @@ bool partsPresent(const std::vector<FiniteTimeAction*>& actions, const char* wha
 
 // ---- instant ----
 
-CallFunc* CallFunc::create(std::function<void()> callback) { return autoreleased(new CallFunc(std::move(callback))); }
+CallFunc* CallFunc::create(std::function<void()> callback) { return finishCreate(new CallFunc(std::move(callback))); }
 
 CallFunc* CallFunc::clone() const { return create(m_callback); }
 
@@ -49,17 +44,17 @@ void CallFunc::update(float) {
     if (m_callback) m_callback();
 }
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() { return finishCreate(new Show()); }
 void Show::update(float) {
     if (m_target) m_target->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() { return finishCreate(new Hide()); }
 void Hide::update(float) {
     if (m_target) m_target->setVisible(false);
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() { return finishCreate(new RemoveSelf()); }
 void RemoveSelf::update(float) {
     if (m_target) m_target->removeFromParent(true);
 }
@@ -69,14 +64,14 @@ void RemoveSelf::update(float) {
 DelayTime* DelayTime::create(float seconds) {
     auto* action = new DelayTime();
     action->initWithDuration(seconds);
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
     auto* action = new MoveBy();
     action->initWithDuration(seconds);
     action->m_delta = delta;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void MoveBy::startWithTarget(Node* target) {
@@ -92,7 +87,7 @@ MoveTo* MoveTo::create(float seconds, const Vec2& position) {
     auto* action = new MoveTo();
     action->initWithDuration(seconds);
     action->m_end = position;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -105,7 +100,7 @@ ScaleTo* ScaleTo::create(float seconds, float scaleX, float scaleY) {
     action->initWithDuration(seconds);
     action->m_endX = scaleX;
     action->m_endY = scaleY;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -127,7 +122,7 @@ ScaleBy* ScaleBy::create(float seconds, float factorX, float factorY) {
     action->initWithDuration(seconds);
     action->m_endX = factorX;
     action->m_endY = factorY;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void ScaleBy::startWithTarget(Node* target) {
@@ -142,7 +137,7 @@ RotateBy* RotateBy::create(float seconds, float degrees) {
     auto* action = new RotateBy();
     action->initWithDuration(seconds);
     action->m_delta = degrees;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void RotateBy::startWithTarget(Node* target) {
@@ -158,7 +153,7 @@ RotateTo* RotateTo::create(float seconds, float degrees) {
     auto* action = new RotateTo();
     action->initWithDuration(seconds);
     action->m_end = degrees;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void RotateTo::startWithTarget(Node* target) {
@@ -173,7 +168,7 @@ FadeTo* FadeTo::create(float seconds, uint8_t opacity) {
     auto* action = new FadeTo();
     action->initWithDuration(seconds);
     action->m_end = opacity;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void FadeTo::startWithTarget(Node* target) {
@@ -189,21 +184,21 @@ FadeIn* FadeIn::create(float seconds) {
     auto* action = new FadeIn();
     action->initWithDuration(seconds);
     action->m_end = 255;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 FadeOut* FadeOut::create(float seconds) {
     auto* action = new FadeOut();
     action->initWithDuration(seconds);
     action->m_end = 0;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 TintTo* TintTo::create(float seconds, const Color3B& color) {
     auto* action = new TintTo();
     action->initWithDuration(seconds);
     action->m_end = color;
-    return autoreleased(action);
+    return finishCreate(action);
 }
 
 void TintTo::startWithTarget(Node* target) {
@@ -230,7 +225,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
         total += action->getDuration();
     }
     sequence->initWithDuration(total);
-    return autoreleased(sequence);
+    return finishCreate(sequence);
 }
 
 Sequence::~Sequence() {
@@ -291,7 +286,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
         longest = std::max(longest, action->getDuration());
     }
     spawn->initWithDuration(longest);
-    return autoreleased(spawn);
+    return finishCreate(spawn);
 }
 
 Spawn::~Spawn() {
@@ -344,7 +339,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     repeat->m_inner = action;
     repeat->m_times = std::max(1u, times);
     repeat->initWithDuration(action->getDuration() * static_cast<float>(repeat->m_times));
-    return autoreleased(repeat);
+    return finishCreate(repeat);
 }
 
 Repeat::~Repeat() {
@@ -393,7 +388,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     auto* repeat = new RepeatForever();
     action->retain();
     repeat->m_inner = action;
-    return autoreleased(repeat);
+    return finishCreate(repeat);
 }
 
 RepeatForever::~RepeatForever() {

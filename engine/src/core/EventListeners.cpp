@@ -6,15 +6,11 @@
 namespace engine {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName, Callback callback) {
-    auto* listener = new EventListenerCustom(eventName, std::move(callback));
-    listener->autorelease();
-    return listener;
+    return engine::finishCreate(new EventListenerCustom(eventName, std::move(callback)));
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new EventListenerTouchOneByOne();
-    listener->autorelease();
-    return listener;
+    return engine::finishCreate(new EventListenerTouchOneByOne());
 }
 
 EventListenerTouchOneByOne::~EventListenerTouchOneByOne() {
@@ -22,15 +18,9 @@ EventListenerTouchOneByOne::~EventListenerTouchOneByOne() {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new EventListenerTouchAllAtOnce();
-    listener->autorelease();
-    return listener;
+    return engine::finishCreate(new EventListenerTouchAllAtOnce());
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new EventListenerKeyboard();
-    listener->autorelease();
-    return listener;
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return engine::finishCreate(new EventListenerKeyboard()); }
 
 }  // namespace engine

@@ -22,15 +22,7 @@ EventDispatcher* eventDispatcher() { return Director::getInstance()->getEventDis
 uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>((unsigned(a) * unsigned(b) + 127u) / 255u); }
 }  // namespace
 
-Node* Node::create() {
-    Node* node = new Node();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
+Node* Node::create() { return engine::finishCreate(new Node()); }
 
 Node::Node() = default;
 

@@ -4,15 +4,7 @@
 
 namespace engine {
 
-Scene* Scene::create() {
-    Scene* scene = new Scene();
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+Scene* Scene::create() { return engine::finishCreate(new Scene()); }
 
 bool Scene::init() {
     if (!Node::init()) return false;

@@ -2,11 +2,7 @@
 
 namespace engine {
 
-Touch* Touch::create(int id, const Vec2& location) {
-    Touch* touch = new Touch(id, location);
-    touch->autorelease();
-    return touch;
-}
+Touch* Touch::create(int id, const Vec2& location) { return engine::finishCreate(new Touch(id, location)); }
 
 Touch::Touch(int id, const Vec2& location)
     : m_id(id), m_location(location), m_previousLocation(location), m_startLocation(location) {}

@@ -38,9 +38,7 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v),
 
 Timeline* Timeline::create(std::shared_ptr<const layout::TimelineData> data) {
     if (!data) return nullptr;
-    auto* timeline = new Timeline(std::move(data));
-    timeline->autorelease();
-    return timeline;
+    return finishCreate(new Timeline(std::move(data)));
 }
 
 Timeline* Timeline::getEmbedded(Node* node) {

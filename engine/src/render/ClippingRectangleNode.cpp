@@ -4,12 +4,7 @@
 
 namespace engine {
 
-ClippingRectangleNode* ClippingRectangleNode::create() {
-    auto* n = new ClippingRectangleNode();
-    n->init();
-    n->autorelease();
-    return n;
-}
+ClippingRectangleNode* ClippingRectangleNode::create() { return engine::finishCreate(new ClippingRectangleNode()); }
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& region) {
     ClippingRectangleNode* n = create();

@@ -6,12 +6,7 @@
 
 namespace engine {
 
-DrawNode* DrawNode::create() {
-    auto* d = new DrawNode();
-    d->init();
-    d->autorelease();
-    return d;
-}
+DrawNode* DrawNode::create() { return engine::finishCreate(new DrawNode()); }
 
 void DrawNode::drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4B& color) {
     m_points.insert(m_points.end(), {a, b, c});

@@ -57,18 +57,14 @@ bool Label::init() {
 }
 
 Label* Label::create() {
-    auto* l = new Label();
-    l->init();
-    l->autorelease();
+    Label* l = finishCreate(new Label());
     l->relayout();
     return l;
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
-    auto* l = new Label();
-    l->init();
-    l->autorelease();
+    Label* l = finishCreate(new Label());
     l->m_text = text;
     l->m_codepoints = utf8::decode(text);
     l->m_fontName = fontFile;

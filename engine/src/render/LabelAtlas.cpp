@@ -11,9 +11,7 @@ namespace engine {
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                                char32_t startChar) {
-    auto* l = new LabelAtlas();
-    l->init();
-    l->autorelease();
+    LabelAtlas* l = finishCreate(new LabelAtlas());
     l->setCharMap(charMapFile, itemWidth, itemHeight, startChar);
     l->setString(text);
     return l;

@@ -27,17 +27,10 @@ bool Sprite::init() {
     return true;
 }
 
-Sprite* Sprite::create() {
-    auto* s = new Sprite();
-    s->init();
-    s->autorelease();
-    return s;
-}
+Sprite* Sprite::create() { return engine::finishCreate(new Sprite()); }
 
 Sprite* Sprite::create(const std::string& filename) {
-    auto* s = new Sprite();
-    s->init();
-    s->autorelease();
+    Sprite* s = create();
     if (!s->setTexture(filename)) {
         Log::error("Sprite: no picture or sprite frame named \"%s\"", filename.c_str());
         return nullptr;

@@ -19,8 +19,7 @@ SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect, const Size&
     f->m_rect = rect;
     f->m_originalSize = (originalSize.width > 0.0f && originalSize.height > 0.0f) ? originalSize : rect.size;
     f->m_trimOffset = trimOffset;
-    f->autorelease();
-    return f;
+    return finishCreate(f);
 }
 
 SpriteFrame::~SpriteFrame() {

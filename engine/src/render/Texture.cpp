@@ -123,8 +123,7 @@ Texture* Texture::createWithImage(Image image) {
     t->m_width = image.getWidth();
     t->m_height = image.getHeight();
     t->m_image = std::move(image);
-    t->autorelease();
-    return t;
+    return finishCreate(t);
 }
 
 Texture* Texture::createWithFile(const std::string& filename) {
@@ -151,8 +150,7 @@ Texture* Texture::createWithFile(const std::string& filename) {
     t->m_height = height;
     t->m_encoded = std::move(*bytes);
     t->setPath(filename);
-    t->autorelease();
-    return t;
+    return finishCreate(t);
 }
 
 Texture::~Texture() { dropDeviceTexture(true); }

@@ -20,12 +20,7 @@ Button::~Button() {
     if (m_title) m_title->release();
 }
 
-Button* Button::create() {
-    auto* b = new Button();
-    b->init();
-    b->autorelease();
-    return b;
-}
+Button* Button::create() { return engine::finishCreate(new Button()); }
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     Button* b = create();

@@ -12,12 +12,7 @@ CheckBox::CheckBox()
       m_crossDisabled(std::make_unique<Picture>()) {}
 CheckBox::~CheckBox() = default;
 
-CheckBox* CheckBox::create() {
-    auto* c = new CheckBox();
-    c->init();
-    c->autorelease();
-    return c;
-}
+CheckBox* CheckBox::create() { return engine::finishCreate(new CheckBox()); }
 
 CheckBox* CheckBox::create(const std::string& background, const std::string& cross) {
     CheckBox* c = create();

@@ -29,9 +29,7 @@ EditBox::~EditBox() {
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& background) {
-    auto* e = new EditBox();
-    e->init();
-    e->autorelease();
+    EditBox* e = finishCreate(new EditBox());
     e->m_background->load(background);
     e->m_label = Label::createWithTTF("", "", 28);
     e->m_label->retain();

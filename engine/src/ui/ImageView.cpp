@@ -7,12 +7,7 @@ namespace engine::ui {
 ImageView::ImageView() : m_picture(std::make_unique<Picture>()) {}
 ImageView::~ImageView() = default;
 
-ImageView* ImageView::create() {
-    auto* v = new ImageView();
-    v->init();
-    v->autorelease();
-    return v;
-}
+ImageView* ImageView::create() { return engine::finishCreate(new ImageView()); }
 
 ImageView* ImageView::create(const std::string& fileOrFrame) {
     ImageView* v = create();

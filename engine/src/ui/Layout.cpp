@@ -13,10 +13,8 @@ Layout::Layout() : m_image(std::make_unique<Picture>()) {}
 Layout::~Layout() = default;
 
 Layout* Layout::create() {
-    auto* l = new Layout();
-    l->init();
+    Layout* l = finishCreate(new Layout());
     l->setAnchorPoint(Vec2::ZERO);
-    l->autorelease();
     return l;
 }
 

@@ -14,12 +14,7 @@ constexpr float kSpringRate = 12.0f;      // bounce-back speed
 constexpr double kVelocityWindow = 0.12;  // seconds of drag that set the release speed
 }  // namespace
 
-ListView* ListView::create() {
-    auto* l = new ListView();
-    l->init();
-    l->autorelease();
-    return l;
-}
+ListView* ListView::create() { return engine::finishCreate(new ListView()); }
 
 bool ListView::init() {
     if (!Layout::init()) return false;

@@ -10,12 +10,7 @@ namespace engine::ui {
 LoadingBar::LoadingBar() : m_picture(std::make_unique<Picture>()) {}
 LoadingBar::~LoadingBar() = default;
 
-LoadingBar* LoadingBar::create() {
-    auto* b = new LoadingBar();
-    b->init();
-    b->autorelease();
-    return b;
-}
+LoadingBar* LoadingBar::create() { return engine::finishCreate(new LoadingBar()); }
 
 LoadingBar* LoadingBar::create(const std::string& fileOrFrame, float percent) {
     LoadingBar* b = create();

@@ -16,12 +16,7 @@ Slider::Slider()
       m_ballDisabled(std::make_unique<Picture>()) {}
 Slider::~Slider() = default;
 
-Slider* Slider::create() {
-    auto* s = new Slider();
-    s->init();
-    s->autorelease();
-    return s;
-}
+Slider* Slider::create() { return engine::finishCreate(new Slider()); }
 
 bool Slider::init() {
     if (!Widget::init()) return false;

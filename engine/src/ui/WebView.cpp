@@ -82,12 +82,7 @@ void HeadlessWebViewBackend::simulateLoadFinished(bool succeed) {
 
 // ---- the node ----
 
-WebView* WebView::create() {
-    auto* w = new WebView();
-    w->init();
-    w->autorelease();
-    return w;
-}
+WebView* WebView::create() { return engine::finishCreate(new WebView()); }
 
 bool WebView::init() {
     if (!Widget::init()) return false;

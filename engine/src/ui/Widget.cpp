@@ -11,12 +11,7 @@ namespace {
 unsigned g_nextWidgetId = 1;
 }
 
-Widget* Widget::create() {
-    auto* w = new Widget();
-    w->init();
-    w->autorelease();
-    return w;
-}
+Widget* Widget::create() { return engine::finishCreate(new Widget()); }
 
 Widget::Widget() : m_widgetId(g_nextWidgetId++) {}
 

@@ -183,6 +183,30 @@ TEST_F(NodeTest, AutoreleasePoolAndOwnership) {
     EXPECT_EQ(CountedNode::live, 0);
 }
 
+// Every create() ends in finishCreate: a node is initialised first and freed when its init fails; a plain Ref is
+// only handed to the pool.
+class RefusingNode : public Node {
+public:
+    static inline int live = 0;
+    RefusingNode() { ++live; }
+    ~RefusingNode() override { --live; }
+    bool init() override { return false; }
+};
+
+class PlainRef : public Ref {};
+
+TEST_F(NodeTest, FinishCreateInitialisesAndFreesANodeWhoseInitFails) {
+    RefusingNode::live = 0;
+    EXPECT_EQ(finishCreate(new RefusingNode()), nullptr);
+    EXPECT_EQ(RefusingNode::live, 0);
+    PlainRef* plain = finishCreate(new PlainRef());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getReferenceCount(), 1u);
+    EXPECT_TRUE(AutoreleasePool::getInstance().contains(plain));
+    EXPECT_EQ(finishCreate<PlainRef>(nullptr), nullptr);
+    AutoreleasePool::getInstance().clear();
+}
+
 TEST_F(NodeTest, DeletingAParentReleasesTheSubtree) {
     CountedNode::live = 0;
     {
