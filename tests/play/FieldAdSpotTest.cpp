@@ -10,6 +10,7 @@
 
 #include "HttpTestServer.h"
 #include "InProcessGame.h"
+#include "LaunchedGame.h"
 #include "TempDir.h"
 
 #include "engine/HttpClient.h"
@@ -33,33 +34,20 @@ using VDUtil::MasterValues;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
-
-struct FieldAdSpot : ::testing::Test {
-    TempDir dir;
+struct FieldAdSpot : playtest::LaunchedGame {
     HttpTestServer server;
-    GameApplication app;
-    MainScene* scene = nullptr;
 
-    void SetUp() override {
-        sprout::test::prepareInProcessGame(dir, 11);
+    uint64_t seed() const override { return 11; }
+    void beforeLaunch() override {
         std::ifstream in(std::string(SPROUT_BUILD_RESOURCES_DIR) + "/houseAds/native_labo.png", std::ios::binary);
         server.setResponse("/picture.png",
                            Response::ok(std::string(std::istreambuf_iterator<char>(in), {}), "image/png"));
         server.setResponse("/imp", Response::withStatus(204));
         answer("一つ目の広告");
         InfeedAdNode::setServiceUrl(server.baseUrl());
-        app.setFixedDelta(kFrame);
-        ASSERT_TRUE(app.launch());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
-            app.stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(scene, nullptr) << "the field never came";
     }
     void TearDown() override {
-        sprout::test::finishInProcessGame();
+        LaunchedGame::TearDown();
         InfeedAdNode::setServiceUrl("");
     }
     void answer(const std::string& title) {

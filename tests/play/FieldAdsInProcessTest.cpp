@@ -12,6 +12,7 @@
 #include "util/MasterValues.h"
 
 #include "InProcessGame.h"
+#include "LaunchedGame.h"
 #include "RewardedVideoPlayer.h"
 #include "ServiceThread.h"
 #include "SproutSettings.h"
@@ -32,14 +33,9 @@ using sprout::test::TempDir;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
 using Touch = engine::ui::Widget::kTouchEventType;
 
-struct FieldAds : ::testing::Test {
-    TempDir dir;
-    GameApplication app;
-    GameManager* gm = nullptr;
-    MainScene* scene = nullptr;
+struct FieldAds : playtest::LaunchedGame {
     std::unique_ptr<host::ServiceThread> thread;
     std::unique_ptr<host::RewardedVideoPlayer> video;
     std::atomic<bool> online{true};
@@ -47,15 +43,14 @@ struct FieldAds : ::testing::Test {
     std::vector<std::string> messages;
     std::vector<std::string> interstitials;
 
-    void SetUp() override {
-        sprout::test::prepareInProcessGame(dir, 5);
-        gm = GameManager::getInstance();
+    uint64_t seed() const override { return 5; }
+    void beforeLaunch() override {
         thread = std::make_unique<host::ServiceThread>("test-video");
         video = std::make_unique<host::RewardedVideoPlayer>(
             *thread, [](int code) { NativeCallbacks::cbAd(code); }, [this] { return online.load(); }, 0.5);
-        app.setFixedDelta(kFrame);
-        ASSERT_TRUE(app.launch());
-        // Host methods after launch (the launch clears nothing, but the loading scene registers its own ads).
+    }
+    // Host methods after launch (the launch clears nothing, but the loading scene registers its own ads).
+    void afterLaunch() override {
         auto& bridge = engine::HostBridge::getInstance();
         bridge.registerMethod(SPROUT_HOST_CLASS, "showAdstirVideo", "()V", [this](const engine::HostArgs&) {
             ++videoRequests;
@@ -71,27 +66,16 @@ struct FieldAds : ::testing::Test {
                                   interstitials.push_back(engine::HostBridge::asString(a.at(0)));
                                   return engine::HostValue{};
                               });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
-            app.stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(scene, nullptr) << "the field never came";
-        frames(2);
+    }
+    void afterFrame() override {
+        thread->advance(kFrame);
+        thread->waitIdle();
     }
     void TearDown() override {
         video.reset();
         thread.reset();
-        sprout::test::finishInProcessGame();
+        LaunchedGame::TearDown();
     }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            thread->advance(kFrame);
-            thread->waitIdle();
-            app.stepFrame();
-        }
-    }
-    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
 
     PopupVideo* offer() {
         for (auto* child : scene->getChildren())

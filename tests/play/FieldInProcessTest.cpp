@@ -17,6 +17,7 @@
 #include "SproutSettings.h"
 #include "TempDir.h"
 #include "InProcessGame.h"
+#include "LaunchedGame.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
@@ -46,34 +47,8 @@ using sprout::test::TempDir;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
-
-struct LaunchedField : ::testing::Test {
-    TempDir dir;
-    GameApplication app;
-    GameManager* gm = nullptr;
-    MainScene* scene = nullptr;
-
-    void SetUp() override {
-        sprout::test::prepareInProcessGame(dir, 11);
-        gm = GameManager::getInstance();
-
-        app.setFixedDelta(kFrame);
-        ASSERT_TRUE(app.launch());
-        // The documents are read on the network worker; frames drain their completions.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
-            app.stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(scene, nullptr) << "the field never came";
-        frames(2);
-    }
-    void TearDown() override { sprout::test::finishInProcessGame(); }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) app.stepFrame();
-    }
+struct LaunchedField : playtest::LaunchedGame {
+    uint64_t seed() const override { return 11; }
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A test fixture that launches the whole game in this process, headless (InProcessGame.h), waits for the field,
-// and gives the tests fingers and eyes: taps on named nodes through the view's touch input, frames of 1/30 s, the
-// running SceneVex, pictures of the running scene (saved into $SPROUT_SHOTS_DIR as well when it is set, so a person
-// can look at them). Engine thread: the test's own.
+// The one test fixture that launches the whole game in this process, headless (InProcessGame.h), waits for the
+// field, and gives the tests fingers and eyes: taps on named nodes through the view's touch input, frames of 1/30 s,
+// the running SceneVex, pictures of the running scene (saved into $SPROUT_SHOTS_DIR as well when it is set, so a
+// person can look at them). A test fixture derived from it chooses the seed, the clock and whether the desktop
+// host's services answer, and hooks in what must happen before the launch (a test server, an address), after it
+// (host methods of its own) and after every frame (a service thread of its own). Engine thread: the test's own.
 #pragma once
 
 #include "GameApplication.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,7 +37,7 @@ public:
     static constexpr float kFrame = 1.0f / 30.0f;
 
     void SetUp() override {
-        sprout::test::prepareInProcessGame(dir, 7, launchClock());
+        sprout::test::prepareInProcessGame(dir, seed(), launchClock());
         gm = GameManager::getInstance();
         if (withDesktopHost()) {
             host::DesktopHost::Config config;
@@ -43,14 +46,17 @@ public:
             desktop = std::make_unique<host::DesktopHost>(config);
             desktop->registerAll();
         }
+        beforeLaunch();
         app.setFixedDelta(kFrame);
         ASSERT_TRUE(app.launch());
+        afterLaunch();
+        // The documents are read on the network worker; frames drain their completions.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!sprout::test::runningField() && std::chrono::steady_clock::now() < deadline) {
+        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_NE(sprout::test::runningField(), nullptr) << "the field never came";
+        ASSERT_NE(scene, nullptr) << "the field never came";
         frames(2);
     }
     void TearDown() override {
@@ -58,10 +64,17 @@ public:
         desktop.reset();
     }
 
-    // The wall-clock time of the launch; a test fixture may choose another.
+    // The seed of the game's random numbers and the wall-clock time of the launch; a test fixture may choose others.
+    virtual uint64_t seed() const { return 7; }
     virtual double launchClock() const { return 1700000000.0; }
     // Whether the desktop host's services (the local ranking service among them) answer the game.
     virtual bool withDesktopHost() const { return false; }
+    // Before the launch, with the data directory and the engine set up: test servers, addresses, host methods.
+    virtual void beforeLaunch() {}
+    // Right after the launch, before the loading scene's first frame.
+    virtual void afterLaunch() {}
+    // After every frame (and the desktop host's part of it): a service of the test's own finishes its work.
+    virtual void afterFrame() {}
 
     // A frame; with the desktop host, its services then finish what the frame asked, so their answers are in the
     // engine's queue for the next frame, as in the executable's loop.
@@ -72,6 +85,7 @@ public:
                 desktop->advance(kFrame);
                 desktop->waitIdle();
             }
+            afterFrame();
         }
     }
     void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
@@ -129,6 +143,8 @@ public:
     // Touches enter here, in design points, as the executable's headless input does.
     engine::HeadlessView touchView;
     GameManager* gm = nullptr;
+    // The field scene as the launch left it (a test that leaves the field reads running<T>()).
+    MainScene* scene = nullptr;
 };
 
 }  // namespace playtest

@@ -15,6 +15,7 @@
 
 #include "DesktopHost.h"
 #include "InProcessGame.h"
+#include "LaunchedGame.h"
 #include "TempDir.h"
 
 #include "engine/Clock.h"
@@ -34,7 +35,6 @@ using sprout::test::TempDir;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
 using Touch = engine::ui::Widget::kTouchEventType;
 
 std::string readAll(const std::filesystem::path& path) {
@@ -44,47 +44,17 @@ std::string readAll(const std::filesystem::path& path) {
     return s.str();
 }
 
-struct SharePlay : ::testing::Test {
-    TempDir dir;
-    GameApplication app;
-    GameManager* gm = nullptr;
-    MainScene* scene = nullptr;
-    std::unique_ptr<host::DesktopHost> host;
-
+struct SharePlay : playtest::LaunchedGame {
+    uint64_t seed() const override { return 3; }
+    bool withDesktopHost() const override { return true; }
     void SetUp() override {
-        sprout::test::prepareInProcessGame(dir, 3);
-        gm = GameManager::getInstance();
-        host::DesktopHost::Config config;
-        config.writableDir = dir.file("");
-        config.opener = {"true"};
-        host = std::make_unique<host::DesktopHost>(config);
-        host->registerAll();
-        app.setFixedDelta(kFrame);
-        ASSERT_TRUE(app.launch());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(scene = sprout::test::runningField()) && std::chrono::steady_clock::now() < deadline) {
-            app.stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(scene, nullptr) << "the field never came";
+        LaunchedGame::SetUp();
+        if (HasFatalFailure()) return;
         // A player past the tutorial, whose shares count.
         gm->setTutorialStep(1000);
         if (engine::Node* lesson = scene->getChildByName(scene->getTutorialPopupName())) lesson->removeFromParent();
         frames(2);
     }
-    void TearDown() override {
-        host->unregisterAll();
-        host.reset();
-        sprout::test::finishInProcessGame();
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            host->advance(kFrame);
-            host->waitIdle();
-            app.stepFrame();
-        }
-    }
-    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
 
     std::string shareText(PopupShare* popup) {
         auto* label = popup->getCsb()->getChildByName<engine::Label>("//text_share");
@@ -107,7 +77,7 @@ struct SharePlay : ::testing::Test {
         popup->pushTwitter(nullptr, Touch::kEnded);
         seconds(0.6f);
         ASSERT_TRUE(popup->getShareAlert()->isCsbVisible());
-        host->getTextField().setText(text);
+        desktop->getTextField().setText(text);
         popup->getShareAlert()->pushSend();
         seconds(0.6f);
         popup->pushClose(nullptr, Touch::kEnded);
@@ -146,14 +116,14 @@ TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyF
     seconds(0.6f);
     PopupShareAlert* alert = popup->getShareAlert();
     ASSERT_TRUE(alert->isCsbVisible());
-    EXPECT_TRUE(host->getTextField().isVisible());
-    EXPECT_EQ(host->getTextField().getText(),
+    EXPECT_TRUE(desktop->getTextField().isVisible());
+    EXPECT_EQ(desktop->getTextField().getText(),
               gm->getWord("twitterShareMsg") + " " + gm->getWord("iosStoreUrl") + " " + gm->getWord("hashTag"));
-    host->getTextField().setText("はじめてのもやし <b>");
+    desktop->getTextField().setText("はじめてのもやし <b>");
     alert->pushSend();
     seconds(0.6f);
     EXPECT_FALSE(alert->isCsbVisible());
-    EXPECT_FALSE(host->getTextField().isVisible());
+    EXPECT_FALSE(desktop->getTextField().isVisible());
     ASSERT_EQ(sharePages(), 1);
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("shared"))) {
         if (entry.path().extension() != ".html") continue;
@@ -206,11 +176,11 @@ TEST_F(SharePlay, ACancelledComposerSendsNothingAndLeavesTheSharePopupOpen) {
     popup->pushFacebook(nullptr, Touch::kEnded);
     seconds(0.6f);
     ASSERT_TRUE(popup->getShareAlert()->isCsbVisible());
-    EXPECT_EQ(host->getTextField().getText(), "") << "Facebook starts empty";
+    EXPECT_EQ(desktop->getTextField().getText(), "") << "Facebook starts empty";
     popup->getShareAlert()->pushCancel();
     seconds(1.0f);
     EXPECT_FALSE(popup->getShareAlert()->isCsbVisible());
-    EXPECT_FALSE(host->getTextField().isVisible());
+    EXPECT_FALSE(desktop->getTextField().isVisible());
     EXPECT_TRUE(popup->getIsShow());
     EXPECT_EQ(sharePages(), 0);
     EXPECT_EQ(gm->getShareCount(), 0);

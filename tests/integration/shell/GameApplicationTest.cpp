@@ -101,13 +101,7 @@ struct LaunchedGame : ::testing::Test {
     TempDir dir;
     GameApplication app;
     void SetUp() override {
-        engine::Log::setStderrEnabled(false);
-        engine::HostBridge::getInstance().unregisterAll();
-        engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
-        engine::FileUtils::getInstance()->setWritablePath(dir.path());
-        sqliteDAO::setDatabasePath(dir.file("sprout.db"));
-        engine::WallClock::setFixed(static_cast<double>(TokyoTime::at(2024, 5, 1, 20, 59, 30)));
-        engine::Random::seed(7);
+        sprout::test::prepareInProcessGame(dir, 7, static_cast<double>(TokyoTime::at(2024, 5, 1, 20, 59, 30)));
     }
     void TearDown() override { sprout::test::finishInProcessGame(); }
     TokyoTime tokyo;

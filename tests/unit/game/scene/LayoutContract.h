@@ -33,13 +33,18 @@ inline engine::Node* findLayoutNode(engine::Node* root, const std::string& path)
     return node;
 }
 
+// How a test builds a layout's node tree: by default a fresh tree from the file; the field's contract test builds it
+// through the game's layout cache, as the scenes do.
+using LayoutBuilder = engine::Node* (*)(const std::string& file);
+
 // Every fault is a test failure naming the file (SCOPED_TRACE) and the missing node or animation.
-inline void expectLayoutMeets(const std::string& file, const LayoutContract& contract) {
+inline void expectLayoutMeets(const std::string& file, const LayoutContract& contract,
+                              LayoutBuilder build = &engine::LayoutLoader::createNode) {
     SCOPED_TRACE(file);
     std::string faults;
     for (const auto& issue : engine::LayoutValidator::validateFile(file)) faults += issue.toString() + "\n";
     EXPECT_EQ(faults, "");
-    engine::RefPtr<engine::Node> root(engine::LayoutLoader::createNode(file));
+    engine::RefPtr<engine::Node> root(build(file));
     ASSERT_TRUE(root);
     for (const auto& path : contract.nodes) EXPECT_NE(findLayoutNode(root.get(), path), nullptr) << path;
     engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline(file));

@@ -1,6 +1,7 @@
 // The layout contract over the built Resources tree: every layout the game names loads and validates, has every
 // node and animation the code asks for, every picture and particle file any layout names exists, and every sound
 // the game plays is there.
+#include "LayoutContract.h"
 #include "SceneFixture.h"
 
 #include "Manager/LayoutCache.h"
@@ -22,10 +23,7 @@ using scenetest::SceneTest;
 
 namespace {
 
-struct Contract {
-    std::vector<std::string> nodes;       // paths of names from the root, "/"-joined
-    std::vector<std::string> animations;  // in the file's own timeline
-};
+using Contract = sprout_test::LayoutContract;
 
 // What the code looks up in each layout.
 const std::map<std::string, Contract>& contracts() {
@@ -138,18 +136,6 @@ const std::map<std::string, Contract>& contracts() {
     return table;
 }
 
-engine::Node* findPath(engine::Node* root, const std::string& path) {
-    engine::Node* node = root;
-    size_t start = 0;
-    while (node && start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        node = node->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return node;
-}
-
 // Every file a layout or particle document names (pictures, embedded layouts, particles).
 void collectFiles(const nlohmann::json& value, std::set<std::string>& out) {
     static const std::set<std::string> kFileKeys = {"texture",       "normal",
@@ -176,16 +162,9 @@ void collectFiles(const nlohmann::json& value, std::set<std::string>& out) {
 
 TEST_F(SceneTest, EveryNamedLayoutLoadsValidatesAndHasWhatTheCodeAsksFor) {
     for (const auto& [file, contract] : contracts()) {
-        SCOPED_TRACE(file);
-        std::string faults;
-        for (const auto& issue : engine::LayoutValidator::validateFile(file)) faults += issue.toString() + "\n";
-        EXPECT_EQ(faults, "");
-        engine::RefPtr<engine::Node> root(LayoutCache::getInstance()->getNodeFromCachedCsbData(file));
-        ASSERT_TRUE(root);
-        for (const auto& path : contract.nodes) EXPECT_NE(findPath(root.get(), path), nullptr) << path;
-        engine::RefPtr<engine::Timeline> timeline(engine::LayoutLoader::createTimeline(file));
-        ASSERT_TRUE(timeline);
-        for (const auto& name : contract.animations) EXPECT_TRUE(timeline->isAnimationInfoExists(name)) << name;
+        sprout_test::expectLayoutMeets(file, contract, [](const std::string& name) {
+            return LayoutCache::getInstance()->getNodeFromCachedCsbData(name);
+        });
     }
 }
 
