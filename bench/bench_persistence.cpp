@@ -69,13 +69,13 @@ std::vector<uint8_t> documentBytes(int masterType) {
             for (std::size_t i = 0; i < names.size(); ++i)
                 object["key_" + std::to_string(i)] = part == 0 ? names[i]
                                                                : std::string(DatabaseSchema::documentDefinition(
-                                                                     table->definitions[i]));
+                                                                     table->columns[i].definition));
             array.push_back(object);
         }
         for (int r = 0; r < rowsFor(*table); ++r) {
             nlohmann::json object = nlohmann::json::object();
             for (std::size_t i = 0; i < names.size(); ++i)
-                object["key_" + std::to_string(i)] = valueFor(table->definitions[i], r, static_cast<int>(i));
+                object["key_" + std::to_string(i)] = valueFor(table->columns[i].definition, r, static_cast<int>(i));
             array.push_back(object);
         }
         root[table->name] = array;
@@ -194,7 +194,7 @@ const std::vector<std::vector<BareTable>>& bareDocuments() {
                 bare.insert = std::string("INSERT INTO ") + table->name + " VALUES (";
                 for (std::size_t i = 0; i < names.size(); ++i) {
                     bare.create += (i ? ", " : "") + names[i] + " " +
-                                   DatabaseSchema::documentDefinition(table->definitions[i]);
+                                   DatabaseSchema::documentDefinition(table->columns[i].definition);
                     bare.insert += i ? ",?" : "?";
                 }
                 bare.create += ");";
@@ -202,7 +202,7 @@ const std::vector<std::vector<BareTable>>& bareDocuments() {
                 for (int r = 0; r < rowsFor(*table); ++r) {
                     std::vector<BareValue> row;
                     for (std::size_t i = 0; i < names.size(); ++i) {
-                        auto v = valueFor(table->definitions[i], r, static_cast<int>(i));
+                        auto v = valueFor(table->columns[i].definition, r, static_cast<int>(i));
                         if (v.is_string()) {
                             row.push_back({BareValue::kKind::kText, 0, 0, v.get<std::string>()});
                         } else if (v.is_number_integer()) {

@@ -1,10 +1,8 @@
 #include "Manager/GameManager.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <ctime>
+#include <type_traits>
 
-#include "Manager/GameManagerConvert.h"
 #include "Manager/LayoutCache.h"
 #include "Manager/SceneFlags.h"
 #include "SproutSettings.h"
@@ -27,7 +25,7 @@
 #include "engine/Log.h"
 #include "util/TimeUtil.h"
 
-using namespace GameManagerConvert;
+using DatabaseSchema::Row;
 using engine::Log;
 
 GameManager* GameManager::m_mySingleton = nullptr;
@@ -36,54 +34,8 @@ namespace {
 
 long now() { return static_cast<long>(engine::WallClock::nowSeconds()); }
 
-std::string decimal(long long value) { return std::to_string(value); }
-
-std::string sixDigits(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%lf", static_cast<double>(value));
-    return buffer;
-}
-
-std::string flag(bool value) { return value ? "1" : "0"; }
-
-// A time read from the save: seconds since the epoch no later than the clock can go, or -1 ("never") for anything
-// negative, so the arithmetic on it (time away, growth, sprays) stays within range whatever the file holds.
-long toTime(const Row& row, const char* column) {
-    const long value = toLong(row, column);
-    if (value < 0) return -1;
-    return std::min(value, static_cast<long>(engine::WallClock::kLatest));
-}
-
-// The difference of two such times (the device clock minus the time server's), held to what two of them can differ by.
-long toTimeDifference(const Row& row, const char* column) {
-    const long latest = static_cast<long>(engine::WallClock::kLatest);
-    return std::clamp(toLong(row, column), -latest, latest);
-}
-
-// A float as a whole number for the save, clamped to what the column's integer holds (a cast beyond it is undefined).
-long long wholeNumber(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 9.2e18f) return 9200000000000000000LL;
-    if (value <= -9.2e18f) return -9200000000000000000LL;
-    return static_cast<long long>(value);
-}
-
-// The standard conversion that refuses text without a leading number; `fallback` (and a log line) then.
-int strictInt(const Row& row, const char* column, int fallback) {
-    try {
-        return std::stoi(text(row, column));
-    } catch (const std::exception&) {
-        Log::warning("userStatus.%s is not a number; using %d", column, fallback);
-        return fallback;
-    }
-}
-
-const std::string& columnsOf(DatabaseSchema::kTable table) {
-    static std::map<int, std::string> lists;
-    auto found = lists.find(table);
-    if (found == lists.end())
-        found = lists.emplace(table, DatabaseSchema::saveColumnList(*DatabaseSchema::findTable(table))).first;
-    return found->second;
+const DatabaseSchema::TableDeclaration& tableOf(DatabaseSchema::kTable table) {
+    return *DatabaseSchema::findTable(table);
 }
 
 }  // namespace
@@ -96,73 +48,6 @@ GameManager* GameManager::getInstance() {
 GameManager::GameManager() = default;
 GameManager::~GameManager() { engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
 
-void GameManager::setFirstGameStatus() {
-    const long t = now();
-    m_moistLevel = 3;
-    m_moistPercent = 100;
-    m_sprayCount = 200;
-    m_lastUpdateTime = -1;
-    m_yen = 0;
-    m_totalYen = 0;
-    m_verifiedTimeResult = false;
-    m_totalSprayCount = 0;
-    m_feverCount = 0;
-    m_lastRandomFeverHappenedAt = 0;
-    m_lastBookSproutId = 1;
-    m_lastMedalId = 1;
-    m_laboratoryGrade = 1;
-    m_isDailyShare = true;
-    m_dailyShareRecoverTime = -1;
-    m_shareCount = 0;
-    m_availableVideoCount = -1;
-    m_settingNotification = true;
-    m_reviewVersion = "0.0.0";
-    m_versionGame = 0;
-    m_versionSprout = 0;
-    m_versionSproutEvent = 0;
-    m_gameStartTime = t;
-    m_lastPlayedAt = t;
-    m_lastSproutPickTime = 0;
-    m_continuousHarvestDates = 0;
-    m_pickCountOnTheDay = 0;
-    m_bgmVolume = 100;
-    m_seVolume = 100;
-    m_tutorialStep = 0;
-}
-
-void GameManager::loadUserStatus(const Row& r) {
-    m_moistLevel = toInt(r, "moistLevel");
-    m_moistPercent = toFloat(r, "moistPercent");
-    m_sprayCount = toInt(r, "sprayCount");
-    m_lastUpdateTime = toTime(r, "lastUpdateTime");
-    m_yen = toUInt64(r, "yen");
-    m_totalYen = toUInt64(r, "totalYen");
-    m_verifiedTimeResult = toBool(r, "verifiedTimeResult");
-    m_totalSprayCount = toInt(r, "totalSprayCount");
-    m_feverCount = toInt(r, "feverCount");
-    m_lastRandomFeverHappenedAt = toTime(r, "lastRandomFeverHappenedAt");
-    m_lastBookSproutId = toInt(r, "lastBookSproutId");
-    m_lastMedalId = toInt(r, "lastMedalId");
-    m_laboratoryGrade = toInt(r, "laboratoryGrade");
-    m_isDailyShare = toInt(r, "isDailyShare") != 0;
-    m_dailyShareRecoverTime = toTime(r, "dailyShareRecoverTime");
-    m_shareCount = toInt(r, "shareCount");
-    m_availableVideoCount = toInt(r, "availableVideoCount");
-    m_settingNotification = toBool(r, "settingNotification");
-    m_reviewVersion = text(r, "reviewVersion");
-    m_versionGame = toInt(r, "versionGame");
-    m_versionSprout = toInt(r, "versionSprout");
-    m_versionSproutEvent = toInt(r, "versionSproutEvent");
-    m_gameStartTime = toTime(r, "gameStartTime");
-    m_lastPlayedAt = toTime(r, "lastPlayedAt");
-    m_lastSproutPickTime = toTime(r, "lastSproutPickTime");
-    m_continuousHarvestDates = toInt(r, "continuousHarvestDates");
-    m_pickCountOnTheDay = toInt(r, "pickCountOnTheDay");
-    m_bgmVolume = strictInt(r, "bgmVolume", 100);
-    m_seVolume = strictInt(r, "seVolume", 100);
-    m_tutorialStep = strictInt(r, "tutorialStep", 0);
-}
-
 void GameManager::initialize() {
     setAppVersion(
         engine::HostBridge::callStaticStringMethod(SPROUT_HOST_CLASS, "getVerString", "()Ljava/lang/String;"));
@@ -170,56 +55,37 @@ void GameManager::initialize() {
     // One connection for every read of the launch.
     DatabaseTransaction reading(UserStatusDAO::getInstance()->getDBPath());
 
-    for (const Row& r : UserMedalDAO::getInstance()->getAllData())
-        m_userMedalMap[toInt(r, "id")] = {toInt(r, "id"), toBool(r, "hasAcquired"), toBool(r, "isNew"),
-                                          toLong(r, "acquiredTime")};
-    for (const Row& r : UserRankingDAO::getInstance()->getAllData()) {
-        UserRecords::UserRanking ranking;
-        ranking.id = toInt(r, "id");
-        ranking.rankingId = toInt(r, "rankingId");
-        ranking.hasSeen = toBool(r, "hasSeen");
-        ranking.hasAwarded = toBool(r, "hasAwarded");
-        ranking.rankingOrder = toInt(r, "rankingOrder");
-        ranking.rankingGrade = toInt(r, "rankingGrade");
-        ranking.setRankingPickCount(toInt(r, "rankingPickCount"));
-        m_userRankingMap[ranking.id] = ranking;
-    }
+    using namespace UserRecords;
+    UserMedalDAO::getInstance()->readAllInto(m_userMedalMap, &UserMedal::id);
+    UserRankingDAO::getInstance()->readAllInto(m_userRankingMap, &UserRanking::id);
 
+    // A first game starts from the status columns' first values, read as a saved row would be.
+    const auto& statusTable = tableOf(DatabaseSchema::kUserStatus);
     auto status = UserStatusDAO::getInstance()->getAllData();
-    if (status.empty()) {
-        setFirstGameStatus();
-    } else {
-        loadUserStatus(status.front());
-    }
+    m_status = DatabaseSchema::readRecord<UserStatus>(
+        statusTable, status.empty() ? DatabaseSchema::firstRow(statusTable, now()) : status.front());
 
-    m_userVerifiedTime = {};
+    const auto& verifiedTable = tableOf(DatabaseSchema::kUserVerifiedTime);
     auto verified = UserVerifiedTimeDAO::getInstance()->getAllData();
-    if (!verified.empty())
-        m_userVerifiedTime = {toInt(verified.front(), "id"), toTime(verified.front(), "lastVerifiedTime"),
-                              toTimeDifference(verified.front(), "timeDifference")};
+    m_userVerifiedTime = DatabaseSchema::readRecord<UserVerifiedTime>(
+        verifiedTable, verified.empty() ? DatabaseSchema::firstRow(verifiedTable, now()) : verified.front());
 
-    auto holes = UserFieldStatusDAO::getInstance()->getAllData();
-    if (holes.empty()) {
-        for (int id = 1; id <= kFieldHoleCount; ++id) m_userFieldStatusMap[id] = {id, 1, -1, 100.0f, 100.0f, 2};
+    // A first game's field: every hole with the first values of a hole.
+    if (UserFieldStatusDAO::getInstance()->getAllData().empty()) {
+        const auto& holeTable = tableOf(DatabaseSchema::kUserFieldStatus);
+        for (int id = 1; id <= kFieldHoleCount; ++id) {
+            UserFieldStatus hole = DatabaseSchema::firstRecord<UserFieldStatus>(holeTable, now());
+            hole.id = id;
+            m_userFieldStatusMap[id] = hole;
+        }
     } else {
-        for (const Row& r : holes)
-            m_userFieldStatusMap[toInt(r, "id")] = {
-                toInt(r, "id"),      toInt(r, "sproutId"),   toInt(r, "dateConditionId"),
-                toFloat(r, "water"), toFloat(r, "maxWater"), toInt(r, "growth")};
+        UserFieldStatusDAO::getInstance()->readAllInto(m_userFieldStatusMap, &UserFieldStatus::id);
     }
 
-    for (const Row& r : UserSproutDAO::getInstance()->getAllData())
-        m_userSproutMap[toInt(r, "sproutId")] = {toInt(r, "id"),
-                                                 toInt(r, "sproutId"),
-                                                 toInt(r, "count"),
-                                                 toInt(r, "rank"),
-                                                 toLong(r, "lastIntervalTime"),
-                                                 toLong(r, "firstPickDate"),
-                                                 toInt(r, "lastDateConditionId")};
-    for (const Row& r : UserDateConditionSproutDAO::getInstance()->getAllData())
-        m_userDateConditionSproutMap[toInt(r, "id")] = {toInt(r, "id"), toInt(r, "displayCount")};
-    for (const Row& r : UserDateConditionSproutGroupDAO::getInstance()->getAllData())
-        m_userDateConditionSproutGroupMap[toInt(r, "id")] = {toInt(r, "id"), toInt(r, "count")};
+    UserSproutDAO::getInstance()->readAllInto(m_userSproutMap, &UserSprout::sproutId);
+    UserDateConditionSproutDAO::getInstance()->readAllInto(m_userDateConditionSproutMap, &UserDateConditionSprout::id);
+    UserDateConditionSproutGroupDAO::getInstance()->readAllInto(m_userDateConditionSproutGroupMap,
+                                                                &UserDateConditionSproutGroup::id);
 
     if (reading.isOpen()) reading.commit();
 
@@ -239,7 +105,7 @@ void GameManager::initialize() {
 bool GameManager::isFirstGame() { return UserStatusDAO::getInstance()->getAllData().empty(); }
 
 void GameManager::initUserDataWithMasterData() {
-    if (m_availableVideoCount == -1) recoverVideoCount();
+    if (m_status.availableVideoCount == -1) recoverVideoCount();
 }
 
 int GameManager::getDailyVideoAllowance() const {
@@ -251,11 +117,11 @@ int GameManager::getDailyVideoAllowance() const {
     return static_cast<int>(getParameter("maxDailyPlayVideoAdCount"));
 }
 
-void GameManager::recoverVideoCount() { m_availableVideoCount = getDailyVideoAllowance(); }
+void GameManager::recoverVideoCount() { m_status.availableVideoCount = getDailyVideoAllowance(); }
 
 void GameManager::recoverVideoCountIfPossible() {
     if (!VDUtil::TimeUtil::isConsistedWithTheTime()) return;
-    std::time_t last = static_cast<std::time_t>(m_lastPlayedAt);
+    std::time_t last = static_cast<std::time_t>(m_status.lastPlayedAt);
     std::time_t today = static_cast<std::time_t>(now());
     std::tm lastTm{}, todayTm{};
     localtime_r(&last, &lastTm);
@@ -268,25 +134,27 @@ void GameManager::enableUserDataSaveFlag(kUserDataType type, int id) { m_saveFla
 
 void GameManager::addUserMedal(int medalId) {
     if (m_userMedalMap.count(medalId)) return;
-    m_userMedalMap[medalId] = {medalId, true, true, now()};
+    UserRecords::UserMedal medal = DatabaseSchema::firstRecord<UserRecords::UserMedal>(
+        tableOf(DatabaseSchema::kUserMedal), now());
+    medal.id = medalId;
+    m_userMedalMap[medalId] = medal;
     enableUserDataSaveFlag(kUserMedal, medalId);
 }
 
 void GameManager::addUserRanking(int rankingId) {
     if (m_userRankingMap.count(rankingId)) return;
-    UserRecords::UserRanking ranking;
-    ranking.setRankingPickCount(0);
+    UserRecords::UserRanking ranking = DatabaseSchema::firstRecord<UserRecords::UserRanking>(
+        tableOf(DatabaseSchema::kUserRanking), now());
     ranking.id = rankingId;
     ranking.rankingId = rankingId;
-    ranking.rankingOrder = -1;
-    ranking.rankingGrade = -1;
     m_userRankingMap[rankingId] = ranking;
     enableUserDataSaveFlag(kUserRanking, rankingId);
 }
 
 bool GameManager::saveData() {
-    m_lastPlayedAt = now();
-    if (SceneFlags::getInstance()->getCurrentSceneType() == kMainSceneType) m_lastUpdateTime = m_lastPlayedAt;
+    m_status.lastPlayedAt = now();
+    if (SceneFlags::getInstance()->getCurrentSceneType() == kMainSceneType)
+        m_status.lastUpdateTime = m_status.lastPlayedAt;
 
     DatabaseTransaction transaction(UserStatusDAO::getInstance()->getDBPath());
     if (!transaction.isOpen()) {
@@ -296,112 +164,36 @@ bool GameManager::saveData() {
     std::vector<std::pair<kUserDataType, int>> written;
     bool ok = true;
 
-    // Writes the flagged rows of one kind in ascending id order, clearing each flag first.
-    auto writeFlagged = [&](kUserDataType type, auto&& writeRow) {
-        const std::map<int, bool> flags = m_saveFlags[type];
-        for (const auto& [id, set] : flags) {
-            if (!ok) return;
-            if (!set) continue;
-            m_saveFlags[type][id] = false;
-            written.emplace_back(type, id);
-            ok = writeRow(id);
-        }
-    };
     // A flag without a record has nothing to write. Failing on it would fail every later save as well (the flag
     // comes back with the rollback), so the player's other changes would never reach the file.
     auto missing = [](const char* table, int id) {
         Log::error("save: %s %d is flagged but not in memory; nothing to write for it", table, id);
         return true;
     };
+    // Writes the flagged rows of one map in ascending id order, clearing each flag first.
+    auto writeFlagged = [&]<class DAO>(kUserDataType type, const auto& map, std::type_identity<DAO>) {
+        const std::map<int, bool> flags = m_saveFlags[type];
+        for (const auto& [id, set] : flags) {
+            if (!ok) return;
+            if (!set) continue;
+            m_saveFlags[type][id] = false;
+            written.emplace_back(type, id);
+            auto found = map.find(id);
+            ok = found == map.end() ? missing(tableOf(DAO::kTableKind).name, id)
+                                    : (DAO::getInstance()->replaceRecord(found->second) == 0);
+        }
+    };
 
-    writeFlagged(kUserMedal, [&](int id) {
-        auto found = m_userMedalMap.find(id);
-        if (found == m_userMedalMap.end()) return missing("userMedal", id);
-        const UserRecords::UserMedal& m = found->second;
-        return UserMedalDAO::getInstance()->replaceBySentence(
-                   columnsOf(DatabaseSchema::kUserMedal),
-                   {decimal(m.id), flag(m.hasAcquired), flag(m.isNew), decimal(m.acquiredTime)}) == 0;
-    });
-    writeFlagged(kUserRanking, [&](int id) {
-        auto found = m_userRankingMap.find(id);
-        if (found == m_userRankingMap.end()) return missing("userRanking", id);
-        const UserRecords::UserRanking& r = found->second;
-        return UserRankingDAO::getInstance()->replaceBySentence(
-                   columnsOf(DatabaseSchema::kUserRanking),
-                   {decimal(r.id), decimal(r.rankingId), flag(r.hasSeen), flag(r.hasAwarded), decimal(r.rankingOrder),
-                    decimal(r.rankingGrade), decimal(r.getRankingPickCount())}) == 0;
-    });
-    if (ok) {
-        ok = UserStatusDAO::getInstance()->replaceBySentence(columnsOf(DatabaseSchema::kUserStatus),
-                                                             {"0",
-                                                              decimal(m_moistLevel),
-                                                              decimal(wholeNumber(m_moistPercent)),
-                                                              decimal(m_sprayCount),
-                                                              decimal(m_lastUpdateTime),
-                                                              std::to_string(m_yen),
-                                                              std::to_string(m_totalYen),
-                                                              flag(m_verifiedTimeResult),
-                                                              decimal(m_totalSprayCount),
-                                                              decimal(m_feverCount),
-                                                              decimal(m_lastRandomFeverHappenedAt),
-                                                              decimal(m_lastBookSproutId),
-                                                              decimal(m_lastMedalId),
-                                                              decimal(m_laboratoryGrade),
-                                                              flag(m_isDailyShare),
-                                                              decimal(m_dailyShareRecoverTime),
-                                                              decimal(m_shareCount),
-                                                              decimal(m_availableVideoCount),
-                                                              flag(m_settingNotification),
-                                                              m_reviewVersion,
-                                                              decimal(m_versionGame),
-                                                              decimal(m_versionSprout),
-                                                              decimal(m_versionSproutEvent),
-                                                              decimal(m_gameStartTime),
-                                                              decimal(m_lastPlayedAt),
-                                                              decimal(m_lastSproutPickTime),
-                                                              decimal(m_continuousHarvestDates),
-                                                              decimal(m_pickCountOnTheDay),
-                                                              decimal(m_bgmVolume),
-                                                              decimal(m_seVolume),
-                                                              decimal(m_tutorialStep)}) == 0;
-    }
-    writeFlagged(kUserFieldStatus, [&](int id) {
-        auto found = m_userFieldStatusMap.find(id);
-        if (found == m_userFieldStatusMap.end()) return missing("userFieldStatus", id);
-        const UserRecords::UserFieldStatus& f = found->second;
-        return UserFieldStatusDAO::getInstance()->replaceBySentence(
-                   columnsOf(DatabaseSchema::kUserFieldStatus),
-                   {decimal(f.id), decimal(f.sproutId), decimal(f.dateConditionId), sixDigits(f.water),
-                    sixDigits(f.maxWater), decimal(f.growth)}) == 0;
-    });
-    writeFlagged(kUserSprout, [&](int id) {
-        auto found = m_userSproutMap.find(id);
-        if (found == m_userSproutMap.end()) return missing("userSprout", id);
-        const UserRecords::UserSprout& s = found->second;
-        return UserSproutDAO::getInstance()->replaceBySentence(
-                   columnsOf(DatabaseSchema::kUserSprout),
-                   {decimal(s.id), decimal(s.sproutId), decimal(s.count), decimal(s.rank), decimal(s.lastIntervalTime),
-                    decimal(s.firstPickDate), decimal(s.lastDateConditionId)}) == 0;
-    });
-    writeFlagged(kUserDateConditionSprout, [&](int id) {
-        auto found = m_userDateConditionSproutMap.find(id);
-        if (found == m_userDateConditionSproutMap.end()) return missing("userDateConditionSprout", id);
-        return UserDateConditionSproutDAO::getInstance()->replaceBySentence(
-                   columnsOf(DatabaseSchema::kUserDateConditionSprout),
-                   {decimal(found->second.id), decimal(found->second.displayCount)}) == 0;
-    });
-    writeFlagged(kUserDateConditionSproutGroup, [&](int id) {
-        auto found = m_userDateConditionSproutGroupMap.find(id);
-        if (found == m_userDateConditionSproutGroupMap.end()) return missing("userDateConditionSproutGroup", id);
-        return UserDateConditionSproutGroupDAO::getInstance()->replaceBySentence(
-                   columnsOf(DatabaseSchema::kUserDateConditionSproutGroup),
-                   {decimal(found->second.id), decimal(found->second.count)}) == 0;
-    });
-    if (ok) {
-        ok = UserVerifiedTimeDAO::getInstance()->replaceBySentence(
-                 columnsOf(DatabaseSchema::kUserVerifiedTime),
-                 {"0", decimal(m_userVerifiedTime.lastVerifiedTime), decimal(m_userVerifiedTime.timeDifference)}) == 0;
-    }
+    using std::type_identity;
+    writeFlagged(kUserMedal, m_userMedalMap, type_identity<UserMedalDAO>{});
+    writeFlagged(kUserRanking, m_userRankingMap, type_identity<UserRankingDAO>{});
+    if (ok) ok = (UserStatusDAO::getInstance()->replaceRecord(m_status) == 0);
+    writeFlagged(kUserFieldStatus, m_userFieldStatusMap, type_identity<UserFieldStatusDAO>{});
+    writeFlagged(kUserSprout, m_userSproutMap, type_identity<UserSproutDAO>{});
+    writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap, type_identity<UserDateConditionSproutDAO>{});
+    writeFlagged(kUserDateConditionSproutGroup, m_userDateConditionSproutGroupMap,
+                 type_identity<UserDateConditionSproutGroupDAO>{});
+    if (ok) ok = (UserVerifiedTimeDAO::getInstance()->replaceRecord(m_userVerifiedTime) == 0);
 
     if (ok) ok = transaction.commit();
     if (!ok) {

@@ -1,15 +1,16 @@
 // GameManager: the one in-memory game state, a never-destroyed singleton.
 //
 // Owns: one ordered map per master table (filled by loadMasterData from the database, never emptied, so a record
-// removed by an import stays until the process restarts), the player's status as plain members named after the
-// userStatus columns, one map per user table and the save flags. The record types are in database/MasterRecords.h
-// and database/UserRecords.h; the transient flags scenes share are SceneFlags (Manager/SceneFlags.h) and the layout
-// files LayoutCache (Manager/LayoutCache.h), which initialize and resetForTesting start afresh with this state.
+// removed by an import stays until the process restarts), the player's status (the userStatus row, read and written
+// through the get/set pairs below), one map per user table and the save flags. The record types and their columns
+// are in database/MasterRecords.h and database/UserRecords.h; the transient flags scenes share are SceneFlags
+// (Manager/SceneFlags.h) and the layout files LayoutCache (Manager/LayoutCache.h), which initialize and
+// resetForTesting start afresh with this state.
 //
-// Records have one field per table column, in column order (the columns are declared once in
-// database/DatabaseSchema.h). User records change in memory; whoever changes one (other than the status members)
-// calls enableUserDataSaveFlag, and saveData is the only writer of user rows: it writes every flagged row, the
-// status row and the time-verification row in one transaction, so a save is whole or not there at all.
+// Every read and write of a row goes through its table's column declaration (a first game starts from its first
+// values). User records change in memory; whoever changes one (other than the status) calls enableUserDataSaveFlag,
+// and saveData is the only writer of user rows: it writes every flagged row, the status row and the
+// time-verification row in one transaction, so a save is whole or not there at all.
 //
 // Engine thread only (database work included); no locks.
 #pragma once
@@ -130,66 +131,66 @@ public:
     const SaveFlagMap& getSaveFlags() const { return m_saveFlags; }
 
     // ---- User status (the userStatus row) ----
-    int getMoistLevel() const { return m_moistLevel; }
-    void setMoistLevel(int v) { m_moistLevel = v; }
-    float getMoistPercent() const { return m_moistPercent; }
-    void setMoistPercent(float v) { m_moistPercent = v; }
-    int getSprayCount() const { return m_sprayCount; }
-    void setSprayCount(int v) { m_sprayCount = v; }
-    long getLastUpdateTime() const { return m_lastUpdateTime; }
-    void setLastUpdateTime(long v) { m_lastUpdateTime = v; }
-    uint64_t getYen() const { return m_yen; }
-    void setYen(uint64_t v) { m_yen = v; }
-    uint64_t getTotalYen() const { return m_totalYen; }
-    void setTotalYen(uint64_t v) { m_totalYen = v; }
-    bool getVerifiedTimeResult() const { return m_verifiedTimeResult; }
-    void setVerifiedTimeResult(bool v) { m_verifiedTimeResult = v; }
-    int getTotalSprayCount() const { return m_totalSprayCount; }
-    void setTotalSprayCount(int v) { m_totalSprayCount = v; }
-    int getFeverCount() const { return m_feverCount; }
-    void setFeverCount(int v) { m_feverCount = v; }
-    long getLastRandomFeverHappenedAt() const { return m_lastRandomFeverHappenedAt; }
-    void setLastRandomFeverHappenedAt(long v) { m_lastRandomFeverHappenedAt = v; }
-    int getLastBookSproutId() const { return m_lastBookSproutId; }
-    void setLastBookSproutId(int v) { m_lastBookSproutId = v; }
-    int getLastMedalId() const { return m_lastMedalId; }
-    void setLastMedalId(int v) { m_lastMedalId = v; }
-    int getLaboratoryGrade() const { return m_laboratoryGrade; }
-    void setLaboratoryGrade(int v) { m_laboratoryGrade = v; }
-    bool getIsDailyShare() const { return m_isDailyShare; }
-    void setIsDailyShare(bool v) { m_isDailyShare = v; }
-    long getDailyShareRecoverTime() const { return m_dailyShareRecoverTime; }
-    void setDailyShareRecoverTime(long v) { m_dailyShareRecoverTime = v; }
-    int getShareCount() const { return m_shareCount; }
-    void setShareCount(int v) { m_shareCount = v; }
-    int getAvailableVideoCount() const { return m_availableVideoCount; }
-    void setAvailableVideoCount(int v) { m_availableVideoCount = v; }
-    bool getSettingNotification() const { return m_settingNotification; }
-    void setSettingNotification(bool v) { m_settingNotification = v; }
-    const std::string& getReviewVersion() const { return m_reviewVersion; }
-    void setReviewVersion(const std::string& v) { m_reviewVersion = v; }
-    int getVersionGame() const { return m_versionGame; }
-    void setVersionGame(int v) { m_versionGame = v; }
-    int getVersionSprout() const { return m_versionSprout; }
-    void setVersionSprout(int v) { m_versionSprout = v; }
-    int getVersionSproutEvent() const { return m_versionSproutEvent; }
-    void setVersionSproutEvent(int v) { m_versionSproutEvent = v; }
-    long getGameStartTime() const { return m_gameStartTime; }
-    void setGameStartTime(long v) { m_gameStartTime = v; }
-    long getLastPlayedAt() const { return m_lastPlayedAt; }
-    void setLastPlayedAt(long v) { m_lastPlayedAt = v; }
-    long getLastSproutPickTime() const { return m_lastSproutPickTime; }
-    void setLastSproutPickTime(long v) { m_lastSproutPickTime = v; }
-    int getContinuousHarvestDates() const { return m_continuousHarvestDates; }
-    void setContinuousHarvestDates(int v) { m_continuousHarvestDates = v; }
-    int getPickCountOnTheDay() const { return m_pickCountOnTheDay; }
-    void setPickCountOnTheDay(int v) { m_pickCountOnTheDay = v; }
-    int getBgmVolume() const { return m_bgmVolume; }
-    void setBgmVolume(int v) { m_bgmVolume = v; }
-    int getSeVolume() const { return m_seVolume; }
-    void setSeVolume(int v) { m_seVolume = v; }
-    int getTutorialStep() const { return m_tutorialStep; }
-    void setTutorialStep(int v) { m_tutorialStep = v; }
+    int getMoistLevel() const { return m_status.moistLevel; }
+    void setMoistLevel(int v) { m_status.moistLevel = v; }
+    float getMoistPercent() const { return m_status.moistPercent; }
+    void setMoistPercent(float v) { m_status.moistPercent = v; }
+    int getSprayCount() const { return m_status.sprayCount; }
+    void setSprayCount(int v) { m_status.sprayCount = v; }
+    long getLastUpdateTime() const { return m_status.lastUpdateTime; }
+    void setLastUpdateTime(long v) { m_status.lastUpdateTime = v; }
+    uint64_t getYen() const { return m_status.yen; }
+    void setYen(uint64_t v) { m_status.yen = v; }
+    uint64_t getTotalYen() const { return m_status.totalYen; }
+    void setTotalYen(uint64_t v) { m_status.totalYen = v; }
+    bool getVerifiedTimeResult() const { return m_status.verifiedTimeResult; }
+    void setVerifiedTimeResult(bool v) { m_status.verifiedTimeResult = v; }
+    int getTotalSprayCount() const { return m_status.totalSprayCount; }
+    void setTotalSprayCount(int v) { m_status.totalSprayCount = v; }
+    int getFeverCount() const { return m_status.feverCount; }
+    void setFeverCount(int v) { m_status.feverCount = v; }
+    long getLastRandomFeverHappenedAt() const { return m_status.lastRandomFeverHappenedAt; }
+    void setLastRandomFeverHappenedAt(long v) { m_status.lastRandomFeverHappenedAt = v; }
+    int getLastBookSproutId() const { return m_status.lastBookSproutId; }
+    void setLastBookSproutId(int v) { m_status.lastBookSproutId = v; }
+    int getLastMedalId() const { return m_status.lastMedalId; }
+    void setLastMedalId(int v) { m_status.lastMedalId = v; }
+    int getLaboratoryGrade() const { return m_status.laboratoryGrade; }
+    void setLaboratoryGrade(int v) { m_status.laboratoryGrade = v; }
+    bool getIsDailyShare() const { return m_status.isDailyShare; }
+    void setIsDailyShare(bool v) { m_status.isDailyShare = v; }
+    long getDailyShareRecoverTime() const { return m_status.dailyShareRecoverTime; }
+    void setDailyShareRecoverTime(long v) { m_status.dailyShareRecoverTime = v; }
+    int getShareCount() const { return m_status.shareCount; }
+    void setShareCount(int v) { m_status.shareCount = v; }
+    int getAvailableVideoCount() const { return m_status.availableVideoCount; }
+    void setAvailableVideoCount(int v) { m_status.availableVideoCount = v; }
+    bool getSettingNotification() const { return m_status.settingNotification; }
+    void setSettingNotification(bool v) { m_status.settingNotification = v; }
+    const std::string& getReviewVersion() const { return m_status.reviewVersion; }
+    void setReviewVersion(const std::string& v) { m_status.reviewVersion = v; }
+    int getVersionGame() const { return m_status.versionGame; }
+    void setVersionGame(int v) { m_status.versionGame = v; }
+    int getVersionSprout() const { return m_status.versionSprout; }
+    void setVersionSprout(int v) { m_status.versionSprout = v; }
+    int getVersionSproutEvent() const { return m_status.versionSproutEvent; }
+    void setVersionSproutEvent(int v) { m_status.versionSproutEvent = v; }
+    long getGameStartTime() const { return m_status.gameStartTime; }
+    void setGameStartTime(long v) { m_status.gameStartTime = v; }
+    long getLastPlayedAt() const { return m_status.lastPlayedAt; }
+    void setLastPlayedAt(long v) { m_status.lastPlayedAt = v; }
+    long getLastSproutPickTime() const { return m_status.lastSproutPickTime; }
+    void setLastSproutPickTime(long v) { m_status.lastSproutPickTime = v; }
+    int getContinuousHarvestDates() const { return m_status.continuousHarvestDates; }
+    void setContinuousHarvestDates(int v) { m_status.continuousHarvestDates = v; }
+    int getPickCountOnTheDay() const { return m_status.pickCountOnTheDay; }
+    void setPickCountOnTheDay(int v) { m_status.pickCountOnTheDay = v; }
+    int getBgmVolume() const { return m_status.bgmVolume; }
+    void setBgmVolume(int v) { m_status.bgmVolume = v; }
+    int getSeVolume() const { return m_status.seVolume; }
+    void setSeVolume(int v) { m_status.seVolume = v; }
+    int getTutorialStep() const { return m_status.tutorialStep; }
+    void setTutorialStep(int v) { m_status.tutorialStep = v; }
 
     // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).
     static void resetForTesting();
@@ -200,9 +201,6 @@ private:
     GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
-
-    void setFirstGameStatus();
-    void loadUserStatus(const std::map<std::string, std::string>& row);
 
     static GameManager* m_mySingleton;
 
@@ -240,36 +238,7 @@ private:
     UserRecords::UserVerifiedTime m_userVerifiedTime;
     SaveFlagMap m_saveFlags;
 
-    int m_moistLevel = 0;
-    float m_moistPercent = 0;
-    int m_sprayCount = 0;
-    long m_lastUpdateTime = 0;
-    uint64_t m_yen = 0;
-    uint64_t m_totalYen = 0;
-    bool m_verifiedTimeResult = false;
-    int m_totalSprayCount = 0;
-    int m_feverCount = 0;
-    long m_lastRandomFeverHappenedAt = 0;
-    int m_lastBookSproutId = 0;
-    int m_lastMedalId = 0;
-    int m_laboratoryGrade = 0;
-    bool m_isDailyShare = false;
-    long m_dailyShareRecoverTime = 0;
-    int m_shareCount = 0;
-    int m_availableVideoCount = 0;
-    bool m_settingNotification = false;
-    std::string m_reviewVersion;
-    int m_versionGame = 0;
-    int m_versionSprout = 0;
-    int m_versionSproutEvent = 0;
-    long m_gameStartTime = 0;
-    long m_lastPlayedAt = 0;
-    long m_lastSproutPickTime = 0;
-    int m_continuousHarvestDates = 0;
-    int m_pickCountOnTheDay = 0;
-    int m_bgmVolume = 100;
-    int m_seVolume = 100;
-    int m_tutorialStep = 0;
+    UserRecords::UserStatus m_status;  // read by initialize, written by saveData with the flagged rows
 
     std::string m_appVersion;
     bool m_saveFailureReported = false;

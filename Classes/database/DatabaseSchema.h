@@ -1,21 +1,25 @@
-// The declarations of every table of "sprout.db": names, kinds (kTable), column lists as the DAOs write them, the
-// SQL definition of each column, master or user, and the master-data document that carries a master table.
+// The declarations of every table of "sprout.db": names, kinds (kTable), the DAO class, master or user, the
+// master-data document that carries a master table, and its columns.
 //
-// This header is the single source of truth for the schema. The DAOs declare their columns from it, and the
-// master-data tools (publisher, linter) include it to write and check documents, so it depends on nothing but the
-// standard library and has no .cpp. Pure data and pure functions: any thread.
-//
-// Column lists are comma-separated texts split by `splitColumnList` (every comma splits, empty parts stay, each
-// part is trimmed); a table takes as many names as it declares definitions. The trailing comma of userFieldStatus's
-// list is kept on purpose: it yields an empty seventh name that the table does not take.
+// This header and the record headers it includes are the single source of truth for the schema. Each table's
+// columns (name, SQL definition, first value, record member) are declared once, next to its record type, in
+// database/MasterRecords.h and database/UserRecords.h; the DAOs create the tables from them, GameManager reads and
+// writes the rows through them, and the master-data tools (publisher, linter) include this header to write and check
+// documents. Header-only: it depends on the standard library and the engine's clock and log. Pure data and pure
+// functions: any thread.
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "database/MasterRecords.h"
+#include "database/TableColumn.h"
+#include "database/UserRecords.h"
 
 namespace DatabaseSchema {
 
@@ -65,15 +69,6 @@ enum kMasterType : int {
 };
 inline constexpr int kNoDocument = -1;
 
-// Column definitions the DAOs declare.
-inline constexpr const char* kPK0 = "INTEGER PRIMARY KEY NOT NULL DEFAULT 0";
-inline constexpr const char* kPK1 = "INTEGER PRIMARY KEY NOT NULL DEFAULT 1";
-inline constexpr const char* kPK = "INTEGER PRIMARY KEY NOT NULL";
-inline constexpr const char* kINT = "INTEGER NOT NULL DEFAULT 0";
-inline constexpr const char* kINT100 = "INTEGER NOT NULL DEFAULT 100";
-inline constexpr const char* kREAL = "REAL NOT NULL DEFAULT 0";
-inline constexpr const char* kTEXT = "TEXT NOT NULL DEFAULT 0";
-
 // The only column definitions a master-data document may carry (an import rejects anything else).
 inline constexpr const char* kDocPrimaryKey = "INTEGER PRIMARY KEY NOT NULL";
 inline constexpr const char* kDocInteger = "INTEGER NOT NULL";
@@ -87,138 +82,58 @@ struct TableDeclaration {
     const char* name;
     const char* daoClass;
     bool isMaster;
-    int masterType;          // kMasterType of the document carrying the table, kNoDocument for user tables
-    const char* columnList;  // as the DAO writes it
-    std::span<const char* const> definitions;  // one per column, in order
+    int masterType;                   // kMasterType of the document carrying the table, kNoDocument for user tables
+    std::span<const Column> columns;  // in table order
 };
-
-namespace detail {
-inline constexpr const char* kVersionDefs[] = {kPK0, kINT, kINT, kINT, kINT};
-inline constexpr const char* kAnnounceDefs[] = {kPK0, kINT,  kTEXT, kTEXT, kTEXT, kINT,  kINT,  kINT,
-                                                kINT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT, kINT};
-inline constexpr const char* kHumidityDefs[] = {kPK0, kTEXT, kINT, kREAL};
-inline constexpr const char* kInstalledApplicationDefs[] = {kPK0, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT};
-inline constexpr const char* kLaboratoryDefs[] = {kPK0, kTEXT, kTEXT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kLocalNotificationDefs[] = {kPK0, kTEXT, kINT, kTEXT, kTEXT, kTEXT};
-inline constexpr const char* kMedalDefs[] = {kPK0, kINT, kTEXT, kTEXT, kTEXT, kREAL, kREAL, kREAL, kREAL, kINT, kTEXT};
-inline constexpr const char* kParameterDefs[] = {kPK0, kTEXT, kREAL};
-inline constexpr const char* kPictorialBookDefs[] = {kPK0, kINT, kTEXT};
-inline constexpr const char* kSkinnySproutDefs[] = {kPK0, kINT, kINT};
-inline constexpr const char* kTutorialDefs[] = {kPK0, kTEXT, kTEXT, kREAL, kINT};
-inline constexpr const char* kWordDefs[] = {kPK, kTEXT, kTEXT};
-inline constexpr const char* kBaseDefs[] = {kPK0, kINT, kTEXT, kTEXT, kINT,  kTEXT, kTEXT, kTEXT, kTEXT, kINT, kINT,
-                                            kINT, kINT, kTEXT, kTEXT, kTEXT, kINT,  kINT,  kREAL, kTEXT, kTEXT};
-inline constexpr const char* kDeviceConditionDefs[] = {kPK0, kTEXT, kINT, kREAL, kREAL, kREAL, kINT, kINT};
-inline constexpr const char* kExistingSproutConditionDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kPriceDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kRankUpConditionDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kRelativeFrequencyDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT, kINT, kINT,
-                                                         kINT, kINT, kINT, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kTimeConditionDefs[] = {kPK0, kINT, kTEXT, kTEXT, kINT, kINT};
-inline constexpr const char* kUnlockConditionDefs[] = {kPK0, kINT, kINT, kINT};
-inline constexpr const char* kVideoCountConditionDefs[] = {kPK0, kINT, kTEXT, kTEXT};
-inline constexpr const char* kFeverConditionDefs[] = {kPK0, kINT, kINT, kTEXT, kTEXT};
-inline constexpr const char* kDateConditionDefs[] = {kPK0,  kINT,  kTEXT, kINT, kTEXT, kTEXT, kTEXT,
-                                                     kTEXT, kTEXT, kINT,  kINT, kINT,  kINT};
-inline constexpr const char* kRankingDefs[] = {kPK0, kTEXT, kINT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT, kTEXT,
-                                               kINT, kINT,  kINT, kINT,  kINT,  kINT,  kTEXT, kTEXT};
-inline constexpr const char* kUserMedalDefs[] = {kPK0, kINT, kINT, kINT};
-inline constexpr const char* kUserRankingDefs[] = {kPK0, kINT, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kUserStatusDefs[] = {
-    kPK0, kINT, kREAL, kINT,  kINT, kTEXT, kTEXT, kINT, kINT, kINT, kINT, kINT, kINT,    kINT,    kINT, kINT,
-    kINT, kINT, kINT,  kTEXT, kINT, kINT,  kINT,  kINT, kINT, kINT, kINT, kINT, kINT100, kINT100, kINT};
-inline constexpr const char* kUserFieldStatusDefs[] = {kPK1, kINT, kINT, kREAL, kREAL, kINT};
-inline constexpr const char* kUserSproutDefs[] = {kPK1, kINT, kINT, kINT, kINT, kINT, kINT};
-inline constexpr const char* kUserDateConditionSproutDefs[] = {kPK0, kINT};
-inline constexpr const char* kUserDateConditionSproutGroupDefs[] = {kPK0, kINT};
-inline constexpr const char* kUserVerifiedTimeDefs[] = {kPK0, kINT, kINT};
-}  // namespace detail
 
 // Every table, in kTable order (24 is skipped), which is also the order in which launch creates them.
 inline constexpr TableDeclaration kTables[] = {
-    {kVersion, "version", "VersionDAO", true, kMasterVersion, "id, game, sprout, sproutEvent, everyTimeUpdate",
-     detail::kVersionDefs},
-    {kAnnounce, "announce", "AnnounceDAO", true, kMasterGame,
-     "id, iosVersionFrom, iosVersionTo, androidVersionFrom, androidVersionTo, gradeFrom, gradeTo, displayLimit, "
-     "displayInterval, dateFrom, dateTo, title, text, optionalBtnText, optionalBtnUrl, delFlg",
-     detail::kAnnounceDefs},
-    {kHumidity, "humidity", "HumidityDAO", true, kMasterGame, "id, name, runTime, water", detail::kHumidityDefs},
+    {kVersion, "version", "VersionDAO", true, kMasterVersion, MasterRecords::kVersionColumns},
+    {kAnnounce, "announce", "AnnounceDAO", true, kMasterGame, MasterRecords::kAnnounceColumns},
+    {kHumidity, "humidity", "HumidityDAO", true, kMasterGame, MasterRecords::kHumidityColumns},
     {kInstalledApplication, "installedApplication", "InstalledApplicationDAO", true, kMasterGame,
-     "id, key, ios, iosVersionCodeFrom, android, androidVersionCodeFrom", detail::kInstalledApplicationDefs},
-    {kLaboratory, "laboratory", "LaboratoryDAO", true, kMasterGame,
-     "id, name, description, cost, secret, allConsumption, baseSellingPrice", detail::kLaboratoryDefs},
+     MasterRecords::kInstalledApplicationColumns},
+    {kLaboratory, "laboratory", "LaboratoryDAO", true, kMasterGame, MasterRecords::kLaboratoryColumns},
     {kLocalNotification, "localNotification", "LocalNotificationDAO", true, kMasterGame,
-     "id, pushTime, waitHour, text1, text2, text3", detail::kLocalNotificationDefs},
-    {kMedal, "medal", "MedalDAO", true, kMasterGame,
-     "id, medalId, name, description, type, parameter1, parameter2, parameter3, parameter4, displayOrder, memo",
-     detail::kMedalDefs},
-    {kParameter, "parameter", "ParameterDAO", true, kMasterGame, "id, key, value", detail::kParameterDefs},
-    {kPictorialBook, "pictorialBook", "PictorialBookDAO", true, kMasterGame, "id, pickTypeCount, title",
-     detail::kPictorialBookDefs},
-    {kSkinnySprout, "skinnySprout", "SkinnySproutDAO", true, kMasterGame, "id, elapsedTime, probability",
-     detail::kSkinnySproutDefs},
-    {kTutorial, "tutorial", "TutorialDAO", true, kMasterGame, "id, key, value, delayShowPopup, nextPage",
-     detail::kTutorialDefs},
-    {kWord, "word", "WordDAO", true, kMasterGame, "id, key, value", detail::kWordDefs},
-    {kBase, "base", "BaseDAO", true, kMasterSprout,
-     "id, sproutId, name, description, minLaboratoryGrade, sound, animation, unlockHint, unpickHint, fixRank, "
-     "minimumRank, maximumRank, rareBeanSprout, secretText, url, linkButtonText, displayOrder, notIncludeCompRate, "
-     "ratioSellingPrice, iOSVersion, androidVersion",
-     detail::kBaseDefs},
+     MasterRecords::kLocalNotificationColumns},
+    {kMedal, "medal", "MedalDAO", true, kMasterGame, MasterRecords::kMedalColumns},
+    {kParameter, "parameter", "ParameterDAO", true, kMasterGame, MasterRecords::kParameterColumns},
+    {kPictorialBook, "pictorialBook", "PictorialBookDAO", true, kMasterGame, MasterRecords::kPictorialBookColumns},
+    {kSkinnySprout, "skinnySprout", "SkinnySproutDAO", true, kMasterGame, MasterRecords::kSkinnySproutColumns},
+    {kTutorial, "tutorial", "TutorialDAO", true, kMasterGame, MasterRecords::kTutorialColumns},
+    {kWord, "word", "WordDAO", true, kMasterGame, MasterRecords::kWordColumns},
+    {kBase, "base", "BaseDAO", true, kMasterSprout, MasterRecords::kBaseColumns},
     {kDeviceCondition, "deviceCondition", "DeviceConditionDAO", true, kMasterSprout,
-     "id, deviceConditionId, sproutId, parameter1, parameter2, parameter3, probability, nextGrowIntervalTime",
-     detail::kDeviceConditionDefs},
+     MasterRecords::kDeviceConditionColumns},
     {kExistingSproutCondition, "existingSproutCondition", "ExistingSproutConditionDAO", true, kMasterSprout,
-     "id, sproutId, targetSproutId, existingCount, probability, nextGrowIntervalTime",
-     detail::kExistingSproutConditionDefs},
-    {kPrice, "price", "PriceDAO", true, kMasterSprout, "id, sproutId, rank1, rank2, rank3, rank4, rank5",
-     detail::kPriceDefs},
+     MasterRecords::kExistingSproutConditionColumns},
+    {kPrice, "price", "PriceDAO", true, kMasterSprout, MasterRecords::kPriceColumns},
     {kRankUpCondition, "rankUpCondition", "RankUpConditionDAO", true, kMasterSprout,
-     "id, sproutId, rank2Price, rank2PickCount, rank3Price, rank3PickCount, rank4Price, rank4PickCount, rank5Price, "
-     "rank5PickCount",
-     detail::kRankUpConditionDefs},
+     MasterRecords::kRankUpConditionColumns},
     {kRelativeFrequency, "relativeFrequency", "RelativeFrequencyDAO", true, kMasterSprout,
-     "id, sproutId, grade1, grade2, grade3, grade4, grade5, grade6, grade7, grade8, grade9, grade10, grade11, "
-     "grade12, grade13, grade14",
-     detail::kRelativeFrequencyDefs},
-    {kTimeCondition, "timeCondition", "TimeConditionDAO", true, kMasterSprout,
-     "id, sproutId, start, end, probability, nextGrowIntervalTime", detail::kTimeConditionDefs},
+     MasterRecords::kRelativeFrequencyColumns},
+    {kTimeCondition, "timeCondition", "TimeConditionDAO", true, kMasterSprout, MasterRecords::kTimeConditionColumns},
     {kUnlockCondition, "unlockCondition", "UnlockConditionDAO", true, kMasterSprout,
-     "id, sproutId, targetSproutId, pickCount", detail::kUnlockConditionDefs},
+     MasterRecords::kUnlockConditionColumns},
     {kVideoCountCondition, "videoCountCondition", "VideoCountConditionDAO", true, kMasterSproutEvent,
-     "id, count, start, end", detail::kVideoCountConditionDefs},
+     MasterRecords::kVideoCountConditionColumns},
     {kFeverCondition, "feverCondition", "FeverConditionDAO", true, kMasterSproutEvent,
-     "id, probability, feverInterval, start, end", detail::kFeverConditionDefs},
+     MasterRecords::kFeverConditionColumns},
     {kDateCondition, "dateCondition", "DateConditionDAO", true, kMasterSproutEvent,
-     "id, sproutId, overrideDescription, overrideMinLaboratoryGrade, overrideUrl, overrideLinkButtonText, start, end, "
-     "installedApplication, probability, nextGrowIntervalTime, newSproutPopupGroupId, maxPickCount",
-     detail::kDateConditionDefs},
-    {kRanking, "ranking", "RankingDAO", true, kMasterSproutEvent,
-     "id, lobiId, sproutId, rankingName, popupRankingClassHeader, start, end, afterRankingStart, afterRankingEnd, "
-     "getTrophyRanking1, getTrophyRanking2, getTrophyRanking3, getTrophyRanking4, getRankingListLimit, "
-     "rankingFileId, iOSVersion, androidVersion",
-     detail::kRankingDefs},
-    {kUserMedal, "userMedal", "UserMedalDAO", false, kNoDocument, "id, hasAcquired, isNew, acquiredTime",
-     detail::kUserMedalDefs},
-    {kUserRanking, "userRanking", "UserRankingDAO", false, kNoDocument,
-     "id, rankingId, hasSeen, hasAwarded, rankingOrder, rankingGrade, rankingPickCount", detail::kUserRankingDefs},
-    {kUserStatus, "userStatus", "UserStatusDAO", false, kNoDocument,
-     "id, moistLevel, moistPercent, sprayCount, lastUpdateTime, yen, totalYen, verifiedTimeResult, totalSprayCount, "
-     "feverCount, lastRandomFeverHappenedAt, lastBookSproutId, lastMedalId, laboratoryGrade, isDailyShare, "
-     "dailyShareRecoverTime, shareCount, availableVideoCount, settingNotification, reviewVersion, versionGame, "
-     "versionSprout, versionSproutEvent, gameStartTime, lastPlayedAt, lastSproutPickTime, continuousHarvestDates, "
-     "pickCountOnTheDay, bgmVolume, seVolume, tutorialStep",
-     detail::kUserStatusDefs},
+     MasterRecords::kDateConditionColumns},
+    {kRanking, "ranking", "RankingDAO", true, kMasterSproutEvent, MasterRecords::kRankingColumns},
+    {kUserMedal, "userMedal", "UserMedalDAO", false, kNoDocument, UserRecords::kUserMedalColumns},
+    {kUserRanking, "userRanking", "UserRankingDAO", false, kNoDocument, UserRecords::kUserRankingColumns},
+    {kUserStatus, "userStatus", "UserStatusDAO", false, kNoDocument, UserRecords::kUserStatusColumns},
     {kUserFieldStatus, "userFieldStatus", "UserFieldStatusDAO", false, kNoDocument,
-     "id, sproutId, dateConditionId, water, maxWater, growth,", detail::kUserFieldStatusDefs},
-    {kUserSprout, "userSprout", "UserSproutDAO", false, kNoDocument,
-     "id, sproutId, count, rank, lastIntervalTime, firstPickDate, lastDateConditionId", detail::kUserSproutDefs},
+     UserRecords::kUserFieldStatusColumns},
+    {kUserSprout, "userSprout", "UserSproutDAO", false, kNoDocument, UserRecords::kUserSproutColumns},
     {kUserDateConditionSprout, "userDateConditionSprout", "UserDateConditionSproutDAO", false, kNoDocument,
-     "id, displayCount", detail::kUserDateConditionSproutDefs},
+     UserRecords::kUserDateConditionSproutColumns},
     {kUserDateConditionSproutGroup, "userDateConditionSproutGroup", "UserDateConditionSproutGroupDAO", false,
-     kNoDocument, "id, count", detail::kUserDateConditionSproutGroupDefs},
+     kNoDocument, UserRecords::kUserDateConditionSproutGroupColumns},
     {kUserVerifiedTime, "userVerifiedTime", "UserVerifiedTimeDAO", false, kNoDocument,
-     "id, lastVerifiedTime, timeDifference", detail::kUserVerifiedTimeDefs},
+     UserRecords::kUserVerifiedTimeColumns},
 };
 
 inline constexpr std::size_t kTableCount = std::size(kTables);  // 32: 24 master, 8 user
@@ -256,15 +171,16 @@ inline std::vector<std::string> splitColumnList(std::string_view list) {
     return parts;
 }
 
-// The table's column names, as many as it declares definitions.
 inline std::vector<std::string> columnNames(const TableDeclaration& table) {
-    std::vector<std::string> names = splitColumnList(table.columnList);
-    names.resize(table.definitions.size());
+    std::vector<std::string> names;
+    for (const Column& column : table.columns) names.emplace_back(column.name);
     return names;
 }
 
 inline std::vector<std::string> columnDefinitions(const TableDeclaration& table) {
-    return {table.definitions.begin(), table.definitions.end()};
+    std::vector<std::string> definitions;
+    for (const Column& column : table.columns) definitions.emplace_back(column.definition);
+    return definitions;
 }
 
 // The names joined by "," without spaces: the column list a save passes for the table.
@@ -275,6 +191,48 @@ inline std::string saveColumnList(const TableDeclaration& table) {
         out += name;
     }
     return out;
+}
+
+// A row as the database gives it: column name to text.
+using Row = std::map<std::string, std::string>;
+
+// A record read from a row through the table's columns; a column missing from the row reads as empty text.
+template <class Record>
+Record readRecord(const TableDeclaration& table, const Row& row) {
+    static const std::string kEmpty;
+    Record record;
+    for (const Column& column : table.columns) {
+        if (column.recordType != recordTypeOf<Record>()) {
+            engine::Log::error("database: %s.%s is not a column of this record", table.name, column.name);
+            continue;
+        }
+        auto found = row.find(column.name);
+        column.read(column, table.name, &record, found == row.end() ? kEmpty : found->second);
+    }
+    return record;
+}
+
+// The record's values as the save writes them, one per column in table order.
+template <class Record>
+std::vector<std::string> recordValues(const TableDeclaration& table, const Record& record) {
+    std::vector<std::string> values;
+    for (const Column& column : table.columns)
+        values.push_back(column.recordType == recordTypeOf<Record>() ? column.write(&record) : std::string());
+    return values;
+}
+
+// The row a new record starts as: each column's first value, `now` where it says kNow.
+inline Row firstRow(const TableDeclaration& table, long now) {
+    Row row;
+    for (const Column& column : table.columns)
+        row[column.name] = std::string_view(column.firstValue) == kNow ? std::to_string(now) : column.firstValue;
+    return row;
+}
+
+// A new record of the table: its first values (read as a saved row would be).
+template <class Record>
+Record firstRecord(const TableDeclaration& table, long now) {
+    return readRecord<Record>(table, firstRow(table, now));
 }
 
 // The definition a published document carries for a column the game declares with `daoDefinition`.

@@ -30,7 +30,8 @@ public:
         std::vector<std::string> names, definitions;
         if (const auto* declaration = DatabaseSchema::findTable(name)) {
             names = DatabaseSchema::columnNames(*declaration);
-            for (const char* d : declaration->definitions) definitions.push_back(DatabaseSchema::documentDefinition(d));
+            for (const auto& column : declaration->columns)
+                definitions.push_back(DatabaseSchema::documentDefinition(column.definition));
         }
         return table(name, names, definitions);
     }

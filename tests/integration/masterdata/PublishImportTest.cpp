@@ -72,7 +72,7 @@ protected:
                 for (std::size_t c = 0; c < names.size(); ++c) {
                     const std::string& stored = rows[r][names[c]];
                     const std::string& authored = tsv.getRows()[r].fields[c];
-                    std::string_view doc = DatabaseSchema::documentDefinition(decl->definitions[c]);
+                    std::string_view doc = DatabaseSchema::documentDefinition(decl->columns[c].definition);
                     SCOPED_TRACE(names[c] + " of row " + std::to_string(r) + ": " + stored);
                     if (doc == DatabaseSchema::kDocText) {
                         EXPECT_EQ(stored, authored);

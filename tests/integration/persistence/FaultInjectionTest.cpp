@@ -327,8 +327,9 @@ TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
     auto update = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSprout);
     for (const auto* table : DatabaseSchema::tablesOfDocument(DatabaseSchema::kMasterSprout)) {
         std::vector<nlohmann::json> values;
-        for (std::size_t k = 0; k < table->definitions.size(); ++k) {
-            if (std::string(DatabaseSchema::documentDefinition(table->definitions[k])) == DatabaseSchema::kDocText)
+        for (std::size_t k = 0; k < table->columns.size(); ++k) {
+            if (std::string(DatabaseSchema::documentDefinition(table->columns[k].definition)) ==
+                DatabaseSchema::kDocText)
                 values.emplace_back("v" + std::to_string(k));
             else values.emplace_back(static_cast<int>(k) + 1);
         }

@@ -56,7 +56,8 @@ nlohmann::ordered_json Document::build(const MasterSource& source, int masterTyp
     for (const DatabaseSchema::TableDeclaration* decl : DatabaseSchema::tablesOfDocument(masterType)) {
         std::vector<std::string> names = DatabaseSchema::columnNames(*decl);
         std::vector<std::string> definitions;
-        for (const char* d : decl->definitions) definitions.emplace_back(DatabaseSchema::documentDefinition(d));
+        for (const auto& column : decl->columns)
+            definitions.emplace_back(DatabaseSchema::documentDefinition(column.definition));
         nlohmann::ordered_json table = nlohmann::ordered_json::array();
         table.push_back(structure(names));
         table.push_back(structure(definitions));

@@ -293,7 +293,7 @@ private:
             std::vector<std::string> names = DatabaseSchema::columnNames(decl);
             for (const auto& row : t.getRows()) {
                 for (std::size_t c = 0; c < names.size(); ++c) {
-                    const char* doc = DatabaseSchema::documentDefinition(decl.definitions[c]);
+                    const char* doc = DatabaseSchema::documentDefinition(decl.columns[c].definition);
                     const std::string& text = row.fields[c];
                     if (std::string_view(doc) == DatabaseSchema::kDocReal) {
                         auto v = parseReal(text);

@@ -246,7 +246,7 @@ TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
         {"tutorialStep", "11", [&](GameManager* g) { return n(g->getTutorialStep()); }, "11", ""},
     };
     const auto& declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
-    ASSERT_EQ(columns.size(), declaration.definitions.size());
+    ASSERT_EQ(columns.size(), declaration.columns.size());
     std::vector<std::string> values;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         ASSERT_EQ(DatabaseSchema::columnNames(declaration)[i], columns[i].name);
@@ -348,7 +348,7 @@ TEST_F(GameManagerTest, MigratedStatusLoadsVolumesAtFull) {
 
 TEST_F(GameManagerTest, NumbersBeyondTheirTypesInASaveLoadClampedAndSaveBack) {
     const auto& declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
-    std::vector<std::string> values(declaration.definitions.size(), "1");
+    std::vector<std::string> values(declaration.columns.size(), "1");
     const auto names = DatabaseSchema::columnNames(declaration);
     auto set = [&](const char* column, const char* value) {
         values[static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin())] = value;

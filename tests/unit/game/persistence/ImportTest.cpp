@@ -117,8 +117,9 @@ MasterDocumentBuilder fullDocument(int masterType) {
     auto builder = MasterDocumentBuilder::forDocument(masterType);
     for (const auto* table : DatabaseSchema::tablesOfDocument(masterType)) {
         std::vector<nlohmann::json> values;
-        for (std::size_t k = 0; k < table->definitions.size(); ++k) {
-            if (std::string(DatabaseSchema::documentDefinition(table->definitions[k])) == DatabaseSchema::kDocText)
+        for (std::size_t k = 0; k < table->columns.size(); ++k) {
+            if (std::string(DatabaseSchema::documentDefinition(table->columns[k].definition)) ==
+                DatabaseSchema::kDocText)
                 values.emplace_back("t" + std::to_string(k));
             else values.emplace_back(static_cast<int>(k));
         }
