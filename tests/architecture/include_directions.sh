@@ -14,10 +14,13 @@ game_headers=$(cd Classes && find . -name '*.h' | sed 's|^\./||')
 host_headers=$(cd host && find . -name '*.h' | sed 's|^\./||')
 is_in() { grep -qxF -- "$1" <<< "$2"; }
 
-# Prints FILE:LINE:INCLUDE for every quoted include of the files under $1.
+# Prints FILE:LINE:INCLUDE for every include of the files under $1, quoted or in angle brackets (both find the
+# game's headers, since its folder is on the include path). A path that climbs into Classes/ ("../Classes/x.h")
+# counts as the header it names ("x.h").
 includes() {
-  grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$1" |
-    sed -E 's|^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*|\1:\2:\3|'
+  grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$1" |
+    sed -E 's|^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]+)[">].*|\1:\2:\3|' |
+    sed -E 's|^([^:]+:[0-9]+:)(\.\./)+Classes/|\1|'
 }
 
 report() {
