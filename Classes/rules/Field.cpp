@@ -12,6 +12,7 @@
 #include "util/TimeUtil.h"
 #include "util/TutorialUtil.h"
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 
 using VDUtil::MasterValues;
@@ -217,7 +218,15 @@ Field::PullResult Field::pull(int holeIndex) {
     result.dateConditionId = dateConditionId;
     // The model is pulled here, scene or not; the presenter only shows what happened.
     sprout.pull();
+    const float pulledMaxWater = sprout.getMaxWater();
+    SPROUT_ASSERT(sprout.getState() == Sprout::kStateIdle && sprout.getGrowth() == Sprout::kGrowthSeed &&
+                      sprout.getSproutId() == sproutId && sprout.getWater() == 0.0f,
+                  "a pulled sprout is an idle seed of the pulled kind");
     if (m_pullPresenter) m_pullPresenter(holeIndex, result.feverTriggered);
+    SPROUT_ASSERT(sprout.getState() == Sprout::kStateIdle && sprout.getGrowth() == Sprout::kGrowthSeed &&
+                      sprout.getSproutId() == sproutId && sprout.getWater() == 0.0f &&
+                      sprout.getMaxWater() == pulledMaxWater,
+                  "the pull presenter only shows the pull and never changes the model");
     gm->getUserFieldStatusMap()[holeIndex + 1].maxWater = sprout.getMaxWater();
     copyToRecord(holeIndex);
 

@@ -36,6 +36,8 @@ public:
     // The thread that drains. Set by the application at start (and by tests); defaults to the first drainer.
     void setEngineThread(std::thread::id id);
     bool isEngineThread() const;
+    // Also true while no thread is named (a test that never drains): what SPROUT_ASSERT_ENGINE_THREAD checks.
+    bool isEngineThreadOrUnset() const;
 
     // Blocks until the source's answers to everything asked of it so far are posted, at most `maxSeconds`; false
     // when time ran out first.

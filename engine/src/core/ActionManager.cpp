@@ -1,6 +1,7 @@
 #include "engine/ActionManager.h"
 
 #include "engine/Action.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -20,6 +21,7 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!action || !target) {
         Log::error("ActionManager::addAction: %s", action ? "no target" : "no action");
         return;
@@ -152,6 +154,7 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 }
 
 void ActionManager::update(float dt) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (m_updating) {
         Log::error("ActionManager::update called from inside an action; ignored");
         return;

@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 
 #include "engine/ActionManager.h"
+#include "engine/Assert.h"
 #include "engine/Clock.h"
 #include "engine/EngineThreadQueue.h"
 #include "engine/EventDispatcher.h"
@@ -185,6 +186,7 @@ void Director::drawScenes() {
 }
 
 void Director::mainLoop(float dt) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (dt < 0.0f) dt = 0.0f;
     m_state->deltaTime = dt;
     if (m_state->advancesFixedClock && WallClock::isFixed()) WallClock::advance(dt);

@@ -1,5 +1,6 @@
 #include "engine/EngineThreadQueue.h"
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ void EngineThreadQueue::post(std::function<void()> task) {
 }
 
 std::size_t EngineThreadQueue::drain() {
+    SPROUT_ASSERT_ENGINE_THREAD();
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -28,6 +30,7 @@ std::size_t EngineThreadQueue::drain() {
 }
 
 std::size_t EngineThreadQueue::discard() {
+    SPROUT_ASSERT_ENGINE_THREAD();
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -51,6 +54,11 @@ bool EngineThreadQueue::isEngineThread() const {
     return m_engineThread == std::this_thread::get_id();
 }
 
+bool EngineThreadQueue::isEngineThreadOrUnset() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_engineThread == std::thread::id() || m_engineThread == std::this_thread::get_id();
+}
+
 uint64_t EngineThreadQueue::addAnswerSource(std::string name, Settle settle, int order) {
     std::lock_guard<std::mutex> lock(m_sourcesMutex);
     const uint64_t id = m_nextSourceId++;
@@ -68,6 +76,7 @@ void EngineThreadQueue::removeAnswerSource(uint64_t id) {
 }
 
 bool EngineThreadQueue::settleAnswers(double maxSeconds) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     std::lock_guard<std::mutex> lock(m_sourcesMutex);
     bool settled = true;
     for (const Source& source : m_sources) {

@@ -1,5 +1,6 @@
 #include "engine/EventDispatcher.h"
 
+#include "engine/Assert.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/EventListenerCustom.h"
@@ -75,6 +76,7 @@ bool EventDispatcher::registerListener(EventListener* listener) {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!node) {
         Log::error("EventDispatcher: a node-bound listener needs a node");
         return;
@@ -87,6 +89,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (fixedPriority == 0) {
         Log::error("EventDispatcher: fixed priority 0 is reserved for node-bound listeners");
         return;
@@ -211,6 +214,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!event || !m_enabled) return;
     if (event->getType() == Event::kType::kTouch) {
         dispatchTouch(static_cast<EventTouch*>(event));

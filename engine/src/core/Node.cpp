@@ -1,6 +1,7 @@
 #include "engine/Node.h"
 
 #include "engine/ActionManager.h"
+#include "engine/Assert.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
@@ -172,6 +173,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::addChild(Node* child, int localZOrder) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!child) {
         Log::error("Node::addChild: null child (parent \"%s\")", m_name.c_str());
         return;
@@ -203,6 +205,7 @@ void Node::insertChild(Node* child, int localZOrder) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!child || child->m_parent != this) return;
     detachChild(child, cleanup);
 }

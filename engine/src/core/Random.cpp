@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include "engine/Assert.h"
+
 #include <random>
 
 namespace engine {
@@ -17,8 +19,15 @@ std::mt19937& effectsGenerator() {
 constexpr uint32_t kEffectsMark = 0x5eff3c75u;
 }  // namespace
 
-uint32_t Random::next32() { return static_cast<uint32_t>(generator()()); }
-uint32_t Random::nextForEffects32() { return static_cast<uint32_t>(effectsGenerator()()); }
+uint32_t Random::next32() {
+    SPROUT_ASSERT_ENGINE_THREAD();
+    return static_cast<uint32_t>(generator()());
+}
+
+uint32_t Random::nextForEffects32() {
+    SPROUT_ASSERT_ENGINE_THREAD();
+    return static_cast<uint32_t>(effectsGenerator()());
+}
 
 void Random::seed(uint64_t value) {
     const uint32_t low = static_cast<uint32_t>(value & 0xffffffffu), high = static_cast<uint32_t>(value >> 32);

@@ -1,5 +1,6 @@
 #include "engine/Ref.h"
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -30,9 +31,13 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { m_objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    SPROUT_ASSERT_ENGINE_THREAD();
+    m_objects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (m_clearing) return;
     m_clearing = true;
     // Objects released here may autorelease others in their destructors; those wait for the next clear.

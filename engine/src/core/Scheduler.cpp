@@ -1,5 +1,6 @@
 #include "engine/Scheduler.h"
 
+#include "engine/Assert.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ Scheduler::TargetState& Scheduler::stateFor(void* target, bool paused) {
 
 void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
                          const std::string& key) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!callback) {
         Log::error("Scheduler::schedule: empty callback for key \"%s\"", key.c_str());
         return;
@@ -126,6 +128,7 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
 }
 
 void Scheduler::scheduleUpdate(Callback callback, void* target, int priority, bool paused) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (!callback) return;
     TargetState& state = stateFor(target, paused);
     if (state.update) {
@@ -211,6 +214,7 @@ void Scheduler::compact() {
 }
 
 void Scheduler::update(float dt) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (m_updating) {
         Log::error("Scheduler::update called from inside a scheduler callback; ignored");
         return;

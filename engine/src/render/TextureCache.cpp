@@ -1,5 +1,6 @@
 #include "engine/TextureCache.h"
 
+#include "engine/Assert.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -18,6 +19,7 @@ std::string TextureCache::keyFor(const std::string& filename) const {
 }
 
 Texture* TextureCache::addImage(const std::string& filename) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     if (filename.empty()) return nullptr;
     const std::string key = keyFor(filename);
     auto it = m_textures.find(key);
@@ -34,6 +36,7 @@ Texture* TextureCache::addImage(const std::string& filename) {
 }
 
 Texture* TextureCache::addImage(Image image, const std::string& key) {
+    SPROUT_ASSERT_ENGINE_THREAD();
     Texture* texture = Texture::createWithImage(std::move(image));
     if (!texture) return nullptr;
     texture->setPath(key);
