@@ -23,7 +23,7 @@ void LayoutCache::setCachedCsbData(const std::string& fileName) {
     std::vector<uint8_t>& bytes = m_cachedCsbData[fileName];
     bytes.clear();
     if (!files->isFileExist(fileName)) {
-        Log::warning("Assert failed: GameManager::setCachedCsbData: %s does not exist", fileName.c_str());
+        Log::warning("Assert failed: LayoutCache::setCachedCsbData: %s does not exist", fileName.c_str());
         return;
     }
     if (auto data = files->getDataFromFile(fileName)) bytes = std::move(*data);

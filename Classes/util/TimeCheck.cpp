@@ -17,7 +17,7 @@
 // stay off, and when the verified time comes down the random fever's last time comes down with it, so a fever
 // stamped in the clock's future does not block fevers, nor a new one come at once.
 // The start of the grace is kept in the stored settings ("clockBehindSince"), so it survives restarts.
-// GameManager's flags: isTimeConsistent is the latest verdict, isTimeVerified whether a server answer has come.
+// SceneFlags: isTimeConsistent is the latest verdict, isTimeVerified whether a server answer has come.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,7 +104,7 @@ bool TimeUtil::isConsistedWithTheTime() {
     }
     const bool trusted = !serverDisagrees && !behind;
     if (trusted) acceptClockAt(now);
-    // The latest verdict, for readers of GameManager's flag.
+    // The latest verdict, for readers of the scene flag.
     SceneFlags::getInstance()->setIsTimeConsistent(trusted);
     return trusted;
 }
