@@ -110,7 +110,7 @@ class Store:
                                       **self._options)
                 try:
                     await client.initialize()
-                except Exception:
+                except BaseException:  # also a cancelled start: no half-made client is left open
                     await client.close()
                     raise
                 self._client = client
@@ -121,7 +121,9 @@ class Store:
             # The call runs as a task of its own that is cancelled when the time is up: redis-py drops the
             # connection of a cancelled command, and the caller gets a timeout however redis-py took the
             # cancellation (asyncio.timeout around redis-py's own awaits can let a CancelledError through).
-            return await asyncio.wait_for(self._call(work), timeout=self._timeout)
+            # Learning a cluster's slot map and command table comes first once: it is given longer.
+            timeout = self._timeout if self._client is not None else 5 * self._timeout
+            return await asyncio.wait_for(self._call(work), timeout=timeout)
         except (redis.exceptions.RedisError, redis.exceptions.RedisClusterException, OSError,
                 asyncio.TimeoutError) as e:
             raise StoreUnavailable(str(e) or type(e).__name__) from None
