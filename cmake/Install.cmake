@@ -59,10 +59,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Sprout grows bean sprouts in a field of se
 for yen, spray water to keep the field moist, collect the many kinds, research
 them to higher ranks, raise a laboratory grade, earn medals and compete in
 timed ranking events. It plays in a window and runs headless with play scripts.")
-# The libraries come from the binaries (dpkg-shlibdeps); the Japanese font, the browser opener and the
-# notification tool are what the game uses at run time without linking them.
+# The libraries come from the binaries (dpkg-shlibdeps); the Japanese font, WebKitGTK (loaded when the first
+# web page shows, not linked), the browser opener and the notification tool are what the game uses at run time
+# without linking them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fontconfig")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fontconfig, libwebkit2gtk-4.1-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -40,7 +40,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" > "$work/cpack.log" 2>&
 deb=$(ls "$work"/pkg/sprout_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no sprout_VERSION_amd64.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsqlcipher0 libcurl4 fonts-noto-cjk; do
+for lib in libsdl2-2.0-0 libsqlcipher0 libcurl4 fonts-noto-cjk libwebkit2gtk-4.1-0; do
   case "$depends" in *"$lib"*) ;; *) fail "the package does not depend on $lib: $depends" ;; esac
 done
 dpkg-deb -x "$deb" "$work/root"
