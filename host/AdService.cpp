@@ -3,6 +3,8 @@
 #include "HostFiles.h"
 #include "HostOverlay.h"
 
+#include "GameApplication.h"
+
 #include "engine/Clock.h"
 #include "engine/Log.h"
 
@@ -23,7 +25,6 @@ constexpr std::size_t kPublisherDigits = 5;
 constexpr std::size_t kMediaDigits = 6;
 constexpr std::size_t kSpotDigits = 6;
 constexpr float kPhoneScreenPointsWide = 320.0f;
-constexpr float kDesignPointsWide = 750.0f;
 
 // What the banner looks like for the inline ad's codes; unknown codes were refused at registration.
 HostOverlay::BannerPlacement placementFor(const AdService::InlineAd& ad) {
@@ -55,7 +56,7 @@ HostOverlay::BannerPlacement placementFor(const AdService::InlineAd& ad) {
         case 3: placement.vertical = P::kVertical::kBottom; break;
         default: placement.vertical = P::kVertical::kTop; break;
     }
-    const float scale = kDesignPointsWide / kPhoneScreenPointsWide;
+    const float scale = GameApplication::kDesignWidth / kPhoneScreenPointsWide;
     placement.offset = engine::Vec2(static_cast<float>(ad.x) * scale, -static_cast<float>(ad.y) * scale);
     return placement;
 }

@@ -2,6 +2,8 @@
 // The database key and other secrets are never part of the help or of any message here. Main thread.
 #pragma once
 
+#include "GameApplication.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +27,7 @@ struct Options {
     bool version = false;
     std::optional<uint64_t> seed;
     std::optional<double> clock;
-    double frameDelta = 1.0 / 30.0;
+    double frameDelta = GameApplication::kFrameInterval;
     // The window's size in pixels; headless, only its shape counts (frames are 750 pixels wide).
     int windowWidth = 450;
     int windowHeight = 800;

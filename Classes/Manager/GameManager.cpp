@@ -153,7 +153,7 @@ void GameManager::addUserRanking(int rankingId) {
 
 bool GameManager::saveData() {
     m_status.lastPlayedAt = now();
-    if (SceneFlags::getInstance()->getCurrentSceneType() == kMainSceneType)
+    if (SceneFlags::getInstance()->getCurrentSceneType() == SceneFlags::kSceneMain)
         m_status.lastUpdateTime = m_status.lastPlayedAt;
 
     DatabaseTransaction transaction(UserStatusDAO::getInstance()->getDBPath());

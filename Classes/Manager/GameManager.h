@@ -36,7 +36,6 @@ public:
     };
 
     static constexpr int kFieldHoleCount = 17;
-    static constexpr int kMainSceneType = 5;
 
     using SaveFlagMap = std::map<kUserDataType, std::map<int, bool>>;
 

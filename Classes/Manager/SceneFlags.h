@@ -8,7 +8,21 @@
 
 #include <vector>
 
-class SceneFlags {
+// The game's screens: what SceneFlags holds as the current one and what the scenes move between. SceneFlags and
+// SceneVex both derive from it, so either names them (SceneFlags::kSceneMain, SceneVex::kSceneMain).
+struct SceneTypes {
+    enum kSceneType {
+        kSceneNone = 0,
+        kSceneBook = 1,
+        kSceneDebug = 2,
+        kSceneLabo = 3,
+        kSceneMain = 5,
+        kSceneRanking = 6,
+        kSceneRecord = 7,
+    };
+};
+
+class SceneFlags : public SceneTypes {
 public:
     static SceneFlags* getInstance();
     // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).

@@ -1,5 +1,6 @@
 #include "ad/HouseWall.h"
 
+#include "GameApplication.h"
 #include "SproutSettings.h"
 
 #include "native/CommonNativeBridge.h"
@@ -89,7 +90,7 @@ HouseWall* HouseWall::create(engine::Node* parent, kCategory category) {
 
 engine::Size HouseWall::getBaseWinSize() const {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const float width = 750.0f;
+    const float width = GameApplication::kDesignWidth;
     return engine::Size(width, visible.width > 0.0f ? visible.height / (visible.width / width) : 0.0f);
 }
 

@@ -1,5 +1,7 @@
 #include "popup/PopupShareAlert.h"
 
+#include "GameApplication.h"
+
 #include "Manager/GameManager.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
@@ -64,7 +66,7 @@ void PopupShareAlert::textFieldOrigin(float width, float height, float* x, float
         return;
     }
     // A screen wider than the phone's 2:3 shape: the composer sits lower, by half the missing height.
-    const float scale = width / 750.0f;
+    const float scale = width / GameApplication::kDesignWidth;
     *x = 50.0f;
     *y = 80.0f + ((scale * 1136.0f) - height) / scale * 0.5f;
 }
@@ -112,7 +114,7 @@ void PopupShareAlert::show(const std::string& imagePath, kShareType type, std::f
     m_csb->runAction(engine::Sequence::create(
         engine::DelayTime::create(kShowDelay), engine::CallFunc::create([this, visible] {
             m_csb->setVisible(true);
-            m_csb->setScale(visible.width / 750.0f);
+            m_csb->setScale(visible.width / GameApplication::kDesignWidth);
             engine::Timeline* timeline = engine::LayoutLoader::createTimeline(m_layoutFile);
             if (!timeline) {
                 CommonNativeBridge::setTextFieldVisible(true);

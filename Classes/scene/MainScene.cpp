@@ -1,4 +1,6 @@
 #include "scene/MainScene.h"
+
+#include "GameApplication.h"
 #include "scene/MainSceneNodes.h"
 #include "scene/LaboScene.h"
 
@@ -133,7 +135,7 @@ bool MainScene::init() {
         engine::Log::error("MainScene: %s lacks base, main_footer or common_header", kLayoutFile);
         return false;
     }
-    VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, screenHeight - kDesignHeight);
+    VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, screenHeight - GameApplication::kDesignHeight);
     updateNotificationLabo();
     updateNotificationRecord();
     m_moneyLabel = m_commonHeader->getChildByName<engine::Label>("text_yen");
@@ -249,7 +251,7 @@ void MainScene::deletePirrin() {
 }
 
 void MainScene::addListener() {
-    auto* listener = engine::EventListenerCustom::create(kForegroundEvent,
+    auto* listener = engine::EventListenerCustom::create(GameApplication::kForegroundEvent,
                                                          [this](engine::EventCustom*) { onComeToForeground(); });
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }

@@ -54,7 +54,6 @@ public:
     static constexpr const char* kFeverBackgroundFile = "background/bg_fever.csb";
     static constexpr const char* kFeverEffectFile = "background/bg_fever_effect.csb";
     static constexpr const char* kHeaderTimelineFile = "common_header.csb";
-    static constexpr const char* kForegroundEvent = "EVENT_COME_TO_FOREGROUND_MAIN";
     static constexpr const char* kSprayFile = "main_spray.csb";
     static constexpr const char* kFieldTimelineFile = "main_base.csb";
     static constexpr const char* kFooterTimelineFile = "main_footer.csb";
@@ -80,7 +79,6 @@ public:
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
     enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102, kButtonRanking = 103 };
-    static constexpr float kDesignHeight = 1334.0f;
     static constexpr int kMoneyAnimationFrames = 10;
     static constexpr float kMedalPopupWait = 0.1f;
     // Hole positions in the field, hole 1 to 17.

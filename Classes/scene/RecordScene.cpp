@@ -1,5 +1,7 @@
 #include "scene/RecordScene.h"
 
+#include "GameApplication.h"
+
 #include "Manager/GameManager.h"
 #include "Manager/LayoutCache.h"
 #include "Manager/RankingManager.h"
@@ -35,7 +37,6 @@ namespace {
 using Widget = engine::ui::Widget;
 using TouchType = engine::ui::Widget::kTouchEventType;
 
-constexpr float kDesignHeight = 1334.0f;
 // Keys of the scene's fixed buttons in its adapter.
 enum kButton {
     kButtonBack = 0,
@@ -123,7 +124,7 @@ bool RecordScene::init() {
         engine::Log::error("RecordScene: %s could not be built", kLayoutFile);
         return false;
     }
-    const float dy = screenHeight - kDesignHeight;
+    const float dy = screenHeight - GameApplication::kDesignHeight;
     csb->setPositionY(csb->getPositionY() + dy);
     addChild(csb);
     setCsb(csb);
@@ -141,7 +142,7 @@ bool RecordScene::init() {
 
     // 3. The laboratory's background, standing still.
     engine::Node* panel = csb->getChildByName("panel_bg");
-    float backgroundHeight = kDesignHeight;
+    float backgroundHeight = GameApplication::kDesignHeight;
     if (engine::Node* background = LayoutCache::getInstance()->getNodeFromCachedCsbData(
             VDUtil::CsbUtil::getBackgroundCsbFileName())) {
         backgroundHeight = background->getContentSize().height;

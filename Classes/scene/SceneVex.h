@@ -7,6 +7,7 @@
 // managers are process-wide singletons it only points at. Engine thread only.
 #pragma once
 
+#include "Manager/SceneFlags.h"
 #include "scene/ButtonVexAdapter.h"
 
 #include "engine/Scene.h"
@@ -26,17 +27,8 @@ class Widget;
 }
 }  // namespace engine
 
-class SceneVex : public engine::Scene, public ButtonVexAdapter<int> {
+class SceneVex : public engine::Scene, public ButtonVexAdapter<int>, public SceneTypes {
 public:
-    enum kSceneType {
-        kSceneNone = 0,
-        kSceneBook = 1,
-        kSceneDebug = 2,
-        kSceneLabo = 3,
-        kSceneMain = 5,
-        kSceneRanking = 6,
-        kSceneRecord = 7,
-    };
     enum kFadeInType { kFadeBack = 0, kFadeFront = 1 };
 
     static constexpr const char* kFadeFile = "common_fade.csb";

@@ -21,29 +21,11 @@ using sprout::test::TempDir;
 
 namespace {
 
-// Hole positions of the field (hole 1 to 17) and the field's offset on screen: a finger at (x, y + 180) lands on
-// the lower part of the hole's sprout.
-constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412},
-                                                        {445, 412},
-                                                        {679, 412},
-                                                        {92, 390},
-                                                        {327, 390},
-                                                        {563, 390},
-                                                        {141, 306},
-                                                        {375, 306},
-                                                        {609, 306},
-                                                        {258, 286},
-                                                        {492, 286},
-                                                        {92, 175},
-                                                        {327, 175},
-                                                        {563, 175},
-                                                        {209, 154},
-                                                        {445, 154},
-                                                        {679, 154}}};
+// The field's offset on screen: a finger at a hole's point (x, y + 180) lands on the lower part of its sprout.
 constexpr int kFingerAbove = 180;
 
 std::string dragUp(int hole, int distance, double seconds = 0.2) {
-    const auto& h = kHoles[static_cast<size_t>(hole - 1)];
+    const auto& h = playtest::holePoint(hole);
     const int y = h[1] + kFingerAbove;
     return "drag " + std::to_string(h[0]) + " " + std::to_string(y) + " " + std::to_string(h[0]) + " " +
            std::to_string(y + distance) + " " + std::to_string(seconds) + "\n";
@@ -273,8 +255,8 @@ TEST(HarvestPlay, DrawnOrNotTheSamePlayLeavesTheSameDatabaseByteForByte) {
 
 TEST(HarvestPlay, SeedsShortDragsAndTouchesPullNothingTwoFingersPullTwo) {
     Player player;
-    const auto& h15 = kHoles[14];
-    const auto& h17 = kHoles[16];
+    const auto& h15 = playtest::holePoint(15);
+    const auto& h17 = playtest::holePoint(17);
     auto at = [](const std::array<int, 2>& hole, int up) {
         return std::to_string(hole[0]) + " " + std::to_string(hole[1] + kFingerAbove + up);
     };
@@ -284,7 +266,7 @@ TEST(HarvestPlay, SeedsShortDragsAndTouchesPullNothingTwoFingersPullTwo) {
                     dragUp(13, 200) +   // a seed: nothing to hold
                     dragUp(14, 58) +    // short of the threshold
                     dragUp(14, -200) +  // downward
-                    "touch " + at(kHoles[13], 0) + "\n" +
+                    "touch " + at(playtest::holePoint(14), 0) + "\n" +
                     // Two fingers, each landing in its own event, pulled in the same moves.
                     "finger 0 down " + at(h15, 0) +
                     "\nframes 1\n"

@@ -45,26 +45,8 @@ namespace {
 constexpr double kClock = 1797735600.0;
 constexpr int kWinterEvent = 2;
 
-constexpr std::array<std::array<int, 2>, 17> kHoles = {{{209, 412},
-                                                        {445, 412},
-                                                        {679, 412},
-                                                        {92, 390},
-                                                        {327, 390},
-                                                        {563, 390},
-                                                        {141, 306},
-                                                        {375, 306},
-                                                        {609, 306},
-                                                        {258, 286},
-                                                        {492, 286},
-                                                        {92, 175},
-                                                        {327, 175},
-                                                        {563, 175},
-                                                        {209, 154},
-                                                        {445, 154},
-                                                        {679, 154}}};
-
 std::string dragUp(int hole) {
-    const auto& h = kHoles[static_cast<size_t>(hole - 1)];
+    const auto& h = playtest::holePoint(hole);
     const int y = h[1] + 180;
     return "drag " + std::to_string(h[0]) + " " + std::to_string(y) + " " + std::to_string(h[0]) + " " +
            std::to_string(y + 120) + " 0.2\n";

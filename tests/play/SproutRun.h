@@ -5,6 +5,7 @@
 #include "database/UserFieldStatusDAO.h"
 #include "database/UserStatusDAO.h"
 #include "database/sqliteDAO.h"
+#include "scene/MainScene.h"
 
 #include "TempDir.h"
 
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,13 @@
 extern char** environ;
 
 namespace playtest {
+
+// Where hole `hole` (1 to 17) of the field is, in whole design points as a play script writes them (the field's own
+// table, MainScene::kHolePositions).
+inline std::array<int, 2> holePoint(int hole) {
+    const engine::Vec2& p = MainScene::kHolePositions.at(static_cast<size_t>(hole - 1));
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path);

@@ -105,7 +105,7 @@ bool loadGame(const std::string& database, const std::string& runDir, std::strin
         return false;
     }
     gm->initUserDataWithMasterData();
-    SceneFlags::getInstance()->setCurrentSceneType(GameManager::kMainSceneType);
+    SceneFlags::getInstance()->setCurrentSceneType(SceneFlags::kSceneMain);
     gm->setHasFinishedInitialization(true);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "Simulation.h"
 
+#include "GameApplication.h"
+
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "rules/Field.h"
@@ -21,7 +23,7 @@
 namespace simulate {
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
+constexpr double kFrame = GameApplication::kFrameInterval;
 constexpr int kFramesPerSecond = 30;
 
 // What keeps a kind out of reach, from the catalogue's conditions, for a player who reached `grade`.

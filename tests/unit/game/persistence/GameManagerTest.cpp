@@ -106,7 +106,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
     gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
     gm->getUserVerifiedTime() = {0, 4102444806, -4294967254};  // 2100, a clock 136 years behind: beyond 32 bits
-    SceneFlags::getInstance()->setCurrentSceneType(GameManager::kMainSceneType);
+    SceneFlags::getInstance()->setCurrentSceneType(SceneFlags::kSceneMain);
     engine::WallClock::advance(60);
     ASSERT_TRUE(gm->saveData());
     for (const auto& [type, flags] : gm->getSaveFlags())
