@@ -1,6 +1,8 @@
 // Persistence costs beside one passphrase key derivation measured in the same run: a connection open + key, a save
 // of 50 flagged rows, reading all master tables into the maps, importing the four master documents, and the same
 // rows inserted with the bare sqlite3 API. Figures are read, never asserted.
+#include "BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #ifndef SQLITE_HAS_CODEC
@@ -30,19 +32,12 @@
 
 namespace {
 
-struct Scratch {
-    Scratch() {
-        char pattern[] = "/tmp/sprout-bench-XXXXXX";
-        dir = mkdtemp(pattern);
+BenchScratch& scratch() {
+    // From its first use on the log stays off stderr: the database work below logs.
+    static BenchScratch s([] {
         engine::Log::setStderrEnabled(false);
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::string file(const std::string& name) const { return dir + "/" + name; }
-    std::string dir;
-};
-
-Scratch& scratch() {
-    static Scratch s;
+        return std::string("sprout-bench");
+    }());
     return s;
 }
 

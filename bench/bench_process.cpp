@@ -12,6 +12,8 @@
 #include "SproutSettings.h"
 #include "database/DatabaseKey.h"
 
+#include "BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -36,18 +38,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Scratch {
-    Scratch() {
-        char pattern[] = "/tmp/sprout-bench-process-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::string file(const std::string& name) const { return dir + "/" + name; }
-    std::string dir;
-};
-
-Scratch& scratch() {
-    static Scratch s;
+BenchScratch& scratch() {
+    static BenchScratch s("sprout-bench-process");
     return s;
 }
 

@@ -22,15 +22,11 @@
 #include <algorithm>
 
 using coreloop::CoreLoopTest;
+using coreloop::text;
 
 namespace {
 
 using Touch = engine::ui::Widget::kTouchEventType;
-
-std::string text(engine::Node* root, const std::string& name) {
-    auto* label = dynamic_cast<engine::Label*>(root->getChildByName("//" + name));
-    return label ? label->getString() : "<none>";
-}
 
 bool visible(engine::Node* root, const std::string& name) {
     engine::Node* node = root->getChildByName("//" + name);

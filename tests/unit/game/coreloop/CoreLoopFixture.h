@@ -10,13 +10,22 @@
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "scene/ButtonVex.h"
 
+#include <string>
+
 namespace coreloop {
 
 inline constexpr float kFrame = 1.0f / 30.0f;
+
+// The text of the label `name` anywhere under `root`; "<none>" when there is no such label.
+inline std::string text(engine::Node* root, const std::string& name) {
+    auto* label = dynamic_cast<engine::Label*>(root->getChildByName("//" + name));
+    return label ? label->getString() : "<none>";
+}
 
 class CoreLoopTest : public rulestest::RulesTest {
 public:

@@ -12,15 +12,11 @@
 #include "engine/ParticleSystem.h"
 
 using coreloop::CoreLoopTest;
+using coreloop::text;
 
 namespace {
 
 using Touch = engine::ui::Widget::kTouchEventType;
-
-std::string text(engine::Node* root, const std::string& name) {
-    auto* label = dynamic_cast<engine::Label*>(root->getChildByName("//" + name));
-    return label ? label->getString() : "<none>";
-}
 
 class PopupSproutTest : public CoreLoopTest {
 public:
