@@ -198,8 +198,15 @@ def test_redis_down_answers_503_at_once_and_recovers(tmp_path, master):
             status, answer = service.http.call(method, path, body, token=token)
             assert status == 503 and "unavailable" in answer["error"], (path, answer)
         server.start()
-        # The game sends its whole score again later: nothing is lost.
-        assert service.http.score("ev_open", token, 10)[1]["score"] == "10"
+        # The game sends its whole score again later: nothing is lost. Its first sends may still find the
+        # service reconnecting (each Redis call is given up after a second, which a loaded machine can take).
+        deadline = time.monotonic() + 30
+        while True:
+            status, answer = service.http.score("ev_open", token, 10)
+            if status != 503 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        assert status == 200 and answer["score"] == "10", answer
     finally:
         service.stop()
         server.kill()
