@@ -95,22 +95,20 @@ protected:
         engine::EngineThreadQueue::getInstance().drain();
     }
 
+    // Answers that land in `got`, as the bridge would pass them to the game.
+    host::RemoteRankingService::Answers collectAnswers() {
+        auto into = [this](std::vector<std::string> Collected::*list) {
+            return [this, list](std::string s) {
+                std::lock_guard<std::mutex> l(got.mutex);
+                (got.*list).push_back(s);
+            };
+        };
+        return {into(&Collected::sends), into(&Collected::lists), into(&Collected::details)};
+    }
     void start() {
         service = std::make_unique<host::RemoteRankingService>(
             host::RemoteRankingService::Config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0}, browser,
-            host::RemoteRankingService::Answers{[this](std::string s) {
-                                                    std::lock_guard<std::mutex> l(got.mutex);
-                                                    got.sends.push_back(s);
-                                                },
-                                                [this](std::string s) {
-                                                    std::lock_guard<std::mutex> l(got.mutex);
-                                                    got.lists.push_back(s);
-                                                },
-                                                [this](std::string s) {
-                                                    std::lock_guard<std::mutex> l(got.mutex);
-                                                    got.details.push_back(s);
-                                                }},
-            &client);
+            collectAnswers(), &client);
     }
     // Runs the engine queue until `count` answers have come in all.
     void answers(std::size_t count) {
@@ -197,20 +195,7 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
     service = std::make_unique<host::RemoteRankingService>(
         host::RemoteRankingService::Config{"http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()),
                                            dir.path() + "/", 2.0, 5.0},
-        browser,
-        host::RemoteRankingService::Answers{[this](std::string s) {
-                                                std::lock_guard<std::mutex> l(got.mutex);
-                                                got.sends.push_back(s);
-                                            },
-                                            [this](std::string s) {
-                                                std::lock_guard<std::mutex> l(got.mutex);
-                                                got.lists.push_back(s);
-                                            },
-                                            [this](std::string s) {
-                                                std::lock_guard<std::mutex> l(got.mutex);
-                                                got.details.push_back(s);
-                                            }},
-        &client);
+        browser, collectAnswers(), &client);
     service->sendRanking("ev", 7);
     service->getRankingList();
     service->getRankingDetail("ev", 10);
