@@ -188,22 +188,7 @@ class Store:
             if len(self._slots) >= self.SLOT_CACHE_SIZE:
                 self._slots.clear()
             slot = self._slots[key] = r.keyslot(key)
-        return self._on_node(r, r.nodes_manager.get_node_from_slot(slot), command, options)
-
-    # Replies after which the command goes again through the cluster client's own path, which follows a moved
-    # slot (and remembers where it went), waits out a busy node and reconnects.
-    _REDIRECTS = (redis.exceptions.MovedError, redis.exceptions.AskError, redis.exceptions.TryAgainError,
-                  redis.exceptions.ConnectionError, redis.exceptions.TimeoutError)
-
-    async def _on_node(self, r, node, command, options):
-        # The node's own send: the cluster client's per-command wrapper (target parsing, its retry loop, its
-        # redirect loop) costs more than the command's own work here, and is only needed when the node is not the
-        # slot's any more or cannot be reached. Every command sent so is a read or can be sent twice (a score is
-        # only ever raised).
-        try:
-            return await node.execute_command(*command, **options)
-        except self._REDIRECTS:
-            return await r.execute_command(*command, target_nodes=node, **options)
+        return r.execute_command(*command, target_nodes=r.nodes_manager.get_node_from_slot(slot), **options)
 
     def _script_call(self, r, script, keys, args, whole=False):
         if whole:
