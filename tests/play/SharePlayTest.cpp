@@ -84,6 +84,15 @@ struct SharePlay : playtest::LaunchedGame {
         seconds(1.0f);
         EXPECT_FALSE(popup->getIsShow());
     }
+    // Shares an open share popup to Twitter with the text it offers, and closes it again.
+    void sendAndClose(PopupShare* popup) {
+        popup->pushTwitter(nullptr, Touch::kEnded);
+        seconds(0.6f);
+        popup->getShareAlert()->pushSend();
+        seconds(0.6f);
+        popup->pushClose(nullptr, Touch::kEnded);
+        seconds(1.0f);
+    }
     int fever() { return scene->getField()->getFever().getState(); }
     void waitFeverOut() {
         for (int i = 0; i < 30 * 60 && fever() != Fever::kFeverNone; ++i) frames(1);
@@ -217,12 +226,7 @@ TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCar
     ASSERT_TRUE(popup->getIsShow());
     EXPECT_EQ(popup->getMode(), PopupShare::kShareModeNewSprout);
     EXPECT_EQ(shareText(popup), gm->getWord("popupShareFeverText"));
-    popup->pushTwitter(nullptr, Touch::kEnded);
-    seconds(0.6f);
-    popup->getShareAlert()->pushSend();
-    seconds(0.6f);
-    popup->pushClose(nullptr, Touch::kEnded);
-    seconds(1.0f);
+    sendAndClose(popup);
     EXPECT_TRUE(text->isVisible());
     EXPECT_FALSE(mosaic->isVisible());
     EXPECT_TRUE(SceneFlags::getInstance()->getFeverReserved()) << "the card, not the share popup, hands the fever on";
@@ -261,12 +265,7 @@ TEST_F(SharePlay, TrophySharesOnTheFieldEarnTheirFeverWhenTheTrophyClosesAndInTh
         ASSERT_NE(popup, nullptr) << "the trophy popup has its own share popup";
         ASSERT_TRUE(popup->getIsShow());
         EXPECT_EQ(popup->getMode(), c.mode);
-        popup->pushTwitter(nullptr, Touch::kEnded);
-        seconds(0.6f);
-        popup->getShareAlert()->pushSend();
-        seconds(0.6f);
-        popup->pushClose(nullptr, Touch::kEnded);
-        seconds(1.0f);
+        sendAndClose(popup);
         EXPECT_EQ(gm->getShareCount(), sharesBefore + 1);
         EXPECT_EQ(SceneFlags::getInstance()->getFeverReserved(), c.fever);
         EXPECT_EQ(fever(), Fever::kFeverNone) << "the trophy still covers the field";
