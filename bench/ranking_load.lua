@@ -1,7 +1,8 @@
 -- wrk script for bench/ranking_load.py: simulated players of the ranking service.
 --   wrk ... -s ranking_load.lua http://127.0.0.1:PORT -- MODE EVENT PLAYERS_FILE
--- MODE "post" sends score posts for EVENT, each as a random registered player with that player's token and a
--- rising score; MODE "ranks" reads a random player's ranks. PLAYERS_FILE has one "ID TOKEN" per line.
+-- MODE "post" sends score posts to EVENT (a comma-separated list: each post to one of them at random), each as a
+-- random registered player with that player's token and a rising score; MODE "ranks" reads a random player's
+-- ranks. PLAYERS_FILE has one "ID TOKEN" per line.
 -- Each wrk thread has a Lua state of its own: the players are read once per thread, before the timed run.
 
 local thread_number = 0
@@ -12,11 +13,15 @@ function setup(thread)
 end
 
 local players = {}
-local mode, event
+local mode
+local events = {}
 local sent = 0
 
 function init(args)
-  mode, event = args[1], args[2]
+  mode = args[1]
+  for name in args[2]:gmatch("[^,]+") do
+    events[#events + 1] = "/v1/events/" .. name .. "/scores"
+  end
   for line in io.lines(args[3]) do
     local id, token = line:match("^(%x+) (%x+)$")
     if id then
@@ -36,7 +41,7 @@ function request()
     return p.ranks
   end
   sent = sent + 1
-  return wrk.format("POST", "/v1/events/" .. event .. "/scores", p.headers,
+  return wrk.format("POST", events[math.random(#events)], p.headers,
                     '{"score": "' .. sent .. '"}')
 end
 

@@ -12,8 +12,11 @@ in CPU. The cores each part used during the load (service workers, Redis, the ge
 Everything runs on 127.0.0.1 in a temporary folder and is stopped at the end; every phase is bounded in time
 (at most 60 s of load) and in requests.
 
-  bench/ranking_load.py [--seconds 10] [--clients 64] [--players 2000] [--workers N] [--setups single,cluster]
-                        [--generator wrk|python] [--wrk-threads 2] [--no-accelerators]
+With --events N, N ranking events run side by side: each post goes to one of them, each ranks read answers for
+all. An event lives on one cluster node, so only several events let a cluster spread the posts.
+
+  bench/ranking_load.py [--seconds 10] [--clients 64] [--players 2000] [--events 1] [--workers N]
+                        [--setups single,cluster] [--generator wrk|python] [--wrk-threads 2] [--no-accelerators]
 """
 
 import argparse
@@ -37,6 +40,7 @@ sys.path.insert(0, SERVICE)
 from support import LocalRedis, Service, free_port, running, write_master  # noqa: E402
 
 EVENT = "bench_event"
+THIRDS = (0, 5461, 10923, 16384)  # the slot ranges `redis-cli --cluster create` gives three masters
 WRK_SCRIPT = os.path.join(HERE, "ranking_load.lua")
 MAX_REQUESTS_PER_PROC = 2_000_000
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -94,6 +98,25 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
+def event_names(count):
+    """The running events the load posts to. One is the game's usual case. Each event's keys share one cluster slot,
+    so one event lives on one node, and a cluster can only add rate when several events run side by side: their
+    names are picked so that they take the three masters in turn, as many events would spread by their hashes."""
+    if count == 1:
+        return [EVENT]
+    from redis.crc import key_slot
+    from sprout_ranking.store import event_key
+
+    names, n = [], 0
+    while len(names) < count:
+        n += 1
+        name = f"{EVENT}_{n}"
+        slot = key_slot(event_key(name).encode("utf-8"))
+        if THIRDS[len(names) % 3] <= slot < THIRDS[len(names) % 3 + 1]:
+            names.append(name)
+    return names
+
+
 # --- redis-benchmark ---
 
 def redis_benchmark(port, cluster, requests, redis_pids, clients=50):
@@ -115,7 +138,7 @@ def redis_benchmark(port, cluster, requests, redis_pids, clients=50):
 
 # --- the load: wrk ---
 
-def load_wrk(port, players_file, clients, seconds, threads):
+def load_wrk(port, players_file, events, clients, seconds, threads):
     """{"post": {...}, "ranks": {...}} from two wrk runs side by side, and the CPU seconds they used."""
     post_conns = max(1, clients * 3 // 4)
     rank_conns = max(1, clients - post_conns)
@@ -125,7 +148,7 @@ def load_wrk(port, players_file, clients, seconds, threads):
     before = children_cpu()
     for kind, conns, nthreads in (("post", post_conns, post_threads), ("ranks", rank_conns, rank_threads)):
         cmd = ["wrk", "-t", str(nthreads), "-c", str(conns), "-d", f"{seconds:g}s", "--timeout", "5s",
-               "-s", WRK_SCRIPT, f"http://127.0.0.1:{port}", "--", kind, EVENT, players_file]
+               "-s", WRK_SCRIPT, f"http://127.0.0.1:{port}", "--", kind, ",".join(events), players_file]
         procs[kind] = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     results = {}
     for kind, proc in procs.items():
@@ -173,15 +196,15 @@ class _Connection:
         return int(status_line.split()[1]) if status_line else 0
 
 
-def _load_proc(port, players, kind, clients, seconds, start_at, results):
+def _load_proc(port, players, events, kind, clients, seconds, start_at, results):
     async def main():
         latencies, counts = [], {"errors": 0}
         deadline = start_at + seconds
         rng = random.Random(os.getpid())
         sent = [0]
         ranks = [f"GET /v1/players/{pid}/ranks HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode() for pid, _ in players]
-        posts = [f"POST /v1/events/{EVENT}/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer {token}\r\n"
-                 f"Content-Type: application/json\r\n".encode() for _, token in players]
+        posts = [[f"POST /v1/events/{event}/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer {token}\r\n"
+                  f"Content-Type: application/json\r\n".encode() for event in events] for _, token in players]
 
         async def client():
             conn = _Connection(port)
@@ -194,7 +217,8 @@ def _load_proc(port, players, kind, clients, seconds, start_at, results):
                     else:
                         sent[0] += 1
                         body = b'{"score": "%d"}' % sent[0]
-                        status = await conn.request(posts[i] + b"Content-Length: %d\r\n\r\n" % len(body), body)
+                        head = rng.choice(posts[i])
+                        status = await conn.request(head + b"Content-Length: %d\r\n\r\n" % len(body), body)
                 except (OSError, asyncio.IncompleteReadError, ValueError, IndexError):
                     conn = _Connection(port)
                     status = 0
@@ -211,7 +235,7 @@ def _load_proc(port, players, kind, clients, seconds, start_at, results):
     asyncio.run(main())
 
 
-def load_python(port, players, clients, seconds, procs):
+def load_python(port, players, events, clients, seconds, procs):
     ctx = multiprocessing.get_context("fork")
     queue = ctx.Queue()
     post_clients = max(1, clients * 3 // 4)
@@ -221,7 +245,8 @@ def load_python(port, players, clients, seconds, procs):
         nprocs = min(nprocs, n)
         plan += [(kind, n // nprocs + (1 if i < n % nprocs else 0)) for i in range(nprocs)]
     start_at = time.time() + 1.0
-    ps = [ctx.Process(target=_load_proc, args=(port, players, kind, n, seconds, start_at, queue)) for kind, n in plan]
+    ps = [ctx.Process(target=_load_proc, args=(port, players, events, kind, n, seconds, start_at, queue))
+          for kind, n in plan]
     for p in ps:
         p.start()
     merged, errors, cpu = {"post": [], "ranks": []}, {"post": 0, "ranks": 0}, 0.0
@@ -266,10 +291,11 @@ def phase(name, folder, redis_args, redis_pids, zadd, args):
         workers = _descendants(service.proc.pid)
         service_before, redis_before, t0 = cpu_seconds(workers), cpu_seconds(redis_pids), time.monotonic()
         if args.generator == "wrk":
-            result, generator_cpu = load_wrk(service.port, players_file, args.clients, args.seconds,
+            result, generator_cpu = load_wrk(service.port, players_file, args.events, args.clients, args.seconds,
                                              args.wrk_threads)
         else:
-            result, generator_cpu = load_python(service.port, players, args.clients, args.seconds, args.load_procs)
+            result, generator_cpu = load_python(service.port, players, args.events, args.clients, args.seconds,
+                                                args.load_procs)
         wall = time.monotonic() - t0
         cores = {"service": (cpu_seconds(workers) - service_before) / wall,
                  "redis": (cpu_seconds(redis_pids) - redis_before) / wall,
@@ -311,6 +337,19 @@ def start_cluster(folder, servers):
     return nodes
 
 
+def events_per_master(nodes, events):
+    """How many of the events each master of the cluster holds, as the cluster itself says."""
+    from redis.crc import key_slot
+    from sprout_ranking.store import event_key
+
+    ranges = nodes[0].client().execute_command("CLUSTER", "SLOTS")
+    counts = {n.port: 0 for n in nodes}
+    for name in events:
+        slot = key_slot(event_key(name).encode("utf-8"))
+        counts[next(int(r[2][1]) for r in ranges if int(r[0]) <= slot <= int(r[1]))] += 1
+    return [counts[n.port] for n in nodes]
+
+
 def _median(values):
     values = sorted(values)
     n = len(values)
@@ -347,6 +386,9 @@ def main():
                              "whose load drifts weighs on each alike; the median is printed (at most 5)")
     parser.add_argument("--clients", type=int, default=64, help="concurrent simulated clients (connections)")
     parser.add_argument("--players", type=int, default=2000, help="registered players the clients act as")
+    parser.add_argument("--events", type=int, default=1,
+                        help="ranking events running side by side; each post goes to one of them at random and "
+                             "each ranks read answers for all (at most 12)")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, help="service workers (default: cores)")
     parser.add_argument("--setups", default="single,cluster",
                         help="which Redis setups to load, in order: single, cluster (default both)")
@@ -367,7 +409,9 @@ def main():
         parser.error("--setups takes single and/or cluster")
 
     folder = tempfile.mkdtemp(prefix="ranking-bench-")
-    args.master = write_master(os.path.join(folder, "master"), [running(EVENT, started_ago=30 * 86400)])
+    args.events = event_names(min(max(args.events, 1), 12))
+    args.master = write_master(os.path.join(folder, "master"),
+                               [running(name, started_ago=30 * 86400) for name in args.events])
     rows, servers = {s: [] for s in setups}, []
     try:
         redis = {}
@@ -378,6 +422,7 @@ def main():
                                ["--redis", f"redis://127.0.0.1:{single.port}/0"])
         if "cluster" in setups:
             nodes = start_cluster(folder, servers)
+            print(f"events per master: {' '.join(str(n) for n in events_per_master(nodes, args.events))}", flush=True)
             redis["cluster"] = ("3-master cluster", nodes[0].port, True, nodes,
                                 ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)])
         for round_number in range(1, args.rounds + 1):
@@ -398,7 +443,8 @@ def main():
     print()
     print(f"{args.clients} clients ({args.generator}), {args.workers} service workers"
           f"{' without accelerators' if args.no_accelerators else ''}, {args.seconds:g} s per setup and round, "
-          f"3 posting connections to 1 reading ranks; load average {os.getloadavg()[0]:.1f}")
+          f"3 posting connections to 1 reading ranks, {len(args.events)} running event"
+          f"{'s' if len(args.events) > 1 else ''}; load average {os.getloadavg()[0]:.1f}")
     table = []
     for setup in setups:
         table += rows[setup]
