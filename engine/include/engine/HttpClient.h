@@ -8,8 +8,9 @@
 //
 // Owns the worker thread and every curl handle (RAII). The worker starts with the first request; shutdown() (and
 // the destructor) cancels what is pending, whose callbacks then never run (they are destroyed by the cancelling
-// call, on its thread), and joins the worker. A later request
-// starts it again. Any thread may call send() and cancel(); callbacks always run on the engine thread.
+// call, on its thread), and joins the worker. A later request starts it again. Any thread may call send() and
+// cancel(); callbacks always run on the engine thread, and a callback that ran is destroyed there too, right after
+// it returns, with whatever it holds.
 #pragma once
 
 #include <cstddef>

@@ -156,12 +156,19 @@ void post(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) 
         Log::debug("HttpClient: %s %s -> %ld (%zu bytes)", method, r.url.c_str(), r.statusCode, r.body.size());
     }
     EngineThreadQueue::getInstance().post([state, job] {
+        // The callback leaves the job here and is destroyed at the end of this closure, on the engine thread. Left
+        // in the job, it would go with whichever holder of the job let go last, often this worker (which keeps a
+        // finished job until its next wake-up): what the callback holds, such as a scene that keeps itself alive
+        // for its answer, would then be released on the worker, racing the engine thread's own reference counting
+        // (a lost count keeps the scene's whole tree for the session) or deleting the tree off the engine thread.
+        HttpClient::Callback callback;
         {
             std::lock_guard<std::mutex> lock(state->mutex);
             if (job->cancelled) return;
             state->pending.erase(job->id);
+            callback = std::move(job->callback);
         }
-        if (job->callback) job->callback(job->response);
+        if (callback) callback(job->response);
     });
     // Only now that the completion is in the engine thread's queue may a waiter let the next frame drain it.
     {

@@ -1,6 +1,7 @@
 #include "engine/HttpClient.h"
 
 #include "engine/EngineThreadQueue.h"
+#include "engine/Ref.h"
 
 #include "EngineQueuePump.h"
 #include "HttpTestServer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -314,6 +316,53 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
     EXPECT_EQ(fetch(server.url("/fast")).getBodyAsString(), "soon");
     EXPECT_FALSE(slowCalled);
     EXPECT_EQ(client.getPendingCount(), 0u);
+}
+
+// What a callback holds is let go on the engine thread once the callback has run, whichever holder of the finished
+// request lets go last: engine reference counts are not atomic, and a scene that keeps itself for its answer must
+// neither be released on the worker (racing the engine thread, which may lose a count and keep the scene's whole
+// tree for good) nor deleted there.
+TEST_F(HttpClientTest, WhatACallbackHoldsGoesOnTheEngineThreadOnceItRan) {
+    // Where the held object went, kept apart from it so that a late release on the worker still finds it.
+    struct Sighting {
+        std::atomic<bool> gone{false};
+        std::atomic<std::thread::id> by{};
+    };
+    class Held : public engine::Ref {
+    public:
+        explicit Held(std::shared_ptr<Sighting> sighting) : m_sighting(std::move(sighting)) {}
+        ~Held() override {
+            m_sighting->by = std::this_thread::get_id();
+            m_sighting->gone = true;
+        }
+
+    private:
+        std::shared_ptr<Sighting> m_sighting;
+    };
+
+    TempDir dir;
+    std::ofstream(dir.file("version.json"), std::ios::binary) << "{\"game\":3}";
+    server.setResponse("/version.json", Response::ok("{\"game\":3}"));
+    for (const std::string& url :
+         {"file://" + dir.path() + "version.json", server.url("/version.json"), std::string("gopher://x"),
+          "http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()) + "/x"}) {
+        SCOPED_TRACE(url);
+        auto sighting = std::make_shared<Sighting>();
+        bool called = false;
+        client.get(url, [&called, held = engine::adoptRef(new Held(sighting))](const HttpResponse&) {
+            EXPECT_EQ(held->getReferenceCount(), 1u);
+            called = true;
+        });
+        ASSERT_TRUE(client.waitForTransfers(30.0));
+        EXPECT_FALSE(sighting->gone);
+        EngineThreadQueue::getInstance().drain();
+        EXPECT_TRUE(called);
+        EXPECT_TRUE(sighting->gone) << "still held after its callback ran";
+        // A release left to the worker would come when it wakes next.
+        client.shutdown();
+        EXPECT_TRUE(sighting->gone);
+        EXPECT_EQ(sighting->by.load(), std::this_thread::get_id());
+    }
 }
 
 // Headless play waits between frames until the worker has nothing left; the callbacks still wait for the engine
