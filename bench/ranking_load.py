@@ -37,6 +37,8 @@ SERVICE = os.path.join(HERE, "..", "server", "ranking")
 sys.path.insert(0, os.path.join(SERVICE, "tests"))
 sys.path.insert(0, SERVICE)
 
+from redis.crc import key_slot  # noqa: E402
+from sprout_ranking.store import event_key  # noqa: E402
 from support import LocalRedis, Service, free_port, running, write_master  # noqa: E402
 
 EVENT = "bench_event"
@@ -98,20 +100,21 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
+def event_slot(name):
+    return key_slot(event_key(name).encode("utf-8"))
+
+
 def event_names(count):
     """The running events the load posts to. One is the game's usual case. Each event's keys share one cluster slot,
     so one event lives on one node, and a cluster can only add rate when several events run side by side: their
     names are picked so that they take the three masters in turn, as many events would spread by their hashes."""
     if count == 1:
         return [EVENT]
-    from redis.crc import key_slot
-    from sprout_ranking.store import event_key
-
     names, n = [], 0
     while len(names) < count:
         n += 1
         name = f"{EVENT}_{n}"
-        slot = key_slot(event_key(name).encode("utf-8"))
+        slot = event_slot(name)
         if THIRDS[len(names) % 3] <= slot < THIRDS[len(names) % 3 + 1]:
             names.append(name)
     return names
@@ -339,13 +342,10 @@ def start_cluster(folder, servers):
 
 def events_per_master(nodes, events):
     """How many of the events each master of the cluster holds, as the cluster itself says."""
-    from redis.crc import key_slot
-    from sprout_ranking.store import event_key
-
     ranges = nodes[0].client().execute_command("CLUSTER", "SLOTS")
     counts = {n.port: 0 for n in nodes}
     for name in events:
-        slot = key_slot(event_key(name).encode("utf-8"))
+        slot = event_slot(name)
         counts[next(int(r[2][1]) for r in ranges if int(r[0]) <= slot <= int(r[1]))] += 1
     return [counts[n.port] for n in nodes]
 
