@@ -143,31 +143,20 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
         method("getBrightnessLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBrightnessLevel(); }),
         method("isSoundVolumeMax", "()Z", [](H& h, const HostArgs&) { return h.m_sensors.isSoundVolumeMax(); }),
 
-        // With an address configured the ranking service for many players answers, else the local one.
+        // Ranking: withRanking picks the service that answers.
         method("presentRanking", "()V",
-               [](H& h, const HostArgs&) {
-                   if (h.m_remoteRanking) h.m_remoteRanking->presentRanking();
-                   else h.m_ranking.presentRanking();
-               }),
+               [](H& h, const HostArgs&) { h.withRanking([](auto& r) { r.presentRanking(); }); }),
         method("updateUserName", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) {
-                   if (h.m_remoteRanking) h.m_remoteRanking->updateUserName(arg(a, 0));
-                   else h.m_ranking.updateUserName(arg(a, 0));
-               }),
+               [](H& h, const HostArgs& a) { h.withRanking([&a](auto& r) { r.updateUserName(arg(a, 0)); }); }),
         method("getRankingList", "()V",
-               [](H& h, const HostArgs&) {
-                   if (h.m_remoteRanking) h.m_remoteRanking->getRankingList();
-                   else h.m_ranking.getRankingList();
-               }),
+               [](H& h, const HostArgs&) { h.withRanking([](auto& r) { r.getRankingList(); }); }),
         method("sendRanking", "(" + kString + "J)V",
                [](H& h, const HostArgs& a) {
-                   if (h.m_remoteRanking) h.m_remoteRanking->sendRanking(arg(a, 0), argInt64(a, 1));
-                   else h.m_ranking.sendRanking(arg(a, 0), argInt64(a, 1));
+                   h.withRanking([&a](auto& r) { r.sendRanking(arg(a, 0), argInt64(a, 1)); });
                }),
         method("getRankingDetail", "(" + kString + "I)V",
                [](H& h, const HostArgs& a) {
-                   if (h.m_remoteRanking) h.m_remoteRanking->getRankingDetail(arg(a, 0), argInt(a, 1));
-                   else h.m_ranking.getRankingDetail(arg(a, 0), argInt(a, 1));
+                   h.withRanking([&a](auto& r) { r.getRankingDetail(arg(a, 0), argInt(a, 1)); });
                }),
 
         method(

@@ -85,6 +85,14 @@ public:
     ServiceThread& getServiceThread() { return m_thread; }
 
 private:
+    // Hands `use` the ranking service that answers: the one for many players when an address is configured, else
+    // the local one.
+    template <typename Use>
+    void withRanking(Use&& use) {
+        if (m_remoteRanking) use(*m_remoteRanking);
+        else use(m_ranking);
+    }
+
     Config m_config;
     ServiceThread m_thread;
     uint64_t m_answerSource = 0;
