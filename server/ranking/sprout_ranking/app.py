@@ -1,9 +1,12 @@
 """The HTTP side of the service: paths, bodies, authentication and the answers the game's host passes on.
 
 Answers mirror what the game reads from its ranking host (numbers as JSON strings of decimal integers):
-  ranks  {"rankings":[{"ranking":{"id":ID},"order":{"rank":"1","name":"N","score":"12"}}]}  (order {} if no place)
-  top    {"ranking":{"id":ID},"orders":[{"rank":"1","name":"N","score":"12"}, ...]}  best first
-  score  {"result":"ok","ranking":{"id":ID},"score":"12"}  the kept (best) score
+  ranks  {"now":"T","rankings":[{"ranking":{"id":ID},"order":{"rank":"1","name":"N","score":"12"},
+          "phase":"running"}]}  (order {} if no place)
+  top    {"ranking":{"id":ID},"orders":[{"rank":"1","name":"N","score":"12"}, ...],"now":"T","phase":"running"}
+  score  {"result":"ok","ranking":{"id":ID},"score":"12","now":"T","phase":"running"}  the kept (best) score
+"now" is the service's clock (seconds since the epoch) and "phase" where the event stands by it, so the game
+decides an event's results by the service's time, not by its device's.
 Errors are {"error": "what is wrong"} with the status saying why.
 """
 
@@ -59,6 +62,11 @@ def _json(data, status=200):
 
 def _fail(status, message):
     return _json({"error": message}, status)
+
+
+def _seconds(now):
+    """The service's clock as the answers carry it: whole seconds since the epoch, as a string."""
+    return str(int(now))
 
 
 def _needs_token():
@@ -205,7 +213,9 @@ class Service:
         done = await self.store.post_score(event.lobi_id, token, score)
         if done is None:
             return _needs_token()
-        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(done[1])})
+        now = self.config.clock()
+        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(done[1]), "now": _seconds(now),
+                      "phase": event.phase(now)})
 
     async def _score_request(self, request):
         """(score, event) of a score post, or (score, the refusal) for an event that takes no such score."""
@@ -252,8 +262,8 @@ class Service:
         for lobi_id in listed:
             place = places.get(lobi_id)
             order = {} if place is None else {"rank": str(place[0]), "name": place[1], "score": str(place[2])}
-            rankings.append({"ranking": {"id": lobi_id}, "order": order})
-        return _json({"rankings": rankings})
+            rankings.append({"ranking": {"id": lobi_id}, "order": order, "phase": self.events[lobi_id].phase(now)})
+        return _json({"now": _seconds(now), "rankings": rankings})
 
     def _limit(self, request, default):
         text = request.query.get("limit")
@@ -270,7 +280,9 @@ class Service:
             return _fail(404, "no such ranking event")
         rows = await self.store.top(event.lobi_id, limit)
         orders = [{"rank": str(rank), "name": name, "score": str(score)} for rank, name, score, _ in rows]
-        return _json({"ranking": {"id": event.lobi_id}, "orders": orders})
+        now = self.config.clock()
+        return _json({"ranking": {"id": event.lobi_id}, "orders": orders, "now": _seconds(now),
+                      "phase": event.phase(now)})
 
     async def event_page(self, request):
         event = self._event(request)

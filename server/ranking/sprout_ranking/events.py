@@ -45,6 +45,18 @@ class Event:
     def is_open(self, now, grace):
         return self.start - grace <= now <= self.end + grace
 
+    def phase(self, now):
+        """Where the event stands by the service's clock: "upcoming" before its start, "running" up to its end,
+        "results" until its results period ends, "over" after that. No grace: the grace only lets a send in
+        flight at the end still count; the results are decided by the phase."""
+        if now < self.start:
+            return "upcoming"
+        if now <= self.end:
+            return "running"
+        if now <= max(self.end, self.after_end):
+            return "results"
+        return "over"
+
     def is_listed(self, now, grace):
         """Running or in its results period: the player's place in it is part of the ranks answer."""
         return self.start - grace <= now <= max(self.end, self.after_end)

@@ -31,7 +31,9 @@ def test_scores_only_rise_and_ranks_follow(service):
     a, ta = http.register("あや")
     b, tb = http.register("ぼく")
     c, tc = http.register("ちえ")
-    assert http.score("ev_open", ta, 30) == (200, {"result": "ok", "ranking": {"id": "ev_open"}, "score": "30"})
+    status, answer = http.score("ev_open", ta, 30)
+    assert status == 200 and abs(int(answer.pop("now")) - time.time()) < 60, answer
+    assert answer == {"result": "ok", "ranking": {"id": "ev_open"}, "score": "30", "phase": "running"}
     # A repeated or late send with a lower score changes nothing.
     assert http.score("ev_open", ta, 12)[1]["score"] == "30"
     assert http.score("ev_open", tb, 30)[0] == 200
@@ -56,6 +58,41 @@ def test_scores_only_rise_and_ranks_follow(service):
     status, ranks = http.call("GET", f"/v1/players/{a}/ranks")
     assert {e["ranking"]["id"]: e["order"] for e in ranks["rankings"]}["ev_second"] == {}
     assert http.call("GET", "/v1/players/00000000deadbeef/ranks")[0] == 404
+
+
+@pytest.mark.parametrize("days_ago, phases", [
+    # ev_closed ran from 20 to 10 days ago, its results until 5 days ago; ev_open began an hour ago.
+    (15, {"ev_closed": "running"}),
+    (7, {"ev_closed": "results"}),
+    (0, {"ev_open": "running", "ev_second": "running"}),
+])
+def test_answers_carry_the_services_clock_and_each_events_phase(tmp_path, redis_server, master, days_ago, phases):
+    # The service's clock, not the caller's, decides: a service whose clock stands days back says so.
+    clock = time.time() - days_ago * 86400
+    s = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{redis_server.port}/0", "--master", master,
+                                "--workers", "1", "--clock", str(clock)]).wait_ready()
+    try:
+        http = s.http
+        player, token = http.register()
+        lobi_id = next(iter(phases))
+        status, posted = http.score(lobi_id, token, 1)
+        if phases[lobi_id] == "running":
+            assert status == 200 and posted["phase"] == "running", posted
+        else:
+            assert status == 409, posted
+            posted = None
+        status, ranks = http.call("GET", f"/v1/players/{player}/ranks")
+        assert status == 200
+        assert {e["ranking"]["id"]: e["phase"] for e in ranks["rankings"]} == phases
+        status, top = http.call("GET", f"/v1/events/{lobi_id}/top")
+        assert top["phase"] == phases[lobi_id]
+        status, over = http.call("GET", "/v1/events/ev_closed/top")
+        assert status == 200 and over["phase"] == {15: "running", 7: "results", 0: "over"}[days_ago]
+        assert http.call("GET", "/v1/events/ev_future/top")[1]["phase"] == "upcoming"
+        for answer in (a for a in (posted, ranks, top) if a is not None):
+            assert isinstance(answer["now"], str) and abs(int(answer["now"]) - clock) < 60, answer
+    finally:
+        assert s.stop() == 0, s.output()
 
 
 def test_top_limit_is_checked_and_capped(service):
@@ -237,7 +274,7 @@ def test_a_reset_store_forgets_tokens_at_once_and_bodies_may_come_in_pieces(tmp_
             answer = b""
             while chunk := s.recv(4096):
                 answer += chunk
-        assert answer.startswith(b"HTTP/1.1 200") and answer.endswith(b'"score": "11"}'), answer
+        assert answer.startswith(b"HTTP/1.1 200") and b'"score": "11"' in answer, answer
 
         # The service's data is reset: the old token is nobody's from the next post on, and that post leaves no
         # row behind; the game registers again and sends its whole score.
