@@ -28,7 +28,7 @@ float Fever::getDuration() const { return MasterValues::parameter("feverTime") /
 
 bool Fever::canStartFever() const {
     GameManager* gm = GameManager::getInstance();
-    if (SceneFlags::getInstance()->getFeverRequested() || m_remaining > 0.0f) return false;
+    if (m_requestPending || SceneFlags::getInstance()->getFeverRequested() || m_remaining > 0.0f) return false;
     if (VDUtil::ProbabilityUtil::canSatisfyProbability(m_probability) && TimeUtil::isConsistedWithTheTime() &&
         TutorialUtil::isFinishedTutorial("fever1") &&
         TimeUtil::getNow() >= gm->getLastRandomFeverHappenedAt() + static_cast<long>(m_interval)) {
@@ -40,9 +40,17 @@ bool Fever::canStartFever() const {
     return false;
 }
 
+void Fever::requestDueFever() {
+    m_requestPending = false;
+    if (m_state != kFeverNone) return;
+    requestFever();
+}
+
 void Fever::requestFever() {
+    SceneFlags* sceneFlags = SceneFlags::getInstance();
+    if (sceneFlags->getFeverRequested()) return;
     GameManager* gm = GameManager::getInstance();
-    SceneFlags::getInstance()->setFeverRequested(true);
+    sceneFlags->setFeverRequested(true);
     gm->setFeverCount(gm->getFeverCount() + 1);
 }
 

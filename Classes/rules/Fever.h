@@ -26,9 +26,17 @@ public:
     int getProbability() const { return m_probability; }
     int getInterval() const { return m_interval; }
 
-    // Asked on every pull of a mature sprout, before the pull is applied. Rolls the chance.
+    // Asked on every pull of a mature sprout, before the pull is applied. Rolls the chance. A request that
+    // waits for its delay counts as requested, so the pulls right behind the winning one ask for nothing.
     bool canStartFever() const;
-    // What the pull schedules after "delayStartFever" seconds: the fever is requested and counted.
+    // A pull won the chance: its request comes "delayStartFever" seconds later (requestDueFever).
+    void holdRequest() { m_requestPending = true; }
+    bool isRequestPending() const { return m_requestPending; }
+    // The held request comes due: the fever is requested and counted, unless a fever already runs or is asked
+    // for (one started by a share reward meanwhile): then that fever is the one the pull asked for, and asking
+    // again would start a second right after it, inside "randomFeverInterval".
+    void requestDueFever();
+    // Asks for a fever and counts it; a fever already asked for is not asked for or counted twice.
     static void requestFever();
     // A share reward: the fever waits for the covering popup to close.
     static void reserveFever();
@@ -47,4 +55,5 @@ private:
     float m_remaining = 0.0f;
     int m_probability = 0;
     int m_interval = 0;
+    bool m_requestPending = false;
 };

@@ -206,9 +206,10 @@ Field::PullResult Field::pull(int holeIndex) {
     result.pulled = true;
     result.feverTriggered = m_fever.canStartFever();
     if (result.feverTriggered) {
+        m_fever.holdRequest();
         m_delayedSteps.add(MasterValues::parameter("delayStartFever"), [this] {
-            Fever::requestFever();
-            if (m_feverRequestListener) m_feverRequestListener();
+            m_fever.requestDueFever();
+            if (m_feverRequestListener && SceneFlags::getInstance()->getFeverRequested()) m_feverRequestListener();
         });
     }
 

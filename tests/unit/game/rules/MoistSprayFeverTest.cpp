@@ -16,6 +16,8 @@ using namespace rulestest;
 
 namespace {
 
+constexpr float kFrame = 1.0f / 30.0f;
+
 class MoistSprayFeverTest : public RulesTest {};
 
 TEST_F(MoistSprayFeverTest, SpraysFillLevels) {
@@ -228,6 +230,62 @@ TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
     EXPECT_TRUE(MedalManager::getInstance()->hasAcquiredMedal(30));
     field.update(1.0f / 30.0f);
     EXPECT_GT(field.getSprout(1).getWater(), seedWater) << "growth goes on once the fever has closed";
+}
+
+// A finger pulls one ripe hole after another faster than "delayStartFever": the first pull that wins the chance
+// asks for the fever, and the pulls behind it, while that request waits, must not ask again. One fever runs, it
+// is counted once, and when it has closed the next random one still waits for "randomFeverInterval".
+TEST_F(MoistSprayFeverTest, PullsWhileAFeverRequestWaitsDoNotAskForAnother) {
+    addTutorialStep(1, "fever1");
+    gm->setTutorialStep(1);
+    gm->getParameterMap()["randomFeverProbability"] = 100;
+    gm->setLastRandomFeverHappenedAt(0);
+    Field field;
+    field.flushDelayed();
+    for (int h = 0; h < field.getHoleCount(); ++h) field.getSprout(h).setGrowth(2);
+    int triggered = 0;
+    for (int h = 0; h < 4; ++h) {
+        ASSERT_TRUE(field.touchHole(h));
+        triggered += field.pull(h).feverTriggered;
+        field.update(0.2f);  // 0.2 s from one pull to the next, within the 1 s delay
+    }
+    EXPECT_EQ(triggered, 1) << "only the first pull's chance starts a fever";
+    int fevers = 0;
+    int previous = Fever::kFeverNone;
+    for (int frame = 0; frame < 30 * 40; ++frame) {
+        field.update(kFrame);
+        setClock(now + (frame + 1) / 30);
+        const int state = field.getFever().getState();
+        fevers += previous == Fever::kFeverNone && state == Fever::kFeverRunning;
+        previous = state;
+    }
+    EXPECT_EQ(fevers, 1);
+    EXPECT_EQ(gm->getFeverCount(), 1);
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
+    // Pulls after the fever, inside the interval, roll no fever.
+    ASSERT_TRUE(field.touchHole(5));
+    EXPECT_FALSE(field.pull(5).feverTriggered);
+}
+
+// A fever that starts by another way (a share reward) while a pull's request waits: the request comes due during
+// that fever and asks for nothing, so no second fever follows the first at once.
+TEST_F(MoistSprayFeverTest, ARequestDueDuringAFeverIsTheFeverThatRuns) {
+    addTutorialStep(1, "fever1");
+    gm->setTutorialStep(1);
+    gm->getParameterMap()["randomFeverProbability"] = 100;
+    gm->setLastRandomFeverHappenedAt(0);
+    Field field;
+    field.flushDelayed();
+    field.getSprout(0).setGrowth(2);
+    ASSERT_TRUE(field.touchHole(0));
+    ASSERT_TRUE(field.pull(0).feverTriggered);
+    Fever::reserveFever();
+    ASSERT_TRUE(Fever::releaseReservedFever());
+    field.update(kFrame);
+    ASSERT_EQ(field.getFever().getState(), Fever::kFeverRunning);
+    field.update(1.0f);  // the pull's request comes due
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
+    EXPECT_EQ(gm->getFeverCount(), 0) << "the share's fever is not counted as a pull's";
 }
 
 TEST_F(MoistSprayFeverTest, ReservedFeverWaitsForThePopupAndTheTutorial) {
