@@ -85,7 +85,7 @@ bool DeviceSensors::isDeviceShaked(float) const { return getState(kState::kShake
 float DeviceSensors::getBatteryLevel() const {
     if (getState(kState::kBatteryLow)) return 0.05f;
     if (getState(kState::kBatteryFull)) return 1.0f;
-    return readBattery().value_or(1.0f);
+    return readBattery().value_or(kNoReading);
 }
 
 bool DeviceSensors::isNetworkNotReachable() const {
@@ -95,7 +95,7 @@ bool DeviceSensors::isNetworkNotReachable() const {
 
 float DeviceSensors::getBrightnessLevel() const {
     if (getState(kState::kDark)) return 0.0f;
-    return readBacklight().value_or(1.0f);
+    return readBacklight().value_or(kNoReading);
 }
 
 bool DeviceSensors::isSoundVolumeMax() const {

@@ -1,7 +1,8 @@
 // DeviceSensors: the device states the sprout lottery asks about, for a desktop.
 //
 // Battery and screen brightness come from /sys (power_supply and backlight) where the machine has them; a machine
-// without a battery counts as fully charged and one without a backlight as fully bright. Network reachability
+// without a battery or a backlight answers kNoReading for it, which the game takes as an ordinary device (neither
+// low nor full battery, not dark): a desktop on mains power is not a phone at 100 %. Network reachability
 // comes from the interfaces (one that is up and running, not loopback, with an address). Volume-at-maximum comes
 // from the game's own output volume through a probe the executable installs. A desktop has no accelerometer:
 // turned over and shaken, like every other state, can be forced on or off from keys in a window and from the
@@ -23,6 +24,8 @@ class DeviceSensors {
 public:
     enum class kState { kReversed, kShaken, kBatteryLow, kBatteryFull, kDark, kOffline, kVolumeMax };
     static constexpr int kStateCount = 7;
+    // The level answered for a battery or backlight the machine does not have (outside 0 to 1).
+    static constexpr float kNoReading = -1.0f;
 
     // "reversed", "shaken", "battery-low", "battery-full", "dark", "offline", "volume-max".
     static std::optional<kState> parseState(const std::string& name);

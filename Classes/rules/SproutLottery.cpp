@@ -42,10 +42,16 @@ bool deviceRequirementHolds(const MasterRecords::DeviceCondition& row) {
     const std::string& kind = row.deviceConditionId;
     if (kind == "deviceReversed") return NativeExt::SensorNativeBridge::isDeviceReversed(row.parameter1);
     if (kind == "deviceShaked") return SensorManager::getInstance()->getIsDeviceShaked();
-    if (kind == "lowBattery") return NativeExt::SensorNativeBridge::getBatteryLevel() <= row.parameter1 / 100.0f;
-    if (kind == "upperBattery") return NativeExt::SensorNativeBridge::getBatteryLevel() >= row.parameter1 / 100.0f;
+    if (kind == "lowBattery" || kind == "upperBattery") {
+        const std::optional<float> level = NativeExt::SensorNativeBridge::getBatteryLevel();
+        if (!level) return false;
+        return kind == "lowBattery" ? *level <= row.parameter1 / 100.0f : *level >= row.parameter1 / 100.0f;
+    }
     if (kind == "networkNotReachable") return NativeExt::SensorNativeBridge::isNetworkNotReachable();
-    if (kind == "lowBrightness") return NativeExt::SensorNativeBridge::getBrightnessLevel() <= row.parameter2;
+    if (kind == "lowBrightness") {
+        const std::optional<float> level = NativeExt::SensorNativeBridge::getBrightnessLevel();
+        return level && *level <= row.parameter2;
+    }
     if (kind == "maxVolume") return NativeExt::SensorNativeBridge::isSoundVolumeMax();
     return false;
 }

@@ -253,10 +253,13 @@ TEST(DeviceSensors, ReadsSysAndHonoursForcedStates) {
     loud = false;
     EXPECT_FALSE(sensors.isSoundVolumeMax());
 
-    // A machine without a battery or a backlight: mains power and a lit screen.
+    // A machine without a battery or a backlight has no reading of either (an ordinary device to the game, neither
+    // a full nor a flat battery); forced states still win.
     host::DeviceSensors bare(dir.file("empty"));
+    EXPECT_FLOAT_EQ(bare.getBatteryLevel(), host::DeviceSensors::kNoReading);
+    EXPECT_FLOAT_EQ(bare.getBrightnessLevel(), host::DeviceSensors::kNoReading);
+    bare.setState(kState::kBatteryFull, true);
     EXPECT_FLOAT_EQ(bare.getBatteryLevel(), 1.0f);
-    EXPECT_FLOAT_EQ(bare.getBrightnessLevel(), 1.0f);
 
     for (const char* name : {"reversed", "shaken", "battery-low", "battery-full", "dark", "offline", "volume-max"}) {
         auto state = host::DeviceSensors::parseState(name);

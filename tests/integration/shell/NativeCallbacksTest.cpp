@@ -175,7 +175,7 @@ TEST_F(DesktopHostTest, GameBridgesReachTheDesktopServices) {
     desktop.getSensors().setState(host::DeviceSensors::kState::kReversed, true);
     EXPECT_TRUE(NativeExt::SensorNativeBridge::isDeviceReversed(0.8f));
     desktop.getSensors().setState(host::DeviceSensors::kState::kBatteryLow, true);
-    EXPECT_LT(NativeExt::SensorNativeBridge::getBatteryLevel(), 0.1f);
+    EXPECT_LT(NativeExt::SensorNativeBridge::getBatteryLevel().value_or(1.0f), 0.1f);
     NativeExt::SensorNativeBridge::startAccelerometer();
     EXPECT_TRUE(desktop.getSensors().isAccelerometerStarted());
 }
@@ -213,7 +213,7 @@ TEST_F(DesktopHostTest, RemovedMethodsYieldZeroValues) {
     desktop.getSensors().setState(host::DeviceSensors::kState::kReversed, true);
     NativeExt::CommonNativeBridge::setTextFieldString("kept by the host");
     EXPECT_EQ(NativeExt::CommonNativeBridge::getTextFieldString(), "");
-    EXPECT_EQ(NativeExt::SensorNativeBridge::getBatteryLevel(), 0.0f);
+    EXPECT_EQ(NativeExt::SensorNativeBridge::getBatteryLevel(), std::nullopt) << "no reading, not a dead battery";
     EXPECT_FALSE(NativeExt::SensorNativeBridge::isDeviceReversed(0.5f));
     EXPECT_EQ(NativeExt::CommonNativeBridge::getAppVersion(), "");
     // Calls of removed void methods are quiet no-ops.

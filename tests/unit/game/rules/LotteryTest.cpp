@@ -2,6 +2,7 @@
 // bridge (and the zero values when the host has no method), the review bonus and the weighted draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -234,16 +235,27 @@ TEST_F(LotteryTest, DeviceConditionsAskTheHost) {
     }
 }
 
-TEST_F(LotteryTest, WithoutHostMethodsTheZeroValuesDecide) {
-    // Battery 0 and brightness 0 are "low"; reversed, offline and full volume are false.
-    const std::vector<std::pair<std::string, bool>> kinds = {
-        {"deviceReversed", false}, {"lowBattery", true}, {"upperBattery", false}, {"networkNotReachable", false},
-        {"lowBrightness", true},   {"maxVolume", false}, {"deviceShaked", false}, {"unknownKind", false},
-    };
-    for (const auto& [kind, hits] : kinds) {
+// No host is an ordinary device: no device kind grows. Neither does a battery or brightness kind on a host that
+// has no such reading (a desktop answers -1) or answers nonsense.
+TEST_F(LotteryTest, WithoutAHostOrAReadingTheDeviceIsOrdinary) {
+    for (const char* kind : {"deviceReversed", "lowBattery", "upperBattery", "networkNotReachable", "lowBrightness",
+                             "maxVolume", "deviceShaked", "unknownKind"}) {
         SetUp();
         addDeviceCondition(kind, 40, 20, 0.1f);
-        EXPECT_EQ(sprout.drawLots(), (hits ? Info{40, -1} : kWeighted)) << kind;
+        EXPECT_EQ(sprout.drawLots(), kWeighted) << kind;
+    }
+    struct Case {
+        const char* kind;
+        const char* method;
+        float answer;
+    };
+    for (const Case& c :
+         {Case{"lowBattery", "getBatteryLevel", -1.0f}, Case{"upperBattery", "getBatteryLevel", 1.5f},
+          Case{"lowBattery", "getBatteryLevel", std::nanf("")}, Case{"lowBrightness", "getBrightnessLevel", -1.0f}}) {
+        SetUp();
+        addDeviceCondition(c.kind, 40, c.kind == std::string("upperBattery") ? 100.0f : 20.0f, 0.2f);
+        hostAnswers(c.method, "()F", c.answer);
+        EXPECT_EQ(sprout.drawLots(), kWeighted) << c.kind << " at " << c.answer;
     }
 }
 
