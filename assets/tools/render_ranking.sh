@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Draws the pictures of the ranking events and of the record book's laboratory browser:
+# Draws the pictures of the ranking events:
 #   ranking/trophy/trophy_F_G.png   trophy of grade G + 1 (0 gold, 1 silver, 2 bronze, 3 the prize plaque) of the
 #                                   event pictures F (rankingFileId of ranking.tsv)
 #   ranking/logo/logo_F.png         the event's title ribbon, with its rankingName
-#   thumb/thumb_GG_1.jpg            the record book's picture of laboratory grade GG + 1, from the card background
-#                                   thumb/thumb_GG_2.jpg that the sprout pictures drew
 # Usage: render_ranking.sh TEMPLATE_DIR MATERIAL_DIR MASTER_DATA_DIR
 set -euo pipefail
 shopt -u patsub_replacement 2>/dev/null || true
 src="$1"; out="$2"; master="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out/ranking/trophy" "$out/ranking/logo" "$out/thumb"
+mkdir -p "$out/ranking/trophy" "$out/ranking/logo"
 
 fill() {  # template png KEY=VALUE...
   local text
@@ -60,8 +58,4 @@ while IFS=$'\t' read -r fileId name; do
 done < <(awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) { if ($i == "rankingFileId") f = i; if ($i == "rankingName") n = i }; next }
            NF > 1 && $0 !~ /^#/ { print $f "\t" $n }' "$master/ranking.tsv" | sort -u -t$'\t' -k1,1n)
 
-for card in "$out"/thumb/thumb_*_2.jpg; do
-  [ -e "$card" ] || continue
-  convert "$card" -resize 320x240! -quality 90 "${card%_2.jpg}_1.jpg"
-done
-echo "render_ranking: event pictures and laboratory thumbnails drawn"
+echo "render_ranking: event pictures drawn"
