@@ -115,6 +115,26 @@ TEST(SproutExecutable, ScriptedRunGoesAwayComesBackAndQuitsSaved) {
     EXPECT_EQ(log.find(SPROUT_DB_KEY), std::string::npos);
 }
 
+TEST(SproutExecutable, RelativeDataDirectoryHoldsTheFieldsAdPicture) {
+    TempDir dir;
+    writeFile(dir.file("play.txt"), "wait-scene MainScene 60\nwait 6\nquit\n");
+    // The folder as a player types it, relative to where the game is started.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const RunResult r = runSprout(dir, {"--headless", "--data-dir", "reldata", "--script", dir.file("play.txt"),
+                                        "--seed", "3", "--clock", "1700000000"});
+    std::filesystem::current_path(started);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string data = dir.file("reldata") + "/";
+    EXPECT_TRUE(hasSavedGame(data));
+    engine::Image picture;
+    EXPECT_TRUE(picture.initWithImageFile(data + "infeedAd.png"));
+    const std::string log = readFile(data + "sprout.log");
+    EXPECT_EQ(log.find("cannot create"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the picture cannot be stored"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(data + "reldata"));
+}
+
 TEST(SproutExecutable, MalformedScriptLineExitsTwoNamingIt) {
     TempDir dir;
     writeFile(dir.file("bad.txt"), "wait 1\n\ntouch 10\nquit\n");

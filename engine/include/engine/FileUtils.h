@@ -27,7 +27,8 @@ public:
     void setResourceRoots(const std::vector<std::string>& roots);
     const std::vector<std::string>& getResourceRoots() const;
 
-    // The directory for saves, settings and logs; ends with '/'. Created (with its parents) if missing when set;
+    // The directory for saves, settings and logs, made absolute against the current directory when set relative;
+    // ends with '/'. Created (with its parents) if missing when set;
     // false and a log line when it cannot be created, and the previous directory stays. The default, used until
     // one is set, is $XDG_DATA_HOME/sprout/ (or ~/.local/share/sprout/), created on first use.
     bool setWritablePath(const std::string& directory);

@@ -87,7 +87,11 @@ bool FileUtils::setWritablePath(const std::string& directory) {
         Log::error("FileUtils: the writable directory must not be empty");
         return false;
     }
-    const std::string path = withSlash(directory);
+    // Kept absolute: paths the game builds from it (the save, the ad picture) are full paths, and a relative
+    // folder would be taken inside itself once more where a relative name means "in the writable directory".
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(directory, ec);
+    const std::string path = withSlash(ec ? directory : absolute.lexically_normal().string());
     if (!createDirectory(path)) {
         Log::error("FileUtils: cannot create the writable directory '%s'", path.c_str());
         return false;
