@@ -22,16 +22,17 @@ from aiohttp import web
 from . import page
 from .events import LOBI_ID, MasterDataError, load_events
 from .names import NameRefused, clean_name
-from .store import StoreUnavailable
+from .store import PostBound, StoreUnavailable
 
 log = logging.getLogger("ranking")
 
 MAX_BODY = 4096
 TOP_CAP = 200
 DEFAULT_TOP = 100
-# The fastest a score can honestly rise: a hole regrows in one second at the quickest (a fever's 1800 water per
-# minute against the 30 water a sprout needs at least), and the field has 17 holes.
-DEFAULT_RISE_PER_SECOND = 17
+# A game that could not send for a while (offline, a send queued behind a retry) sends a score counted since its
+# last accepted post; its clock and the service's may differ too. A later post may rise by the bound over the time
+# since the player's last accepted post and this many seconds more.
+DEFAULT_OFFLINE_ALLOWANCE = 600
 # Clocks of phones and of the service differ a little, and a send started in an event's last second arrives after.
 DEFAULT_GRACE = 60
 MAX_SCORE = 2 ** 31 - 1
@@ -43,10 +44,12 @@ STORE = web.AppKey("store") if hasattr(web, "AppKey") else "store"
 
 
 class Config:
-    def __init__(self, master, rise_per_second=DEFAULT_RISE_PER_SECOND, grace=DEFAULT_GRACE, clock=time.time,
-                 refresh_seconds=300):
+    def __init__(self, master, rise_per_second=None, grace=DEFAULT_GRACE, clock=time.time,
+                 refresh_seconds=300, offline_allowance=DEFAULT_OFFLINE_ALLOWANCE):
         self.master = master
+        # None: each event's bound from the catalogue; a number: that bound for every event (rehearsals, loads).
         self.rise_per_second = rise_per_second
+        self.offline_allowance = offline_allowance
         self.grace = grace
         self.clock = clock
         self.refresh_seconds = refresh_seconds
@@ -81,11 +84,16 @@ def _no_constants(name):
     raise BadRequest(f"{name} is not a JSON value here")
 
 
+def _quoted(text):
+    """A field name from a body, quoted for a message: escaped, so that no character of it can break the answer."""
+    return json.dumps(text[:64])
+
+
 def _unique(pairs):
     out = {}
     for k, v in pairs:
         if k in out:
-            raise BadRequest(f"\"{k}\" appears twice")
+            raise BadRequest(f"{_quoted(k)} appears twice")
         out[k] = v
     return out
 
@@ -108,6 +116,24 @@ _PLAIN_SCORE = re.compile(rb'[ \t\n\r]*\{[ \t\n\r]*"score"[ \t\n\r]*:[ \t\n\r]*"
                           rb'[ \t\n\r]*\}[ \t\n\r]*\Z')
 
 
+# Bodies are flat objects; a little nesting still gets its type error, deep nesting is refused before parsing.
+MAX_DEPTH = 8
+_BRACKETS = re.compile(rb'"(?:[^"\\]|\\.)*"|[\[\]{}]')
+
+
+def _too_deep(data):
+    depth = 0
+    for m in _BRACKETS.finditer(data):
+        c = m.group(0)
+        if c in (b"[", b"{"):
+            depth += 1
+            if depth > MAX_DEPTH:
+                return True
+        elif c in (b"]", b"}"):
+            depth -= 1
+    return False
+
+
 async def _body(request, fields, required, data=None):
     """The request's JSON object with only `fields` (name -> type); BadRequest otherwise."""
     if data is None:
@@ -116,10 +142,14 @@ async def _body(request, fields, required, data=None):
         raise BadRequest(f"the body is larger than {MAX_BODY} bytes")
     if not data.strip() and not required:
         return {}
+    if _too_deep(data):
+        raise BadRequest(f"the body nests deeper than {MAX_DEPTH} levels")
     try:
         obj = json.loads(data.decode("utf-8"), object_pairs_hook=_unique, parse_constant=_no_constants)
     except UnicodeDecodeError:
         raise BadRequest("the body is not UTF-8") from None
+    except RecursionError:
+        raise BadRequest(f"the body nests deeper than {MAX_DEPTH} levels") from None
     except ValueError as e:
         if isinstance(e, BadRequest):
             raise
@@ -128,7 +158,7 @@ async def _body(request, fields, required, data=None):
         raise BadRequest("the body must be a JSON object")
     for key, value in obj.items():
         if key not in fields:
-            raise BadRequest(f"unknown field \"{key}\"")
+            raise BadRequest(f"unknown field {_quoted(key)}")
         if not isinstance(value, fields[key]):
             raise BadRequest(f"\"{key}\" must be a {fields[key].__name__.replace('str', 'string')}")
     for key in required:
@@ -155,11 +185,15 @@ class Service:
     # --- events ---
 
     async def load(self):
-        events, skipped = await load_events(self.config.master)
+        events, skipped, bounds = await load_events(self.config.master)
         for reason in skipped:
             log.warning("master data: %s skipped", reason)
         if not events:
             log.warning("master data at %s has no ranking events", self.config.master)
+        if [(e.lobi_id, e.pulls_per_second) for e in events.values()] != \
+                [(e.lobi_id, e.pulls_per_second) for e in self.events.values()]:
+            for line in bounds:
+                log.info("score bound: %s", line)
         self.events = events
 
     async def _refresh_loop(self):
@@ -169,6 +203,13 @@ class Service:
                 await self.load()
             except MasterDataError as e:
                 log.warning("master data not refreshed, the events stay as they were: %s", e)
+            except Exception:  # a fault of ours must not end the reloads for the rest of the worker's life
+                log.exception("master data not refreshed, the events stay as they were")
+
+    def rise_per_second(self, event):
+        if self.config.rise_per_second is not None:
+            return self.config.rise_per_second
+        return event.pulls_per_second
 
     def _event(self, request):
         lobi_id = request.match_info["lobiId"]
@@ -208,14 +249,21 @@ class Service:
             if await self.store.player_for_token(token) is None:
                 return _needs_token()
             return event
-        # The token is checked by the store in the same round trip as the write: nothing is written for a token
-        # that is nobody's.
-        done = await self.store.post_score(event.lobi_id, token, score)
+        # The token and the score's bound are checked by the store in the same round trip as the write: nothing
+        # is written for a token that is nobody's or a rise no play can make.
+        now = self.config.clock()
+        rate = self.rise_per_second(event)
+        done = await self.store.post_score(event.lobi_id, token, score, bound=PostBound(
+            now=now, pulls_per_second=rate, first_since=event.start - self.config.grace,
+            allowance_seconds=self.config.offline_allowance, standing=event.holes))
         if done is None:
             return _needs_token()
-        now = self.config.clock()
-        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(done[1]), "now": _seconds(now),
-                      "phase": event.phase(now)})
+        if done.refused:
+            return _fail(422, f"a score rises by at most {rate:.4g} a second (since the event began, or since the "
+                              f"player's last accepted score and {self.config.offline_allowance:g} s more); at most "
+                              f"{done.allowed} now")
+        return _json({"result": "ok", "ranking": {"id": event.lobi_id}, "score": str(done.kept),
+                      "now": _seconds(now), "phase": event.phase(now)})
 
     async def _score_request(self, request):
         """(score, event) of a score post, or (score, the refusal) for an event that takes no such score."""
@@ -234,10 +282,6 @@ class Service:
         now = self.config.clock()
         if not event.is_open(now, self.config.grace):
             return score, _fail(409, "the ranking event is not running")
-        bound = self.config.rise_per_second * max(0.0, now - event.start + self.config.grace)
-        if score > bound:
-            return score, _fail(422, f"a score rises by at most {self.config.rise_per_second} a second since the "
-                                     f"event began")
         return score, event
 
     async def put_name(self, request):

@@ -17,7 +17,7 @@ import time
 
 from aiohttp import web
 
-from .app import DEFAULT_GRACE, DEFAULT_RISE_PER_SECOND, Config, make_app
+from .app import DEFAULT_GRACE, DEFAULT_OFFLINE_ALLOWANCE, Config, make_app
 from .events import MasterDataError, load_events
 from .store import Store
 
@@ -40,9 +40,12 @@ def add_service_arguments(parser):
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
                         help="worker processes sharing the port (default: one per core)")
     parser.add_argument("--master", help="published master-data folder or its address (file://, http://, https://)")
-    parser.add_argument("--rise-per-second", type=float, default=DEFAULT_RISE_PER_SECOND,
-                        help=f"the most a score may rise per second since its event began "
-                             f"(default {DEFAULT_RISE_PER_SECOND})")
+    parser.add_argument("--rise-per-second", type=float,
+                        help="the most a score may rise a second, for every event (default: each event's bound "
+                             "from the catalogue's rules, see README.md)")
+    parser.add_argument("--offline-allowance", type=float, default=DEFAULT_OFFLINE_ALLOWANCE,
+                        help=f"seconds of play a later post may add beyond the time since the player's last "
+                             f"accepted post (default {DEFAULT_OFFLINE_ALLOWANCE})")
     parser.add_argument("--grace", type=float, default=DEFAULT_GRACE,
                         help=f"seconds a send is still taken before an event's start and after its end "
                              f"(default {DEFAULT_GRACE})")
@@ -95,7 +98,7 @@ def _worker(settings, ready):
         store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"],
                       parser_class=parser_class)
         config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
-                        settings["master_refresh"])
+                        settings["master_refresh"], settings["offline_allowance"])
         runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False)
         await runner.setup()
         site = web.TCPSite(runner, settings["host"], settings["port"], reuse_port=True, backlog=1024)
@@ -179,6 +182,7 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
     return {
         "host": args.host, "port": args.port, "master": args.master, "redis_url": redis_url,
         "cluster_nodes": cluster_nodes, "rise_per_second": args.rise_per_second, "grace": args.grace,
+        "offline_allowance": args.offline_allowance,
         "master_refresh": args.master_refresh, "log_level": args.log_level,
         "no_accelerators": args.no_accelerators,
         "clock_offset": (args.clock - time.time()) if args.clock is not None else 0.0,
@@ -188,7 +192,7 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
 def run_service(settings, workers, extra_stop=lambda: False):
     """Checks the master data, runs the workers until SIGTERM or SIGINT; the process's exit code."""
     try:
-        events, skipped = asyncio.run(load_events(settings["master"]))
+        events, skipped, _ = asyncio.run(load_events(settings["master"]))
     except MasterDataError as e:
         print(f"ranking: cannot read the master data: {e}", file=sys.stderr)
         return 2

@@ -8,14 +8,20 @@ Keys (every key carries a hash tag, so each event's keys share one cluster slot 
   sprout:event:{LOBI_ID}:tokens   hash: token hash -> player id, for the players who have posted to the event
                                   (beside the scores, in the event's slot, so a post checks its token and writes
                                   its score in one script)
+  sprout:event:{LOBI_ID}:posted   hash: player id -> the service's time of the player's last accepted post, from
+                                  which the next post's bound counts
+  sprout:event:{LOBI_ID}:flagged  list, newest first (the last 10,000): the posts taken above half their bound,
+                                  as JSON {"player", "score", "previous", "seconds", "allowed", "at"}
 
 Only hashes of tokens are stored. Every call raises StoreUnavailable when Redis cannot answer in time.
 """
 
 import asyncio
 import hashlib
+import json
 import secrets
 import time
+from dataclasses import dataclass
 
 import redis.asyncio as aioredis
 import redis.exceptions
@@ -24,8 +30,14 @@ from redis.asyncio.cluster import ClusterNode, RedisCluster
 from .names import DEFAULT_NAME
 
 # One round trip for a score: the token is checked against the event's own copy of the token index (in the event's
-# slot), the score raised (never lowered) and what is kept read back. A token the event has not seen yet answers
-# nil; the caller checks it against the token index and sends it along (ARGV[3]) to be remembered.
+# slot), the rise checked against the player's bound, the score raised (never lowered) and what is kept read back.
+# A token the event has not seen yet answers nil; the caller checks it against the token index and sends it along
+# (ARGV[3]) to be remembered.
+#   ARGV: score, token hash, owner or '', now, pulls a second, allowance seconds, first post counts from, standing
+# The bound: a first post rises from 0 by the rate over the time since the event began (less the grace); a later
+# one from the kept score by the rate over the time since the player's last accepted post plus the allowance; both
+# may add the sprouts that stood grown in the field. Above it: refused, nothing written. Above half the rate's
+# part: taken and flagged for review.
 _POST_SCORE = """
 local owner = redis.call('HGET', KEYS[2], ARGV[2])
 if not owner then
@@ -33,8 +45,25 @@ if not owner then
   owner = ARGV[3]
   redis.call('HSET', KEYS[2], ARGV[2], owner)
 end
+local score, now, rate = tonumber(ARGV[1]), tonumber(ARGV[4]), tonumber(ARGV[5])
+local kept = redis.call('ZSCORE', KEYS[1], owner)
+local last = redis.call('HGET', KEYS[3], owner)
+local base = kept and tonumber(kept) or 0
+local since = last and (now - tonumber(last) + tonumber(ARGV[6])) or (now - tonumber(ARGV[7]))
+if since < 0 then since = 0 end
+local played = rate * since
+local allowed = math.floor(base + played + tonumber(ARGV[8]))
+if score > allowed then return {owner, kept or '0', 'refused', tostring(allowed)} end
+redis.call('HSET', KEYS[3], owner, ARGV[4])
+local mark = ''
+if score - base - tonumber(ARGV[8]) > played / 2 then
+  mark = 'flagged'
+  redis.call('LPUSH', KEYS[4], cjson.encode({player = owner, score = score, previous = base,
+    seconds = math.floor(since), allowed = allowed, at = math.floor(now)}))
+  redis.call('LTRIM', KEYS[4], 0, 9999)
+end
 redis.call('ZADD', KEYS[1], 'GT', ARGV[1], owner)
-return {owner, redis.call('ZSCORE', KEYS[1], owner)}
+return {owner, redis.call('ZSCORE', KEYS[1], owner), mark, tostring(allowed)}
 """
 
 # A player's place in one event: its score and how many players are above it (equal scores share a place).
@@ -59,6 +88,24 @@ class StoreUnavailable(Exception):
     pass
 
 
+@dataclass(frozen=True)
+class PostBound:
+    now: float              # the service's clock
+    pulls_per_second: float
+    first_since: float      # a first post's bound counts from here (the event's start, less the grace)
+    allowance_seconds: float
+    standing: int           # sprouts that can stand grown at once
+
+
+@dataclass(frozen=True)
+class Posted:
+    player: str
+    kept: int          # the player's score after this post (the best of the stored and the sent one)
+    refused: bool      # above the bound: nothing written
+    flagged: bool      # taken, above half the bound
+    allowed: int
+
+
 def event_key(lobi_id):
     return f"sprout:event:{{{lobi_id}}}:scores"
 
@@ -73,6 +120,14 @@ def token_key(token_hash):
 
 def event_tokens_key(lobi_id):
     return f"sprout:event:{{{lobi_id}}}:tokens"
+
+
+def event_posted_key(lobi_id):
+    return f"sprout:event:{{{lobi_id}}}:posted"
+
+
+def event_flagged_key(lobi_id):
+    return f"sprout:event:{{{lobi_id}}}:flagged"
 
 
 def hash_token(token):
@@ -202,14 +257,16 @@ class Store:
             # A node that has not seen the script yet (new, restarted, or a slot moved to it) gets it whole.
             return await self._script_call(r, script, keys, args, whole=True)
 
-    async def post_score(self, lobi_id, token, score):
-        """(player id, the player's score in the event after this send: the best of the stored and the sent one),
-        or None when the token is nobody's. Nothing is written for a token that is nobody's."""
+    async def post_score(self, lobi_id, token, score, bound):
+        """Posted, or None when the token is nobody's. Nothing is written for a token that is nobody's, nor for a
+        score above the bound (a PostBound)."""
         digest = hash_token(token)
-        keys = (event_key(lobi_id), event_tokens_key(lobi_id))
+        keys = (event_key(lobi_id), event_tokens_key(lobi_id), event_posted_key(lobi_id), event_flagged_key(lobi_id))
+        limits = (repr(float(bound.now)), repr(float(bound.pulls_per_second)), repr(float(bound.allowance_seconds)),
+                  repr(float(bound.first_since)), str(int(bound.standing)))
 
         async def work(r):
-            done = await self._script(r, POST_SCORE, keys, (score, digest, ""))
+            done = await self._script(r, POST_SCORE, keys, (score, digest, "", *limits))
             if done is None:
                 # The first post of this player to this event (or the event's data was reset): the token index
                 # says whose the token is, and the event remembers it.
@@ -217,9 +274,9 @@ class Store:
                 owner = await self._command(r, key, "GET", key)
                 if owner is None:
                     return None
-                done = await self._script(r, POST_SCORE, keys, (score, digest, owner))
-            owner, kept = done
-            return owner, int(float(kept))
+                done = await self._script(r, POST_SCORE, keys, (score, digest, owner, *limits))
+            owner, kept, mark, allowed = done
+            return Posted(owner, int(float(kept)), mark == "refused", mark == "flagged", int(float(allowed)))
         return await self._run(work)
 
     async def _batch(self, r, calls):

@@ -26,6 +26,11 @@ RANKING_COLUMNS = ["id", "lobiId", "sproutId", "rankingName", "popupRankingClass
                    "androidVersion"]
 
 
+DATE_COLUMNS = ["id", "sproutId", "overrideDescription", "overrideMinLaboratoryGrade", "overrideUrl",
+                "overrideLinkButtonText", "start", "end", "installedApplication", "probability",
+                "nextGrowIntervalTime", "newSproutPopupGroupId", "maxPickCount"]
+
+
 def date_text(seconds):
     return datetime.datetime.fromtimestamp(seconds, ZONE).strftime("%Y-%m-%d %H:%M:%S")
 
@@ -44,18 +49,39 @@ def _archive(doc, entry):
     return out.getvalue()
 
 
-def write_master(folder, events, zone_param=900):
-    """events: [(lobiId, start, end, afterEnd)] in seconds since the epoch; ids in order."""
+# The catalogue's tunings as the game ships them; an event's score bound is found from these (bound.py).
+PARAMETERS = {"maxFarmCount": 17, "minGrowthWater": 30, "feverTime": 20000, "waterIntake": 1800,
+              "randomFeverInterval": 600}
+EVENT_SPROUT = 66
+
+
+def write_master(folder, events, zone_param=900, interval=20, probability=10):
+    """events: [(lobiId, start, end, afterEnd)] in seconds since the epoch; ids in order. Every event is about
+    EVENT_SPROUT, which the lottery gives with `probability` percent at most once in `interval` seconds (with the
+    defaults, a score rises by at most one in 20 seconds)."""
     rows = []
     for i, (lobi_id, start, end, after_end) in enumerate(events, 1):
-        rows.append([i, lobi_id, 66, f"イベント{i}", "", date_text(start), date_text(end), date_text(end + 1),
-                     date_text(after_end), 10, 100, 1000, 0, 100, 1, "0.1.0", "0.1.0"])
+        rows.append([i, lobi_id, EVENT_SPROUT, f"イベント{i}", "", date_text(start), date_text(end),
+                     date_text(end + 1), date_text(after_end), 10, 100, 1000, 0, 100, 1, "0.1.0", "0.1.0"])
+    date_rows = [[1, EVENT_SPROUT, "", 0, "", "", "", "", "", probability, interval, 0, 0]]
     os.makedirs(os.path.join(folder, "prd"), exist_ok=True)
     with open(os.path.join(folder, "prd", "sproutEvent-ver3.json.encrypted.zip"), "wb") as f:
-        f.write(_archive({"ranking": _table(RANKING_COLUMNS, rows)}, "sproutEvent-ver3.json"))
+        f.write(_archive({"ranking": _table(RANKING_COLUMNS, rows),
+                          "dateCondition": _table(DATE_COLUMNS, date_rows),
+                          "feverCondition": _table(["id", "probability", "feverInterval", "start", "end"], [])},
+                         "sproutEvent-ver3.json"))
+    parameters = [[1, "timezone", zone_param]] + [[i, k, v] for i, (k, v) in enumerate(PARAMETERS.items(), 2)]
+    humidity = [[1, "カラカラ", 60000, 0], [2, "しっとり", 600000, 60], [3, "びしょびしょ", 1800000, 300]]
     with open(os.path.join(folder, "prd", "game-ver3.json.encrypted.zip"), "wb") as f:
-        f.write(_archive({"parameter": _table(["id", "key", "value"], [[1, "timezone", zone_param]])},
-                         "game-ver3.json"))
+        f.write(_archive({"parameter": _table(["id", "key", "value"], parameters),
+                          "humidity": _table(["id", "name", "runTime", "water"], humidity)}, "game-ver3.json"))
+    grades = [f"grade{g}" for g in range(1, 15)]
+    with open(os.path.join(folder, "prd", "sprout-ver3.json.encrypted.zip"), "wb") as f:
+        f.write(_archive({"base": _table(["id", "sproutId", "minLaboratoryGrade"], [[1, 1, 1], [2, EVENT_SPROUT, 1]]),
+                          "relativeFrequency": _table(["id", "sproutId"] + grades,
+                                                      [[1, 1] + [100] * 14, [2, EVENT_SPROUT] + [0] * 14]),
+                          "unlockCondition": _table(["id", "sproutId", "targetSproutId", "pickCount"], [])},
+                         "sprout-ver3.json"))
     return folder
 
 

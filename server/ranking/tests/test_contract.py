@@ -10,7 +10,7 @@ import time
 import pytest
 
 from conftest import EVENTS
-from support import LocalRedis, Service, free_port
+from support import LocalRedis, Service, free_port, running, write_master
 
 
 def test_register_keeps_only_a_hash_of_the_token(service, redis_server):
@@ -147,7 +147,17 @@ def test_writes_need_the_players_own_token(service):
     (b'{"score": "05"}', "decimal integer"),
     (b'{"score": " 5"}', "decimal integer"),
     (b'{"score": "2147483648"}', "decimal integer"),
-])
+    (b'{"score": "1\\u0000"}', "decimal integer"),
+    # Nesting: deep nesting is refused before it is parsed, a little gets its type error.
+    (b"[" * 2000 + b"]" * 2000, "nests deeper"),
+    (b"[" * 4096, "nests deeper"),
+    (b'{"score": ' + b'{"a": ' * 400 + b"1" + b"}" * 401, "nests deeper"),
+    (b'{"score": "[[[[[[[[[[[[[[[["}', "decimal integer"),
+    (b'{"score": {"a": ["1"]}}', "string"),
+    (b'{"score": 1' + b"0" * 4000 + b"}", "string"),
+    (b'{"score": 1e999}', "string"),
+    (b'{"\\ud800": "1"}', "unknown field"),
+], ids=lambda value: repr(value)[:48])
 def test_bad_score_bodies_are_refused_and_store_nothing(service, raw, why):
     http = service.http
     player, token = http.register()
@@ -180,8 +190,10 @@ def test_names_follow_the_ranking_name_rules(service, name, status, kept):
     assert answer[0] == status, answer
     shown = {e["ranking"]["id"]: e["order"] for e in http.call("GET", f"/v1/players/{player}/ranks")[1]["rankings"]}
     assert shown["ev_open"]["name"] == (kept if status == 200 else "はじめ")
-    for raw in [b'{"name": "x", "more": 1}', b'{}', b"[]"]:
+    for raw in [b'{"name": "x", "more": 1}', b'{}', b"[]", b'{"name": ' + b"[" * 3000 + b"]" * 1000]:
         assert http.call("PUT", f"/v1/players/{player}/name", raw=raw, token=token)[0] == 400
+    status, answer = http.call("POST", "/v1/players", raw=b'{"name": ' + b"[" * 4000 + b"}")
+    assert status == 400 and "nests deeper" in answer["error"], answer
 
 
 def test_events_come_from_the_master_data(service):
@@ -190,12 +202,8 @@ def test_events_come_from_the_master_data(service):
     assert http.score("nope", token, 1)[0] == 404
     assert http.score("ev_closed", token, 1)[0] == 409
     assert http.score("ev_future", token, 1)[0] == 409
-    # ev_second began 10 minutes before the module's start: at most 17 a second since then, with a minute's grace
-    # for clocks. An hour's rise more than that is refused, however long the tests before this one took.
-    started = dict((e[0], e[1]) for e in EVENTS)["ev_second"]
-    assert http.score("ev_second", token, int(17 * (time.time() - started + 60 + 3600)))[0] == 422
+    # A score no play could have reached is refused: the bound's own cases are in test_bound.py.
     assert http.score("ev_second", token, 2_000_000_000)[0] == 422
-    assert http.score("ev_second", token, 17 * 600)[0] == 200
     status, page = http.call("GET", "/events")
     assert status == 200 and "/events/ev_open" in page and "/events/ev_closed" in page
 
@@ -310,6 +318,42 @@ def test_run_starts_redis_and_the_service_and_stops_both(tmp_path, master):
     try:
         ranks = service.http.call("GET", f"/v1/players/{player}/ranks")[1]["rankings"]
         assert {e["ranking"]["id"]: e["order"] for e in ranks}["ev_open"]["score"] == "3"
+    finally:
+        assert service.stop() == 0
+
+
+@pytest.mark.parametrize("zone", [2400, -2400, 1e30, 960, "nine"])
+def test_a_master_datas_bad_timezone_stops_the_start_with_a_message(tmp_path, redis_server, zone):
+    master = write_master(str(tmp_path / "master"), [running("ev_zone")], zone_param=zone)
+    service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{redis_server.port}/0", "--master", master,
+                                      "--workers", "1"])
+    assert service.proc.wait(30) == 2, service.output()
+    assert "\"timezone\"" in service.output() and "Traceback" not in service.output(), service.output()
+    service.stop()
+
+
+def test_a_reload_that_fails_keeps_the_events_and_the_reloads_go_on(tmp_path, redis_server):
+    master = write_master(str(tmp_path / "master"), [running("ev_kept")])
+    service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{redis_server.port}/0", "--master", master,
+                                      "--workers", "1", "--master-refresh", "0.2"]).wait_ready()
+    try:
+        http = service.http
+        player, token = http.register()
+        for zone in (2400, -2400, 1e30):
+            write_master(master, [running("ev_kept"), running("ev_new")], zone_param=zone)
+            deadline = time.monotonic() + 30
+            while service.output().count("master data not refreshed") < 1 and time.monotonic() < deadline:
+                time.sleep(0.1)
+            assert "timezone" in service.output().split("master data not refreshed")[-1]
+            assert http.score("ev_kept", token, 1)[0] == 200
+            assert http.score("ev_new", token, 1)[0] == 404
+        assert "Traceback" not in service.output(), service.output()
+        # A good document later is still picked up: the reloads did not stop at the faults.
+        write_master(master, [running("ev_kept"), running("ev_new")])
+        deadline = time.monotonic() + 30
+        while http.score("ev_new", token, 1)[0] != 200:
+            assert time.monotonic() < deadline, service.output()
+            time.sleep(0.1)
     finally:
         assert service.stop() == 0
 
