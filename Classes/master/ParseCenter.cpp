@@ -18,6 +18,8 @@
 #include "engine/ZipReader.h"
 #include "master/DataCenter.h"
 #include "master/JsonScan.h"
+#include "master/MasterRules.h"
+#include "util/NumberUtil.h"
 
 using engine::Log;
 using nlohmann::json;
@@ -71,7 +73,7 @@ std::optional<long long> integerIn(const json& value, long long low, long long h
         const double v = value.get<double>();
         if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) || v != std::floor(v))
             return std::nullopt;
-        return static_cast<long long>(v);
+        return VDUtil::NumberUtil::toInteger<long long>(v, low, high);
     }
     return std::nullopt;
 }
@@ -417,7 +419,7 @@ std::optional<int> ParseCenter::versionNumber(const std::string& text) {
     if (end != text.c_str() + text.size()) return std::nullopt;
     if (!(value >= 0.0 && value <= static_cast<double>(DatabaseSchema::kLargestVersion)) || value != std::floor(value))
         return std::nullopt;
-    return static_cast<int>(value);
+    return VDUtil::NumberUtil::toInt(value);
 }
 
 bool ParseCenter::checkVersionRow(const std::map<std::string, TextRows>& parsed, bool report) {
@@ -443,6 +445,58 @@ bool ParseCenter::checkVersionRow(const std::map<std::string, TextRows>& parsed,
         }
     }
     return true;
+}
+
+MasterRules::Catalogue ParseCenter::catalogueWithDatabase() const {
+    MasterRules::Catalogue catalogue;
+    for (const auto& [table, dao] : m_tables) {
+        (void)dao;
+        const auto& structure = m_parsed.at(table + "Structure");
+        const auto& detail = m_parsed.at(table + "Detail");
+        std::vector<MasterRules::Row> rows;
+        rows.reserve(detail.size());
+        for (std::size_t i = 0; i < detail.size(); ++i) rows.push_back({static_cast<int>(i) + 1, detail[i]});
+        catalogue.emplace(table, MasterRules::Table(table, structure.at(0), std::move(rows)));
+    }
+    if (m_masterType == DatabaseSchema::kMasterVersion) return catalogue;
+    // The other documents' tables as the database holds them now: what this document's rows refer to. A table
+    // not there yet (a first start imports one document after the other) is not judged.
+    for (const auto& declaration : DatabaseSchema::kTables) {
+        if (!declaration.isMaster || declaration.masterType == DatabaseSchema::kMasterVersion ||
+            catalogue.count(declaration.name))
+            continue;
+        const auto stored = sqliteDAO::getInstance(declaration.table)->getAllData();
+        if (stored.empty()) continue;
+        const auto names = DatabaseSchema::columnNames(declaration);
+        std::vector<MasterRules::Row> rows;
+        rows.reserve(stored.size());
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            MasterRules::Row row{static_cast<int>(i) + 1, {}};
+            for (const auto& name : names) {
+                const auto value = stored[i].find(name);
+                row.fields.push_back(value == stored[i].end() ? std::string() : value->second);
+            }
+            rows.push_back(std::move(row));
+        }
+        catalogue.emplace(declaration.name, MasterRules::Table(declaration.name, names, std::move(rows)));
+    }
+    return catalogue;
+}
+
+bool ParseCenter::keepsTheRules() const {
+    const char* documentName = DatabaseSchema::kDocumentNames[static_cast<std::size_t>(m_masterType)];
+    const auto violations = MasterRules::check(catalogueWithDatabase());
+    // The faults of this document; one in a table already stored is the older document's, judged when it came.
+    std::size_t reported = 0;
+    for (const auto& v : violations) {
+        if (m_tables.count(v.table) == 0) continue;
+        if (++reported <= kReportedViolations)
+            Log::error("master data: the \"%s\" document breaks a rule: %s", documentName, v.toString().c_str());
+    }
+    if (reported > kReportedViolations)
+        Log::error("master data: the \"%s\" document breaks %zu further rules", documentName,
+                   reported - kReportedViolations);
+    return reported == 0;
 }
 
 bool ParseCenter::importDocument(const std::vector<uint8_t>& response, int masterType) {
@@ -474,6 +528,10 @@ bool ParseCenter::importDocument(const std::vector<uint8_t>& response, int maste
         return false;
     }
     if (parser.getTables().empty()) return false;
+    if (!parser.keepsTheRules()) {
+        Log::error("master data: the \"%s\" document was refused whole; the previous master data stays", documentName);
+        return false;
+    }
 
     DatabaseTransaction transaction(parser.getTables().begin()->second->getDBPath());
     if (!transaction.isOpen()) return false;

@@ -11,8 +11,10 @@
 // column name that is not a plain identifier, a definition other than the four a document may carry, or a value
 // that is missing, null, boolean or structured rejects the document (logged with the table and column), and the
 // database keeps what it had. So does a table the game cannot run without (DatabaseSchema::kRequiredTables) left
-// without rows, and a version document whose versions are not whole numbers from 0 to 2^31-1. The import then
-// rebuilds the document's tables in one transaction.
+// without rows, and a version document whose versions are not whole numbers from 0 to 2^31-1. A parsed document
+// must then keep the master-data rules (master/MasterRules.h: ranges, references, required rows, dates) together
+// with the other documents' tables as the database holds them; one that breaks any is refused whole, each fault
+// logged with its table, row and column. The import then rebuilds the document's tables in one transaction.
 //
 // One ParseCenter lives for one document's import. Engine thread only.
 #pragma once
@@ -26,6 +28,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "database/DatabaseSchema.h"
+#include "master/MasterRules.h"
 
 class sqliteDAO;
 
@@ -69,6 +72,12 @@ private:
     bool streamParse(const char* text, int length);
     // Every table of the document present with sound names and definitions, rows where the game needs them.
     bool validTables(const std::map<std::string, TextRows>& parsed) const;
+    // The parsed document's tables, and the other documents' tables from the database.
+    MasterRules::Catalogue catalogueWithDatabase() const;
+    // The parsed document keeps every rule of MasterRules with the rest of the catalogue; each fault is logged.
+    bool keepsTheRules() const;
+
+    static constexpr std::size_t kReportedViolations = 20;
 
     int m_masterType;
     std::map<std::string, sqliteDAO*> m_tables;

@@ -10,9 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+
 #include "SproutSettings.h"
 #include "database/DatabaseSchema.h"
+#include "database/sqliteDAO.h"
+#include "engine/ZipReader.h"
 #include "engine/ZipWriter.h"
+#include "master/DataCenter.h"
+#include "master/ParseCenter.h"
 
 namespace sprout::test {
 
@@ -56,6 +63,32 @@ public:
     MasterDocumentBuilder& removeTable(const std::string& table) {
         m_root.erase(table);
         return *this;
+    }
+
+    // The document the build published from data/master/, to edit.
+    static MasterDocumentBuilder shipped(int masterType) {
+        std::ifstream in(std::string(SPROUT_BUILD_MASTER_DIR) + "/prd/" +
+                             DatabaseSchema::kDocumentNames[static_cast<std::size_t>(masterType)] +
+                             "-ver3.json.encrypted.zip",
+                         std::ios::binary);
+        engine::ZipReader zip;
+        zip.openFromMemory({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        auto entry = zip.readFirstEntry().value_or(std::vector<uint8_t>{});
+        for (auto& b : entry) b ^= static_cast<uint8_t>(SPROUT_SCRAMBLE_KEY);
+        MasterDocumentBuilder builder;
+        builder.m_root = nlohmann::json::parse(entry.begin(), entry.end());
+        return builder;
+    }
+
+    // Writes the document's tables straight into the database, as an older game's import may have left them: the
+    // master-data rules are not applied (for tests of what the game does with rows already stored).
+    bool storeUnchecked(int masterType) const {
+        ParseCenter parser(masterType);
+        const std::string json = text();
+        if (!parser.dataParse(json.data(), static_cast<int>(json.size()))) return false;
+        for (const auto& [table, dao] : parser.getTables())
+            if (!DataCenter<sqliteDAO*>::dataRegister(dao, table, parser.getParsed())) return false;
+        return true;
     }
 
     nlohmann::json& json() { return m_root; }

@@ -323,18 +323,11 @@ TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
     keepFile("old.db");
     const std::string before = documentTables(DatabaseSchema::kMasterSprout);
     const std::string player = userTables();
-    // The update: every table of the document rebuilt, most of them with fewer rows than before.
-    auto update = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSprout);
-    for (const auto* table : DatabaseSchema::tablesOfDocument(DatabaseSchema::kMasterSprout)) {
-        std::vector<nlohmann::json> values;
-        for (std::size_t k = 0; k < table->columns.size(); ++k) {
-            if (std::string(DatabaseSchema::documentDefinition(table->columns[k].definition)) ==
-                DatabaseSchema::kDocText)
-                values.emplace_back("v" + std::to_string(k));
-            else values.emplace_back(static_cast<int>(k) + 1);
-        }
-        update.row(table->name, values);
-    }
+    // The update: every table of the document rebuilt, with other prices and one kind's time condition gone.
+    auto update = MasterDocumentBuilder::shipped(DatabaseSchema::kMasterSprout);
+    for (std::size_t row = 2; row < update.json()["price"].size(); ++row)
+        update.json()["price"][row]["key_2"] = update.json()["price"][row]["key_2"].get<double>() + 1;
+    update.json()["timeCondition"].erase(2);
     const std::vector<uint8_t> document = update.zip();
     ASSERT_TRUE(ParseCenter::importDocument(document, DatabaseSchema::kMasterSprout));
     const std::string after = documentTables(DatabaseSchema::kMasterSprout);

@@ -2,7 +2,8 @@
 // with its file, row (line) and column. Families: structure (files, headers, field counts), type (a value that
 // does not fit the column's declared type), missing key (a parameter, word, tutorial step, medal rule or
 // per-sprout row the game looks up), duplicate id, dangling id (a reference to a row that does not exist), bad
-// date, bad value (a value of the right type the rules cannot use, such as a probability above 100).
+// date, bad value (a value of the right type the rules cannot use, such as a probability above 100). The value rules
+// are the game's own (master/MasterRules.h), the ones its import applies to a downloaded document.
 // Stateless; any thread.
 #pragma once
 
@@ -10,11 +11,12 @@
 #include <vector>
 
 #include "MasterSource.h"
+#include "master/MasterRules.h"
 
 namespace masterdata {
 
 struct Fault {
-    enum class kFamily { kStructure, kType, kMissingKey, kDuplicateId, kDanglingId, kBadDate, kBadValue };
+    using kFamily = MasterRules::kFamily;
 
     std::string file;    // "base.tsv"
     int line = 0;        // 1-based line of the row, 0 when the fault is about the file or a missing row

@@ -396,9 +396,11 @@ TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {
     sprout.row("relativeFrequency", {1, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     auto events = MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSproutEvent);
     events.row("videoCountCondition", {1, 9, "2023-01-01 00:00:00", "2024-01-01 00:00:00"});
-    ASSERT_TRUE(ParseCenter::importDocument(game.zip(), DatabaseSchema::kMasterGame));
-    ASSERT_TRUE(ParseCenter::importDocument(sprout.zip(), DatabaseSchema::kMasterSprout));
-    ASSERT_TRUE(ParseCenter::importDocument(events.zip(), DatabaseSchema::kMasterSproutEvent));
+    // Stored as they are: loading takes whatever rows the database holds (the import's rules would refuse this
+    // small catalogue, and its two rows for one kind).
+    ASSERT_TRUE(game.storeUnchecked(DatabaseSchema::kMasterGame));
+    ASSERT_TRUE(sprout.storeUnchecked(DatabaseSchema::kMasterSprout));
+    ASSERT_TRUE(events.storeUnchecked(DatabaseSchema::kMasterSproutEvent));
 
     GameManager* gm = restart();
     gm->loadMasterData();

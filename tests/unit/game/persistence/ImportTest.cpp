@@ -1,6 +1,9 @@
+#include <map>
+
 #include "DatabaseTestSupport.h"
 #include "MasterDocumentBuilder.h"
 #include "database/DatabaseConnection.h"
+#include "database/DateConditionDAO.h"
 #include "database/FeverConditionDAO.h"
 #include "database/UserStatusDAO.h"
 #include "database/VideoCountConditionDAO.h"
@@ -38,21 +41,22 @@ protected:
 }  // namespace
 
 TEST_F(ImportTest, ConvertsValuesByColumnDefinition) {
+    // Columns no master-data rule reads as a number or a date, declared with every definition a document may give.
     MasterDocumentBuilder doc = MasterDocumentBuilder::forDocument(kMasterSproutEvent);
-    doc.table("videoCountCondition", {"id", "count", "start", "end"},
-              {"INTEGER PRIMARY KEY NOT NULL", "INTEGER NOT NULL", "TEXT NOT NULL", "REAL NOT NULL"});
-    doc.row("videoCountCondition", {3.0, "12", 2, "1.5"});
-    doc.row("videoCountCondition", {4, "abc", "text", 7});
+    doc.table("dateCondition", {"id", "overrideDescription", "newSproutPopupGroupId", "overrideLinkButtonText"},
+              {"INTEGER PRIMARY KEY NOT NULL", "TEXT NOT NULL", "INTEGER NOT NULL", "REAL NOT NULL"});
+    doc.row("dateCondition", {3.0, 2, "12", "1.5"});
+    doc.row("dateCondition", {4, "text", "abc", 7});
     ASSERT_TRUE(ParseCenter::importDocument(doc.zip(), kMasterSproutEvent));
-    auto rows = VideoCountConditionDAO::getInstance()->getAllData();
+    auto rows = DateConditionDAO::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["id"], "3");
-    EXPECT_EQ(rows[0]["count"], "12");
-    EXPECT_EQ(rows[0]["start"], "2.000000");
-    EXPECT_EQ(rows[0]["end"], "1.5");
-    EXPECT_EQ(rows[1]["count"], "0");
-    EXPECT_EQ(rows[1]["start"], "text");
-    EXPECT_EQ(rows[1]["end"], "7.0");
+    EXPECT_EQ(rows[0]["newSproutPopupGroupId"], "12");
+    EXPECT_EQ(rows[0]["overrideDescription"], "2.000000");
+    EXPECT_EQ(rows[0]["overrideLinkButtonText"], "1.5");
+    EXPECT_EQ(rows[1]["newSproutPopupGroupId"], "0");
+    EXPECT_EQ(rows[1]["overrideDescription"], "text");
+    EXPECT_EQ(rows[1]["overrideLinkButtonText"], "7.0");
     // The tables the document had no rows for are rebuilt empty.
     EXPECT_TRUE(FeverConditionDAO::getInstance()->getAllData().empty());
     EXPECT_TRUE(logged("unzip size["));
@@ -112,22 +116,6 @@ TEST_F(ImportTest, RejectedDocumentsLeaveThePreviousRows) {
 
 namespace {
 
-// A document with one row in every table, its values made from the declared column definitions.
-MasterDocumentBuilder fullDocument(int masterType) {
-    auto builder = MasterDocumentBuilder::forDocument(masterType);
-    for (const auto* table : DatabaseSchema::tablesOfDocument(masterType)) {
-        std::vector<nlohmann::json> values;
-        for (std::size_t k = 0; k < table->columns.size(); ++k) {
-            if (std::string(DatabaseSchema::documentDefinition(table->columns[k].definition)) ==
-                DatabaseSchema::kDocText)
-                values.emplace_back("t" + std::to_string(k));
-            else values.emplace_back(static_cast<int>(k));
-        }
-        builder.row(table->name, values);
-    }
-    return builder;
-}
-
 std::size_t rowCount(DatabaseSchema::kTable table) { return sqliteDAO::getInstance(table)->getAllData().size(); }
 
 MasterDocumentBuilder versionDocument(const nlohmann::json& game) {
@@ -138,27 +126,30 @@ MasterDocumentBuilder versionDocument(const nlohmann::json& game) {
 
 TEST_F(ImportTest, ATableTheGameNeedsLeftWithoutRowsRejectsTheWholeDocument) {
     for (int type : {DatabaseSchema::kMasterVersion, DatabaseSchema::kMasterGame, DatabaseSchema::kMasterSprout})
-        ASSERT_TRUE(ParseCenter::importDocument(fullDocument(type).zip(), type)) << type;
+        ASSERT_TRUE(ParseCenter::importDocument(MasterDocumentBuilder::shipped(type).zip(), type)) << type;
+    std::map<std::string, std::size_t> shippedRows;
+    for (const auto& table : DatabaseSchema::kTables)
+        if (table.isMaster) shippedRows[table.name] = rowCount(table.table);
 
     for (const auto& required : DatabaseSchema::kRequiredTables) {
         const auto* table = DatabaseSchema::findTable(required.table);
         SCOPED_TRACE(table->name);
-        auto emptied = fullDocument(table->masterType).table(table->name);
+        auto emptied = MasterDocumentBuilder::shipped(table->masterType).table(table->name);
         EXPECT_FALSE(ParseCenter::importDocument(emptied.zip(), table->masterType));
         EXPECT_TRUE(logged(std::string("table ") + table->name + " of the \"" +
                            DatabaseSchema::kDocumentNames[static_cast<std::size_t>(table->masterType)] +
                            "\" document has no rows; the game cannot run without it (" + required.reason + ")"));
-        // The whole document was refused: every table of it keeps its row.
+        // The whole document was refused: every table of it keeps its rows.
         for (const auto* sibling : DatabaseSchema::tablesOfDocument(table->masterType))
-            EXPECT_EQ(rowCount(sibling->table), 1u) << sibling->name;
+            EXPECT_EQ(rowCount(sibling->table), shippedRows[sibling->name]) << sibling->name;
     }
 
     // Tables the game runs without may come empty.
-    for (const char* optional : {"announce", "medal", "pictorialBook", "unlockCondition", "timeCondition"}) {
+    for (const char* optional : {"announce", "pictorialBook", "unlockCondition", "timeCondition"}) {
         const auto* table = DatabaseSchema::findTable(std::string_view(optional));
         EXPECT_EQ(DatabaseSchema::requiredTableReason(optional), nullptr) << optional;
-        EXPECT_TRUE(
-            ParseCenter::importDocument(fullDocument(table->masterType).table(optional).zip(), table->masterType))
+        EXPECT_TRUE(ParseCenter::importDocument(MasterDocumentBuilder::shipped(table->masterType).table(optional).zip(),
+                                                table->masterType))
             << optional;
         EXPECT_EQ(rowCount(table->table), 0u) << optional;
     }

@@ -1,5 +1,6 @@
 // GameKeys: the names the game looks up in master data by text and assumes present: parameter keys, word keys,
-// tutorial keys, medal rule keys and device-condition kinds. The linter checks the sources against these lists;
+// tutorial keys, medal rule keys and device-condition kinds. The master-data rules (master/MasterRules.h) check every
+// catalogue against these lists, in the linter and at the import;
 // when game code starts reading a new key, add it here so a catalogue without it fails the build.
 // Pure data; any thread.
 #pragma once
@@ -7,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace masterdata::GameKeys {
+namespace GameKeys {
 
 inline constexpr std::array<std::string_view, 46> kParameterKeys = {
     "ads",
@@ -138,4 +139,4 @@ constexpr bool contains(const std::array<std::string_view, N>& keys, std::string
     return false;
 }
 
-}  // namespace masterdata::GameKeys
+}  // namespace GameKeys
