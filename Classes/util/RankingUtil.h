@@ -2,9 +2,12 @@
 // show, and the rules of a ranking name.
 //
 // Ranking names are both typed by the player and sent back by the ranking service, so both pass through
-// cleanRankingName: control and direction-changing characters and malformed bytes go, surrounding spaces (ASCII
-// and ideographic) go, and the name is cut to a number of UTF-16 units without splitting a character or an emoji
-// (a surrogate pair, a ZWJ sequence, a flag, a keycap, a skin tone or variation selector stay with their base).
+// cleanRankingName: control, direction-changing and invisible characters and malformed bytes go (a zero-width
+// joiner stays only between two characters it joins), spaces at either end go (any Unicode space), a mark with no
+// character before it goes, and the name is cut to a number of UTF-16 units without splitting a character or an
+// emoji (a surrogate pair, a ZWJ sequence, a flag, a keycap, a skin tone or variation selector stay with their
+// base). The ranking service applies the same rules (server/ranking/sprout_ranking/names.py); both are tested
+// against the cases of tests/fixtures/ranking/names.json.
 // Engine thread only (the version check reads game state; the name rules touch none and may run anywhere).
 #pragma once
 

@@ -168,19 +168,12 @@ def test_bad_score_bodies_are_refused_and_store_nothing(service, raw, why):
 
 
 @pytest.mark.parametrize("name, status, kept", [
+    # The name rules' own cases are the shared table's (test_names.py); these are what only JSON can carry.
     ("もやし", 200, "もやし"),
-    ("とても長いプレイヤーの名前です", 200, "とても長いプレイヤー"),
-    # 10 UTF-16 units: five emoji fill them, an eleventh unit would split the next one.
-    ("🌱🌱🌱🌱🌱🌱", 200, "🌱🌱🌱🌱🌱"),
-    ("a🌱🌱🌱🌱🌱", 200, "a🌱🌱🌱🌱"),
-    ("", 400, None),
-    ("   ", 400, None),
-    ("tab\there", 400, None),
-    ("line\nbreak", 400, None),
-    ("bell\u0007", 400, None),
-    ("sep\u2028", 400, None),
     ("\ud800", 400, None),
+    ("\udfff\u200b", 400, None),
     (12, 400, None),
+    (None, 400, None),
 ])
 def test_names_follow_the_ranking_name_rules(service, name, status, kept):
     http = service.http

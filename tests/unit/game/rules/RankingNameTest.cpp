@@ -1,9 +1,13 @@
-// Ranking names and the service's answers as outside input: the name rules (controls and direction marks out,
-// spaces trimmed, cut to a length without splitting a character or an emoji), a typed name with nothing left
-// refused, and answers with impossible places, dirty or huge names, repeated entries — ignored or cleaned, with a
+// Ranking names and the service's answers as outside input: the name rules by the table of cases the ranking
+// service is tested against too (controls, direction and invisible characters out, spaces trimmed, cut to a length
+// without splitting a character or an emoji), a typed name with nothing left refused, and answers with impossible places, dirty or huge names, repeated entries — ignored or cleaned, with a
 // log line, never a garbage callback.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -56,52 +60,36 @@ public:
 
 }  // namespace
 
-TEST(RankingName, Rules) {
-    const std::string family = "👨‍👩‍👧";  // 8 UTF-16 units
-    const std::string flag = "🇯🇵";                    // 4
-    const std::string keycap = "1️⃣";             // 3
-    const std::string thumb = "👍🏽";             // 4
-    struct Case {
-        std::string in;
-        std::string out;
-    };
-    const std::vector<Case> cases = {
-        {"もやし名人", "もやし名人"},
-        {"  もやし　", "もやし"},                  // ASCII and ideographic spaces trimmed
-        {"も\nや\tし\x7f\x1b[31m", "もやし[31m"},  // control characters out
-        {"\u202Eevil\u200F\u2066x", "evilx"},      // direction overrides and marks out
-        {"\xEF\xBB\xBF"
-         "bom",
-         "bom"},                                             // byte-order mark
-        {"\xff\xfeもや\xc0\xafし", "もやし"},                // malformed and overlong bytes dropped
-        {"あいうえおかきくけこさ", "あいうえおかきくけこ"},  // cut to 10
-        {"あいうえおかきくけ🌱", "あいうえおかきくけ"},       // the emoji would need 11: left out whole
-        {"あ🌱いうえおかきく", "あ🌱いうえおかきく"},          // 10 units exactly
-        {family + "ab", family + "ab"},
-        {"あいう" + family, "あいう"},      // a ZWJ family is never split
-        {flag + flag + flag, flag + flag},  // flags stay pairs
-        {keycap + keycap + keycap + keycap, keycap + keycap + keycap},
-        {thumb + thumb + thumb, thumb + thumb},  // skin tone stays with its hand
-        {"か\u3099き", "か\u3099き"},            // combining voicing mark stays
-        {"ab   cdefghij", "ab   cdefg"},
-        {"abcdefghi jk", "abcdefghi"},  // no trailing space left by the cut
-        {"", ""},
-        {" \u3000 ", ""},
-    };
-    for (const auto& c : cases) {
-        const std::string got = RankingUtil::cleanRankingName(c.in, 10);
-        EXPECT_EQ(got, c.out) << c.in;
-        EXPECT_LE(VDUtil::StringUtil::getU16Length(got), 10) << c.in;
+// The cases of the shared table, which the ranking service's tests read too (server/ranking/tests/test_names.py).
+TEST(RankingName, RulesOfTheSharedTable) {
+    std::ifstream in(std::filesystem::path(SPROUT_TEST_FIXTURES_DIR) / "ranking" / "names.json");
+    ASSERT_TRUE(in) << "tests/fixtures/ranking/names.json";
+    const nlohmann::json table = nlohmann::json::parse(in);
+    const int maxUnits = table.at("maxUnits").get<int>();
+    ASSERT_GT(table.at("cases").size(), 20u);
+    for (const auto& c : table.at("cases")) {
+        const std::string name = c.at("name").get<std::string>();
+        const std::string why = c.at("why").get<std::string>();
+        const std::string got = RankingUtil::cleanRankingName(name, maxUnits);
+        EXPECT_LE(VDUtil::StringUtil::getU16Length(got), maxUnits) << why;
+        std::string accepted = "old";
+        if (c.at("kept").is_null()) {
+            EXPECT_EQ(got, "") << why;
+            EXPECT_FALSE(RankingUtil::acceptTypedRankingName(name, &accepted)) << why;
+            EXPECT_EQ(accepted, "old") << why << ": a refused name leaves the old one";
+        } else {
+            EXPECT_EQ(got, c.at("kept").get<std::string>()) << why;
+            EXPECT_TRUE(RankingUtil::acceptTypedRankingName(name, &accepted)) << why;
+            EXPECT_EQ(accepted, got) << why;
+        }
     }
-    EXPECT_EQ(VDUtil::StringUtil::getU16Length(RankingUtil::cleanRankingName(std::string(10000, 'a'), 64)), 64);
+}
 
-    std::string accepted = "old";
-    EXPECT_FALSE(RankingUtil::acceptTypedRankingName("", &accepted));
-    EXPECT_FALSE(RankingUtil::acceptTypedRankingName("　 \t\n", &accepted));
-    EXPECT_FALSE(RankingUtil::acceptTypedRankingName("\u202E\u200F", &accepted));
-    EXPECT_EQ(accepted, "old") << "a refused name leaves the old one";
-    EXPECT_TRUE(RankingUtil::acceptTypedRankingName(" もやし🌱 ", &accepted));
-    EXPECT_EQ(accepted, "もやし🌱");
+// What only bytes can carry, and the service's longer limit.
+TEST(RankingName, MalformedBytesAndLongNames) {
+    EXPECT_EQ(RankingUtil::cleanRankingName("\xff\xfeもや\xc0\xafし", 10), "もやし");
+    EXPECT_EQ(RankingUtil::cleanRankingName("\xed\xa0\x80x", 10), "x") << "an encoded surrogate";
+    EXPECT_EQ(VDUtil::StringUtil::getU16Length(RankingUtil::cleanRankingName(std::string(10000, 'a'), 64)), 64);
 }
 
 TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
