@@ -194,6 +194,7 @@ std::string helpText() {
     t += "  finger ID down|move|up X Y   one finger of several, without a frame (multi-touch)\n";
     t += "  tap NODE                     touch the centre of the first node of that name a player can see\n";
     t += "  tap PARENT/NODE              the same, for a NODE inside a node named PARENT (at any depth)\n";
+    t += "  tap-if-shown NODE            tap NODE when a player can see it, else touch nothing\n";
     t += "  key NAME                     press and release a key (escape, back, space, enter, a-z, 0-9, f1-f12);\n";
     t += "                               backspace and enter edit the game edit box that has the keyboard\n";
     t += "  type TEXT                    type TEXT into the game edit box that has the keyboard, else the open text "

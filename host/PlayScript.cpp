@@ -150,12 +150,12 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             for (std::size_t k = 0; k < 4; ++k)
                 if (outOfRange(k, -kFarthestPoint, kFarthestPoint, "a point far outside the screen")) return script;
             if (outOfRange(4, 0, kLongestWait, "a drag of more seconds than a script may take")) return script;
-        } else if (name == "tap") {
-            c.type = kType::kTap;
-            if (args != 1) return fail("tap needs one NODE name (or PARENT/NODE)");
+        } else if (name == "tap" || name == "tap-if-shown") {
+            c.type = name == "tap" ? kType::kTap : kType::kTapIfShown;
+            if (args != 1) return fail(name + " needs one NODE name (or PARENT/NODE)");
             c.text = t[1];
             if (c.text.find_first_not_of('/') == std::string::npos)
-                return fail("tap needs one NODE name (or PARENT/NODE)");
+                return fail(name + " needs one NODE name (or PARENT/NODE)");
         } else if (name == "key") {
             c.type = kType::kKey;
             if (args != 1) return fail("key needs one NAME");

@@ -17,6 +17,7 @@ struct ScriptCommand {
         kTouch,
         kDrag,
         kTap,
+        kTapIfShown,
         kKey,
         kType,
         kBackground,

@@ -104,6 +104,16 @@ ScriptRunner::Result ScriptRunner::run() {
                 touchAt(*centre);
                 break;
             }
+            case kType::kTapIfShown:
+                // A popup that may or may not have opened: close it when it did, touch nothing when it did not.
+                // Either way the same frames pass, so the game keeps its pace.
+                if (auto centre = m_target.findNodeCentre(c.text)) {
+                    touchAt(*centre);
+                } else {
+                    m_target.runFrame();
+                    m_target.runFrame();
+                }
+                break;
             case kType::kKey:
                 m_target.pressKey(c.text);
                 m_target.runFrame();

@@ -3,8 +3,10 @@
 #include "Manager/SoundManager.h"
 
 #include "engine/Actions.h"
+#include "engine/Director.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/Timeline.h"
 
 unsigned ButtonVex::_pushID = 0;
@@ -13,8 +15,8 @@ bool ButtonVex::_ended = false;
 namespace {
 // Tag of the press/release animation on the widget, so a new press replaces the last one.
 constexpr int kPressActionTag = 0x42565850;
-// Tag of the lock-out timer on the root.
-constexpr int kReleaseActionTag = 0x42565852;
+// Key of the lock-out timer, scheduled for the class-wide press state itself.
+constexpr const char* kReleaseTimerKey = "buttonVexLockOut";
 }  // namespace
 
 ButtonVex* ButtonVex::create() { return engine::finishCreate(new ButtonVex()); }
@@ -121,16 +123,15 @@ void ButtonVex::action(kPushType type) {
 }
 
 void ButtonVex::releaseBtn() {
-    // A root that has left the scene would never run the timer, and every button would stay locked.
-    if (m_releaseInterval <= 0.0f || !m_rootNode || !m_rootNode->isRunning()) {
+    // The lock-out belongs to every button of the game, not to the layout that was pressed: a popup that closes
+    // (or removes itself) with its own button must not take the timer that ends the lock-out with it.
+    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    if (m_releaseInterval <= 0.0f) {
+        scheduler->unschedule(kReleaseTimerKey, &_ended);
         initBtn();
         return;
     }
-    m_rootNode->stopActionByTag(kReleaseActionTag);
-    auto* sequence = engine::Sequence::create(engine::DelayTime::create(m_releaseInterval),
-                                              engine::CallFunc::create([] { ButtonVex::initBtn(); }));
-    sequence->setTag(kReleaseActionTag);
-    m_rootNode->runAction(sequence);
+    scheduler->scheduleOnce([](float) { ButtonVex::initBtn(); }, &_ended, m_releaseInterval, false, kReleaseTimerKey);
 }
 
 void ButtonVex::lock(bool dim) {

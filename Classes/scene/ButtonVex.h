@@ -5,8 +5,9 @@
 // together act once. A cancelled touch runs its callback but starts no lock-out and plays no sound. With
 // `isSingleTouch`, events from any widget other than the one pressed first are ignored.
 //
-// Holds a reference on its widget; the root it searched stays owned by the scene or popup. The lock-out timer is an
-// action on the root node. Class-wide press state, engine thread only.
+// Holds a reference on its widget; the root it searched stays owned by the scene or popup. The lock-out timer is a
+// director's timer kept for the class-wide press state, so it ends whatever happens to the layout that was pressed
+// (a popup that removes itself, a scene replaced). Class-wide press state, engine thread only.
 #pragma once
 
 #include "engine/Node.h"

@@ -31,17 +31,14 @@ std::string dragUp(int hole, int distance, double seconds = 0.2) {
            std::to_string(y + distance) + " " + std::to_string(seconds) + "\n";
 }
 
-// Where the new-sprout card's close button sits while the card shows.
-constexpr const char* kCardClosePoint = "647 1070";
-
 // Every hole once, front holes first (they stand in front of the ones behind). Only a new kind shows its card, so
-// the card is closed by a touch where its close button would be (the sky when no card shows), not by a tap that
-// would need the button on screen.
+// the card's close button is tapped only when the card shows: a touch at a fixed point would land on whatever is
+// there when no card does (the field's native ad).
 std::string pullEveryHole(bool closeCards) {
     std::string s;
     for (int hole = 17; hole >= 1; --hole) {
         s += dragUp(hole, 120);
-        if (closeCards) s += std::string("wait 3.5\ntouch ") + kCardClosePoint + "\nwait 1\n";
+        if (closeCards) s += "wait 3.5\ntap-if-shown popup_pirrin/btn_close\nwait 1\n";
     }
     return s;
 }
@@ -189,6 +186,11 @@ TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) 
     // The spray lesson refilled the stock to "maxSprayCount".
     EXPECT_EQ(std::stoi(status.at("sprayCount")), 60);
     EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
+    // The play touched only what it meant to: no ad was clicked and no browser was started.
+    const std::string ads = playtest::readFile(player.data + "ads.jsonl");
+    EXPECT_EQ(ads.find("\"click\""), std::string::npos) << ads;
+    const std::string log = playtest::readFile(player.data + "sprout.log");
+    EXPECT_EQ(log.find("browser: opening"), std::string::npos) << log;
     for (const char* shot : {"card.png", "harvest.png", "dry.png", "spray.png", "fever.png"})
         EXPECT_EQ(playtest::readFile(player.shots + shot).substr(1, 3), "PNG") << shot;
     checkWhatTheScreensShow(player.shots);

@@ -84,6 +84,7 @@ TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
         {"dump-scene", "dump-scene needs one FILE"},
         {"dump-scene a.json b.json", "dump-scene needs one FILE"},
         {"tap //", "tap needs one NODE"},
+        {"tap-if-shown a b", "tap-if-shown needs one NODE"},
         {"advance-clock inf", "advance-clock needs"},
         {"finger 0 press 1 2", "finger needs ID down|move|up X Y"},
         {"finger 1.5 down 1 2", "finger needs"},

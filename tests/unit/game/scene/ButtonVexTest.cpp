@@ -123,3 +123,35 @@ TEST_F(ButtonVexTest, LockDimsAndUnlockRestores) {
     EXPECT_TRUE(button->getButton()->isBright());
     EXPECT_TRUE(button->getButton()->isTouchEnabled());
 }
+
+// A popup that removes itself from its own button's callback (the video offer) takes its layout with it; the
+// lock-out it started must still end, or every other button of the screen stays dead.
+TEST_F(ButtonVexTest, TheLockOutEndsWhenThePressedButtonsLayoutIsRemoved) {
+    auto* other = engine::Node::create();
+    scene->addChild(other);
+    auto* button = engine::ui::Button::create("popup/btn_close.png");
+    button->setName("btn_field");
+    button->setPosition(300.0f, 400.0f);
+    other->addChild(button);
+    Panel field;
+    field.addBtnDefaultInfo(5, other, "//btn_field");
+    field.registerBtnFuncEnded(5, [this](engine::Ref*, Type) { ended.push_back(5); });
+    panel.registerBtnFuncEnded(0, [this](engine::Ref*, Type) {
+        ended.push_back(0);
+        root->retain();
+        root->autorelease();
+        root->removeFromParent();
+    });
+    tap(0);
+    frames(1);
+    EXPECT_TRUE(ButtonVex::isEnded());
+    seconds(0.6f);
+    EXPECT_FALSE(ButtonVex::isEnded());
+    engine::ui::Widget* widget = field.getButton(5);
+    engine::Touch* touch = engine::Touch::create(
+        9, widget->convertToWorldSpace(
+               engine::Vec2(widget->getContentSize().width / 2, widget->getContentSize().height / 2)));
+    ASSERT_TRUE(widget->onTouchBegan(touch));
+    widget->onTouchEnded(touch);
+    EXPECT_EQ(ended, (std::vector<int>{0, 5}));
+}
