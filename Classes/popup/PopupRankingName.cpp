@@ -1,6 +1,7 @@
 #include "popup/PopupRankingName.h"
 
 #include "util/MasterValues.h"
+#include "util/RankingUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/Label.h"
@@ -42,6 +43,8 @@ bool PopupRankingName::init() {
     m_editBox->setFontColor(engine::Color3B(0, 0, 0));
     m_editBox->setPlaceholderFontColor(engine::Color3B(0, 0, 0));
     m_editBox->setPlaceHolder("ここに入力してください");
+    // The field takes no more than a name can keep, so nothing typed is cut away unseen.
+    m_editBox->setMaxLength(VDUtil::RankingUtil::kMaxTypedNameUnits);
     m_editBox->setText("");
     m_editBox->setDelegate(this);
     m_editBox->setName("edit_box");

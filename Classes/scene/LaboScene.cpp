@@ -365,7 +365,7 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
         text->setVisible(state != kButtonResearch);
         switch (state) {
             case kButtonMaxRank: text->setString("限界まで\n研究しました"); break;
-            case kButtonFixedRank: text->setString("このpirrinは\n研究できません"); break;
+            case kButtonFixedRank: text->setString("このもやしは\n研究できません"); break;
             case kButtonNeedsHarvests: {
                 int pickCount = 0;
                 const int count = user == users.end() ? 0 : user->second.count;

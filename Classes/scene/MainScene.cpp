@@ -397,6 +397,11 @@ void MainScene::updateSprayButton(bool enable, bool touchOnly) {
     }
 }
 
+std::string MainScene::sprayTimeText(int minutes) const {
+    // The minutes until the stock is full, with their unit: a bare number under the button says nothing.
+    return std::to_string(std::max(0, minutes)) + m_gameManager->getWord("minuteText");
+}
+
 void MainScene::updateFooterSpray() {
     if (!m_field) return;
     const int count = m_field->getSpray().getCount();
@@ -404,7 +409,7 @@ void MainScene::updateFooterSpray() {
     m_shownSprayCount = count;
     m_shownMinutesToFull = minutes;
     setText(m_footer, "text_spray_current", std::to_string(count));
-    setText(m_footer, "text_spray_time", std::to_string(std::max(0, minutes)));
+    setText(m_footer, "text_spray_time", sprayTimeText(minutes));
     updateSprayButton(count > 0, false);
     // Once per stretch at zero: a later footer update must not push the ad back.
     if (count == 0 && !isScheduled(kSprayZeroInterstitialKey)) {

@@ -103,6 +103,8 @@ public:
     // "moist_bar_front" shows the moisture percent.
     void updateMoistGauge();
     void updateFooterSpray();
+    // "text_spray_time": the minutes until the stock is full, with the word table's unit.
+    std::string sprayTimeText(int minutes) const;
     void updateSprayButton(bool enable, bool touchOnly);
     // Full-screen ads (MainSceneAds.cpp). The check when the field opens and on each return: with a running event
     // the player takes part in, only once its popup has been seen.

@@ -75,8 +75,7 @@ void MainScene::fireSpray(engine::Ref*, engine::ui::Widget::kTouchEventType type
     m_field->fireSpray();
 
     setText(m_footer, "text_spray_current", std::to_string(m_field->getSpray().getCount()));
-    setText(m_footer, "text_spray_time",
-            std::to_string(std::max(0, m_field->getSpray().getTimeRemainingToFullRecovery())));
+    setText(m_footer, "text_spray_time", sprayTimeText(m_field->getSpray().getTimeRemainingToFullRecovery()));
     noteMedalPending();
     updateMoistGauge();
 

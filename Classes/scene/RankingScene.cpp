@@ -173,6 +173,8 @@ void RankingScene::askList() {
 }
 
 void RankingScene::applyOwnPlace(int rank, const std::string& name, int score) {
+    m_ownRank = rank;
+    m_ownScore = score;
     m_shownName = VDUtil::StringUtil::substrRankingName(name);
     setText(m_firstItem, "text_name", m_shownName);
     const std::string unit = m_gameManager->getWord("rankingUnit");
@@ -227,13 +229,32 @@ void RankingScene::pushName() {
         std::string accepted;
         // An empty name, or one with nothing a name can show, keeps the player's name as it is.
         if (!VDUtil::RankingUtil::acceptTypedRankingName(typed, &accepted)) {
+            // The ranking service keeps no empty name: say so rather than show a name it does not have.
             engine::Log::info("RankingScene: the typed name leaves nothing to show; the name stays");
+            NativeExt::CommonNativeBridge::showMsgBox(kEmptyNameMessage, nullptr);
             return;
         }
         m_rankingManager->updateUserName(accepted);
+        const std::string oldName = m_shownName;
         m_shownName = VDUtil::StringUtil::substrRankingName(accepted);
         setText(m_firstItem, "text_name", m_shownName);
+        renameOwnRow(oldName, m_shownName);
     });
+}
+
+void RankingScene::renameOwnRow(const std::string& oldName, const std::string& newName) {
+    // The player's own row of the top list is the one at the player's place with the player's name and score.
+    if (!m_list || m_ownScore == 0) return;
+    const std::string rank = std::to_string(m_ownRank);
+    const std::string score = std::to_string(m_ownScore);
+    for (engine::Node* item : m_list->getItems()) {
+        auto* name = item->getChildByName<engine::Label>("text_name");
+        auto* ranking = item->getChildByName<engine::Label>("text_ranking");
+        auto* count = item->getChildByName<engine::Label>("text_count");
+        if (!name || !ranking || !count) continue;
+        if (ranking->getString() == rank && count->getString() == score && name->getString() == oldName)
+            name->setString(newName);
+    }
 }
 
 void RankingScene::onMoveScene(int target) { replaceSceneWith(target, {kSceneMain}); }

@@ -30,6 +30,8 @@ public:
     static constexpr const char* kHeadFile = "ranking_contents_0.csb";
     static constexpr const char* kRowFile = "ranking_contents_1.csb";
     static constexpr const char* kFootFile = "ranking_contents_2.csb";
+    // What the player is told when the name typed leaves nothing a name can show.
+    static constexpr const char* kEmptyNameMessage = "名前を入力してください";
 
     // nullptr when no event is running or in its after-event period.
     static RankingScene* create();
@@ -61,6 +63,8 @@ protected:
 
 private:
     void pushName();
+    // The player's row of the top list takes the new name at once, as the service will list it.
+    void renameOwnRow(const std::string& oldName, const std::string& newName);
     void askOwnPlace();
     void askList();
 
@@ -73,5 +77,8 @@ private:
     int m_rankingId = -1;
     bool m_listBuilt = false;
     std::string m_shownName;
+    // The player's place and score as the service last reported them (the row of the top list that is theirs).
+    int m_ownRank = 0;
+    int m_ownScore = 0;
     std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
 };

@@ -349,3 +349,18 @@ TEST_F(LaunchedField, OutOfSpraysAdWaitsItsDelayOnceWhateverTheFooterDoes) {
     frames(static_cast<int>(delay / kFrame) - half + 3);
     EXPECT_EQ(shownSpots.size(), 1u) << "the ad comes when its delay from the first zero is over";
 }
+
+TEST_F(LaunchedField, TheMinutesUnderTheSprayButtonCarryTheirUnit) {
+    finishTutorial(gm);
+    auto* time = scene->getFooter()->getChildByName<engine::Label>("text_spray_time");
+    ASSERT_NE(time, nullptr);
+    const int most = static_cast<int>(VDUtil::MasterValues::parameter("maxSprayCount"));
+    for (const int sprays : {most, 0}) {
+        SCOPED_TRACE(sprays);
+        gm->setSprayCount(sprays);
+        scene->updateFooterSpray();
+        const std::string text = time->getString();
+        ASSERT_GT(text.size(), std::string("分").size());
+        EXPECT_EQ(text.substr(text.size() - std::string("分").size()), "分") << text;
+    }
+}

@@ -110,7 +110,7 @@ TEST_F(LaboPlay, EachFoundKindShowsItsRankPriceAndWhyItCannotBeResearchedTwoToAR
     } cases[] = {
         {1, LaboScene::kButtonNeedsHarvests, 1, "次の研究まで\nあと3本"},
         {2, LaboScene::kButtonMaxRank, 3, "限界まで\n研究しました"},
-        {3, LaboScene::kButtonFixedRank, 1, "このpirrinは\n研究できません"},
+        {3, LaboScene::kButtonFixedRank, 1, "このもやしは\n研究できません"},
         {4, LaboScene::kButtonResearch, 1, nullptr},
     };
     for (const Case& c : cases) {

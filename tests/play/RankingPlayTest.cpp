@@ -4,6 +4,7 @@
 // and sent, then the clock moved past the event's end: the result arrives, the trophy is awarded and saved once —
 // whatever answers, restarts of the field or clock moves follow — and shown with its reveal.
 #include "LaunchedGame.h"
+#include "LogCapture.h"
 
 #include "Manager/RankingManager.h"
 #include "SproutRun.h"
@@ -155,19 +156,22 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     confirmName(names);
     EXPECT_EQ(store()["userName"], "もやし🌱名人");
     EXPECT_EQ(textOf(own, "text_name"), "もやし🌱名人");
-    // Spaces only, or nothing: refused, the name stays. Too long: cut to ten.
+    // Spaces only, or nothing: refused, the player is told, the name stays. Too long: the field takes ten.
     for (const std::string& refused : {std::string("　  "), std::string()}) {
+        sprout::test::LogCapture log;
         seconds(0.6f);
         ASSERT_TRUE(tap(own->getChildByName("btn_name")));
         seconds(1.5f);
         typeName(names, refused);
         confirmName(names);
         EXPECT_EQ(store()["userName"], "もやし🌱名人") << "refused: '" << refused << "'";
+        EXPECT_TRUE(log.contains(std::string("message: ") + RankingScene::kEmptyNameMessage)) << "said, not silent";
     }
     seconds(0.6f);
     ASSERT_TRUE(tap(own->getChildByName("btn_name")));
     seconds(1.5f);
     typeName(names, "あいうえおかきくけこさしす");
+    EXPECT_EQ(names->getEditBox()->getText(), "あいうえおかきくけこ") << "the field itself stops at ten";
     confirmName(names);
     EXPECT_EQ(store()["userName"], "あいうえおかきくけこ");
     // Closing with the close button changes nothing.
@@ -301,4 +305,35 @@ TEST_F(RankingPlay, TheButtonInEachModeWithItsLocksAndTheEndTimer) {
     EXPECT_FALSE(button->isVisible());
     EXPECT_FALSE(field->updateRankingResult());
     EXPECT_FALSE(NativeExt::LobiNativeBridge::hasPendingGetRankingList()) << "no result is asked for";
+}
+
+TEST_F(RankingPlay, ARenameShowsInTheTopListAtOnce) {
+    playtest::writeFile(dir.file("ranking.json"), R"({"userName":"プレイヤー","rankings":{"sprout_autumn_2026":[
+        {"name":"もやし王","score":50},{"self":true,"score":20},{"name":"ふたば","score":3}]}})");
+    setClock(at("2026-10-20 12:00:00"));
+    MainScene* field = fieldAfterTheTutorial();
+    ASSERT_NE(field, nullptr);
+    gm->getUserRankingMap()[kEvent].hasSeen = true;
+    field->updateRankingButtonInformation(true);
+    seconds(1.0f);
+    seconds(0.6f);
+    ASSERT_TRUE(tap(field->getCommonHeader()->getChildByName("ranking")->getChildByName("btn_ranking")));
+    auto* ranking = waitFor<RankingScene>();
+    ASSERT_NE(ranking, nullptr);
+    seconds(1.0f);
+    ASSERT_TRUE(ranking->isListBuilt());
+    const auto& items = ranking->getList()->getItems();
+    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(textOf(items[2], "text_name"), "プレイヤー");
+
+    seconds(0.6f);
+    ASSERT_TRUE(tap(ranking->getFirstItem()->getChildByName("btn_name")));
+    seconds(1.5f);
+    typeName(ranking->getNamePopup(), "ふたば");
+    confirmName(ranking->getNamePopup());
+    EXPECT_EQ(textOf(ranking->getFirstItem(), "text_name"), "ふたば");
+    EXPECT_EQ(textOf(items[2], "text_name"), "ふたば") << "the player's own row";
+    EXPECT_EQ(textOf(items[1], "text_name"), "もやし王");
+    EXPECT_EQ(textOf(items[3], "text_name"), "ふたば") << "another player of the same name is left as it is";
+    EXPECT_EQ(textOf(items[3], "text_count"), "3");
 }
