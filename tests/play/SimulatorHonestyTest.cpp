@@ -230,6 +230,7 @@ TEST(SimulatorHonesty, TheGameAndTheSimulatorHarvestTheSameYenAndKindsFromTheSam
         player.name = "honesty";
         player.sessions = {{0.0, c.interval * c.rounds / 60.0}};
         player.spray = simulate::PlayerModel::kSpray::kNever;
+        player.rhythmSeconds = 0.0;  // every ripe hole at once, as the fingers do
         player.pullIntervalSeconds = c.interval;
         player.spendsYen = false;
         simulate::Options options;

@@ -75,8 +75,51 @@ bool Catalogue::prepare(const std::string& folder, const std::string& workDir, s
             return false;
         }
     }
+    m_tables.clear();
+    for (const DatabaseSchema::TableDeclaration& table : DatabaseSchema::kTables) {
+        if (!table.isMaster || table.columns.empty()) continue;
+        auto& rows = m_tables[table.name];
+        const std::string key = std::string(table.columns.front().name);
+        for (auto& row : sqliteDAO::getInstance(table.table)->getAllData()) rows[row[key]] = std::move(row);
+    }
     sqliteDAO::setDatabasePath("");
     return true;
+}
+
+std::vector<std::string> Catalogue::changedRows(const Tables& a, const Tables& b) {
+    std::vector<std::string> changes;
+    std::map<std::string, int> tables;
+    for (const auto& [name, rows] : a) tables[name] |= 1;
+    for (const auto& [name, rows] : b) tables[name] |= 2;
+    static const std::map<std::string, std::map<std::string, std::string>> kNoRows;
+    for (const auto& [table, in] : tables) {
+        const auto& rowsA = (in & 1) ? a.at(table) : kNoRows;
+        const auto& rowsB = (in & 2) ? b.at(table) : kNoRows;
+        std::map<std::string, int> keys;
+        for (const auto& [key, row] : rowsA) keys[key] |= 1;
+        for (const auto& [key, row] : rowsB) keys[key] |= 2;
+        for (const auto& [key, where] : keys) {
+            const std::string at = table + " " + key + ": ";
+            if (where == 1) {
+                changes.push_back(at + "gone");
+                continue;
+            }
+            if (where == 2) {
+                changes.push_back(at + "new");
+                continue;
+            }
+            const auto& rowA = rowsA.at(key);
+            const auto& rowB = rowsB.at(key);
+            std::string line;
+            for (const auto& [column, value] : rowA) {
+                const auto other = rowB.find(column);
+                const std::string valueB = other == rowB.end() ? std::string() : other->second;
+                if (valueB != value) line += (line.empty() ? "" : ", ") + column + " " + value + " → " + valueB;
+            }
+            if (!line.empty()) changes.push_back(at + line);
+        }
+    }
+    return changes;
 }
 
 namespace {

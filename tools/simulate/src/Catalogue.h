@@ -4,7 +4,9 @@
 // from there, so every rule sees exactly the tables a player's game would. Engine thread (the caller's).
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace simulate {
 
@@ -23,9 +25,17 @@ public:
 
     const std::string& getName() const { return m_name; }
 
+    // Every master table's rows as imported, by table name and then by the row's first column (its id or key),
+    // each row as column name → text.
+    using Tables = std::map<std::string, std::map<std::string, std::map<std::string, std::string>>>;
+    const Tables& getTables() const { return m_tables; }
+    // What changed from `a` to `b`, one line per row: "table id: column a → b", "table id: new", "table id: gone".
+    static std::vector<std::string> changedRows(const Tables& a, const Tables& b);
+
 private:
     std::string m_name;
     std::string m_database;  // the imported database every run copies
+    Tables m_tables;
 };
 
 }  // namespace simulate

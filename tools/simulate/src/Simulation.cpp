@@ -9,8 +9,11 @@
 #include "util/LaboUtil.h"
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
+#include "native/HostClass.h"
+#include "popup/PopupShare.h"
 
 #include "engine/Clock.h"
+#include "engine/HostBridge.h"
 #include "engine/Random.h"
 
 #include <chrono>
@@ -26,7 +29,9 @@ namespace {
 constexpr double kFrame = GameApplication::kFrameInterval;
 constexpr int kFramesPerSecond = 30;
 
-// What keeps a kind out of reach, from the catalogue's conditions, for a player who reached `grade`.
+// What keeps a kind out of reach, from the catalogue's conditions, for a player who reached `grade`. A kind bound
+// to a date, a time of day, a device state or the kinds standing in the field is drawn by that condition, not by
+// the grade's weights, so only a kind with none of them is kept away by having no weight.
 std::string describeBlocker(int sproutId, int grade) {
     GameManager* gm = GameManager::getInstance();
     std::vector<std::string> reasons;
@@ -35,99 +40,259 @@ std::string describeBlocker(int sproutId, int grade) {
         reasons.push_back("needs laboratory grade " + std::to_string(base.minLaboratoryGrade) + " (reached " +
                           std::to_string(grade) + ")");
     if (!VDUtil::SproutUtil::canSatisfyVersion(sproutId)) reasons.push_back("needs app version " + base.androidVersion);
+    bool bound = false;
     for (const auto& [id, c] : gm->getDeviceConditionMap())
-        if (c.sproutId == sproutId) reasons.push_back("needs the device state " + c.deviceConditionId);
+        if (c.sproutId == sproutId) {
+            reasons.push_back("needs the device state " + c.deviceConditionId);
+            bound = true;
+        }
     for (const auto& [id, c] : gm->getTimeConditionMap())
-        if (c.sproutId == sproutId) reasons.push_back("only from " + c.start + " to " + c.end + " of a day");
+        if (c.sproutId == sproutId) {
+            reasons.push_back("only from " + c.start + " to " + c.end + " of a day");
+            bound = true;
+        }
     for (const auto& [id, c] : gm->getDateConditionMap())
-        if (c.sproutId == sproutId) reasons.push_back("only from " + c.start + " to " + c.end);
+        if (c.sproutId == sproutId) {
+            reasons.push_back("only from " + c.start + " to " + c.end);
+            bound = true;
+        }
     for (const auto& [id, c] : gm->getExistingSproutConditionMap())
-        if (c.sproutId == sproutId)
+        if (c.sproutId == sproutId) {
             reasons.push_back("needs " + std::to_string(c.existingCount) + " of kind " +
                               std::to_string(c.targetSproutId) + " standing in the field");
+            bound = true;
+        }
     for (const auto& [id, c] : gm->getUnlockConditionMap())
         if (c.sproutId == sproutId)
             reasons.push_back("unlocked by pulling kind " + std::to_string(c.targetSproutId) + " " +
                               std::to_string(c.pickCount) + " times");
-    const auto weights = gm->getRelativeFrequencyMap().find(sproutId);
-    bool weighted = false;
-    for (int g = 1; g <= grade && weights != gm->getRelativeFrequencyMap().end(); ++g)
-        weighted = weighted || weights->second.getGrade(g) > 0;
-    if (!weighted) reasons.push_back("no lottery weight at grades 1 to " + std::to_string(grade));
+    if (!bound) {
+        const auto weights = gm->getRelativeFrequencyMap().find(sproutId);
+        bool weighted = false;
+        for (int g = 1; g <= grade && weights != gm->getRelativeFrequencyMap().end(); ++g)
+            weighted = weighted || weights->second.getGrade(g) > 0;
+        if (!weighted) reasons.push_back("no lottery weight at grades 1 to " + std::to_string(grade));
+    }
     if (reasons.empty()) reasons.push_back("within reach, but not drawn in the days simulated");
     std::string text;
     for (const auto& r : reasons) text += (text.empty() ? "" : "; ") + r;
     return text;
 }
 
-// Spends the player's yen as every model does: the next grade first, then research, cheapest first.
-int spendYen() {
-    using VDUtil::LaboUtil;
-    int researched = 0;
-    while (LaboUtil::canUpgradeLabo() && LaboUtil::upgradeLabo() == LaboUtil::kPurchase::kDone) {
-    }
-    for (;;) {
-        int best = -1;
-        uint64_t bestPrice = 0;
-        for (const auto& [sproutId, record] : GameManager::getInstance()->getUserSproutMap()) {
-            if (!LaboUtil::canSatisfyRankUpConditionPickCount(sproutId) ||
-                !LaboUtil::canSatisfyRankUpConditionPrice(sproutId))
-                continue;
-            uint64_t price = 0;
-            int pickCount = 0;
-            if (!LaboUtil::getNextRankUpCondition(sproutId, &price, &pickCount)) continue;
-            if (best < 0 || price < bestPrice) {
-                best = sproutId;
-                bestPrice = price;
-            }
-        }
-        if (best < 0 || LaboUtil::researchSprout(best) != LaboUtil::kPurchase::kDone) return researched;
-        ++researched;
-    }
+// Why no player can ever find the kind on this catalogue; empty when one can. A kind bound to a condition (a date,
+// a time of day, a device state, the field) can be drawn by it; any other needs a weight at some grade there is.
+std::string unreachableReason(int sproutId) {
+    GameManager* gm = GameManager::getInstance();
+    const auto& base = gm->getBaseMap().at(sproutId);
+    const int top = VDUtil::LaboUtil::getMaxLaboratoryGrade();
+    if (!VDUtil::SproutUtil::canSatisfyVersion(sproutId)) return "needs app version " + base.androidVersion;
+    if (base.minLaboratoryGrade > top)
+        return "needs laboratory grade " + std::to_string(base.minLaboratoryGrade) + ", above the top grade " +
+               std::to_string(top);
+    auto boundTo = [sproutId](const auto& map) {
+        for (const auto& [id, c] : map)
+            if (c.sproutId == sproutId) return true;
+        return false;
+    };
+    if (boundTo(gm->getDeviceConditionMap()) || boundTo(gm->getTimeConditionMap()) ||
+        boundTo(gm->getDateConditionMap()) || boundTo(gm->getExistingSproutConditionMap()))
+        return {};
+    const auto weights = gm->getRelativeFrequencyMap().find(sproutId);
+    for (int g = std::max(1, base.minLaboratoryGrade); g <= top && weights != gm->getRelativeFrequencyMap().end(); ++g)
+        if (weights->second.getGrade(g) > 0) return {};
+    return "no lottery weight at any grade it can grow at";
 }
+
+// The kind the laboratory's next research goes to: the cheapest one the player can research and pay now; -1 when
+// there is none.
+int nextResearch() {
+    using VDUtil::LaboUtil;
+    int best = -1;
+    uint64_t bestPrice = 0;
+    for (const auto& [sproutId, record] : GameManager::getInstance()->getUserSproutMap()) {
+        if (!LaboUtil::canSatisfyRankUpConditionPickCount(sproutId) ||
+            !LaboUtil::canSatisfyRankUpConditionPrice(sproutId))
+            continue;
+        uint64_t price = 0;
+        int pickCount = 0;
+        if (!LaboUtil::getNextRankUpCondition(sproutId, &price, &pickCount)) continue;
+        if (best < 0 || price < bestPrice) {
+            best = sproutId;
+            bestPrice = price;
+        }
+    }
+    return best;
+}
+
+// Whether anything is left to buy, ever: a grade above the player's, or a found kind that can still be researched.
+bool anythingLeftToBuy() {
+    GameManager* gm = GameManager::getInstance();
+    if (gm->getLaboratoryGrade() < VDUtil::LaboUtil::getMaxLaboratoryGrade()) return true;
+    for (const auto& [sproutId, record] : gm->getUserSproutMap()) {
+        const auto base = gm->getBaseMap().find(sproutId);
+        if (record.count > 0 && base != gm->getBaseMap().end() && base->second.fixRank <= 0 &&
+            record.rank < base->second.maximumRank)
+            return true;
+    }
+    return false;
+}
+
+double localHourOf(double epoch) {
+    const auto t = static_cast<std::time_t>(epoch);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour + local.tm_min / 60.0 + local.tm_sec / 3600.0;
+}
+
+// The phone of a model that asks for device states: the host methods the sensor bridge calls, answering from the
+// model's hours at the simulated clock. Registered for the run, removed after it.
+class ModelDevice {
+public:
+    explicit ModelDevice(const PlayerModel& model) : m_model(model) {
+        if (model.device.empty()) return;
+        auto& bridge = engine::HostBridge::getInstance();
+        const char* host = NativeExt::hostClassName();
+        auto in = [this](const char* state) {
+            return m_model.inDeviceState(state, localHourOf(engine::WallClock::now()));
+        };
+        using engine::HostArgs;
+        using engine::HostValue;
+        bridge.registerMethod(host, "isDeviceReversed", "(F)Z",
+                              [in](const HostArgs&) { return HostValue{in("reversed")}; });
+        bridge.registerMethod(host, "isDeviceShaked", "(F)Z",
+                              [in](const HostArgs&) { return HostValue{in("shaken")}; });
+        // Outside its states the phone gives no battery or brightness reading: an ordinary device.
+        bridge.registerMethod(host, "getBatteryLevel", "()F", [in](const HostArgs&) {
+            return HostValue{in("battery-low") ? 0.05f : in("battery-full") ? 1.0f : -1.0f};
+        });
+        bridge.registerMethod(host, "getBrightnessLevel", "()F",
+                              [in](const HostArgs&) { return HostValue{in("dark") ? 0.0f : -1.0f}; });
+        bridge.registerMethod(host, "isNetworkNotReachable", "()Z",
+                              [in](const HostArgs&) { return HostValue{in("offline")}; });
+        bridge.registerMethod(host, "isSoundVolumeMax", "()Z",
+                              [in](const HostArgs&) { return HostValue{in("volume-max")}; });
+        m_registered = true;
+    }
+    ~ModelDevice() {
+        if (m_registered) engine::HostBridge::getInstance().unregisterAll();
+    }
+    ModelDevice(const ModelDevice&) = delete;
+    ModelDevice& operator=(const ModelDevice&) = delete;
+
+private:
+    const PlayerModel& m_model;
+    bool m_registered = false;
+};
 
 class Player {
 public:
-    Player(const PlayerModel& model, Result& result) : m_model(model), m_result(result) {}
+    Player(const PlayerModel& model, Result& result, double start) : m_model(model), m_result(result), m_start(start) {}
 
     void open(int day) {
+        if (day != m_day) m_videosToday = 0;
         m_day = day;
         if (!m_field) {
-            m_field = std::make_unique<Field>();
+            newField();
         } else {
             VDUtil::TimeUtil::verifyTime();
             m_field->catchUpAbsence();
+            m_field->flushDelayed();
         }
-        m_field->flushDelayed();
+        m_framesToNextPull = 0;
+        m_feversThisSession = 0;
         if (m_model.spray == PlayerModel::kSpray::kWhenDry && GameManager::getInstance()->getMoistLevel() <= 2)
             m_wateringVisit = true;
+        if (m_sharesToday(day) < m_model.sharesPerDay) share();
     }
 
     void play(double minutes) {
         const long frames = std::lround(minutes * 60.0 * kFramesPerSecond);
+        const long rhythm = std::lround(m_model.rhythmSeconds * kFramesPerSecond);
         const long pullEvery = std::max(1L, std::lround(m_model.pullIntervalSeconds * kFramesPerSecond));
         for (long f = 0; f < frames; ++f) {
             m_field->update(static_cast<float>(kFrame));
             engine::WallClock::advance(kFrame);
-            if ((f + 1) % pullEvery == 0) pullRipe();
+            countFever();
+            if (m_model.rhythmSeconds > 0.0) {
+                if (m_framesToNextPull > 0) --m_framesToNextPull;
+                if (m_framesToNextPull == 0 && pullOne()) m_framesToNextPull = std::max(1L, rhythm);
+            } else if ((f + 1) % pullEvery == 0) {
+                pullEveryRipe();
+            }
             if (f % kFramesPerSecond == 0) everySecond();
         }
     }
 
-    // Leaving the game: what going to the background does (the day's video allowance, the save).
+    // The end of a session: a model that spends goes to the laboratory when there is something to buy and comes
+    // back to a new field scene; then the game goes to the background (the day's video allowance, the save).
     void close() {
         GameManager* gm = GameManager::getInstance();
+        if (m_model.spendsYen && (VDUtil::LaboUtil::canUpgradeLabo() || nextResearch() >= 0)) {
+            spendYen();
+            gm->saveData();
+            newField();
+        }
         gm->recoverVideoCountIfPossible();
         gm->saveData();
         m_wateringVisit = false;
+        m_result.maxFeversInASession = std::max(m_result.maxFeversInASession, m_feversThisSession);
     }
 
     int takeResearched() { return std::exchange(m_researched, 0); }
     int takeVideos() { return std::exchange(m_videos, 0); }
+    int takeShares() { return std::exchange(m_shares, 0); }
+    int takeFevers() { return std::exchange(m_fevers, 0); }
+    int takePulls() { return std::exchange(m_pullsToday, 0); }
+    uint64_t takeEarned() { return std::exchange(m_earnedToday, 0); }
 
 private:
-    // Front holes first (they stand before the ones behind them), as a finger on the screen reaches them.
-    void pullRipe() {
+    void newField() {
+        m_field.reset();
+        m_field = std::make_unique<Field>();
+        m_field->flushDelayed();
+        m_feverState = Fever::kFeverNone;
+    }
+
+    int m_sharesToday(int day) const { return day == m_shareDay ? m_sharesOnShareDay : 0; }
+
+    // The share popup on the field: the screenshot sent, the share's reward granted and the popup closed, which
+    // lets a reserved fever start.
+    void share() {
+        PopupShare::grantShare(PopupShare::kShareModeMain);
+        Fever::releaseReservedFever();
+        if (m_shareDay != m_day) {
+            m_shareDay = m_day;
+            m_sharesOnShareDay = 0;
+        }
+        ++m_sharesOnShareDay;
+        ++m_shares;
+    }
+
+    void countFever() {
+        const int state = m_field->getFever().getState();
+        if (state == Fever::kFeverRunning && m_feverState != Fever::kFeverRunning) {
+            ++m_fevers;
+            ++m_feversThisSession;
+        }
+        m_feverState = state;
+    }
+
+    // The finger on the front-most ripe sprout (the holes in front stand before the ones behind them), dragged up.
+    bool pullOne() {
+        for (int hole = m_field->getHoleCount() - 1; hole >= 0; --hole) {
+            if (!m_field->touchHole(hole)) continue;
+            const Field::PullResult pulled = m_field->pull(hole);
+            m_field->releaseTouches();
+            if (!pulled.pulled) continue;
+            record(pulled);
+            m_field->getPendingNewSprouts().clear();  // the new-sprout cards a player closes
+            return true;
+        }
+        return false;
+    }
+
+    // Every ripe hole held by a finger of its own, front holes first, then all pulled.
+    void pullEveryRipe() {
         for (int hole = m_field->getHoleCount() - 1; hole >= 0; --hole) {
             if (!m_field->touchHole(hole)) continue;
             const Field::PullResult pulled = m_field->pull(hole);
@@ -135,7 +300,7 @@ private:
             record(pulled);
         }
         m_field->releaseTouches();
-        m_field->getPendingNewSprouts().clear();  // the new-sprout cards a player closes
+        m_field->getPendingNewSprouts().clear();
     }
 
     void record(const Field::PullResult& pulled) {
@@ -148,6 +313,24 @@ private:
         ++m_result.pullsByKind[pulled.sproutId];
         m_result.firstFoundDay.emplace(pulled.sproutId, m_day);
         ++m_pullsToday;
+        m_earnedToday += pulled.price;
+    }
+
+    // The laboratory's purchases: every grade the yen pays for, then research, cheapest first.
+    void spendYen() {
+        using VDUtil::LaboUtil;
+        GameManager* gm = GameManager::getInstance();
+        while (LaboUtil::canUpgradeLabo() && LaboUtil::upgradeLabo() == LaboUtil::kPurchase::kDone)
+            m_result.grades.push_back({gm->getLaboratoryGrade(), m_day, localHourOf(engine::WallClock::now())});
+        for (int sproutId = nextResearch(); sproutId >= 0; sproutId = nextResearch()) {
+            if (LaboUtil::researchSprout(sproutId) != LaboUtil::kPurchase::kDone) break;
+            ++m_researched;
+        }
+    }
+
+    bool videosLeftToday() const {
+        if (m_model.videosPerDay == 0) return false;
+        return m_model.videosPerDay < 0 || m_videosToday < m_model.videosPerDay;
     }
 
     void everySecond() {
@@ -155,31 +338,37 @@ private:
         Moist& moist = m_field->getMoist();
         const bool wettest = moist.getLevel() >= 5 && moist.getPercent() >= 100.0f;
         Spray& spray = m_field->getSpray();
-        if (spray.getCount() == 0 && m_model.watchesVideos && gm->getAvailableVideoCount() > 0) {
+        if (spray.getCount() == 0 && videosLeftToday() && gm->getAvailableVideoCount() > 0) {
             m_field->grantVideoReward();
             ++m_videos;
+            ++m_videosToday;
         }
         const bool wantsWater = m_model.spray == PlayerModel::kSpray::kKeepItWet ||
                                 (m_model.spray == PlayerModel::kSpray::kWhenDry && m_wateringVisit);
         if (wantsWater && !wettest && spray.getCount() > 0) m_field->fireSpray();
         if (m_wateringVisit && (moist.getLevel() >= 5 || spray.getCount() == 0)) m_wateringVisit = false;
-        if (m_model.spendsYen) m_researched += spendYen();
         auto& medals = MedalManager::getInstance()->getAcquiredMedalQueue();
         m_result.medals += static_cast<int>(medals.size());
         medals.clear();
     }
 
-public:
-    double m_start = 0.0;
-    int m_pullsToday = 0;
-
-private:
     const PlayerModel& m_model;
     Result& m_result;
+    const double m_start;
     std::unique_ptr<Field> m_field;
-    int m_day = 0;
+    int m_day = -1;
     int m_researched = 0;
     int m_videos = 0;
+    int m_videosToday = 0;
+    int m_shares = 0;
+    int m_shareDay = -1;
+    int m_sharesOnShareDay = 0;
+    int m_fevers = 0;
+    int m_feversThisSession = 0;
+    int m_feverState = Fever::kFeverNone;
+    int m_pullsToday = 0;
+    uint64_t m_earnedToday = 0;
+    long m_framesToNextPull = 0;
     bool m_wateringVisit = false;
 };
 
@@ -194,6 +383,16 @@ double meanRankOfFound() {
     return found == 0 ? 0.0 : sum / found;
 }
 
+std::map<int, int> rankingCounts() {
+    std::map<int, int> counts;
+    GameManager* gm = GameManager::getInstance();
+    for (const auto& [id, ranking] : gm->getRankingMap()) {
+        const auto it = gm->getUserRankingMap().find(id);
+        counts[id] = it == gm->getUserRankingMap().end() ? 0 : it->second.getRankingPickCount();
+    }
+    return counts;
+}
+
 }  // namespace
 
 double defaultStartEpoch() {
@@ -203,6 +402,12 @@ double defaultStartEpoch() {
     start.tm_mday = 4;
     start.tm_isdst = -1;
     return static_cast<double>(std::mktime(&start));
+}
+
+int Result::totalFevers() const {
+    int fevers = 0;
+    for (const Day& d : daily) fevers += d.fevers;
+    return fevers;
 }
 
 bool runSimulation(const Catalogue& catalogue, const PlayerModel& model, const Options& options, Result& result,
@@ -218,17 +423,20 @@ bool runSimulation(const Catalogue& catalogue, const PlayerModel& model, const O
 
     result = Result{};
     result.model = model.name;
+    result.description = model.describe();
     result.catalogue = catalogue.getName();
+    result.seed = options.seed;
     result.days = options.days;
+    result.playedMinutesPerDay = model.minutesPerDay();
     result.yenPerHour.assign(static_cast<std::size_t>(options.days) * 24, 0);
 
     GameManager* gm = GameManager::getInstance();
-    Player player(model, result);
-    player.m_start = start;
+    const ModelDevice device(model);
+    const std::map<int, int> countsBefore = rankingCounts();
+    Player player(model, result, start);
     int researched = 0;
-    int feversBefore = gm->getFeverCount();
     for (int day = 0; day < options.days; ++day) {
-        int videos = 0;
+        Result::Day d;
         for (const PlayerModel::Session& session : model.sessions) {
             const double open = start + day * 86400.0 + session.startHour * 3600.0;
             engine::WallClock::advance(std::max(0.0, open - engine::WallClock::now()));
@@ -236,28 +444,33 @@ bool runSimulation(const Catalogue& catalogue, const PlayerModel& model, const O
             player.play(session.minutes);
             player.close();
             researched += player.takeResearched();
-            videos += player.takeVideos();
+            d.videos += player.takeVideos();
+            d.shares += player.takeShares();
         }
         engine::WallClock::advance(std::max(0.0, start + (day + 1) * 86400.0 - 1.0 - engine::WallClock::now()));
-        Result::Day d;
         d.day = day;
         d.grade = gm->getLaboratoryGrade();
         d.meanRank = meanRankOfFound();
         d.researched = researched;
         d.completion = BookScene::computeCompletionRate();
-        d.fevers = gm->getFeverCount() - feversBefore;
-        feversBefore = gm->getFeverCount();
-        d.pulls = std::exchange(player.m_pullsToday, 0);
-        d.videos = videos;
+        d.fevers = player.takeFevers();
+        d.pulls = player.takePulls();
+        d.earned = player.takeEarned();
         d.yen = gm->getYen();
         result.daily.push_back(d);
         for (std::size_t i = 0; i < kCompletionMarks.size(); ++i)
             if (result.completionDay[i] < 0 && d.completion >= kCompletionMarks[i]) result.completionDay[i] = day;
+        if (result.nothingLeftToBuyDay < 0 && model.spendsYen && !anythingLeftToBuy()) result.nothingLeftToBuyDay = day;
     }
     const int grade = gm->getLaboratoryGrade();
     for (const auto& [sproutId, base] : gm->getBaseMap()) {
         if (base.notIncludeCompRate || result.firstFoundDay.count(sproutId)) continue;
         result.neverFound[sproutId] = describeBlocker(sproutId, grade);
+        if (std::string why = unreachableReason(sproutId); !why.empty()) result.unreachable[sproutId] = why;
+    }
+    for (const auto& [id, count] : rankingCounts()) {
+        const int gained = count - countsBefore.at(id);
+        if (gained > 0) result.eventScores[id] = gained;
     }
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     engine::WallClock::useSystem();
