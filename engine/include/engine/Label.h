@@ -99,6 +99,17 @@ public:
     // Centre of the letter's box in the label's content space (where a fresh letter sprite sits).
     Vec2 getLetterPosition(int index) const;
 
+    // ---- caret (text fields) ----
+    // Where a caret before the code point `index` (0 to getStringLength()) stands, in content space: a zero-width
+    // rectangle as tall as the line. A position between a wrapped line's last letter and the next line's first is
+    // at the start of the next line; the position before a "\n" is at the end of its line.
+    Rect getCaretRect(int index) const;
+    // The caret position (0 to getStringLength()) nearest to `point` (content space): the line under it (the first
+    // or last when above or below the text), then the nearest letter edge on that line.
+    int getCaretIndexAt(const Vec2& point) const;
+    // The line (0-based) a caret at `index` stands on.
+    int getCaretLine(int index) const;
+
     void draw(Renderer* renderer, const AffineTransform& transform, const DrawParams& params) override;
 
 protected:
@@ -111,6 +122,7 @@ private:
         int line = -1;       // -1: not drawn (line break)
         float penX = 0.0f;   // pen position from the line's left edge
         float lineX = 0.0f;  // the line's left edge in content space (alignment)
+        float advance = 0.0f;
         Sprite* letter = nullptr;
     };
 
@@ -137,6 +149,9 @@ private:
     Size m_shadowOffset = Size(2, -2);
 
     std::vector<Glyph> m_glyphs;
+    // Each line's code points [first, second) and its left edge in content space.
+    std::vector<std::pair<std::size_t, std::size_t>> m_lines;
+    std::vector<float> m_lineLeft;
     int m_lineCount = 0;
     float m_blockTop = 0.0f;  // content-space y of the first line's top
     float m_usedLineHeight = 0.0f;

@@ -1,7 +1,9 @@
 // SdlView: the engine's View on SDL2. Two kinds:
 //  - a window (resizable; the director keeps 750 points of width and lets the height follow the window's aspect
 //    ratio), drawn with SDL's renderer; the mouse becomes touch 0, fingers of a touch screen become touches 1..n
-//    (SdlTouchDecoder, the one place that reads SDL's pointer events), keys become keyboard events, and SDL text input (with IME composition) goes to the focused edit box;
+//    (SdlTouchDecoder, the one place that reads SDL's pointer events), keys become keyboard events, and SDL text input (with IME composition) goes to the focused edit box,
+//    with the editing keys (backspace, delete, return, the caret keys, Shift to select, Ctrl+A, Ctrl+X/C/V on the
+//    system clipboard);
 //  - an offscreen view: a software renderer on a surface of a fixed pixel size, no display and no input of its own
 //    (scripts feed touches through View's helpers).
 // attach() makes it the director's view and renderer (and the current renderer for screen capture).
@@ -28,6 +30,7 @@
 #include <string>
 
 struct SDL_Window;
+struct SDL_KeyboardEvent;
 union SDL_Event;
 
 namespace engine {
@@ -76,6 +79,8 @@ private:
     SdlView() = default;
     void frameSizeChanged();
     float pixelRatio() const;
+    // An editing key while a text field has the focus; true when it was the field's.
+    bool handleEditingKey(const SDL_KeyboardEvent& key, bool pressed);
     // The filter first, then the game.
     void dispatchTouch(const SdlTouchDecoder::Decoded& touch);
 

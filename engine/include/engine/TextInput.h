@@ -1,7 +1,9 @@
 // TextInput: routes typed text to the one text field that has the keyboard focus (an edit box). The view feeds it
 // from the window system (SDL text input: committed UTF-8 text, the IME's composition in progress, backspace,
-// return); scripts and tests may feed it the same way. When a field takes or leaves the focus, the state observer
-// (installed by the view) starts or stops the window system's text input.
+// delete, return, the caret keys with or without Shift, select all, and the clipboard's cut, copy and paste);
+// scripts and tests may feed it the same way. When a field takes or leaves the focus, and when its caret moves
+// while it has it, the state observer (installed by the view) starts, moves or stops the window system's text
+// input (the input method's candidate window follows the caret).
 //
 // Singleton; engine thread only.
 #pragma once
@@ -15,9 +17,19 @@ namespace engine {
 
 class TextInputDelegate {
 public:
+    enum class kCaretMove { kLeft, kRight, kUp, kDown, kLineStart, kLineEnd, kTextStart, kTextEnd };
+
     virtual ~TextInputDelegate() = default;
+    // Replaces the selection, if any, with the text.
     virtual void insertText(const std::string& utf8) = 0;
+    // Deletes the selection, or the character before the caret.
     virtual void deleteBackward() = 0;
+    // Deletes the selection, or the character after the caret.
+    virtual void deleteForward() {}
+    // Moves the caret; `extend` keeps the selection's other end where it was (Shift).
+    virtual void moveCaret(kCaretMove, bool /*extend*/) {}
+    virtual void selectAll() {}
+    virtual std::string getSelectedText() const { return std::string(); }
     // Text the IME is composing, not yet committed ("" when the composition ends).
     virtual void setCompositionText(const std::string&) {}
     virtual void returnPressed() = 0;
@@ -39,10 +51,19 @@ public:
     // ---- from the view ----
     void insertText(const std::string& utf8);
     void deleteBackward();
+    void deleteForward();
+    void moveCaret(TextInputDelegate::kCaretMove move, bool extend);
+    void selectAll();
+    std::string getSelectedText() const;
     void setCompositionText(const std::string& utf8);
     void returnPressed();
 
-    // Called with (active, area) whenever the focus comes or goes.
+    // ---- from the focused field ----
+    // Its caret's area (points) moved: the input method's window follows it.
+    void caretAreaChanged(TextInputDelegate* field, const Rect& areaInPoints);
+
+    // Called with (active, area) whenever the focus comes or goes, and with (true, area) when the focused field's
+    // caret moves.
     void setStateObserver(std::function<void(bool active, const Rect& area)> observer) {
         m_observer = std::move(observer);
     }

@@ -214,6 +214,7 @@ void Label::relayout() {
             if (m_codepoints[i] == U'\n') continue;
             m_glyphs[i].line = int(l);
             m_glyphs[i].penX = x;
+            m_glyphs[i].advance = advance[i];
             x += advance[i];
             if (!isSpace(m_codepoints[i])) used = x - m_kerning;
         }
@@ -231,16 +232,72 @@ void Label::relayout() {
         case TextVAlignment::Center: m_blockTop = (height + blockHeight) * 0.5f; break;
         case TextVAlignment::Bottom: m_blockTop = blockHeight; break;
     }
-    for (auto& g : m_glyphs) {
-        if (g.line < 0) continue;
-        const float free = width - lineWidth[std::size_t(g.line)];
+    m_lines = lines;
+    if (m_lines.empty()) m_lines.emplace_back(0, 0);
+    m_lineLeft.assign(m_lines.size(), 0.0f);
+    for (std::size_t l = 0; l < m_lines.size(); ++l) {
+        const float free = width - (l < lineWidth.size() ? lineWidth[l] : 0.0f);
         switch (m_hAlign) {
-            case TextHAlignment::Left: g.lineX = 0.0f; break;
-            case TextHAlignment::Center: g.lineX = std::floor(free * 0.5f); break;
-            case TextHAlignment::Right: g.lineX = free; break;
+            case TextHAlignment::Left: m_lineLeft[l] = 0.0f; break;
+            case TextHAlignment::Center: m_lineLeft[l] = std::floor(free * 0.5f); break;
+            case TextHAlignment::Right: m_lineLeft[l] = free; break;
         }
     }
+    for (auto& g : m_glyphs)
+        if (g.line >= 0) g.lineX = m_lineLeft[std::size_t(g.line)];
     setContentSize(Size(width, height));
+}
+
+int Label::getCaretLine(int index) const {
+    const std::size_t at = std::size_t(std::clamp(index, 0, getStringLength()));
+    std::size_t line = 0;
+    for (std::size_t l = 0; l < m_lines.size(); ++l)
+        if (m_lines[l].first <= at) line = l;
+    return int(line);
+}
+
+Rect Label::getCaretRect(int index) const {
+    const std::size_t at = std::size_t(std::clamp(index, 0, getStringLength()));
+    const std::size_t line = std::size_t(getCaretLine(index));
+    float x = 0.0f;
+    if (line < m_lines.size()) {
+        const auto [first, last] = m_lines[line];
+        if (at < last && m_glyphs[at].line >= 0) {
+            x = m_glyphs[at].penX;
+        } else if (last > first) {
+            // The end of the line: after its last drawn letter.
+            for (std::size_t k = last; k > first; --k) {
+                const Glyph& g = m_glyphs[k - 1];
+                if (g.line < 0) continue;
+                x = g.penX + g.advance - m_kerning;
+                break;
+            }
+        }
+        x += m_lineLeft[line];
+    }
+    const float lineHeight = m_usedLineHeight > 0.0f ? m_usedLineHeight : getLineHeight();
+    const float top = m_blockTop - lineHeight * float(line);
+    return Rect(x, top - lineHeight, 0.0f, lineHeight);
+}
+
+int Label::getCaretIndexAt(const Vec2& point) const {
+    if (m_lines.empty()) return 0;
+    const float lineHeight = m_usedLineHeight > 0.0f ? m_usedLineHeight : getLineHeight();
+    const float row = lineHeight > 0.0f ? std::floor((m_blockTop - point.y) / lineHeight) : 0.0f;
+    const std::size_t line = std::size_t(std::clamp(row, 0.0f, float(m_lines.size() - 1)));
+    const auto [first, last] = m_lines[line];
+    int best = int(first);
+    float bestDistance = std::abs(getCaretRect(best).origin.x - point.x);
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        // A position that belongs to the next line (a wrap without a break) is that line's.
+        if (getCaretLine(int(i)) != int(line)) break;
+        const float distance = std::abs(getCaretRect(int(i)).origin.x - point.x);
+        if (distance < bestDistance) {
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 bool Label::glyphBox(std::size_t index, Rect* box) {

@@ -84,15 +84,16 @@ void SdlView::attach() {
     frameSizeChanged();
     if (m_window) {
         TextInput::getInstance().setStateObserver([this](bool active, const Rect& area) {
-            if (active && !m_textInputActive) {
-                // SDL wants the input area in window coordinates (origin top-left).
+            if (active) {
+                // SDL wants the input area in window coordinates (origin top-left); the input method's window
+                // opens below it.
                 const float k = Director::getInstance()->getContentScale() / pixelRatio();
                 const Size frame = getFrameSize();
                 SDL_Rect r{int(area.origin.x * k), int((frame.height / pixelRatio()) - (area.getMaxY() * k)),
                            int(area.size.width * k), int(area.size.height * k)};
                 SDL_SetTextInputRect(&r);
-                SDL_StartTextInput();
-            } else if (!active && m_textInputActive) {
+                if (!m_textInputActive) SDL_StartTextInput();
+            } else if (m_textInputActive) {
                 SDL_StopTextInput();
             }
             m_textInputActive = active;
@@ -189,6 +190,60 @@ void SdlView::pollEvents() {
     while (SDL_PollEvent(&event)) handleSdlEvent(event);
 }
 
+bool SdlView::handleEditingKey(const SDL_KeyboardEvent& key, bool pressed) {
+    using Move = TextInputDelegate::kCaretMove;
+    TextInput& input = TextInput::getInstance();
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    auto move = [&](Move m) {
+        if (pressed) input.moveCaret(m, shift);
+        return true;
+    };
+    switch (key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            if (pressed) input.deleteBackward();
+            return true;
+        case SDLK_DELETE:
+            if (pressed) input.deleteForward();
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (pressed) input.returnPressed();
+            return true;
+        case SDLK_LEFT: return move(Move::kLeft);
+        case SDLK_RIGHT: return move(Move::kRight);
+        case SDLK_UP: return move(Move::kUp);
+        case SDLK_DOWN: return move(Move::kDown);
+        case SDLK_HOME: return move(ctrl ? Move::kTextStart : Move::kLineStart);
+        case SDLK_END: return move(ctrl ? Move::kTextEnd : Move::kLineEnd);
+        default: break;
+    }
+    if (!ctrl) return false;
+    switch (key.keysym.sym) {
+        case SDLK_a:
+            if (pressed) input.selectAll();
+            return true;
+        case SDLK_c:
+        case SDLK_x:
+            if (pressed) {
+                const std::string selected = input.getSelectedText();
+                if (!selected.empty()) {
+                    SDL_SetClipboardText(selected.c_str());
+                    if (key.keysym.sym == SDLK_x) input.deleteBackward();
+                }
+            }
+            return true;
+        case SDLK_v:
+            if (pressed && SDL_HasClipboardText()) {
+                char* text = SDL_GetClipboardText();
+                if (text) input.insertText(text);
+                SDL_free(text);
+            }
+            return true;
+        default: return false;
+    }
+}
+
 void SdlView::handleSdlEvent(const SDL_Event& event) {
     // Finger positions are fractions of the whole picture, strip and side bars included.
     const Size drawable(float(m_renderer->getPixelWidth()), float(m_renderer->getPixelHeight()));
@@ -220,15 +275,7 @@ void SdlView::handleSdlEvent(const SDL_Event& event) {
         case SDL_KEYUP: {
             const bool pressed = event.type == SDL_KEYDOWN;
             TextInput& input = TextInput::getInstance();
-            if (input.isActive()) {
-                // While a text field has the focus, editing keys belong to it.
-                if (pressed && event.key.keysym.sym == SDLK_BACKSPACE) input.deleteBackward();
-                if (pressed && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
-                    input.returnPressed();
-                if (event.key.keysym.sym == SDLK_BACKSPACE || event.key.keysym.sym == SDLK_RETURN ||
-                    event.key.keysym.sym == SDLK_KP_ENTER)
-                    break;
-            }
+            if (input.isActive() && handleEditingKey(event.key, pressed)) break;
             if (event.key.repeat) break;
             handleKey(mapKey(event.key.keysym.sym), pressed);
             break;

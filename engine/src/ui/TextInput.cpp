@@ -33,6 +33,24 @@ void TextInput::deleteBackward() {
     if (m_focus) m_focus->deleteBackward();
 }
 
+void TextInput::deleteForward() {
+    if (m_focus) m_focus->deleteForward();
+}
+
+void TextInput::moveCaret(TextInputDelegate::kCaretMove move, bool extend) {
+    if (m_focus) m_focus->moveCaret(move, extend);
+}
+
+void TextInput::selectAll() {
+    if (m_focus) m_focus->selectAll();
+}
+
+std::string TextInput::getSelectedText() const { return m_focus ? m_focus->getSelectedText() : std::string(); }
+
+void TextInput::caretAreaChanged(TextInputDelegate* field, const Rect& area) {
+    if (field && field == m_focus && m_observer) m_observer(true, area);
+}
+
 void TextInput::setCompositionText(const std::string& utf8) {
     if (m_focus) m_focus->setCompositionText(utf8);
 }

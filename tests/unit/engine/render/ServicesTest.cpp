@@ -7,6 +7,7 @@
 #include "engine/ScreenCapture.h"
 #include "engine/SdlView.h"
 #include "engine/Sprite.h"
+#include "engine/Label.h"
 #include "engine/TextInput.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/WebView.h"
@@ -248,6 +249,103 @@ TEST_F(EditBoxTest, TapFocusesTypedUtf8IsInsertedAndReturnEnds) {
     render();  // draws text, caret and clip without trouble
     box->removeFromParent();
     EXPECT_FALSE(input.isActive());
+}
+
+// The multi-line field a player writes a message in: text goes in at the caret, replaces a selection, wraps and
+// keeps line breaks; the caret keys move by letter and by line, Shift selects, and the input method's composition
+// shows at the caret until it is committed there.
+TEST_F(EditBoxTest, MultilineFieldEditsAtTheCaretAndSelects) {
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->mainLoop(1.0f / 30);
+    HeadlessView view(Size(400, 400));
+    EditBox* box = EditBox::create(Size(300, 200));
+    box->setAnchorPoint(Vec2::ZERO);
+    box->setInputMode(EditBox::kInputMode::kAny);
+    box->setFontSize(24);
+    scene->addChild(box);
+    Delegate d;
+    box->setDelegate(&d);
+    TextInput& input = TextInput::getInstance();
+    using Move = TextInputDelegate::kCaretMove;
+    box->setText("もやしを育てています");
+    box->openKeyboard();
+    EXPECT_EQ(box->getCaret(), 10);
+
+    // Return starts a line instead of ending the editing; a line break keeps its place.
+    input.returnPressed();
+    input.insertText("#sprout");
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(box->getText(), "もやしを育てています\n#sprout");
+    EXPECT_EQ(box->getTextLabel()->getStringNumLines(), 2);
+    const Rect second = box->getCaretRect();
+    input.moveCaret(Move::kUp, false);
+    EXPECT_GT(box->getCaretRect().getMidY(), second.getMidY()) << "up goes to the first line";
+    input.moveCaret(Move::kLineStart, false);
+    EXPECT_EQ(box->getCaret(), 0);
+    input.moveCaret(Move::kLineEnd, false);
+    EXPECT_EQ(box->getCaret(), 10);
+    input.moveCaret(Move::kDown, false);
+    EXPECT_EQ(box->getTextLabel()->getCaretLine(box->getCaret()), 1);
+
+    // In the middle: typed text goes in at the caret; Shift+Left selects, typing replaces the selection.
+    box->setSelection(3, 3);
+    input.insertText("の");
+    EXPECT_EQ(box->getText(), "もやしのを育てています\n#sprout");
+    input.moveCaret(Move::kLeft, true);
+    input.moveCaret(Move::kLeft, true);
+    EXPECT_EQ(input.getSelectedText(), "しの");
+    input.insertText("し");
+    EXPECT_EQ(box->getText(), "もやしを育てています\n#sprout");
+    EXPECT_EQ(box->getCaret(), 3);
+    input.deleteForward();
+    input.deleteBackward();
+    EXPECT_EQ(box->getText(), "もや育てています\n#sprout");
+
+    // The composition shows at the caret, not in the text, and is committed there.
+    input.setCompositionText("しを");
+    EXPECT_EQ(box->getText(), "もや育てています\n#sprout");
+    EXPECT_EQ(box->getTextLabel()->getString(), "もやしを育てています\n#sprout");
+    EXPECT_EQ(box->getCompositionText(), "しを");
+    input.insertText("しを");
+    EXPECT_EQ(box->getText(), "もやしを育てています\n#sprout");
+    EXPECT_EQ(box->getCaret(), 4);
+
+    // A long line wraps inside the box; select all and delete empties it.
+    box->setText(std::string(40 * 3, 'x').replace(0, 0, "もやし"));
+    EXPECT_GT(box->getTextLabel()->getStringNumLines(), 2);
+    EXPECT_LE(box->getTextLabel()->getContentSize().width, 300.0f);
+    input.selectAll();
+    input.deleteBackward();
+    EXPECT_EQ(box->getText(), "");
+    render();
+    box->removeFromParent();
+}
+
+// A tap puts the caret where it lands and a drag selects the letters it passed over.
+TEST_F(EditBoxTest, TapPlacesTheCaretAndDragSelects) {
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->mainLoop(1.0f / 30);
+    HeadlessView view(Size(400, 400));
+    EditBox* box = EditBox::create(Size(360, 100));
+    box->setAnchorPoint(Vec2::ZERO);
+    box->setInputMode(EditBox::kInputMode::kAny);
+    box->setText("abcdefgh");
+    scene->addChild(box);
+    const Label* label = box->getTextLabel();
+    const auto at = [&](int index) {
+        return box->convertToWorldSpace(label->getPosition() + Vec2(label->getCaretRect(index).origin.x + 1.0f,
+                                                                    label->getCaretRect(index).getMidY()));
+    };
+    view.handleTouchesInPoints(EventTouch::kEventCode::kBegan, {{1, at(2)}});
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(box->getCaret(), 2);
+    view.handleTouchesInPoints(EventTouch::kEventCode::kMoved, {{1, at(6)}});
+    view.handleTouchesInPoints(EventTouch::kEventCode::kEnded, {{1, at(6)}});
+    EXPECT_EQ(box->getSelectionStart(), 2);
+    EXPECT_EQ(box->getSelectionEnd(), 6);
+    EXPECT_EQ(box->getSelectedText(), "cdef");
+    render();
+    box->removeFromParent();
 }
 
 TEST(SdlViewTest, WindowTurnsMouseAndFingersIntoTouchesAndFollowsResizes) {
