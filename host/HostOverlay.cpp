@@ -11,6 +11,8 @@
 #include "engine/ui/EditBox.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace host {
 
@@ -23,6 +25,10 @@ using engine::Vec2;
 namespace {
 
 constexpr float kBoxWidth = 620.0f;
+constexpr float kBoxRadius = 34.0f;
+constexpr float kBoxRim = 6.0f;
+constexpr float kFieldRadius = 14.0f;
+constexpr float kFieldPadding = 14.0f;
 constexpr float kTextWidth = 560.0f;
 constexpr float kTextFontSize = 30.0f;
 constexpr float kPadding = 44.0f;
@@ -35,15 +41,23 @@ constexpr float kBannerFontSize = 26.0f;
 constexpr float kBannerTagWidth = 54.0f;
 constexpr float kBannerPadding = 14.0f;
 
-const Color4B kDimColour(0, 0, 0, 150);
-const Color4B kBoxColour(255, 255, 255, 255);
-const Color4B kBoxEdgeColour(120, 120, 120, 255);
-const Color4B kTextColour(50, 50, 50, 255);
-const Color4B kOkColour(86, 160, 58, 255);
-const Color4B kOkPressedColour(58, 118, 38, 255);
+// The game's own look: the cream popup frame with its green rim and soft shadow, the round green button with a
+// white rim, brown text.
+const Color4B kDimColour(40, 30, 20, 150);
+const Color4B kBoxColour(255, 253, 245, 255);
+const Color4B kBoxEdgeColour(140, 207, 99, 255);
+const Color4B kBoxShadowColour(122, 82, 48, 52);
+const Color4B kTextColour(90, 60, 42, 255);
+const Color4B kOkColour(124, 200, 90, 255);
+const Color4B kOkPressedColour(90, 168, 60, 255);
+const Color4B kOkRimColour(255, 255, 255, 255);
+const Color4B kOkShadowColour(63, 143, 46, 77);
 const Color4B kFieldColour(255, 255, 255, 255);
-const Color4B kFieldEdgeColour(90, 140, 200, 255);
-const Color4B kHeadingColour(70, 140, 46, 255);
+const Color4B kFieldEdgeColour(201, 230, 247, 255);
+const Color4B kFieldFocusColour(90, 184, 240, 255);
+const Color3B kFieldTextColour(90, 74, 58);
+const Color3B kFieldHintColour(168, 150, 130);
+const Color4B kHeadingColour(90, 168, 60, 255);
 const Color4B kBannerColour(246, 251, 236, 255);
 const Color4B kBannerEdgeColour(86, 160, 58, 255);
 const Color4B kBannerTagColour(86, 160, 58, 255);
@@ -54,11 +68,37 @@ bool isDismissKey(engine::EventKeyboard::KeyCode key) {
     return key == K::kEnter || key == K::kSpace || key == K::kEscape || key == K::kBack;
 }
 
-void drawFramedRect(engine::DrawNode* node, const Rect& r, const Color4B& fill, const Color4B& edge) {
+// A rectangle with round corners of `radius`, as one convex polygon.
+std::vector<Vec2> roundedOutline(const Rect& r, float radius) {
+    radius = std::max(0.0f, std::min({radius, r.size.width * 0.5f, r.size.height * 0.5f}));
+    constexpr int kSteps = 8;
+    const Vec2 centres[4] = {
+        Vec2(r.getMaxX() - radius, r.getMaxY() - radius), Vec2(r.getMinX() + radius, r.getMaxY() - radius),
+        Vec2(r.getMinX() + radius, r.getMinY() + radius), Vec2(r.getMaxX() - radius, r.getMinY() + radius)};
+    std::vector<Vec2> points;
+    points.reserve(4 * (kSteps + 1));
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int k = 0; k <= kSteps; ++k) {
+            const float a = float(M_PI) * 0.5f * (float(corner) + float(k) / kSteps);
+            points.emplace_back(centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a));
+        }
+    }
+    return points;
+}
+
+void drawRounded(engine::DrawNode* node, const Rect& r, float radius, const Color4B& colour) {
+    node->drawSolidPoly(roundedOutline(r, radius), colour);
+}
+
+// A framed box in the game's style: a soft shadow below, a rim, the fill.
+void drawFramedBox(engine::DrawNode* node, const Rect& r, float radius, float rim, const Color4B& fill,
+                   const Color4B& edge, const Color4B& shadow) {
     node->clear();
-    node->drawSolidRect(Vec2(r.getMinX() - 2.0f, r.getMinY() - 2.0f), Vec2(r.getMaxX() + 2.0f, r.getMaxY() + 2.0f),
-                        edge);
-    node->drawSolidRect(Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMaxY()), fill);
+    if (shadow.a > 0)
+        drawRounded(node, Rect(r.origin.x, r.origin.y - 8.0f, r.size.width, r.size.height), radius, shadow);
+    drawRounded(node, r, radius, edge);
+    drawRounded(node, Rect(r.origin.x + rim, r.origin.y + rim, r.size.width - 2.0f * rim, r.size.height - 2.0f * rim),
+                std::max(0.0f, radius - rim), fill);
 }
 
 }  // namespace
@@ -248,15 +288,22 @@ TextFieldHost::Editor HostOverlay::makeTextFieldEditor() {
             m_fieldLayer->addChild(m_fieldBackground);
             m_field = engine::ui::EditBox::create(Size(100.0f, 40.0f));
             m_field->setAnchorPoint(Vec2::ZERO);
+            // A message of several lines, as a phone's text view takes it.
+            m_field->setInputMode(engine::ui::EditBox::kInputMode::kAny);
             m_field->setFontSize(kFieldFontSize);
-            m_field->setFontColor(Color3B(40, 40, 40));
+            m_field->setFontColor(kFieldTextColour);
+            m_field->setPlaceholderFontColor(kFieldHintColour);
+            m_field->setPadding(kFieldPadding);
             m_field->setDelegate(m_fieldDelegate.get());
             m_fieldLayer->addChild(m_field);
         }
         m_field->closeKeyboard();
         m_fieldFrame = frame;
+        // The game's first text is also the hint shown while the field is empty.
+        m_field->setPlaceHolder(text);
         m_field->setText(text);
         m_fieldLayer->setVisible(false);
+        m_fieldLaidOut = Rect();
         m_laidOutFor = Size::ZERO;
         layout();
     };
@@ -285,6 +332,10 @@ TextFieldHost::Editor HostOverlay::makeTextFieldEditor() {
 bool HostOverlay::isTextFieldVisible() const { return m_fieldLayer && m_fieldLayer->isVisible(); }
 bool HostOverlay::isTextFieldEditing() const { return m_field && m_field->isEditing(); }
 
+void HostOverlay::endTextFieldEditing() {
+    if (m_field) m_field->closeKeyboard();
+}
+
 Rect HostOverlay::textFieldRect(const TextFieldHost::Frame& frame, const Size& visible, const Vec2& origin) {
     const float scale = visible.width / kScreenPointsWide;
     const float width = std::max(frame.width, 1.0f) * scale;
@@ -311,11 +362,18 @@ void HostOverlay::layout() {
 
     if (m_fieldLayer && m_fieldLayer->isVisible()) {
         const Rect r = fieldRect();
-        m_fieldLayer->setPosition(r.origin);
-        m_fieldLayer->setContentSize(r.size);
-        drawFramedRect(m_fieldBackground, Rect(Vec2::ZERO, r.size), kFieldColour, kFieldEdgeColour);
-        m_field->setPosition(Vec2::ZERO);
-        m_field->setContentSize(r.size);
+        const bool editing = m_field->isEditing();
+        if (!(r == m_fieldLaidOut && editing == m_fieldLaidOutEditing)) {
+            m_fieldLaidOut = r;
+            m_fieldLaidOutEditing = editing;
+            m_fieldLayer->setPosition(r.origin);
+            m_fieldLayer->setContentSize(r.size);
+            // A white page with round corners, its rim blue while the player types.
+            drawFramedBox(m_fieldBackground, Rect(Vec2::ZERO, r.size), kFieldRadius, editing ? 3.0f : 2.0f,
+                          kFieldColour, editing ? kFieldFocusColour : kFieldEdgeColour, Color4B(0, 0, 0, 0));
+            m_field->setPosition(Vec2::ZERO);
+            m_field->setContentSize(r.size);
+        }
     }
 
     layoutBanner();
@@ -346,14 +404,14 @@ void HostOverlay::layout() {
     const float centreX = origin.x + visible.width * 0.5f;
     const float centreY = origin.y + visible.height * 0.5f;
     const Rect box(centreX - boxWidth * 0.5f, centreY - boxHeight * 0.5f, boxWidth, boxHeight);
-    drawFramedRect(m_box, box, kBoxColour, kBoxEdgeColour);
+    drawFramedBox(m_box, box, kBoxRadius, kBoxRim, kBoxColour, kBoxEdgeColour, kBoxShadowColour);
 
     if (!modal.heading.empty())
         m_headingLabel->setPosition(Vec2(centreX, box.getMaxY() - kPadding - (headingHeight - kHeadingGap) * 0.5f));
     m_messageLabel->setPosition(Vec2(centreX, box.getMaxY() - kPadding - headingHeight - textHeight * 0.5f));
     m_okButton->setPosition(Vec2(centreX, box.getMinY() + kPadding * 0.75f + kOkHeight * 0.5f));
-    m_okBackground->clear();
-    m_okBackground->drawSolidRect(Vec2::ZERO, Vec2(kOkWidth, kOkHeight), m_okPressed ? kOkPressedColour : kOkColour);
+    drawFramedBox(m_okBackground, Rect(0.0f, 0.0f, kOkWidth, kOkHeight), kOkHeight * 0.5f, 5.0f,
+                  m_okPressed ? kOkPressedColour : kOkColour, kOkRimColour, kOkShadowColour);
 }
 
 bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
@@ -374,8 +432,14 @@ bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
         if (isTextFieldVisible() && fieldRect().containsPoint(point)) {
             m_ownedTouches.insert(id);
             m_fieldTouchDown = true;
+            // The caret goes where the finger lands; dragging selects.
+            m_field->openKeyboard();
+            m_field->placeCaretAt(point, false);
+            layout();
             return true;
         }
+        // A touch beside the field is the game's, and ends the typing.
+        if (isTextFieldEditing()) endTextFieldEditing();
         return false;
     }
     if (m_ownedTouches.count(id) == 0) return false;
@@ -384,6 +448,7 @@ bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
             m_okPressed = okRect().containsPoint(point);
             layout();
         }
+        if (m_fieldTouchDown && isTextFieldVisible()) m_field->placeCaretAt(point, true);
         return true;
     }
     m_ownedTouches.erase(id);

@@ -5,7 +5,8 @@
 // game asks for). Its nodes are never part of a scene, so a scene change leaves them standing; the window view
 // draws them after the scene and offers every touch and key to handleTouch/handleKey first. While a box shows, it
 // takes every touch and key (the game sees none); otherwise only touches on the banner and on the visible text
-// field are its own.
+// field are its own. The text field is a multi-line edit box in the game's look (a white page with round corners
+// inside the composer's text area): a touch puts the caret, a drag selects, the keyboard edits at the caret.
 //
 // Coordinates are the scene's design points (origin bottom-left of the game). A banner placed at the bottom does not
 // cover the game: it takes a strip of the window below it (getBottomStripHeight), the window view keeps that strip
@@ -118,6 +119,8 @@ public:
     TextFieldHost::Editor makeTextFieldEditor();
     bool isTextFieldVisible() const;
     bool isTextFieldEditing() const;
+    // Ends the typing (the field keeps its text and stays shown; a touch on it types again).
+    void endTextFieldEditing();
     engine::ui::EditBox* getTextField() const { return m_field; }
     // The field's rectangle in design points (origin bottom-left) for a visible area of `visible`.
     static engine::Rect textFieldRect(const TextFieldHost::Frame& frame, const engine::Size& visible,
@@ -178,6 +181,8 @@ private:
     engine::ui::EditBox* m_field = nullptr;
     std::unique_ptr<FieldDelegate> m_fieldDelegate;
     TextFieldHost::Frame m_fieldFrame;
+    engine::Rect m_fieldLaidOut;  // the field's rectangle and look last drawn
+    bool m_fieldLaidOutEditing = false;
 
     std::deque<Modal> m_messages;
     std::function<void()> m_modalObserver;

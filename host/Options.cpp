@@ -213,7 +213,8 @@ std::string helpText() {
     t += "  and the sound pauses); restoring it brings the game back. A window that only loses the focus\n";
     t += "  keeps playing. Closing the window saves and exits. A message box waits for OK (or Enter,\n";
     t += "  Space, Escape) and takes all input until then; the text field takes typing while it shows\n";
-    t += "  (click it to type again, Enter ends typing). In play scripts the message box's button is\n";
+    t += "  (Enter starts a new line, a click puts the caret, a drag or Shift with the arrows selects;\n";
+    t += "  Escape or a click beside it ends typing). In play scripts the message box's button is\n";
     t += "  the node host_message_ok and 'key enter' closes it.\n";
     t += "window keys: F1 reversed, F2 shaken, F3 battery-low, F4 battery-full, F5 dark, F6 offline,\n";
     t += "  F7 volume-max (each toggles), F8 stops a playing video, F11 full screen, Ctrl+Q saves and quits.\n";

@@ -1,4 +1,4 @@
-// TextFieldHost: the native text field of the desktop: a single-line UTF-8 field at a rectangle of the screen
+// TextFieldHost: the native text field of the desktop: a UTF-8 field of several lines at a rectangle of the screen
 // (points, as the game gives them), shown and hidden by the game, its text set and read back. The state lives
 // here; with a window the executable attaches an editor that draws the field over the game and takes the
 // keyboard (see attachEditor). Headless, the field keeps its text and the play script can type into it.

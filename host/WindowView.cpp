@@ -173,6 +173,11 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
                     m_overlay.dismissMessage();
                 return;
             }
+            // Escape ends the typing in the text field, as a phone's keyboard button would hide it.
+            if (event.key.keysym.sym == SDLK_ESCAPE && m_overlay.isTextFieldEditing()) {
+                if (event.type == SDL_KEYDOWN) m_overlay.endTextFieldEditing();
+                return;
+            }
             break;
         case SDL_TEXTINPUT:
         case SDL_TEXTEDITING:

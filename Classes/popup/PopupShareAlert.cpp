@@ -18,13 +18,12 @@
 #include "engine/Timeline.h"
 #include "engine/ui/Widget.h"
 
+#include <algorithm>
+#include <cmath>
+
 using NativeExt::CommonNativeBridge;
 
 namespace {
-
-// The host's text field, in the screen points of a 320-point-wide phone screen.
-constexpr float kTextFieldWidth = 200.0f;
-constexpr float kTextFieldHeight = 150.0f;
 
 engine::ui::Widget* widget(engine::Node* parent, const char* name) {
     return parent ? parent->getChildByName<engine::ui::Widget>(name) : nullptr;
@@ -59,16 +58,30 @@ bool PopupShareAlert::init() {
     return true;
 }
 
-void PopupShareAlert::textFieldOrigin(float width, float height, float* x, float* y) {
-    if (width <= 0.0f || height / width >= 1.5f) {
-        *x = 20.0f;
-        *y = 80.0f;
-        return;
-    }
-    // A screen wider than the phone's 2:3 shape: the composer sits lower, by half the missing height.
-    const float scale = width / GameApplication::kDesignWidth;
-    *x = 50.0f;
-    *y = 80.0f + ((scale * 1136.0f) - height) / scale * 0.5f;
+PopupShareAlert::FieldFrame PopupShareAlert::textFieldFrame(const engine::Rect& area, const engine::Size& visible,
+                                                            const engine::Vec2& origin) {
+    const float scale = visible.width > 0.0f ? visible.width / kScreenPointsWide : 1.0f;
+    FieldFrame frame;
+    frame.x = (area.getMinX() - origin.x) / scale;
+    frame.y = (origin.y + visible.height - area.getMaxY()) / scale;
+    frame.width = area.size.width / scale;
+    frame.height = area.size.height / scale;
+    return frame;
+}
+
+engine::Rect PopupShareAlert::textArea() const {
+    engine::Node* panel = m_csb->getChildByName("alert_panel");
+    engine::Node* area = panel ? panel->getChildByName("alert_field") : nullptr;
+    if (!area) return engine::Rect();
+    // Where the area stands once "alert_show" has played: the panel at its own size.
+    const float scaleX = panel->getScaleX(), scaleY = panel->getScaleY();
+    panel->setScale(1.0f);
+    const engine::Size size = area->getContentSize();
+    const engine::Vec2 a = area->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 b = area->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    panel->setScaleX(scaleX);
+    panel->setScaleY(scaleY);
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 std::string PopupShareAlert::initialText(kShareType type) {
@@ -92,10 +105,12 @@ void PopupShareAlert::show(const std::string& imagePath, kShareType type, std::f
         title->setString(type == kShareTypeTwitter ? "Twitter" : "Facebook");
     if (engine::Node* text = panel ? panel->getChildByName("alert_text") : nullptr) text->setVisible(false);
 
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    float x = 0.0f, y = 0.0f;
-    textFieldOrigin(visible.width, visible.height, &x, &y);
-    CommonNativeBridge::initTextField(x, y, kTextFieldWidth, kTextFieldHeight, kTextFieldPlaceholder);
+    // The host's field lies over the panel's text area, at the composer's size once it has opened.
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    m_csb->setScale(visible.width / GameApplication::kDesignWidth);
+    const FieldFrame frame = textFieldFrame(textArea(), visible, director->getVisibleOrigin());
+    CommonNativeBridge::initTextField(frame.x, frame.y, frame.width, frame.height, kTextFieldPlaceholder);
     CommonNativeBridge::setTextFieldString(initialText(type));
 
     // The screenshot was just written again under the same name: read the new picture, not the cached one.

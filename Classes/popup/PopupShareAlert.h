@@ -1,5 +1,5 @@
 // PopupShareAlert: the share composer. It shows the network's name and the screenshot, and puts the host's native
-// text field over itself with the message to edit (for Twitter the game's message, store address and hash tag;
+// text field over the panel's text area ("alert_field") with the message to edit (for Twitter the game's message, store address and hash tag;
 // for Facebook empty). Send hands the text and the picture to the host (NativeExt::ShareNativeBridge); cancel
 // sends nothing. Either closes the composer, the keyboard and the text field, and leaves the share popup open.
 //
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/Node.h"
+#include "engine/Types.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,8 @@ public:
     static constexpr const char* kLayoutFile = "common_share_alert.csb";
     static constexpr const char* kTextFieldPlaceholder = "タップしてテキストを入力...";
     static constexpr float kShowDelay = 0.01f;
+    // How wide the host's screen is in the points the text field is placed in (a phone's portrait screen).
+    static constexpr float kScreenPointsWide = 320.0f;
 
     // Autoreleased; nullptr when the layout cannot be built.
     static PopupShareAlert* create();
@@ -31,9 +34,15 @@ public:
 
     engine::Node* getCsb() const { return m_csb; }
     bool isCsbVisible() const { return m_csb && m_csb->isVisible(); }
-    // Where the host's text field goes for a visible area of `width` x `height` points (screen points of a
-    // 320-point-wide phone screen, origin top-left).
-    static void textFieldOrigin(float width, float height, float* x, float* y);
+    // The host's text field's rectangle in screen points (a kScreenPointsWide-point-wide screen, origin top-left)
+    // for the layout's text area `area` (design points, origin bottom-left) in a visible area of `visible` at
+    // `origin`.
+    struct FieldFrame {
+        float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    };
+    static FieldFrame textFieldFrame(const engine::Rect& area, const engine::Size& visible, const engine::Vec2& origin);
+    // The panel's text area ("alert_field") in design points as it stands once the composer has opened.
+    engine::Rect textArea() const;
     // The text the composer starts with.
     static std::string initialText(kShareType type);
 

@@ -98,11 +98,12 @@ protected:
         mouse(SDL_MOUSEBUTTONDOWN, p);
         mouse(SDL_MOUSEBUTTONUP, p);
     }
-    void key(SDL_Keycode code) {
+    void key(SDL_Keycode code, Uint16 mod = KMOD_NONE) {
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = code;
+        e.key.keysym.mod = mod;
         view->handleSdlEvent(e);
         e.type = SDL_KEYUP;
         view->handleSdlEvent(e);
@@ -112,6 +113,14 @@ protected:
         std::memset(&e, 0, sizeof e);
         e.type = SDL_TEXTINPUT;
         std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
+        view->handleSdlEvent(e);
+    }
+    // The input method's composition in progress.
+    void composing(const std::string& utf8) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_TEXTEDITING;
+        std::strncpy(e.edit.text, utf8.c_str(), sizeof e.edit.text - 1);
         view->handleSdlEvent(e);
     }
     void windowEvent(Uint8 what) {

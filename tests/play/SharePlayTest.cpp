@@ -14,11 +14,13 @@
 #include "scene/MainScene.h"
 
 #include "DesktopHost.h"
+#include "HostOverlay.h"
 #include "InProcessGame.h"
 #include "LaunchedGame.h"
 #include "TempDir.h"
 
 #include "engine/Clock.h"
+#include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 
@@ -201,6 +203,38 @@ TEST_F(SharePlay, ACancelledComposerSendsNothingAndLeavesTheSharePopupOpen) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("photos"), ec))
         photos += entry.is_regular_file();
     EXPECT_EQ(photos, 1);
+}
+
+// The host's text field lies on the composer's text area once the composer has opened, and leaves the hint
+// under the area free.
+TEST_F(SharePlay, TheComposersFieldLiesOnThePanelsTextArea) {
+    PopupShare* popup = scene->getSharePopup();
+    scene->pushCamera();
+    seconds(0.8f);
+    popup->pushTwitter(nullptr, Touch::kEnded);
+    seconds(0.6f);
+    ASSERT_TRUE(desktop->getTextField().isVisible());
+    engine::Node* panel = popup->getShareAlert()->getCsb()->getChildByName("alert_panel");
+    ASSERT_NE(panel, nullptr);
+    const auto worldRect = [](engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2::ZERO);
+        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        return engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    };
+    engine::Node* areaNode = panel->getChildByName("alert_field");
+    ASSERT_NE(areaNode, nullptr);
+    const engine::Rect area = worldRect(areaNode);
+    auto* director = engine::Director::getInstance();
+    const engine::Rect field = host::HostOverlay::textFieldRect(
+        desktop->getTextField().getFrame(), director->getVisibleSize(), director->getVisibleOrigin());
+    EXPECT_NEAR(field.getMinX(), area.getMinX(), 1.0f);
+    EXPECT_NEAR(field.getMaxX(), area.getMaxX(), 1.0f);
+    EXPECT_NEAR(field.getMinY(), area.getMinY(), 1.0f);
+    EXPECT_NEAR(field.getMaxY(), area.getMaxY(), 1.0f);
+    auto* note = panel->getChildByName("alert_note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_LT(worldRect(note).getMaxY(), field.getMinY()) << "the field covers the hint";
 }
 
 TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCard) {

@@ -319,11 +319,12 @@ TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
     ASSERT_TRUE(gone.initWithImageFile(dir.file("gone.png")));
     EXPECT_EQ(box.getWidth(), 300);
     EXPECT_EQ(box.getHeight(), 600);
-    // The box's white margin (the box sits in the middle of the window), and the dimmed game around it.
+    // The box's cream margin (the box sits in the middle of the window), and the dimmed game around it.
     const int x = 35, y = 300;
-    EXPECT_EQ(box.getPixel(x, y), engine::Color4B(255, 255, 255, 255));
-    EXPECT_EQ(still.getPixel(x, y), engine::Color4B(255, 255, 255, 255));  // a touch beside OK closes nothing
-    EXPECT_NE(gone.getPixel(x, y), engine::Color4B(255, 255, 255, 255));
+    const engine::Color4B page(255, 253, 245, 255);
+    EXPECT_EQ(box.getPixel(x, y), page);
+    EXPECT_EQ(still.getPixel(x, y), page);  // a touch beside OK closes nothing
+    EXPECT_NE(gone.getPixel(x, y), page);
     const auto brightness = [](const engine::Color4B& c) { return c.r + c.g + c.b; };
     EXPECT_LT(brightness(box.getPixel(5, 5)) * 10, brightness(gone.getPixel(5, 5)) * 7);
 }

@@ -16,7 +16,9 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SdlView.h"
+#include "engine/Label.h"
 #include "engine/TextInput.h"
+#include "engine/ui/EditBox.h"
 #include "engine/Touch.h"
 
 #include <SDL.h>
@@ -44,14 +46,20 @@ TEST_F(WindowOverlayTest, MessageBoxTakesEveryTouchAndKeyUntilItsOkButton) {
     const auto ok = overlay->findNodeCentre(HostOverlay::kMessageOkName);
     ASSERT_TRUE(ok.has_value());
     const engine::Image shown = frame();
-    // Over the game: the scene dimmed around a white box, the button green.
+    // Over the game: the scene dimmed around a box in the game's look (a cream page in a green rim), the button
+    // green.
     const engine::Color4B corner = at(shown, engine::Vec2(10.0f, 10.0f));
     EXPECT_LT(corner.r, 130);
     EXPECT_GT(corner.r, 40);
     const engine::Color4B button = at(shown, *ok + engine::Vec2(-100.0f, 0.0f));
     EXPECT_GT(button.g, button.r + 40);
     const engine::Color4B box = at(shown, *ok + engine::Vec2(-200.0f, 0.0f));
-    EXPECT_EQ(box, engine::Color4B(255, 255, 255, 255));
+    EXPECT_EQ(box, engine::Color4B(255, 253, 245, 255));
+    engine::Vec2 edge = *ok + engine::Vec2(-200.0f, 0.0f);
+    while (edge.x > 0.0f && at(shown, edge) == box) edge.x -= 1.0f;
+    const engine::Color4B rim = at(shown, edge - engine::Vec2(2.0f, 0.0f));
+    EXPECT_GT(rim.g, rim.r + 40) << "no green rim around the box";
+    EXPECT_GT(rim.g, rim.b + 60);
 
     // A touch beside the button, and one that leaves the button before it is released, close nothing.
     click(engine::Vec2(100.0f, 100.0f));
@@ -112,9 +120,11 @@ TEST_F(WindowOverlayTest, TextFieldEditsUtf8AtItsRectangleOverTheGame) {
     EXPECT_EQ(at(shown, engine::Vec2(r.getMaxX() - 10.0f, r.getMidY())), engine::Color4B(255, 255, 255, 255));
     EXPECT_EQ(at(shown, engine::Vec2(r.getMaxX() + 20.0f, r.getMidY())), kGround);
 
-    // Return ends the typing; a click on the field takes the keyboard again, a click beside it is the game's.
-    key(SDLK_RETURN);
+    // Escape ends the typing (the game hears no key); a click on the field takes the keyboard again, a click beside
+    // it is the game's and ends the typing too.
+    key(SDLK_ESCAPE);
     EXPECT_FALSE(overlay->isTextFieldEditing());
+    EXPECT_EQ(gameKeys, 0);
     text("x");
     EXPECT_EQ(field.getText(), "もやし");
     click(engine::Vec2(r.getMidX(), r.getMidY()));
@@ -122,6 +132,8 @@ TEST_F(WindowOverlayTest, TextFieldEditsUtf8AtItsRectangleOverTheGame) {
     EXPECT_TRUE(gameTouches.empty());
     click(engine::Vec2(r.getMidX(), r.getMinY() - 50.0f));
     EXPECT_EQ(gameTouches, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_FALSE(overlay->isTextFieldEditing());
+    click(engine::Vec2(r.getMidX(), r.getMidY()));
 
     // The game closes the keyboard and hides the field; what was typed stays readable.
     field.deleteKeyboard();
@@ -136,6 +148,75 @@ TEST_F(WindowOverlayTest, TextFieldEditsUtf8AtItsRectangleOverTheGame) {
     overlay->showMessage("message");
     text("z");
     EXPECT_EQ(field.getText(), "もやし");
+}
+
+// The composer's message as a player writes it in the window: it wraps inside the field instead of running out
+// of it, Enter starts a line, the arrows move a caret that is drawn, Shift selects and typing replaces the
+// selection, a click puts the caret and a drag selects, and the input method's composition shows at the caret.
+TEST_F(WindowOverlayTest, TextFieldIsAMultilineFieldWithCaretSelectionAndInputMethod) {
+    TextFieldHost field;
+    field.attachEditor(overlay->makeTextFieldEditor());
+    const TextFieldHost::Frame frameInScreenPoints{20.0f, 80.0f, 200.0f, 150.0f};
+    field.init(frameInScreenPoints, "タップしてテキストを入力...");
+    field.setText("もやしを育てています！いろいろなもやしを集めよう。 https://sprout.example.com/app #もやし畑");
+    field.setVisible(true);
+    const engine::Rect r = HostOverlay::textFieldRect(frameInScreenPoints, engine::Size(750.0f, 1334.0f));
+    engine::ui::EditBox* box = overlay->getTextField();
+    ASSERT_NE(box, nullptr);
+    const engine::Label* label = box->getTextLabel();
+    EXPECT_GE(label->getStringNumLines(), 3) << "the message wraps";
+    EXPECT_LE(label->getContentSize().width, r.size.width);
+    const engine::Vec2 labelOrigin = box->convertToWorldSpace(label->getPosition());
+    const engine::Rect lastLetter = label->getCaretRect(label->getStringLength() - 1);
+    EXPECT_GT(labelOrigin.y + lastLetter.getMinY(), r.getMinY()) << "the end of the message shows in the field";
+
+    // The caret stands at the end of the text and is drawn in the text's colour.
+    const engine::Rect caret = box->getCaretRect();
+    const engine::Image shown = frame();
+    const engine::Color4B ink = at(shown,
+                                   box->convertToWorldSpace(engine::Vec2(caret.getMinX() + 1.0f, caret.getMidY())));
+    EXPECT_LT(int(ink.r) + ink.g + ink.b, 3 * 140) << "no caret drawn";
+
+    // Enter starts a line; the arrows move the caret; Shift+Left selects; typing replaces the selection.
+    key(SDLK_RETURN);
+    EXPECT_TRUE(overlay->isTextFieldEditing());
+    text("よろしく");
+    EXPECT_EQ(field.getText().substr(field.getText().size() - 16), "畑\nよろしく");
+    key(SDLK_LEFT);
+    key(SDLK_LEFT, KMOD_LSHIFT);
+    key(SDLK_LEFT, KMOD_LSHIFT);
+    EXPECT_EQ(box->getSelectedText(), "ろし");
+    text("ろ〜");
+    EXPECT_EQ(field.getText().substr(field.getText().size() - 16), "畑\nよろ〜く");
+    key(SDLK_HOME, KMOD_LCTRL);
+    EXPECT_EQ(box->getCaret(), 0);
+    key(SDLK_DELETE);
+    EXPECT_EQ(field.getText().substr(0, 6), "やし");
+
+    // The input method's composition shows at the caret, underlined, and lands there when committed.
+    composing("も");
+    EXPECT_EQ(field.getText().substr(0, 6), "やし");
+    EXPECT_EQ(label->getString().substr(0, 9), "もやし");
+    text("も");
+    EXPECT_EQ(field.getText().substr(0, 9), "もやし");
+    EXPECT_EQ(box->getCaret(), 1);
+
+    // Ctrl+A selects everything; a click puts the caret at the letter, a drag selects what it passes.
+    key(SDLK_a, KMOD_LCTRL);
+    EXPECT_EQ(box->getSelectedText(), field.getText());
+    const auto letter = [&](int index) {
+        const engine::Rect c = label->getCaretRect(index);
+        return box->convertToWorldSpace(label->getPosition() + engine::Vec2(c.getMinX() + 1.0f, c.getMidY()));
+    };
+    click(letter(3));
+    EXPECT_EQ(box->getCaret(), 3);
+    EXPECT_FALSE(box->hasSelection());
+    mouse(SDL_MOUSEBUTTONDOWN, letter(0));
+    mouse(SDL_MOUSEMOTION, letter(3));
+    mouse(SDL_MOUSEBUTTONUP, letter(3));
+    EXPECT_EQ(box->getSelectedText(), "もやし");
+    EXPECT_TRUE(gameTouches.empty());
+    EXPECT_EQ(gameKeys, 0);
 }
 
 TEST_F(WindowOverlayTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce) {

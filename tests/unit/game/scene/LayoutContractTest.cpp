@@ -47,6 +47,10 @@ const std::map<std::string, Contract>& contracts() {
                                                  "common_header/ranking/text_ranking",
                                                  "common_header/ranking/panel_pirrin/pirrin"};
         t["loading.csb"] = {{}, {"loading_loop"}};
+        t["common_share_alert.csb"] = {
+            {"alert_panel/alert_title", "alert_panel/alert_text", "alert_panel/alert_screenshot",
+             "alert_panel/alert_field", "alert_panel/alert_button_send", "alert_panel/alert_button_cancel"},
+            {"alert_show", "alert_hide"}};
         Contract main{{"fade",
                        "fade_front",
                        "node_spray",
