@@ -1,5 +1,7 @@
 #include "ad/InfeedAdNode.h"
 
+#include "ad/AdPictureStore.h"
+
 #include "SproutSettings.h"
 
 #include "Manager/GameManager.h"
@@ -262,7 +264,6 @@ void InfeedAdNode::failed(const std::string& why) {
 
 void InfeedAdNode::fetchPicture(const std::string& title, const std::string& link, const std::string& impUrl,
                                 const std::string& imageUrl) {
-    engine::TextureCache::getInstance()->removeTextureForKey(picturePath());
     cancelRequest(m_imageRequest);
     engine::HttpRequest request;
     request.url = imageUrl;
@@ -273,16 +274,14 @@ void InfeedAdNode::fetchPicture(const std::string& title, const std::string& lin
     request.logFailure = false;
     // stopUpdate (on leaving the scene, and in the destructor) cancels the request, so `this` outlives it.
     m_imageRequest = ApiCenter::getInstance()->send(
-        std::move(request), [this, title, link, impUrl](engine::HttpClient*, const engine::HttpResponse& response) {
+        std::move(request),
+        [this, title, link, impUrl, imageUrl](engine::HttpClient*, const engine::HttpResponse& response) {
             m_imageRequest = 0;
-            engine::Image image;
-            const bool decodes = response.isSuccess() && !response.body.empty() &&
-                                 image.initWithImageData(response.body.data(), response.body.size());
-            if (!decodes) {
-                failed(response.isSuccess() ? "the picture does not decode"
-                                            : "no picture (" + response.errorText + ")");
-            } else if (!engine::FileUtils::getInstance()->writeDataAtomically(picturePath(), response.body)) {
-                failed("the picture cannot be stored");
+            std::string why;
+            if (!response.isSuccess()) {
+                failed("no picture (" + response.errorText + ")");
+            } else if (!AdPictureStore::getInstance()->present(imageUrl, response.body, picturePath(), &why)) {
+                failed(why);
             } else {
                 m_imageReady = true;
                 updateUI(title, link, impUrl);
@@ -297,7 +296,7 @@ void InfeedAdNode::updateUI(const std::string& title, const std::string& link, c
 
 void InfeedAdNode::updateAdInfo(const std::string& title, const std::string& link, const std::string& impUrl) {
     if (m_adImage) {
-        engine::TextureCache::getInstance()->removeTextureForKey(picturePath());
+        // The store has put the picture in the texture cache under the file's name.
         if (VDUtil::CsbUtil::replaceImage(m_adImage, picturePath())) {
             const float width = m_adImage->getContentSize().width;
             if (width > 0.0f) m_adImage->setScale(kPictureWidth / width);

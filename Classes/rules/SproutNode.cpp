@@ -25,6 +25,11 @@ engine::Timeline* timelineFromCache(const std::string& fileName) {
 
 std::string waitLabel(int growth) { return "wait_" + std::to_string(growth); }
 
+std::optional<engine::Timeline::AnimationInfo> labelOf(const engine::Timeline* timeline, const std::string& name) {
+    if (!timeline || !timeline->isAnimationInfoExists(name)) return std::nullopt;
+    return timeline->getAnimationInfo(name);
+}
+
 }  // namespace
 
 SproutNode::SproutNode() = default;
@@ -54,6 +59,12 @@ bool SproutNode::init() {
     m_bodyTimeline = timelineFromCache(kBodyFile);
     m_borderTimeline = timelineFromCache(kLayoutFile);
     if (!m_bodyTimeline || !m_borderTimeline) return false;
+    for (int growth = kGrowthSeed; growth <= kGrowthMature; ++growth) {
+        m_labels.wait[growth] = labelOf(m_bodyTimeline, waitLabel(growth));
+        m_labels.grow[growth] = labelOf(m_bodyTimeline, "grow_" + std::to_string(growth));
+    }
+    m_labels.tapRelease = labelOf(m_bodyTimeline, "tap_release");
+    m_labels.tapPull = labelOf(m_bodyTimeline, "tap_pull");
     m_body->runAction(m_bodyTimeline);
     m_layoutRoot->runAction(m_borderTimeline);
     m_borderTimeline->play("border_wait", false);
@@ -85,17 +96,25 @@ void SproutNode::updateImage() {
 }
 
 bool SproutNode::currentLabel(engine::Timeline* timeline, const std::string& name) {
-    if (!timeline || !timeline->isAnimationInfoExists(name)) return false;
-    const engine::Timeline::AnimationInfo info = timeline->getAnimationInfo(name);
-    const int frame = timeline->getCurrentFrame();
-    return frame >= info.startFrame && frame <= info.endFrame + kLabelSlack;
+    return currentLabel(timeline, labelOf(timeline, name));
 }
 
 bool SproutNode::currentLabelEnded(engine::Timeline* timeline, const std::string& name) {
-    if (!timeline || !timeline->isAnimationInfoExists(name)) return false;
-    const engine::Timeline::AnimationInfo info = timeline->getAnimationInfo(name);
+    return currentLabelEnded(timeline, labelOf(timeline, name));
+}
+
+bool SproutNode::currentLabel(const engine::Timeline* timeline,
+                              const std::optional<engine::Timeline::AnimationInfo>& label) {
+    if (!timeline || !label) return false;
     const int frame = timeline->getCurrentFrame();
-    return frame >= info.endFrame && frame <= info.endFrame + kLabelSlack;
+    return frame >= label->startFrame && frame <= label->endFrame + kLabelSlack;
+}
+
+bool SproutNode::currentLabelEnded(const engine::Timeline* timeline,
+                                   const std::optional<engine::Timeline::AnimationInfo>& label) {
+    if (!timeline || !label) return false;
+    const int frame = timeline->getCurrentFrame();
+    return frame >= label->endFrame && frame <= label->endFrame + kLabelSlack;
 }
 
 void SproutNode::playAnimation(bool force) {
@@ -109,17 +128,17 @@ void SproutNode::playAnimation(bool force) {
     }
     switch (m_shownGrowth) {
         case kGrowthSprouted:
-            if (currentLabelEnded(m_bodyTimeline, "grow_1")) m_bodyTimeline->play("wait_1", true);
+            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[kGrowthSprouted])) m_bodyTimeline->play("wait_1", true);
             break;
         case kGrowthMature:
-            if (currentLabelEnded(m_bodyTimeline, "grow_2")) m_bodyTimeline->play("wait_2", true);
-            if (getState() == kStateIdle && currentLabelEnded(m_bodyTimeline, "tap_release")) {
+            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[kGrowthMature])) m_bodyTimeline->play("wait_2", true);
+            if (getState() == kStateIdle && currentLabelEnded(m_bodyTimeline, m_labels.tapRelease)) {
                 m_bodyTimeline->play("wait_2", true);
             }
             break;
         default:
-            if (currentLabelEnded(m_bodyTimeline, "grow_0")) m_bodyTimeline->play("wait_0", true);
-            if (currentLabelEnded(m_bodyTimeline, "tap_pull")) {
+            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[kGrowthSeed])) m_bodyTimeline->play("wait_0", true);
+            if (currentLabelEnded(m_bodyTimeline, m_labels.tapPull)) {
                 m_bodyTimeline->play("grow_0", false);
                 if (m_borderTimeline) m_borderTimeline->play("border_grow", false);
             }
@@ -130,7 +149,9 @@ void SproutNode::playAnimation(bool force) {
 
 void SproutNode::showGrowthWhenIdle() {
     if (!m_bodyTimeline || getGrowth() == m_shownGrowth) return;
-    if (!currentLabel(m_bodyTimeline, waitLabel(m_shownGrowth))) return;
+    if (!(m_shownGrowth >= kGrowthSeed && m_shownGrowth <= kGrowthMature &&
+          currentLabel(m_bodyTimeline, m_labels.wait[m_shownGrowth])))
+        return;
     // A seed the model let grow twice while the body was busy goes straight to maturing, as in a fever.
     m_shownGrowth = getGrowth();
     playSound(m_pendingSound);

@@ -14,13 +14,14 @@
 #include "rules/Sprout.h"
 
 #include "engine/Node.h"
+#include "engine/Timeline.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
 class Sprite;
-class Timeline;
 }  // namespace engine
 
 class SproutNode : public engine::Node, public Sprout {
@@ -45,6 +46,11 @@ public:
     static bool currentLabel(engine::Timeline* timeline, const std::string& name);
     // Current frame from the named animation's end frame to kLabelSlack frames past it.
     static bool currentLabelEnded(engine::Timeline* timeline, const std::string& name);
+    // The same for an animation looked up beforehand (false for one the timeline does not have).
+    static bool currentLabel(const engine::Timeline* timeline,
+                             const std::optional<engine::Timeline::AnimationInfo>& label);
+    static bool currentLabelEnded(const engine::Timeline* timeline,
+                                  const std::optional<engine::Timeline::AnimationInfo>& label);
 
     void onTouchBeginInScene();
     void onTouchCancelledAndEndedInScene();
@@ -77,6 +83,11 @@ private:
     engine::Node* m_body = nullptr;
     engine::Timeline* m_bodyTimeline = nullptr;
     engine::Timeline* m_borderTimeline = nullptr;
+    // The body's animations the state machine looks at every frame, found once when the body is built.
+    struct BodyLabels {
+        std::optional<engine::Timeline::AnimationInfo> wait[3], grow[3], tapRelease, tapPull;
+    };
+    BodyLabels m_labels;
     int m_shownGrowth = kGrowthSeed;
     // The sound of the change still to show: the latest of germination and maturing (none when skinny).
     std::string m_pendingSound;

@@ -51,10 +51,15 @@ public:
     // Writes through a temporary file in the same directory, flushed to disk, then renamed over the target, so a
     // reader (or the next start after a crash) sees the old or the new content, never a mix. A relative path is
     // taken inside the writable directory. False and a log line on any failure; the old file is then untouched.
+    // A file that can be made again (a downloaded picture) may skip the flush: a crash can then leave the old
+    // content, still never a mix, and the write costs no wait for the disk.
+    enum class kFlush { kToDisk, kNone };
     bool writeFileAtomically(const std::string& fullPath, const std::string& content) const;
-    bool writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size) const;
-    bool writeDataAtomically(const std::string& fullPath, const std::vector<uint8_t>& data) const {
-        return writeDataAtomically(fullPath, data.data(), data.size());
+    bool writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size,
+                             kFlush flush = kFlush::kToDisk) const;
+    bool writeDataAtomically(const std::string& fullPath, const std::vector<uint8_t>& data,
+                             kFlush flush = kFlush::kToDisk) const {
+        return writeDataAtomically(fullPath, data.data(), data.size(), flush);
     }
 
     // The prefix of the temporary files writeFileAtomically leaves behind when the process dies mid-write

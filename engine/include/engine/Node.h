@@ -48,11 +48,17 @@ public:
     virtual bool init();
 
     // ---- identity ----
-    void setName(const std::string& name) { m_name = name; }
+    void setName(const std::string& name) {
+        m_name = name;
+        ++s_treeVersion;
+    }
     const std::string& getName() const { return m_name; }
     void setTag(int tag) { m_tag = tag; }
     int getTag() const { return m_tag; }
     static constexpr int INVALID_TAG = -1;
+    // Changes whenever any node anywhere gains or loses a child, is renamed, reordered or deleted. While it stays
+    // the same, a node found by its path from a living root is still there (and alive), so a caller may keep it.
+    static uint64_t getTreeVersion() { return s_treeVersion; }
 
     // ---- geometry ----
     virtual void setPosition(const Vec2& position);
@@ -216,6 +222,7 @@ private:
     mutable bool m_transformDirty = true;
     mutable AffineTransform m_transform;
     uint64_t m_childrenVersion = 0;
+    static inline uint64_t s_treeVersion = 0;
     void* m_userData = nullptr;
 };
 

@@ -22,6 +22,8 @@ public:
     Texture* addImage(const std::string& filename);
     // Stores a generated picture under `key`, replacing an earlier texture of that key.
     Texture* addImage(Image image, const std::string& key);
+    // Stores a texture its owner keeps (and may store again later) under `key`, replacing an earlier one.
+    void addTexture(Texture* texture, const std::string& key);
     Texture* getTextureForKey(const std::string& filenameOrKey) const;
     // Re-reads the file (a screenshot written again under the same name); nullptr when it cannot.
     Texture* reloadTexture(const std::string& filename);

@@ -6,8 +6,9 @@
 //     auto* timeline = LayoutLoader::createTimeline("popup_setting.csb");
 //     csb->runAction(timeline);
 //     timeline->play("show", false, [=] { timeline->play("loop", true); });
-// Tracks name their node by its path from the root ("" the root itself, "setting_bg/btn_close"), looked up
-// each time a frame is applied, so a removed node is simply skipped and never kept alive.
+// Tracks name their node by its path from the root ("" the root itself, "setting_bg/btn_close"). The nodes found
+// are kept only while no tree changes (Node::getTreeVersion) and looked up again after any change, so a removed
+// node is simply skipped and never kept alive, and a node added under a track's name is played from then on.
 //
 // Timing: play() and the goto functions apply their first frame at once. Every later action step moves the
 // playhead by dt × frame rate × speed frames: at 30 frames per second with a 1/30 s frame delta, the current frame
@@ -28,6 +29,7 @@
 
 #include "engine/Action.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,6 +119,11 @@ private:
     std::string m_animationName;
     std::function<void()> m_playCallback;
     std::function<void()> m_lastFrameCallback;
+    // The node of each track (nullptr where the path finds none), for m_resolvedTarget at m_resolvedVersion.
+    const std::vector<Node*>& trackNodes();
+    std::vector<Node*> m_trackNodes;
+    Node* m_resolvedTarget = nullptr;
+    uint64_t m_resolvedVersion = 0;
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ Node* Node::create() { return engine::finishCreate(new Node()); }
 Node::Node() = default;
 
 Node::~Node() {
+    ++s_treeVersion;
     // Whatever still refers to this node by address goes with it, cleanup or not.
     scheduler()->unscheduleAllForTarget(this);
     actionManager()->removeAllActionsFromTarget(this);
@@ -202,6 +203,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     m_children.push_back(child);
     m_childrenDirty = true;
     ++m_childrenVersion;
+    ++s_treeVersion;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -223,6 +225,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it != m_children.end()) m_children.erase(it);
     ++m_childrenVersion;
+    ++s_treeVersion;
     child->m_parent = nullptr;
     child->release();
 }
@@ -288,6 +291,7 @@ void Node::setLocalZOrder(int z) {
     if (z == m_localZOrder) return;
     m_localZOrder = z;
     if (m_parent) m_parent->m_childrenDirty = true;
+    ++s_treeVersion;  // the first child of a name may be another one now
 }
 
 Scene* Node::getScene() const {

@@ -183,7 +183,8 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::stri
     return writeDataAtomically(fullPath, reinterpret_cast<const uint8_t*>(content.data()), content.size());
 }
 
-bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size) const {
+bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size,
+                                    kFlush flush) const {
     if (fullPath.empty() || fullPath.back() == '/') {
         Log::error("FileUtils: cannot write to '%s': not a file name", fullPath.c_str());
         return false;
@@ -200,7 +201,7 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* 
         return false;
     }
     int savedErrno = 0;
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data, size) && (flush == kFlush::kNone || ::fsync(fd) == 0);
     if (!ok) savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -216,7 +217,7 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* 
         ::unlink(temp.c_str());
         return false;
     }
-    syncDirectory(directory);
+    if (flush == kFlush::kToDisk) syncDirectory(directory);
     return true;
 }
 

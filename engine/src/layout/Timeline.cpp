@@ -16,7 +16,7 @@ namespace {
 
 using layout::kTrackProperty;
 
-Node* resolve(Node* root, const layout::Track& track) {
+Node* resolvePath(Node* root, const layout::Track& track) {
     Node* node = root;
     for (const std::string& name : track.path) {
         if (!node) return nullptr;
@@ -54,6 +54,19 @@ Timeline* Timeline::clone() const {
     copy->m_speed = m_speed;
     copy->setTag(getTag());
     return copy;
+}
+
+const std::vector<Node*>& Timeline::trackNodes() {
+    // Found again only when some tree changed since: a steady field applies its loops without a name lookup.
+    if (m_resolvedTarget != m_target || m_resolvedVersion != Node::getTreeVersion() ||
+        m_trackNodes.size() != m_data->tracks.size()) {
+        m_trackNodes.clear();
+        m_trackNodes.reserve(m_data->tracks.size());
+        for (const layout::Track& track : m_data->tracks) m_trackNodes.push_back(resolvePath(m_target, track));
+        m_resolvedTarget = m_target;
+        m_resolvedVersion = Node::getTreeVersion();
+    }
+    return m_trackNodes;
 }
 
 void Timeline::startWithTarget(Node* target) {
@@ -174,9 +187,11 @@ void Timeline::reachedEnd() {
 
 void Timeline::apply(double frame) {
     if (!m_target) return;
-    for (const layout::Track& track : m_data->tracks) {
+    for (std::size_t i = 0; i < m_data->tracks.size(); ++i) {
+        const layout::Track& track = m_data->tracks[i];
         if (track.property == kTrackProperty::kInnerAction || track.keyframes.empty()) continue;
-        Node* node = resolve(m_target, track);
+        // Asked per track: a node's own setter may change a tree.
+        Node* node = trackNodes()[i];
         if (!node) continue;
         const auto& keys = track.keyframes;
         const std::size_t index = keyframeAt(keys, frame);
@@ -207,7 +222,8 @@ void Timeline::apply(double frame) {
 void Timeline::fireInnerActions(double from, double to, bool includeFrom) {
     if (!m_target) return;
     const unsigned generation = m_generation;
-    for (const layout::Track& track : m_data->tracks) {
+    for (std::size_t i = 0; i < m_data->tracks.size(); ++i) {
+        const layout::Track& track = m_data->tracks[i];
         if (track.property != kTrackProperty::kInnerAction) continue;
         const layout::Keyframe* chosen = nullptr;
         for (const layout::Keyframe& key : track.keyframes) {
@@ -221,7 +237,8 @@ void Timeline::fireInnerActions(double from, double to, bool includeFrom) {
             if (track.keyframes[index].frame <= from + 1e-6) chosen = &track.keyframes[index];
         }
         if (!chosen) continue;
-        Timeline* inner = getEmbedded(resolve(m_target, track));
+        // Looked up afresh: an inner play started above may have changed the tree.
+        Timeline* inner = getEmbedded(trackNodes()[i]);
         if (!inner) continue;
         if (chosen->inner.animation.empty()) {
             const int end = chosen->inner.endFrame < 0 ? inner->getDuration() : chosen->inner.endFrame;

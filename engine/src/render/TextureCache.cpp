@@ -46,6 +46,16 @@ Texture* TextureCache::addImage(Image image, const std::string& key) {
     return texture;
 }
 
+void TextureCache::addTexture(Texture* texture, const std::string& key) {
+    SPROUT_ASSERT_ENGINE_THREAD();
+    if (!texture || key.empty()) return;
+    auto it = m_textures.find(key);
+    if (it != m_textures.end() && it->second == texture) return;
+    texture->retain();
+    removeTextureForKey(key);
+    m_textures[key] = texture;
+}
+
 Texture* TextureCache::getTextureForKey(const std::string& filenameOrKey) const {
     auto it = m_textures.find(filenameOrKey);
     if (it == m_textures.end()) it = m_textures.find(keyFor(filenameOrKey));

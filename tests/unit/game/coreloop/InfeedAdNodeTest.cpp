@@ -3,6 +3,7 @@
 // one-line ad, and every way the outside answer can be wrong leaving the ad hidden with one log line.
 #include "CoreLoopFixture.h"
 
+#include "ad/AdPictureStore.h"
 #include "ad/InfeedAdNode.h"
 
 #include "HttpTestServer.h"
@@ -15,6 +16,7 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/Layout.h"
 
 #include <nlohmann/json.hpp>
@@ -324,6 +326,50 @@ TEST_F(InfeedAdNodeTest, ATouchOnThePresentedAdOpensItsLink) {
     ASSERT_TRUE(spot->onTouchBegan(touch));
     spot->onTouchEnded(touch);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://sprout.example.jp/page"}));
+}
+
+// The house ads come round again: a picture seen before at its address is neither decoded nor written again, and
+// the file always holds the picture shown.
+TEST_F(InfeedAdNodeTest, APictureSeenBeforeIsShownWithoutDecodingOrWritingItAgain) {
+    AdPictureStore* store = AdPictureStore::getInstance();
+    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + InfeedAdNode::kPictureFile;
+    const std::string other = fileBytes(std::string(SPROUT_BUILD_RESOURCES_DIR) + "/houseAds/native_fever.png");
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    const std::size_t decodes = store->getDecodeCount(), writes = store->getWriteCount();
+    struct Step {
+        const char* url;
+        const std::string& picture;
+        std::size_t newDecodes, newWrites;
+    };
+    const Step steps[] = {{"https://ads.example.jp/a.png", picture, 1, 1},
+                          {"https://ads.example.jp/a.png", picture, 0, 0},
+                          {"https://ads.example.jp/b.png", other, 1, 1},
+                          {"https://ads.example.jp/a.png", picture, 0, 1},
+                          {"https://ads.example.jp/b.png", picture, 1, 0}};  // the address sends a new picture
+    engine::Texture* first = nullptr;
+    engine::Texture* last = nullptr;
+    std::size_t expectDecodes = decodes, expectWrites = writes;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.url);
+        std::string why;
+        ASSERT_TRUE(store->present(step.url, bytes(step.picture), path, &why)) << why;
+        expectDecodes += step.newDecodes;
+        expectWrites += step.newWrites;
+        EXPECT_EQ(store->getDecodeCount(), expectDecodes);
+        EXPECT_EQ(store->getWriteCount(), expectWrites);
+        EXPECT_EQ(fileBytes(path), step.picture);
+        engine::Texture* shown = engine::TextureCache::getInstance()->getTextureForKey(path);
+        ASSERT_NE(shown, nullptr);
+        if (!first) first = shown;
+        if (std::string(step.url).ends_with("/a.png")) EXPECT_EQ(shown, first);
+        last = shown;
+    }
+    // A picture that does not decode changes nothing.
+    std::string why;
+    EXPECT_FALSE(store->present("https://ads.example.jp/c.png", bytes("not a picture"), path, &why));
+    EXPECT_EQ(why, "the picture does not decode");
+    EXPECT_EQ(fileBytes(path), picture);
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(path), last);
 }
 
 }  // namespace
