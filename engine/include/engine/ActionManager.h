@@ -56,7 +56,6 @@ private:
 
     std::unordered_map<const Node*, std::shared_ptr<Record>> m_byTarget;
     std::vector<std::shared_ptr<Record>> m_records;  // first-action order
-    std::vector<std::shared_ptr<Record>> m_recordSnapshot;
     std::vector<Action*> m_actionSnapshot;
     bool m_updating = false;
 };

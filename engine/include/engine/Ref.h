@@ -20,7 +20,7 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
-    void retain();
+    void retain() { ++m_referenceCount; }
     // Deletes the object when the count reaches zero.
     void release();
     // Adds the object to the current autorelease pool and returns it.

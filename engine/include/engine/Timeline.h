@@ -124,6 +124,7 @@ private:
     std::vector<Node*> m_trackNodes;
     Node* m_resolvedTarget = nullptr;
     uint64_t m_resolvedVersion = 0;
+    std::vector<uint32_t> m_keyIndex;  // per track, the keyframe in effect at the last frame applied
 };
 
 }  // namespace engine

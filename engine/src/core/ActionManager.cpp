@@ -160,8 +160,11 @@ void ActionManager::update(float dt) {
         return;
     }
     m_updating = true;
-    m_recordSnapshot.assign(m_records.begin(), m_records.end());
-    for (const auto& record : m_recordSnapshot) {
+    // Records stay in m_records while updating (a removed one is only marked) and new ones are appended, so the
+    // records there at the start are walked in place; those added by a step wait for the next frame.
+    const std::size_t count = m_records.size();
+    for (std::size_t r = 0; r < count; ++r) {
+        Record* record = m_records[r].get();
         if (record->removed || record->paused) continue;
         // The step may delete the node (its last owner lets go inside a callback) or the action.
         Node* target = record->target;
@@ -179,7 +182,6 @@ void ActionManager::update(float dt) {
         m_actionSnapshot.clear();
         target->release();
     }
-    m_recordSnapshot.clear();
     m_records.erase(
         std::remove_if(m_records.begin(), m_records.end(), [](const std::shared_ptr<Record>& r) { return r->removed; }),
         m_records.end());

@@ -10,8 +10,6 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++m_referenceCount; }
-
 void Ref::release() {
     if (m_referenceCount == 0) {
         // A double release is a bug that would corrupt memory later; stop here where it can be found.

@@ -56,10 +56,9 @@ Timeline* Timeline::clone() const {
     return copy;
 }
 
-const std::vector<Node*>& Timeline::trackNodes() {
+inline const std::vector<Node*>& Timeline::trackNodes() {
     // Found again only when some tree changed since: a steady field applies its loops without a name lookup.
-    if (m_resolvedTarget != m_target || m_resolvedVersion != Node::getTreeVersion() ||
-        m_trackNodes.size() != m_data->tracks.size()) {
+    if (m_resolvedTarget != m_target || m_resolvedVersion != Node::getTreeVersion()) {
         m_trackNodes.clear();
         m_trackNodes.reserve(m_data->tracks.size());
         for (const layout::Track& track : m_data->tracks) m_trackNodes.push_back(resolvePath(m_target, track));
@@ -187,6 +186,7 @@ void Timeline::reachedEnd() {
 
 void Timeline::apply(double frame) {
     if (!m_target) return;
+    if (m_keyIndex.size() != m_data->tracks.size()) m_keyIndex.assign(m_data->tracks.size(), 0);
     for (std::size_t i = 0; i < m_data->tracks.size(); ++i) {
         const layout::Track& track = m_data->tracks[i];
         if (track.property == kTrackProperty::kInnerAction || track.keyframes.empty()) continue;
@@ -194,10 +194,18 @@ void Timeline::apply(double frame) {
         Node* node = trackNodes()[i];
         if (!node) continue;
         const auto& keys = track.keyframes;
-        const std::size_t index = keyframeAt(keys, frame);
+        // Most frames stay within the segment of the frame before.
+        std::size_t index = m_keyIndex[i];
+        if (!(index < keys.size() && keys[index].frame <= frame &&
+              (index + 1 == keys.size() || frame < keys[index + 1].frame)))
+            index = m_keyIndex[i] = static_cast<uint32_t>(keyframeAt(keys, frame));
         const layout::Keyframe& from = keys[index];
         float v[3] = {from.values[0], from.values[1], from.values[2]};
-        if (index + 1 < keys.size() && frame > from.frame) {
+        const bool interpolates = track.property != kTrackProperty::kVisible &&
+                                  track.property != kTrackProperty::kSpriteFrame;
+        // A segment between equal values holds them: the interpolation would give them back exactly.
+        if (interpolates && index + 1 < keys.size() && frame > from.frame &&
+            !std::equal(from.values, from.values + 3, keys[index + 1].values)) {
             const layout::Keyframe& to = keys[index + 1];
             const float t = static_cast<float>((frame - from.frame) / (to.frame - from.frame));
             const float e = applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));

@@ -163,10 +163,23 @@ TEST_F(TimelineTest, TwoCopiesOfOneLayoutAnimateIndependently) {
     EXPECT_FLOAT_EQ(other->getChildByName("box")->getPositionX(), 100.0f);
 }
 
-TEST_F(TimelineTest, RemovedNodesAreSkipped) {
+TEST_F(TimelineTest, TracksFollowTheTreeAsItChanges) {
     timeline->play("show", false);
+    step(2);
+    box->retain();
     box->removeFromParent();
-    step(10);  // the box track finds nothing and does no harm
+    step(2);  // the box track finds nothing and does no harm, nor moves the box that left
+    EXPECT_FLOAT_EQ(box->getPositionX(), 20.0f);
+    box->release();
+    // A new node under the track's name is played from the next frame; a renamed one no longer is.
+    Node* replacement = Node::create();
+    root->addChild(replacement, 0, "box");
+    step(1);
+    EXPECT_FLOAT_EQ(replacement->getPositionX(), 50.0f);
+    replacement->setName("moved");
+    step(1);
+    EXPECT_FLOAT_EQ(replacement->getPositionX(), 50.0f);
+    step(4);
     EXPECT_EQ(timeline->getCurrentFrame(), 10);
 }
 
