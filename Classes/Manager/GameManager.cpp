@@ -1,6 +1,7 @@
 #include "Manager/GameManager.h"
 
 #include <ctime>
+#include <string_view>
 #include <type_traits>
 
 #include "Manager/LayoutCache.h"
@@ -89,6 +90,12 @@ void GameManager::initialize() {
 
     if (reading.isOpen()) reading.commit();
 
+    // A fever given before the last stop that never began is begun on the field.
+    if (m_status.pendingFever) {
+        Log::info("a fever given before the game last stopped is still owed; it starts on the field");
+        SceneFlags::getInstance()->setFeverRequested(true);
+    }
+
     for (const char* layout :
          {"book_scene.csb", "labo_scene.csb", "main_scene.csb", "ranking_scene.csb", "record_scene.csb"})
         LayoutCache::getInstance()->setCachedCsbData(layout);
@@ -139,6 +146,7 @@ void GameManager::addUserMedal(int medalId) {
     medal.id = medalId;
     m_userMedalMap[medalId] = medal;
     enableUserDataSaveFlag(kUserMedal, medalId);
+    saveSoon("a medal");
 }
 
 void GameManager::addUserRanking(int rankingId) {
@@ -155,13 +163,16 @@ bool GameManager::saveData() {
     m_status.lastPlayedAt = now();
     if (SceneFlags::getInstance()->getCurrentSceneType() == SceneFlags::kSceneMain)
         m_status.lastUpdateTime = m_status.lastPlayedAt;
+    // A fever given and not yet begun is owed to the player: a start after a kill begins it (initialize).
+    const SceneFlags* sceneFlags = SceneFlags::getInstance();
+    m_status.pendingFever = sceneFlags->getFeverReserved() || sceneFlags->getFeverRequested();
 
     DatabaseTransaction transaction(UserStatusDAO::getInstance()->getDBPath());
     if (!transaction.isOpen()) {
         Log::error("save: the database cannot be opened; the changes stay in memory");
         return false;
     }
-    std::vector<std::pair<kUserDataType, int>> written;
+    std::vector<std::pair<std::pair<kUserDataType, int>, std::vector<std::string>>> written;
     bool ok = true;
 
     // A flag without a record has nothing to write. Failing on it would fail every later save as well (the flag
@@ -177,32 +188,120 @@ bool GameManager::saveData() {
             if (!ok) return;
             if (!set) continue;
             m_saveFlags[type][id] = false;
-            written.emplace_back(type, id);
             auto found = map.find(id);
-            ok = found == map.end() ? missing(tableOf(DAO::kTableKind).name, id)
-                                    : (DAO::getInstance()->replaceRecord(found->second) == 0);
+            if (found == map.end()) {
+                written.push_back({{type, id}, {}});
+                ok = missing(tableOf(DAO::kTableKind).name, id);
+                continue;
+            }
+            auto values = DatabaseSchema::recordValues(tableOf(DAO::kTableKind), found->second);
+            ok = DAO::getInstance()->replaceValues(values) == 0;
+            written.push_back({{type, id}, std::move(values)});
         }
     };
 
     using std::type_identity;
     writeFlagged(kUserMedal, m_userMedalMap, type_identity<UserMedalDAO>{});
     writeFlagged(kUserRanking, m_userRankingMap, type_identity<UserRankingDAO>{});
-    if (ok) ok = (UserStatusDAO::getInstance()->replaceRecord(m_status) == 0);
+    auto status = DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserStatus), m_status);
+    if (ok) ok = (UserStatusDAO::getInstance()->replaceValues(status) == 0);
     writeFlagged(kUserFieldStatus, m_userFieldStatusMap, type_identity<UserFieldStatusDAO>{});
     writeFlagged(kUserSprout, m_userSproutMap, type_identity<UserSproutDAO>{});
     writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap, type_identity<UserDateConditionSproutDAO>{});
     writeFlagged(kUserDateConditionSproutGroup, m_userDateConditionSproutGroupMap,
                  type_identity<UserDateConditionSproutGroupDAO>{});
-    if (ok) ok = (UserVerifiedTimeDAO::getInstance()->replaceRecord(m_userVerifiedTime) == 0);
+    auto verified = DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime);
+    if (ok) ok = (UserVerifiedTimeDAO::getInstance()->replaceValues(verified) == 0);
 
     if (ok) ok = transaction.commit();
     if (!ok) {
         transaction.rollback();
-        for (const auto& [type, id] : written) m_saveFlags[type][id] = true;
+        for (const auto& [key, values] : written) m_saveFlags[key.first][key.second] = true;
         Log::error("save failed; the previous save stays and the changes stay in memory");
+    } else {
+        for (auto& [key, values] : written) {
+            if (values.empty()) m_writtenRows.erase(key);
+            else m_writtenRows[key] = std::move(values);
+        }
+        m_writtenStatus = std::move(status);
+        m_writtenVerifiedTime = std::move(verified);
     }
     afterSave(ok);
     return ok;
+}
+
+std::optional<std::vector<std::string>> GameManager::rowValues(kUserDataType type, int id) const {
+    auto of = [id](const auto& map, DatabaseSchema::kTable table) -> std::optional<std::vector<std::string>> {
+        const auto found = map.find(id);
+        if (found == map.end()) return std::nullopt;
+        return DatabaseSchema::recordValues(tableOf(table), found->second);
+    };
+    switch (type) {
+        case kUserMedal: return of(m_userMedalMap, DatabaseSchema::kUserMedal);
+        case kUserRanking: return of(m_userRankingMap, DatabaseSchema::kUserRanking);
+        case kUserFieldStatus: return of(m_userFieldStatusMap, DatabaseSchema::kUserFieldStatus);
+        case kUserSprout: return of(m_userSproutMap, DatabaseSchema::kUserSprout);
+        case kUserDateConditionSprout:
+            return of(m_userDateConditionSproutMap, DatabaseSchema::kUserDateConditionSprout);
+        case kUserDateConditionSproutGroup:
+            return of(m_userDateConditionSproutGroupMap, DatabaseSchema::kUserDateConditionSproutGroup);
+    }
+    return std::nullopt;
+}
+
+bool GameManager::statusDiffersFromWritten() const {
+    const auto& table = tableOf(DatabaseSchema::kUserStatus);
+    UserRecords::UserStatus status = m_status;
+    const SceneFlags* sceneFlags = SceneFlags::getInstance();
+    status.pendingFever = sceneFlags->getFeverReserved() || sceneFlags->getFeverRequested();
+    const auto values = DatabaseSchema::recordValues(table, status);
+    if (values.size() != m_writtenStatus.size()) return true;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string_view name = table.columns[i].name;
+        if (name == "lastPlayedAt" || name == "lastUpdateTime") continue;
+        if (values[i] != m_writtenStatus[i]) return true;
+    }
+    return false;
+}
+
+bool GameManager::saveChanges() {
+    bool changed = false;
+    for (auto& [type, flags] : m_saveFlags) {
+        for (auto& [id, set] : flags) {
+            if (!set) continue;
+            const auto values = rowValues(type, id);
+            const auto written = m_writtenRows.find({type, id});
+            // A row the file holds as it is needs no writing (the field flags every growing hole each frame).
+            if (values && written != m_writtenRows.end() && written->second == *values) {
+                set = false;
+            } else {
+                changed = true;
+            }
+        }
+    }
+    if (!changed) {
+        changed = statusDiffersFromWritten() ||
+                  DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime) !=
+                      m_writtenVerifiedTime;
+    }
+    if (!changed) return true;
+    return saveData();
+}
+
+void GameManager::saveSoon(const char* what) {
+    auto* director = engine::Director::getInstance();
+    if (getHasFinishedInitialization() && !director->isAnimating()) {
+        // No frame comes until the game is back: the save cannot wait for one.
+        if (!saveData()) Log::warning("save: %s is not saved yet", what);
+        return;
+    }
+    auto* scheduler = director->getScheduler();
+    if (scheduler->isScheduled(kSaveSoonKey, this)) return;
+    scheduler->scheduleOnce(
+        [this, what = std::string(what)](float) {
+            if (!saveData()) Log::warning("save: %s is not saved yet", what.c_str());
+        },
+        this, 0.0f, false, kSaveSoonKey);
 }
 
 void GameManager::afterSave(bool saved) {

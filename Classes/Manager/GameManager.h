@@ -17,7 +17,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/MasterRecords.h"
 #include "database/UserRecords.h"
@@ -84,6 +87,16 @@ public:
     static constexpr float kSaveRetrySeconds = 30.0f;
     static constexpr const char* kSaveRetryKey = "GameManager::saveRetry";
     bool isSaveFailureReported() const { return m_saveFailureReported; }
+    // Something a player would hate to lose was just given or done (`what`, for the log): a purchase, a grant, a
+    // first find of a kind, a medal, a trophy, a tutorial step. It is saved by the end of this frame, in one save
+    // with everything else the frame changed however many come in it (a save in the middle of a pull would keep
+    // half of the pull). With the frame loop stopped (the game in the background) it is saved at once.
+    void saveSoon(const char* what);
+    static constexpr const char* kSaveSoonKey = "GameManager::saveSoon";
+    // The periodic save of the field: saveData when anything differs from what the last save wrote (a flagged row
+    // whose values changed, the status row apart from its two timestamps, the time-verification row); nothing at
+    // all is written when nothing did. True when the file holds everything (written now, or nothing to write).
+    bool saveChanges();
 
     // Lookups of the tuning tables; a missing key logs a warning and gives 0 / "".
     float getParameter(const std::string& key) const;
@@ -189,7 +202,15 @@ public:
     int getSeVolume() const { return m_status.seVolume; }
     void setSeVolume(int v) { m_status.seVolume = v; }
     int getTutorialStep() const { return m_status.tutorialStep; }
-    void setTutorialStep(int v) { m_status.tutorialStep = v; }
+    // A step of the lessons done is saved by the end of the frame (saveSoon).
+    void setTutorialStep(int v) {
+        if (v == m_status.tutorialStep) return;
+        m_status.tutorialStep = v;
+        saveSoon("a tutorial step");
+    }
+
+    // A fever given and not begun when the game last saved (saveData keeps it from the scene flags).
+    bool getPendingFever() const { return m_status.pendingFever; }
 
     // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).
     static void resetForTesting();
@@ -197,6 +218,11 @@ public:
 private:
     // Reporting a failed save once and scheduling the retry; clearing both after one that went through.
     void afterSave(bool saved);
+    // The values the save would write for a user row (nullopt when the record is not in memory).
+    std::optional<std::vector<std::string>> rowValues(kUserDataType type, int id) const;
+    // Whether the status row differs from the last one written, leaving out lastPlayedAt and lastUpdateTime (each
+    // save stamps them anew).
+    bool statusDiffersFromWritten() const;
     GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
@@ -236,6 +262,10 @@ private:
     UserRecords::UserDateConditionSproutGroupMap m_userDateConditionSproutGroupMap;
     UserRecords::UserVerifiedTime m_userVerifiedTime;
     SaveFlagMap m_saveFlags;
+    // What the last save that went through wrote, row by row: the periodic save writes only what differs.
+    std::map<std::pair<kUserDataType, int>, std::vector<std::string>> m_writtenRows;
+    std::vector<std::string> m_writtenStatus;
+    std::vector<std::string> m_writtenVerifiedTime;
 
     UserRecords::UserStatus m_status;  // read by initialize, written by saveData with the flagged rows
 

@@ -263,6 +263,7 @@ void RankingManager::awardPrize(int rankingId, int order) {
     record.rankingOrder = order;
     record.rankingGrade = getRankingTrophy(rankingId, order);
     GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
+    GameManager::getInstance()->saveSoon("a trophy");
 }
 
 bool RankingManager::applyServiceScore(int rankingId, int serviceScore) {

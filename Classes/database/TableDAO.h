@@ -38,8 +38,12 @@ public:
     // Inserts or overwrites the record's row, every column through its declaration; 0 when written.
     template <class Record>
     int replaceRecord(const Record& record) {
+        return replaceValues(DatabaseSchema::recordValues(declaration(), record));
+    }
+    // The same for a record's values already made (DatabaseSchema::recordValues), one per column in table order.
+    int replaceValues(const std::vector<std::string>& values) {
         static const std::string columns = DatabaseSchema::saveColumnList(declaration());
-        return replaceBySentence(columns, DatabaseSchema::recordValues(declaration(), record));
+        return replaceBySentence(columns, values);
     }
 
 protected:

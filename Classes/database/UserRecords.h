@@ -99,6 +99,7 @@ struct UserStatus {
     int bgmVolume = 100;
     int seVolume = 100;
     int tutorialStep = 0;
+    bool pendingFever = false;  // a fever given (a share's, a pull's) that has not begun yet
 };
 inline constexpr Column kUserStatusColumns[] = {
     column<&UserStatus::id, kFormat::kRowZero>("id", kPK0, "0"),
@@ -132,6 +133,7 @@ inline constexpr Column kUserStatusColumns[] = {
     column<&UserStatus::bgmVolume, kFormat::kStrict>("bgmVolume", kINT100, "100"),
     column<&UserStatus::seVolume, kFormat::kStrict>("seVolume", kINT100, "100"),
     column<&UserStatus::tutorialStep, kFormat::kStrict>("tutorialStep", kINT, "0"),
+    column<&UserStatus::pendingFever, kFormat::kNonZero>("pendingFever", kINT, "0"),
 };
 struct UserFieldStatus {
     int id = 0;  // hole number 1 to 17

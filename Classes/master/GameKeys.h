@@ -10,7 +10,7 @@
 
 namespace GameKeys {
 
-inline constexpr std::array<std::string_view, 46> kParameterKeys = {
+inline constexpr std::array<std::string_view, 47> kParameterKeys = {
     "ads",
     "decreaseMoistIntervalAfterSpray",
     "delayLaboGradeUpPopup",
@@ -21,6 +21,7 @@ inline constexpr std::array<std::string_view, 46> kParameterKeys = {
     "delayStartFever",
     "delayTutorialPopupClose",
     "feverTime",
+    "fieldSaveInterval",
     "germinationWater",
     "humidityLevelUpThreshold",
     "infeedDisplayInterval",

@@ -492,6 +492,19 @@ void MainScene::update(float dt) {
     if (fever == Fever::kFeverNone) showNextMedal(dt);
     stepRankingRefresh(dt);
     updateMoneyCounter();
+
+    m_saveClock += dt;
+    if (m_saveClock >= getSaveInterval()) {
+        m_saveClock = 0.0f;
+        m_gameManager->saveChanges();
+    }
+}
+
+float MainScene::getSaveInterval() {
+    const auto& parameters = GameManager::getInstance()->getParameterMap();
+    const auto found = parameters.find("fieldSaveInterval");
+    // A catalogue published before the parameter existed keeps the minute.
+    return found != parameters.end() && found->second > 0.0f ? found->second : kDefaultSaveInterval;
 }
 
 void MainScene::showNextNewSprout() {

@@ -6,7 +6,9 @@
 // game state, catches up the time away (holes, then moisture, then sprays) at creation and on
 // "EVENT_COME_TO_FOREGROUND_MAIN", and steps growth, moisture, sprays and fevers each frame. This scene draws
 // what the rules did (idle animations, gauge, footer counts, money counter), shows queued medals and saves when it
-// hands over to another scene after "mainSceneSaveDataTime" seconds.
+// hands over to another scene after "mainSceneSaveDataTime" seconds. While it runs it also saves what changed every
+// "fieldSaveInterval" seconds of play (a minute by default; GameManager::saveChanges writes nothing when nothing
+// changed), so a crash or a killed session loses at most that much.
 //
 // The harvest (MainSceneTouch.cpp): one all-at-once touch listener on the field; a finger that lands on a mature
 // sprout holds it, and a drag upward by more than "sproutPullValue" pulls it through the Field's rules, with the
@@ -196,6 +198,9 @@ public:
     engine::Label* getMoneyLabel() const { return m_moneyLabel; }
     uint64_t getShownMoney() const { return m_shownMoney; }
     float getSceneClock() const { return m_sceneClock; }
+    // Seconds of play between the field's periodic saves: "fieldSaveInterval", a minute when the catalogue has none.
+    static float getSaveInterval();
+    static constexpr float kDefaultSaveInterval = 60.0f;
     int getHoleCount() const { return m_holeCount; }
 
 protected:
@@ -226,6 +231,7 @@ private:
     float m_pullThreshold = 0.0f;
     float m_medalPopupClock = 0.0f;
     float m_sceneClock = 0.0f;
+    float m_saveClock = 0.0f;  // play since the last periodic save
     engine::Node* m_background = nullptr;
     engine::Node* m_feverBackground = nullptr;
     engine::Node* m_feverEffect = nullptr;

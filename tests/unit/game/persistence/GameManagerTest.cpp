@@ -244,6 +244,7 @@ TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
         {"bgmVolume", "40", [&](GameManager* g) { return n(g->getBgmVolume()); }, "40", ""},
         {"seVolume", "60", [&](GameManager* g) { return n(g->getSeVolume()); }, "60", ""},
         {"tutorialStep", "11", [&](GameManager* g) { return n(g->getTutorialStep()); }, "11", ""},
+        {"pendingFever", "1", [&](GameManager* g) { return n(g->getPendingFever()); }, "1", ""},
     };
     const auto& declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
     ASSERT_EQ(columns.size(), declaration.columns.size());
@@ -269,10 +270,10 @@ TEST_F(GameManagerTest, FirstGameStatusRowAsSaved) {
     ASSERT_TRUE(gm->saveData());
     auto rows = UserStatusDAO::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
-    // In column order: id to laboratoryGrade, isDailyShare to versionSproutEvent, gameStartTime to tutorialStep.
+    // In column order: id to laboratoryGrade, isDailyShare to versionSproutEvent, gameStartTime to pendingFever.
     const std::vector<std::string> expected = {
         "0", "3",  "100.0", "200",   "-1", "0", "0", "0",          "0",          "0", "0", "1", "1",   "1",   "1", "-1",
-        "0", "-1", "1",     "0.0.0", "0",  "0", "0", "1700000000", "1700000000", "0", "0", "0", "100", "100", "0"};
+        "0", "-1", "1",     "0.0.0", "0",  "0", "0", "1700000000", "1700000000", "0", "0", "0", "100", "100", "0", "0"};
     const auto names = DatabaseSchema::columnNames(*DatabaseSchema::findTable(DatabaseSchema::kUserStatus));
     ASSERT_EQ(names.size(), expected.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[0][names[i]], expected[i]) << names[i];
@@ -455,4 +456,63 @@ TEST_F(GameManagerTest, DailyVideoAllowanceTakesTheFirstPeriodHoldingNow) {
     if (previous) setenv("TZ", savedZone.c_str(), 1);
     else unsetenv("TZ");
     tzset();
+}
+
+// The field's periodic save writes only rows whose values changed, and nothing at all when none did: the field
+// flags every growing hole each frame, and the two timestamps of the status row change with every save.
+TEST_F(GameManagerTest, PeriodicSaveWritesOnlyWhatChangedAndNothingWhenNothingDid) {
+    GameManager* gm = restart();
+    for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+    ASSERT_TRUE(gm->saveData());
+    engine::Log::setLevel(engine::LogLevel::Debug);
+    auto statements = [this](const std::string& table) {
+        return std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& line) {
+            return line.find("REPLACE INTO " + table) != std::string::npos;
+        });
+    };
+    struct Case {
+        const char* what;
+        std::function<void(GameManager*)> change;
+        long holes, status;
+    };
+    const Case cases[] = {
+        {"holes flagged, none changed, time passed", [](GameManager*) { engine::WallClock::advance(90); }, 0, 0},
+        {"one hole drank", [](GameManager* g) { g->getUserFieldStatusMap()[4].water += 3.0f; }, 1, 1},
+        {"yen only", [](GameManager* g) { g->setYen(g->getYen() + 40); }, 0, 1},
+        {"a fever owed", [](GameManager*) { SceneFlags::getInstance()->setFeverReserved(true); }, 0, 1},
+        {"nothing again", [](GameManager*) {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_lines.clear();
+        for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+        c.change(gm);
+        EXPECT_TRUE(gm->saveChanges());
+        EXPECT_EQ(statements("userFieldStatus"), c.holes);
+        EXPECT_EQ(statements("userStatus"), c.status);
+        for (const auto& [id, set] : gm->getSaveFlags().at(GameManager::kUserFieldStatus)) EXPECT_FALSE(set) << id;
+    }
+    engine::Log::setLevel(engine::LogLevel::Info);
+    gm = restart();
+    EXPECT_FLOAT_EQ(gm->getUserFieldStatusMap()[4].water, 103.0f);
+    EXPECT_EQ(gm->getYen(), 40u);
+}
+
+// A fever given and not yet begun survives a kill (the next start asks for it), and one that began is not given
+// again by a start after it.
+TEST_F(GameManagerTest, AFeverOwedAtTheLastSaveIsAskedForAtTheNextStartOnlyUntilItBegins) {
+    GameManager* gm = restart();
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
+    SceneFlags::getInstance()->setFeverReserved(true);
+    ASSERT_TRUE(gm->saveData());
+    gm = restart();
+    EXPECT_TRUE(gm->getPendingFever());
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverRequested());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverReserved());
+    // The field begins it: the flag goes, and the save after it says so.
+    SceneFlags::getInstance()->setFeverRequested(false);
+    ASSERT_TRUE(gm->saveData());
+    gm = restart();
+    EXPECT_FALSE(gm->getPendingFever());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
 }

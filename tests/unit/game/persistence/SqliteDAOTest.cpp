@@ -53,13 +53,13 @@ TEST_F(DatabaseTest, MigrationAddsMissingTrailingColumnsWithDefaults) {
     ASSERT_EQ(UserStatusDAO::getInstance()->createTable(), 0);
     auto rows = UserStatusDAO::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].size(), 31u);
+    EXPECT_EQ(rows[0].size(), 32u);
     EXPECT_EQ(rows[0]["moistLevel"], "4");
     EXPECT_EQ(rows[0]["bgmVolume"], "100");
     EXPECT_EQ(rows[0]["seVolume"], "100");
     EXPECT_EQ(rows[0]["reviewVersion"], "0");
     EXPECT_TRUE(logged("[ALTER TABLE]::2番目のカラム追加成功"));
-    EXPECT_TRUE(logged("[ALTER TABLE]::30番目のカラム追加成功"));
+    EXPECT_TRUE(logged("[ALTER TABLE]::31番目のカラム追加成功"));
 }
 
 TEST_F(DatabaseTest, DroppingAMissingTableSucceeds) {
