@@ -152,6 +152,9 @@ void PopupShare::grantShare(kShareMode mode) {
     }
     GameManager* gm = GameManager::getInstance();
     gm->setShareCount(gm->getShareCount() + 1);
+    // The bonus used, the fever it gives and the count are kept at once: a kill during the fever must neither
+    // lose it nor offer the day's bonus again.
+    gm->saveSoon("a share's reward");
 }
 
 void PopupShare::grantDailyFever() {

@@ -52,9 +52,13 @@ void Fever::requestFever() {
     GameManager* gm = GameManager::getInstance();
     sceneFlags->setFeverRequested(true);
     gm->setFeverCount(gm->getFeverCount() + 1);
+    gm->saveSoon("a fever");
 }
 
-void Fever::reserveFever() { SceneFlags::getInstance()->setFeverReserved(true); }
+void Fever::reserveFever() {
+    SceneFlags::getInstance()->setFeverReserved(true);
+    GameManager::getInstance()->saveSoon("a fever");
+}
 
 bool Fever::releaseReservedFever() {
     SceneFlags* sceneFlags = SceneFlags::getInstance();
@@ -68,6 +72,8 @@ void Fever::startFeverMode() {
     SceneFlags::getInstance()->setFeverRequested(false);
     m_state = kFeverRunning;
     m_remaining = getDuration();
+    // The fever owed is being given: saved so that a start after a kill does not give it again.
+    GameManager::getInstance()->saveSoon("the start of a fever");
 }
 
 void Fever::endFeverMode() {

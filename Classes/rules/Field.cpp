@@ -183,6 +183,7 @@ int Field::grantVideoReward() {
     const int videos = std::max(0, gm->getAvailableVideoCount() - 1);
     gm->setAvailableVideoCount(videos);
     m_spray.recoverSprayCountByVideo();
+    gm->saveSoon("a video's reward");
     return videos;
 }
 
@@ -241,6 +242,8 @@ Field::PullResult Field::pull(int holeIndex) {
         const auto it = groups.find(group);
         firstOfGroup = it != groups.end() && it->second.count == 1;
     }
+    // A first find is kept by the end of the frame, with the rest of the pull.
+    if (firstOfKind || firstOfGroup) gm->saveSoon("a first find");
     if (firstOfKind || firstOfGroup || sproutId == MasterValues::parameterInt("reviewBonusBeanSproutId")) {
         result.announced = true;
         m_delayedSteps.add(0.5f, [this, sproutId, dateConditionId] {
