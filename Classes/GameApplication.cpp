@@ -97,6 +97,12 @@ void GameApplication::applicationDidEnterBackground() {
     RankingManager::getInstance()->sendRanking();
 }
 
+void GameApplication::saveProgress() {
+    auto* game = GameManager::getInstance();
+    if (!game->getHasFinishedInitialization() || isInBackground()) return;
+    game->saveChanges();
+}
+
 void GameApplication::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     VDUtil::TimeUtil::verifyTime();

@@ -29,6 +29,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The host's save while the game goes on (a desktop window that lost the focus): what changed is written,
+    // nothing when nothing did. In the background the game has saved already.
+    void saveProgress();
 
     void initSqlite();
     void initAd();

@@ -579,6 +579,10 @@ int runSprout(const std::vector<std::string>& args) {
                                       engine::Log::info("window restored: the game comes back to the foreground");
                                       windowSound.resume();
                                       session.enterForeground();
+                                  },
+                                  [&] {
+                                      // The player turned to something else: what changed is kept now.
+                                      if (!window->isHidden()) app.saveProgress();
                                   }});
     }
 

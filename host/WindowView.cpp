@@ -143,6 +143,10 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
             m_inner->handleSdlEvent(event);
             syncStrip();
             const auto what = event.window.event;
+            if (what == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (m_callbacks.onFocusLost) m_callbacks.onFocusLost();
+                return;
+            }
             if (what != SDL_WINDOWEVENT_MINIMIZED && what != SDL_WINDOWEVENT_HIDDEN &&
                 what != SDL_WINDOWEVENT_RESTORED && what != SDL_WINDOWEVENT_SHOWN && what != SDL_WINDOWEVENT_MAXIMIZED)
                 return;

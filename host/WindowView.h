@@ -10,8 +10,9 @@
 // where the banner takes it.
 //
 // Window life: minimised or hidden → onHidden (the executable runs the background sequence), restored or shown →
-// onShown (the foreground sequence). Losing the focus only cancels touches under way: the game keeps running in a
-// window that is visible behind another one, as an idle game should.
+// onShown (the foreground sequence). Losing the focus cancels touches under way and calls onFocusLost (the
+// executable saves what changed): the game keeps running in a window that is visible behind another one, as an
+// idle game should.
 //
 // Ctrl+Q asks to quit, as closing the window does (the game saves on the way out). Full screen (setFullscreen; the
 // executable binds F11 to it) keeps the game's shape: a portrait column in the middle of a wide screen.
@@ -38,6 +39,7 @@ public:
     struct Callbacks {
         std::function<void()> onHidden;
         std::function<void()> onShown;
+        std::function<void()> onFocusLost;
     };
 
     // `inner` is a window (or, in tests, an offscreen view fed with synthetic events).
