@@ -11,7 +11,10 @@ Errors are {"error": "what is wrong"} with the status saying why.
 """
 
 import asyncio
+import csv
+import hashlib
 import hmac
+import io
 import json
 import logging
 import re
@@ -45,11 +48,13 @@ STORE = web.AppKey("store") if hasattr(web, "AppKey") else "store"
 
 class Config:
     def __init__(self, master, rise_per_second=None, grace=DEFAULT_GRACE, clock=time.time,
-                 refresh_seconds=300, offline_allowance=DEFAULT_OFFLINE_ALLOWANCE):
+                 refresh_seconds=300, offline_allowance=DEFAULT_OFFLINE_ALLOWANCE, admin_token=None):
         self.master = master
         # None: each event's bound from the catalogue; a number: that bound for every event (rehearsals, loads).
         self.rise_per_second = rise_per_second
         self.offline_allowance = offline_allowance
+        # The operator's token (a secret: never logged); None: no operator's view.
+        self.admin_token = admin_token
         self.grace = grace
         self.clock = clock
         self.refresh_seconds = refresh_seconds
@@ -165,6 +170,12 @@ async def _body(request, fields, required, data=None):
         if key not in obj:
             raise BadRequest(f"\"{key}\" is missing")
     return obj
+
+
+def _spreadsheet_safe(text):
+    """A player's name as a cell of the operator's CSV: a name that a spreadsheet would take for a formula is
+    written as text."""
+    return "'" + text if text[:1] in ("=", "+", "-", "@", "\t", "\r") else text
 
 
 def _bearer(request):
@@ -309,13 +320,13 @@ class Service:
             rankings.append({"ranking": {"id": lobi_id}, "order": order, "phase": self.events[lobi_id].phase(now)})
         return _json({"now": _seconds(now), "rankings": rankings})
 
-    def _limit(self, request, default):
+    def _limit(self, request, default, cap=TOP_CAP):
         text = request.query.get("limit")
         if text is None:
             return default
         if not re.match(r"^[0-9]{1,6}$", text) or int(text) < 1:
             raise BadRequest("\"limit\" must be a positive integer")
-        return min(int(text), TOP_CAP)
+        return min(int(text), cap)
 
     async def top(self, request):
         limit = self._limit(request, DEFAULT_TOP)
@@ -340,6 +351,60 @@ class Service:
     async def index_page(self, request):
         html = page.index_page(list(self.events.values()), self.config.clock())
         return web.Response(text=html, content_type="text/html", charset="utf-8")
+
+    # --- the operator's view (Authorization: Bearer ADMIN_TOKEN) ---
+
+    def _admin(self, request):
+        header = request.headers.get("Authorization", "")
+        scheme, _, token = header.partition(" ")
+        token = token.strip().encode("utf-8", "replace")
+        # Compared in constant time whatever the length: a digest of each side.
+        return (self.config.admin_token is not None and scheme.lower() == "bearer" and
+                hmac.compare_digest(hashlib.sha256(token).digest(),
+                                    hashlib.sha256(self.config.admin_token.encode("utf-8")).digest()))
+
+    def _admin_event(self, request):
+        if not self._admin(request):
+            return None, _fail(401, "the operator's token is needed")
+        event = self._event(request)
+        if event is None:
+            return None, _fail(404, "no such ranking event")
+        return event, None
+
+    async def admin_flagged(self, request):
+        event, refusal = self._admin_event(request)
+        if refusal is not None:
+            return refusal
+        limit = self._limit(request, DEFAULT_TOP, cap=10_000)
+        entries = await self.store.flagged(event.lobi_id, limit)
+        return _json({"ranking": {"id": event.lobi_id}, "name": event.name, "flagged": entries})
+
+    async def admin_remove_player(self, request):
+        if not self._admin(request):
+            return _fail(401, "the operator's token is needed")
+        player_id = request.match_info["playerId"]
+        if not PLAYER_ID.match(player_id):
+            return _fail(404, "no such player")
+        removed = await self.store.remove_player(player_id, list(self.events))
+        if removed is None:
+            return _fail(404, "no such player")
+        log.warning("operator: player %s removed from %d events (%s) and its account closed", player_id,
+                    len(removed), ", ".join(removed) or "none")
+        return _json({"result": "ok", "removed": removed})
+
+    async def admin_final_list(self, request):
+        event, refusal = self._admin_event(request)
+        if refusal is not None:
+            return refusal
+        rows = await self.store.everyone(event.lobi_id)
+        out = io.StringIO()
+        writer = csv.writer(out, lineterminator="\r\n")
+        writer.writerow(["rank", "player", "name", "score"])
+        for rank, name, score, player_id in rows:
+            writer.writerow([rank, player_id, _spreadsheet_safe(name), score])
+        filename = f"{event.lobi_id}-{event.phase(self.config.clock())}.csv"
+        return web.Response(body=out.getvalue().encode("utf-8-sig"), content_type="text/csv", charset="utf-8",
+                            headers={"Content-Disposition": f"attachment; filename=\"{filename}\""})
 
     async def health(self, request):
         await self.store.ping()
@@ -377,6 +442,12 @@ def make_app(store, config):
         (web.get, "/events", service.index_page),
         (web.get, "/healthz", service.health),
     ]
+    if config.admin_token is not None:
+        routes += [
+            (web.get, "/admin/events/{lobiId}/flagged", service.admin_flagged),
+            (web.get, "/admin/events/{lobiId}/final.csv", service.admin_final_list),
+            (web.delete, "/admin/players/{playerId}", service.admin_remove_player),
+        ]
     app.add_routes([route(path, _answering_errors(handler)) for route, path, handler in routes])
 
     async def start(app):

@@ -53,6 +53,9 @@ def add_service_arguments(parser):
                         help="seconds between reloads of the master data (default 300)")
     parser.add_argument("--clock", type=float,
                         help="start the service's clock at these seconds since the epoch (rehearsals, tests)")
+    parser.add_argument("--admin-token-file",
+                        help="file holding the operator's token, read once at start (the operator's view, see "
+                             "README.md; without it there is none)")
     parser.add_argument("--log-level", default="info")
     parser.add_argument("--no-accelerators", action="store_true",
                         help="use neither uvloop nor hiredis even when installed (to compare)")
@@ -98,7 +101,7 @@ def _worker(settings, ready):
         store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"],
                       parser_class=parser_class)
         config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
-                        settings["master_refresh"], settings["offline_allowance"])
+                        settings["master_refresh"], settings["offline_allowance"], settings["admin_token"])
         runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False)
         await runner.setup()
         site = web.TCPSite(runner, settings["host"], settings["port"], reuse_port=True, backlog=1024)
@@ -178,8 +181,35 @@ class Supervisor:
                 p.join()
 
 
+class SettingsError(Exception):
+    pass
+
+
+MIN_ADMIN_TOKEN = 16
+
+
+def read_admin_token(path):
+    """The operator's token from its file (surrounding white space dropped); SettingsError says what is wrong
+    without ever showing the token."""
+    if path is None:
+        return None
+    try:
+        with open(path, "rb") as f:
+            data = f.read(4097)
+    except OSError as e:
+        raise SettingsError(f"cannot read the admin token file {path}: {e.strerror}") from None
+    try:
+        token = data.decode("utf-8").strip()
+    except UnicodeDecodeError:
+        raise SettingsError(f"the admin token file {path} is not UTF-8 text") from None
+    if len(data) > 4096 or len(token) < MIN_ADMIN_TOKEN or any(c.isspace() for c in token):
+        raise SettingsError(f"the admin token in {path} must be one word of {MIN_ADMIN_TOKEN} to 4096 characters")
+    return token
+
+
 def settings_from(args, redis_url=None, cluster_nodes=None):
     return {
+        "admin_token": read_admin_token(args.admin_token_file),
         "host": args.host, "port": args.port, "master": args.master, "redis_url": redis_url,
         "cluster_nodes": cluster_nodes, "rise_per_second": args.rise_per_second, "grace": args.grace,
         "offline_allowance": args.offline_allowance,
@@ -229,4 +259,9 @@ def main(argv=None):
     if not args.master:
         parser.error("--master is needed")
     _setup_logging(args.log_level)
-    return run_service(settings_from(args, args.redis, args.redis_cluster), args.workers)
+    try:
+        settings = settings_from(args, args.redis, args.redis_cluster)
+    except SettingsError as e:
+        print(f"serve: {e}", file=sys.stderr)
+        return 2
+    return run_service(settings, args.workers)

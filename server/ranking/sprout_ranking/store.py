@@ -171,13 +171,14 @@ class Store:
                 self._client = client
         return self._client
 
-    async def _run(self, work):
+    async def _run(self, work, timeout=None):
         try:
             # The call runs as a task of its own that is cancelled when the time is up: redis-py drops the
             # connection of a cancelled command, and the caller gets a timeout however redis-py took the
             # cancellation (asyncio.timeout around redis-py's own awaits can let a CancelledError through).
             # Learning a cluster's slot map and command table comes first once: it is given longer.
-            timeout = self._timeout if self._client is not None else 5 * self._timeout
+            if timeout is None:
+                timeout = self._timeout if self._client is not None else 5 * self._timeout
             return await asyncio.wait_for(self._call(work), timeout=timeout)
         except (redis.exceptions.RedisError, redis.exceptions.RedisClusterException, OSError,
                 asyncio.TimeoutError) as e:
@@ -338,6 +339,55 @@ class Store:
                 out[lobi_id] = None if place is None else (int(place[1]) + 1, name, int(float(place[0])))
             return out
         return await self._run(work)
+
+    async def flagged(self, lobi_id, limit):
+        """The event's flagged posts, newest first: [{"player", "name", "score", "previous", "seconds", "allowed",
+        "at"}]."""
+        async def work(r):
+            key = event_flagged_key(lobi_id)
+            entries = [json.loads(e) for e in await self._command(r, key, "LRANGE", key, 0, limit - 1)]
+            names = await self._names(r, sorted({e.get("player") for e in entries if isinstance(e.get("player"), str)}))
+            for e in entries:
+                e["name"] = names.get(e.get("player"), DEFAULT_NAME)
+            return entries
+        return await self._run(work)
+
+    async def remove_player(self, player_id, lobi_ids):
+        """Removes the player from every event of lobi_ids and closes its account (its token is refused from then
+        on): the events it had a score in, or None when there is no such player."""
+        async def work(r):
+            key = player_key(player_id)
+            digest = await self._command(r, key, "HGET", key, "token")
+            if digest is None:
+                return None
+            # The account first: no new post of its token gets in while its rows go.
+            await self._batch(r, [(token_key(digest), "DEL", token_key(digest)), (key, "DEL", key)])
+            removed = await self._batch(r, [(event_key(lid), "ZREM", event_key(lid), player_id) for lid in lobi_ids])
+            await self._batch(r, [(event_posted_key(lid), "HDEL", event_posted_key(lid), player_id)
+                                  for lid in lobi_ids] +
+                              [(event_tokens_key(lid), "HDEL", event_tokens_key(lid), digest) for lid in lobi_ids])
+            return [lid for lid, n in zip(lobi_ids, removed) if n]
+        return await self._run(work)
+
+    async def everyone(self, lobi_id, page=1000):
+        """Every row of the event, best first, as top() gives them: [(rank, name, score, player id)]."""
+        async def work(r):
+            key = event_key(lobi_id)
+            out, rank, last, start = [], 0, None, 0
+            while True:
+                rows = await self._command(r, key, "ZREVRANGE", key, start, start + page - 1, "WITHSCORES",
+                                           withscores=True)
+                names = await self._names(r, [pid for pid, _ in rows])
+                for i, (pid, score) in enumerate(rows, start):
+                    score = int(score)
+                    if score != last:
+                        rank, last = i + 1, score
+                    out.append((rank, names[pid], score, pid))
+                if len(rows) < page:
+                    return out
+                start += page
+        # A long list is many calls: the whole is given longer than one call.
+        return await self._run(work, timeout=30 * self._timeout)
 
     async def top(self, lobi_id, limit):
         """[(rank, name, score, player id)] best first; equal scores share a rank."""
