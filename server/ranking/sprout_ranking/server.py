@@ -154,10 +154,11 @@ class Supervisor:
             return False
         return True
 
-    def watch(self, should_stop):
-        """Keeps the workers running until should_stop() is true."""
+    def watch(self, should_stop, tick=lambda: None):
+        """Keeps the workers running until should_stop() is true; tick() runs every round as well."""
         while not should_stop():
             time.sleep(0.2)
+            tick()
             for i, p in enumerate(self.procs):
                 if p.is_alive() or should_stop():
                     continue
@@ -219,8 +220,9 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
     }
 
 
-def run_service(settings, workers, extra_stop=lambda: False):
-    """Checks the master data, runs the workers until SIGTERM or SIGINT; the process's exit code."""
+def run_service(settings, workers, tick=lambda: None):
+    """Checks the master data, runs the workers until SIGTERM or SIGINT (tick() every fifth of a second); the
+    process's exit code."""
     try:
         events, skipped, _ = asyncio.run(load_events(settings["master"]))
     except MasterDataError as e:
@@ -240,7 +242,7 @@ def run_service(settings, workers, extra_stop=lambda: False):
         used = accelerators(not settings["no_accelerators"])[2]
         print(f"ranking: serving http://{settings['host']}:{settings['port']}/ with {supervisor.count} workers, "
               f"{len(events)} ranking events ({' and '.join(used) if used else 'no accelerators'})", flush=True)
-        ok = supervisor.watch(lambda: stop["flag"] or extra_stop())
+        ok = supervisor.watch(lambda: stop["flag"], tick)
         return 0 if ok else 1
     finally:
         supervisor.stop()
