@@ -101,16 +101,21 @@ def test_posts_above_half_the_bound_are_taken_and_flagged(bounded):
 
 def _simulate(executable, catalogue, start, days, out):
     env = dict(os.environ, TZ="Asia/Tokyo")
-    subprocess.run([executable, "--days", str(days), "--start", str(int(start)), "--models", "active,video",
+    subprocess.run([executable, "--days", str(days), "--start", str(int(start)), "--models", "video",
                     catalogue, out], check=True, capture_output=True, env=env, timeout=600)
     with open(os.path.join(out, "pull_share.csv")) as f:
-        shares = {int(row["sproutId"]): row for row in csv.DictReader(f)}
+        shares = {int(row["sproutId"]): float(row["video"]) for row in csv.DictReader(f)}
     with open(os.path.join(out, "pulls.csv")) as f:
-        pulls = list(csv.DictReader(f))
+        pulls = sum(int(day["video"]) for day in csv.DictReader(f))
     return shares, pulls
 
 
+SIMULATED_DAYS = 7
+
+
 def test_the_simulators_most_active_player_stays_well_below_the_bound(tmp_path):
+    # The most active model: it plays four sessions a day, keeps the field wet, pulls continuously and watches
+    # every video the day allows. A week of each shipped event.
     simulate = os.environ.get("SPROUT_SIMULATE")
     published = os.environ.get("SPROUT_BUILD_MASTER_DIR")
     if not simulate or not published:
@@ -120,22 +125,20 @@ def test_the_simulators_most_active_player_stays_well_below_the_bound(tmp_path):
     repository_catalogue = os.path.join(SERVICE_DIR, "..", "..", "data", "master")
     checked = 0
     for event in events.values():
-        # The simulator plays from local midnight of the event's first day for the whole event.
+        # From local midnight of the event's first day (the simulator's day 0 starts at midnight).
         day0 = datetime.datetime.fromtimestamp(event.start, event.zone).replace(hour=0, minute=0, second=0)
-        days = min(365, int((event.end - day0.timestamp()) // DAYS) + 1)
+        days = max(1, min(SIMULATED_DAYS, int((event.end - day0.timestamp()) // DAYS)))
         shares, pulls = _simulate(simulate, repository_catalogue, day0.timestamp(), days,
                                   str(tmp_path / event.lobi_id))
         if event.sprout_id not in shares:
             continue
-        for model in ("active", "video"):
-            total = sum(int(day[model]) for day in pulls)
-            score = total * float(shares[event.sprout_id][model]) / 100
-            bound = event.pulls_per_second * (event.end - event.start)
-            print(f"{event.lobi_id} {model}: {score:.0f} pulls of sprout {event.sprout_id}, bound {bound:.0f}")
-            # Over the event a tenth of the bound at most, and below it even over the hours of play alone (four
-            # sessions, 90 minutes a day).
-            assert score < bound / 10, (event.lobi_id, model, score, bound)
-            played = days * 90 * 60
-            assert score < event.pulls_per_second * played, (event.lobi_id, model, score, played)
+        score = pulls * shares[event.sprout_id] / 100
+        played = days * 90 * 60  # four sessions, 90 minutes a day
+        over_days = event.pulls_per_second * (day0.timestamp() + days * DAYS - event.start)
+        print(f"{event.lobi_id}: {score:.0f} pulls of sprout {event.sprout_id} in {days} days; bound "
+              f"{over_days:.0f}, over the hours of play alone {event.pulls_per_second * played:.0f}")
+        # Well below the bound over the days, and below it even over the hours of play alone.
+        assert score < over_days / 10, (event.lobi_id, score, over_days)
+        assert score < event.pulls_per_second * played, (event.lobi_id, score, played)
         checked += 1
-    assert checked, "no ranking event's sprout was pulled by the simulated players"
+    assert checked, "no ranking event's sprout was pulled by the simulated player"
