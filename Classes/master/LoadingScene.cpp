@@ -60,6 +60,10 @@ std::string LoadingScene::joinUrl(const std::string& base, const std::string& pa
     return joined + "/" + path.substr(start);
 }
 
+void LoadingScene::layOutForHeightChange(float dy) {
+    if (m_csb) m_csb->setPositionY(m_csb->getPositionY() + dy);
+}
+
 bool LoadingScene::init() {
     if (!SceneVex::init()) return false;
     setName("LoadingScene");

@@ -69,6 +69,9 @@ protected:
     LoadingScene();
     ~LoadingScene() override;
 
+protected:
+    void layOutForHeightChange(float dy) override;
+
 private:
     void nextAfter(int versionType);
     void waitForRestart();

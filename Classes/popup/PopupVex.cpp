@@ -28,6 +28,12 @@ bool PopupVex::initWithLayout(const std::string& layoutFile) {
     return true;
 }
 
+void PopupVex::followVisibleSize() {
+    if (!m_csb) return;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    m_csb->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
+}
+
 void PopupVex::setButtonsTouchEnabled(bool enabled) {
     for (const auto& entry : getButtons()) {
         if (engine::ui::Widget* widget = entry.second->getButton()) widget->setTouchEnabled(enabled);

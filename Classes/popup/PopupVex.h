@@ -38,6 +38,8 @@ public:
     // Whether the popup is open (or opening or closing): its layout root is on screen.
     bool isCsbVisible() const { return m_csb && m_csb->isVisible(); }
     const std::string& getLayoutFile() const { return m_layoutFile; }
+    // Centres `csb` on the visible size now, as initWithLayout did (the scene calls it when the window changes).
+    virtual void followVisibleSize();
 
 protected:
     PopupVex();

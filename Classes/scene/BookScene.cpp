@@ -381,6 +381,18 @@ void BookScene::updateListView(kUpdateListViewType type) {
     m_listView->setInnerContainerPosition(engine::Vec2(0.0f, m_initialInnerY + s));
 }
 
+void BookScene::layOutForHeightChange(float dy) {
+    m_csb->setPositionY(m_csb->getPositionY() + dy);
+    // The list keeps its top under the detail panel and reaches the window's bottom.
+    const engine::Size size = m_listView->getContentSize();
+    m_listView->setContentSize(engine::Size(size.width, size.height + dy));
+    m_listView->setPositionY(m_listView->getPositionY() - dy);
+    if (!m_listLaidOut) return;
+    m_initialInnerY = m_listView->getMinInnerY();
+    // The chosen kind's row where a book opened at this size puts it.
+    updateListView(kFirstLayout);
+}
+
 void BookScene::setBackground(int status) {
     engine::Node* bg = m_detailPanel->getChildByName("bg");
     if (!bg) return;

@@ -91,6 +91,9 @@ protected:
     BookScene();
     ~BookScene() override;
 
+protected:
+    void layOutForHeightChange(float dy) override;
+
 private:
     void wireHeader();
     // The list position of the selected kind in displayList (0-based), or -1.

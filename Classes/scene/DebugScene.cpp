@@ -22,6 +22,10 @@ engine::Scene* DebugScene::createScene() {
     return scene;
 }
 
+void DebugScene::layOutForHeightChange(float dy) {
+    if (m_csb) m_csb->setPositionY(m_csb->getPositionY() + dy);
+}
+
 bool DebugScene::init() {
     if (!SceneVex::init()) return false;
     setName("DebugScene");

@@ -20,6 +20,7 @@ public:
     void onMoveScene(int target) override;
 
 protected:
+    void layOutForHeightChange(float dy) override;
     DebugScene();
     ~DebugScene() override;
 };

@@ -148,7 +148,10 @@ void LaboScene::buildBackground() {
     }
     // The panel reaches down to the window's bottom; the picture stays at its top.
     const float screenHeight = engine::Director::getInstance()->getVisibleSize().height;
-    const float extra = std::max(0.0f, screenHeight - panel->getContentSize().height);
+    m_panelHeight = panel->getContentSize().height;
+    const float extra = std::max(0.0f, screenHeight - m_panelHeight);
+    m_panelGrowth = extra;
+    m_backgroundNode = background;
     panel->setContentSize(engine::Size(panel->getContentSize().width, panel->getContentSize().height + extra));
     panel->setPositionY(panel->getPositionY() - extra);
     m_backgroundHeight = background->getContentSize().height;
@@ -158,6 +161,25 @@ void LaboScene::buildBackground() {
     if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(file)) {
         background->runAction(timeline);
         if (timeline->isAnimationInfoExists("bg_stop")) timeline->play("bg_stop", false);
+    }
+}
+
+void LaboScene::layOutForHeightChange(float dy) {
+    m_csb->setPositionY(m_csb->getPositionY() + dy);
+    const float height = engine::Director::getInstance()->getVisibleSize().height;
+    if (engine::Node* panel = m_csb->getChildByName("panel_bg"); panel && m_panelHeight > 0.0f) {
+        // The panel reaches the window's bottom (never shorter than its layout); the picture stays at its top.
+        const float grow = std::max(0.0f, height - m_panelHeight) - m_panelGrowth;
+        m_panelGrowth += grow;
+        panel->setContentSize(engine::Size(panel->getContentSize().width, panel->getContentSize().height + grow));
+        panel->setPositionY(panel->getPositionY() - grow);
+        if (m_backgroundNode) m_backgroundNode->setPositionY(panel->getContentSize().height - m_backgroundHeight);
+    }
+    if (m_backgroundHeight <= 0.0f) return;
+    for (engine::ui::ListView* list : {m_laboList, m_gradeList}) {
+        if (!list) continue;
+        list->setContentSize(engine::Size(list->getContentSize().width, list->getContentSize().height + dy));
+        list->setPositionY(list->getPositionY() - dy);
     }
 }
 

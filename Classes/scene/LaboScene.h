@@ -96,6 +96,9 @@ protected:
     LaboScene();
     ~LaboScene() override;
 
+protected:
+    void layOutForHeightChange(float dy) override;
+
 private:
     void wireHeader();
     void buildBackground();
@@ -120,4 +123,8 @@ private:
     // A grade purchase is under way: its button takes no second press, the tab stays, the scene leaves after it.
     bool m_isUpgrading = false;
     float m_backgroundHeight = 0.0f;
+    // The background panel's height in its layout, and how much it was stretched to reach the window's bottom.
+    float m_panelHeight = 0.0f;
+    float m_panelGrowth = 0.0f;
+    engine::Node* m_backgroundNode = nullptr;
 };

@@ -36,6 +36,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Widget.h"
 
@@ -99,6 +100,26 @@ void MainScene::layOutBackground(engine::Node* node, float screenHeight) {
     // The picture's ground stays where the layout put it on screen.
     if (engine::Node* base = node->getChildByName("base")) VDUtil::CsbUtil::updateTargetPositionYBy(base, -dy);
     addChild(node);
+}
+
+void MainScene::layOutForHeightChange(float dy) {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    for (engine::Node* background : {m_background, m_feverBackground}) {
+        if (!background) continue;
+        background->setPositionY(background->getPositionY() + dy);
+        VDUtil::CsbUtil::updateTargetPositionYBy(background->getChildByName("base"), -dy);
+    }
+    if (m_background)
+        VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), visible.height);
+    VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, dy);
+    if (m_feverEffect) m_feverEffect->setPosition(engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
+    if (engine::Node* arrow = getChildByName(VDUtil::TutorialUtil::kArrowName))
+        arrow->setPosition(engine::Vec2(visible.width / 2, visible.height / 3));
+    if (auto* cover = getChildByName<engine::ui::Layout>("ranking_cover")) {
+        cover->setContentSize(visible);
+        for (engine::Node* child : cover->getChildren())
+            child->setPosition(engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
+    }
 }
 
 bool MainScene::init() {

@@ -105,6 +105,7 @@ public:
     // "moist_bar_front" shows the moisture percent.
     void updateMoistGauge();
     void updateFooterSpray();
+    void layOutForHeightChange(float dy) override;
     // "text_spray_time": the minutes until the stock is full, with the word table's unit.
     std::string sprayTimeText(int minutes) const;
     void updateSprayButton(bool enable, bool touchOnly);

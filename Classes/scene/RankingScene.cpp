@@ -152,6 +152,12 @@ bool RankingScene::init() {
     return true;
 }
 
+void RankingScene::layOutForHeightChange(float dy) {
+    const engine::Size size = m_list->getContentSize();
+    m_list->setContentSize(engine::Size(size.width, size.height + dy));
+    m_headerNode->setPositionY(m_headerNode->getPositionY() + dy);
+}
+
 void RankingScene::askOwnPlace() {
     std::weak_ptr<int> alive = m_lifeToken;
     m_rankingManager->getRank(m_rankingId, [this, alive](int rank, const std::string& name, int score) {

@@ -61,6 +61,9 @@ protected:
     RankingScene();
     ~RankingScene() override;
 
+protected:
+    void layOutForHeightChange(float dy) override;
+
 private:
     void pushName();
     // The player's row of the top list takes the new name at once, as the service will list it.

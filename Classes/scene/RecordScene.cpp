@@ -110,6 +110,15 @@ engine::Scene* RecordScene::createScene() {
     return scene;
 }
 
+void RecordScene::layOutForHeightChange(float dy) {
+    m_csb->setPositionY(m_csb->getPositionY() + dy);
+    for (engine::ui::ListView* list : {m_medalList, m_trophyList}) {
+        const engine::Size size = list->getContentSize();
+        list->setContentSize(engine::Size(size.width, size.height + dy));
+        list->setPositionY(list->getPositionY() - dy);
+    }
+}
+
 bool RecordScene::init() {
     if (!SceneVex::init()) return false;
     setName("RecordScene");

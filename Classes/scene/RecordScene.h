@@ -70,6 +70,9 @@ protected:
     RecordScene();
     ~RecordScene() override;
 
+protected:
+    void layOutForHeightChange(float dy) override;
+
 private:
     void wireHeader();
     void buildMedalList();

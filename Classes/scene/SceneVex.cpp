@@ -6,6 +6,7 @@
 #include "Manager/SoundManager.h"
 #include "native/AdNativeBridge.h"
 #include "native/CommonNativeBridge.h"
+#include "popup/PopupVex.h"
 #include "util/CsbUtil.h"
 #include "util/LaboUtil.h"
 #include "util/TutorialUtil.h"
@@ -57,13 +58,41 @@ SceneVex::SceneVex()
 
 SceneVex::~SceneVex() = default;
 
-bool SceneVex::init() { return engine::Scene::init(); }
+bool SceneVex::init() {
+    m_laidOutHeight = engine::Director::getInstance()->getVisibleSize().height;
+    return engine::Scene::init();
+}
+
+namespace {
+void followVisibleSizeBelow(engine::Node* node) {
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* popup = dynamic_cast<PopupVex*>(child)) popup->followVisibleSize();
+        followVisibleSizeBelow(child);
+    }
+}
+}  // namespace
+
+void SceneVex::followVisibleSize() {
+    const float height = engine::Director::getInstance()->getVisibleSize().height;
+    const float dy = height - m_laidOutHeight;
+    if (std::fabs(dy) < 0.01f) return;
+    m_laidOutHeight = height;
+    setContentSize(engine::Director::getInstance()->getVisibleSize());
+    layOutForHeightChange(dy);
+    if (m_csb) {
+        coverVisibleArea(m_csb->getChildByName("fade"));
+        coverVisibleArea(m_csb->getChildByName("fade_front"));
+    }
+    followVisibleSizeBelow(this);
+}
 
 void SceneVex::onEnter() {
     engine::Scene::onEnter();
     m_isMovingScene = false;
     removeCustomEventListner();
     addCustomEventListener();
+    // The window may have changed between building the screen and showing it.
+    followVisibleSize();
 }
 
 void SceneVex::onExit() { engine::Scene::onExit(); }
@@ -230,10 +259,13 @@ void SceneVex::customEventHandler(engine::EventCustom* event) {
 void SceneVex::addCustomEventListener() {
     for (const char* name : kVideoEvents)
         dispatcher()->addCustomEventListener(name, [this](engine::EventCustom* event) { customEventHandler(event); });
+    dispatcher()->addCustomEventListener(engine::Director::kEventVisibleSizeChanged,
+                                         [this](engine::EventCustom*) { followVisibleSize(); });
 }
 
 void SceneVex::removeCustomEventListner() {
     for (const char* name : kVideoEvents) dispatcher()->removeCustomEventListeners(name);
+    dispatcher()->removeCustomEventListeners(engine::Director::kEventVisibleSizeChanged);
 }
 
 void SceneVex::updateNotificationLabo() {

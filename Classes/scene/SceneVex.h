@@ -89,6 +89,12 @@ public:
     void updateNotificationRecord();
     void updateCommonHeaderTutorialOpacity();
 
+    // Lays the screen and its popups out again for the visible size now, as a screen built at that size is laid
+    // out: the director's kEventVisibleSizeChanged calls it for the running scene, and entering does too.
+    void followVisibleSize();
+    // The visible height the screen is laid out for.
+    float getLaidOutHeight() const { return m_laidOutHeight; }
+
     engine::Node* getCsb() const { return m_csb; }
     engine::Node* getCommonHeader() const { return m_commonHeader; }
     float getTapCancelThreshold() const { return m_tapCancelThreshold; }
@@ -99,6 +105,9 @@ protected:
     ~SceneVex() override;
 
     void setCsb(engine::Node* csb) { m_csb = csb; }
+    // What the screen's init placed for the visible height, moved for a height `dy` points taller (shorter when
+    // negative). The popups and the curtains are SceneVex's own work.
+    virtual void layOutForHeightChange(float dy) { (void)dy; }
     void setCommonHeader(engine::Node* header) { m_commonHeader = header; }
 
     bool m_isMovingScene = false;
@@ -113,4 +122,5 @@ protected:
     std::function<void()> m_videoCallback;
     bool m_videoMuted = false;  // the sound was turned down for a video that has not ended yet
     std::function<void()> m_hideTutorialPopupCB;
+    float m_laidOutHeight = 0.0f;
 };

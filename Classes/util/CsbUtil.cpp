@@ -16,6 +16,7 @@ namespace VDUtil {
 
 void CsbUtil::extendSkyToTop(engine::Sprite* picture, float screenTop) {
     if (!picture || !picture->getTexture()) return;
+    if (engine::Node* old = picture->getChildByName("sky")) old->removeFromParent();
     const engine::Size& size = picture->getContentSize();
     const float top = picture->convertToWorldSpace(engine::Vec2(0.0f, size.height)).y;
     const float scale = picture->getScaleY() > 0.0f ? picture->getScaleY() : 1.0f;

@@ -86,6 +86,9 @@ public:
     void setAdvancesFixedClock(bool advances);
 
     // ---- resolution ----
+    // Dispatched (a custom event, no payload) whenever the visible size changes once something is laid out: a
+    // window resized, full screen entered or left, the banner strip shown or hidden.
+    static constexpr const char* kEventVisibleSizeChanged = "director_visible_size_changed";
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     // The window's (or offscreen surface's) size in pixels; recomputes the visible size.
     void setFrameSize(float widthPixels, float heightPixels);

@@ -234,6 +234,7 @@ void Director::mainLoop(float dt) {
 
 void Director::updateVisibleSize() {
     State& s = *m_state;
+    const Size before = s.visibleSize;
     if (s.frameSize.width > 0.0f && s.frameSize.height > 0.0f) {
         s.contentScale = s.frameSize.width / s.designWidth;
         s.designHeight = s.frameSize.height / s.contentScale;
@@ -241,6 +242,9 @@ void Director::updateVisibleSize() {
         s.contentScale = 1.0f;
     }
     s.visibleSize = Size(s.designWidth, s.designHeight);
+    if (before.width == s.visibleSize.width && before.height == s.visibleSize.height) return;
+    if (s.running) s.running->setContentSize(s.visibleSize);
+    if (s.eventDispatcher) s.eventDispatcher->dispatchCustomEvent(kEventVisibleSizeChanged);
 }
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {

@@ -104,7 +104,9 @@ void ListView::doLayout() {
     const float innerHeight = std::max(view.height, total);
     // Keep what the player sees at the top of the view when the list grows or shrinks.
     const Size old = m_inner->getContentSize();
-    const float topGap = old.height > 0 ? m_inner->getPositionY() + old.height - view.height : 0.0f;
+    const float oldView = m_laidOutViewHeight > 0.0f ? m_laidOutViewHeight : view.height;
+    const float topGap = old.height > 0 ? m_inner->getPositionY() + old.height - oldView : 0.0f;
+    m_laidOutViewHeight = view.height;
     const bool first = old.height <= 0;
     m_inner->setContentSize(Size(view.width, innerHeight));
 

@@ -110,6 +110,8 @@ private:
     float m_margin = 0.0f;
     kGravity m_gravity = kGravity::kCenterHorizontal;
     bool m_dirty = true;
+    // The view's height at the last layout: how far the player had scrolled from the top is measured against it.
+    float m_laidOutViewHeight = 0.0f;
     bool m_bounce = true;
     bool m_inertia = true;
     float m_dragThreshold = 10.0f;
