@@ -20,6 +20,7 @@
 #include "util/SproutUtil.h"
 
 #include "InProcessGame.h"
+#include "SimulatorSave.h"
 #include "SproutSettings.h"
 #include "TempDir.h"
 
@@ -57,49 +58,6 @@ double startClock() {
     t.tm_hour = 10;
     t.tm_isdst = -1;
     return static_cast<double>(std::mktime(&t));
-}
-
-// A game of the build's catalogue past the tutorial in which every kind and every group has been found (a pull
-// opens no new-sprout card), the review bonus already given, the last random fever long enough ago for the next one
-// to come with any pull, the field soaked. It was saved outside the field, so no time away is caught up on opening.
-std::string makeSave(const TempDir& dir, double clock) {
-    engine::WallClock::setFixed(clock);
-    simulate::Catalogue catalogue;
-    std::string error;
-    if (!catalogue.prepare(SPROUT_BUILD_MASTER_DIR, dir.file("catalogue"), error) ||
-        !catalogue.startGame(dir.file("made"), error)) {
-        ADD_FAILURE() << error;
-        return "";
-    }
-    GameManager* gm = GameManager::getInstance();
-    for (const auto& [sproutId, base] : gm->getBaseMap()) {
-        UserRecords::UserSprout& record = gm->getUserSproutMap()[sproutId];
-        record.id = record.sproutId = sproutId;
-        record.count = 1;
-        record.rank = VDUtil::SproutUtil::getSproutRank(sproutId);
-        record.firstPickDate = static_cast<long>(clock) - 86400;
-        record.lastIntervalTime = static_cast<long>(clock) - 86400;
-        record.lastDateConditionId = -1;
-        gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
-    }
-    for (const auto& [id, condition] : gm->getDateConditionMap()) {
-        if (condition.newSproutPopupGroupId <= 0) continue;
-        auto& group = gm->getUserDateConditionSproutGroupMap()[condition.newSproutPopupGroupId];
-        group.id = condition.newSproutPopupGroupId;
-        group.count = 1;
-        gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group.id);
-    }
-    gm->setReviewVersion(gm->getAppVersion());
-    gm->setLastRandomFeverHappenedAt(static_cast<long>(clock) -
-                                     VDUtil::MasterValues::parameterInt("randomFeverInterval"));
-    gm->setMoistLevel(5);
-    gm->setMoistPercent(100.0f);
-    SceneFlags::getInstance()->setCurrentSceneType(0);
-    gm->setLastUpdateTime(-1);
-    EXPECT_TRUE(gm->saveData());
-    sqliteDAO::setDatabasePath("");
-    engine::WallClock::useSystem();
-    return dir.file("made/sprout.db");
 }
 
 struct Harvest {
@@ -214,7 +172,7 @@ Harvest playTheGame(const std::string& save, double clock, int interval, int rou
 TEST(SimulatorHonesty, TheGameAndTheSimulatorHarvestTheSameYenAndKindsFromTheSameSave) {
     TempDir dir;
     const double clock = startClock();
-    const std::string save = makeSave(dir, clock);
+    const std::string save = simtest::makeEverythingFoundSave(dir, clock);
     ASSERT_FALSE(save.empty());
 
     struct Case {

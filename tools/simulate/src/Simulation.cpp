@@ -7,6 +7,7 @@
 #include "rules/Field.h"
 #include "scene/BookScene.h"
 #include "util/LaboUtil.h"
+#include "util/MasterValues.h"
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
 #include "native/HostClass.h"
@@ -103,9 +104,7 @@ std::string unreachableReason(int sproutId) {
     return "no lottery weight at any grade it can grow at";
 }
 
-// The kind the laboratory's next research goes to: the cheapest one the player can research and pay now; -1 when
-// there is none.
-int nextResearch() {
+int cheapestResearch() {
     using VDUtil::LaboUtil;
     int best = -1;
     uint64_t bestPrice = 0;
@@ -184,9 +183,71 @@ private:
     bool m_registered = false;
 };
 
+}  // namespace
+
+void PlayerHand::sessionOpened(Field& field) {
+    (void)field;
+    m_framesToNextPull = 0;
+    m_wateringVisit = m_model.spray == PlayerModel::kSpray::kWhenDry &&
+                      GameManager::getInstance()->getMoistLevel() <= 2;
+}
+
+int PlayerHand::frontRipeHole(Field& field) {
+    for (int hole = field.getHoleCount() - 1; hole >= 0; --hole)
+        if (field.getSprout(hole).isTouchable()) return hole;
+    return -1;
+}
+
+PlayerHand::Moves PlayerHand::afterFrame(long f, Field& field, int videosWatchedToday) {
+    Moves moves;
+    if (m_busyFrames > 0) {
+        --m_busyFrames;
+        return moves;
+    }
+    if (m_model.rhythmSeconds > 0.0) {
+        if (m_framesToNextPull > 0) --m_framesToNextPull;
+        if (m_framesToNextPull == 0) {
+            moves.pullHole = frontRipeHole(field);
+            if (moves.pullHole >= 0)
+                m_framesToNextPull = std::max(1L, std::lround(m_model.rhythmSeconds * kFramesPerSecond));
+        }
+    } else if (f >= 0 && (f + 1) % std::max(1L, std::lround(m_model.pullIntervalSeconds * kFramesPerSecond)) == 0) {
+        moves.pullAll = true;
+    }
+    if (f < 0 || f % kFramesPerSecond != 0) return moves;
+    // Once a second: a video when out of sprays, a spray when the field wants one.
+    GameManager* gm = GameManager::getInstance();
+    Moist& moist = field.getMoist();
+    Spray& spray = field.getSpray();
+    const bool videosLeft = m_model.videosPerDay < 0 || videosWatchedToday < m_model.videosPerDay;
+    const int sprays = spray.getCount();
+    if (sprays == 0 && m_model.videosPerDay != 0 && videosLeft && gm->getAvailableVideoCount() > 0) {
+        moves.watchVideo = true;
+        m_busyFrames = std::lround(kVideoSeconds * kFramesPerSecond) - 1;
+        m_secondMoves = true;
+        return moves;
+    }
+    const bool wettest = moist.getLevel() >= 5 && moist.getPercent() >= 100.0f;
+    const bool wantsWater = m_model.spray == PlayerModel::kSpray::kKeepItWet ||
+                            (m_model.spray == PlayerModel::kSpray::kWhenDry && m_wateringVisit);
+    moves.spray = wantsWater && !wettest && sprays > 0;
+    m_secondMoves = true;
+    return moves;
+}
+
+void PlayerHand::movesDone(Field& field) {
+    // The watering visit ends once this second's spray has soaked the field or used the last spray.
+    if (m_secondMoves && m_wateringVisit && (field.getMoist().getLevel() >= 5 || field.getSpray().getCount() == 0))
+        m_wateringVisit = false;
+    m_secondMoves = false;
+}
+
+namespace {
+
 class Player {
 public:
-    Player(const PlayerModel& model, Result& result, double start) : m_model(model), m_result(result), m_start(start) {}
+    Player(const PlayerModel& model, Result& result, double start)
+        : m_model(model), m_result(result), m_start(start), m_hand(model) {}
 
     void open(int day) {
         if (day != m_day) m_videosToday = 0;
@@ -194,47 +255,29 @@ public:
         if (!m_field) {
             newField();
         } else {
+            // The return to the foreground; the holes' staggered catch-up runs in the frames that follow.
             VDUtil::TimeUtil::verifyTime();
             m_field->catchUpAbsence();
-            m_field->flushDelayed();
         }
-        m_framesToNextPull = 0;
         m_feversThisSession = 0;
-        if (m_model.spray == PlayerModel::kSpray::kWhenDry && GameManager::getInstance()->getMoistLevel() <= 2)
-            m_wateringVisit = true;
+        m_hand.sessionOpened(*m_field);
         if (m_sharesToday(day) < m_model.sharesPerDay) share();
     }
 
     void play(double minutes) {
         const long frames = std::lround(minutes * 60.0 * kFramesPerSecond);
-        const long rhythm = std::lround(m_model.rhythmSeconds * kFramesPerSecond);
-        const long pullEvery = std::max(1L, std::lround(m_model.pullIntervalSeconds * kFramesPerSecond));
-        for (long f = 0; f < frames; ++f) {
-            m_field->update(static_cast<float>(kFrame));
-            engine::WallClock::advance(kFrame);
-            countFever();
-            if (m_model.rhythmSeconds > 0.0) {
-                if (m_framesToNextPull > 0) --m_framesToNextPull;
-                if (m_framesToNextPull == 0 && pullOne()) m_framesToNextPull = std::max(1L, rhythm);
-            } else if ((f + 1) % pullEvery == 0) {
-                pullEveryRipe();
-            }
-            if (f % kFramesPerSecond == 0) everySecond();
-        }
+        for (long f = 0; f < frames; ++f) playFrame(f);
     }
 
     // The end of a session: a model that spends goes to the laboratory when there is something to buy and comes
     // back to a new field scene; then the game goes to the background (the day's video allowance, the save).
     void close() {
         GameManager* gm = GameManager::getInstance();
-        if (m_model.spendsYen && (VDUtil::LaboUtil::canUpgradeLabo() || nextResearch() >= 0)) {
-            spendYen();
-            gm->saveData();
-            newField();
-        }
+        // Nobody leaves a fever running: the finger goes on until it is over (the header's buttons wait for it too).
+        while (m_field->getFever().getState() != Fever::kFeverNone) playFrame(-1);
+        if (m_model.spendsYen) spendYen();
         gm->recoverVideoCountIfPossible();
         gm->saveData();
-        m_wateringVisit = false;
         m_result.maxFeversInASession = std::max(m_result.maxFeversInASession, m_feversThisSession);
     }
 
@@ -246,11 +289,44 @@ public:
     uint64_t takeEarned() { return std::exchange(m_earnedToday, 0); }
 
 private:
+    // One frame of the field and what the player does after it (frame `f` of the session; -1 past its end).
+    void playFrame(long f) {
+        m_field->update(static_cast<float>(kFrame));
+        engine::WallClock::advance(kFrame);
+        m_fieldSeconds += kFrame;
+        countFever();
+        const PlayerHand::Moves moves = m_hand.afterFrame(f, *m_field, m_videosToday);
+        if (moves.pullHole >= 0) pull(moves.pullHole);
+        if (moves.pullAll) pullEveryRipe();
+        if (moves.watchVideo) {
+            m_field->grantVideoReward();
+            ++m_videos;
+            ++m_videosToday;
+        }
+        if (moves.spray) m_field->fireSpray();
+        m_hand.movesDone(*m_field);
+        if (f >= 0 && f % kFramesPerSecond == 0) {
+            auto& medals = MedalManager::getInstance()->getAcquiredMedalQueue();
+            m_result.medals += static_cast<int>(medals.size());
+            medals.clear();
+        }
+    }
+
+    // A new field scene, as when the player comes back to the field: the holes catch up the time since the field
+    // was left; their staggered growth runs in the frames that follow, as on the screen.
     void newField() {
         m_field.reset();
         m_field = std::make_unique<Field>();
-        m_field->flushDelayed();
         m_feverState = Fever::kFeverNone;
+        m_fieldSeconds = 0.0;
+    }
+
+    // The field hands over to the laboratory: the moment is kept for the catch-up on return, and the game is saved
+    // when the field has been open for its minimum stay.
+    void leaveField() {
+        GameManager* gm = GameManager::getInstance();
+        gm->setLastUpdateTime(static_cast<long>(VDUtil::TimeUtil::getNow()));
+        if (m_fieldSeconds > VDUtil::MasterValues::parameter("mainSceneSaveDataTime")) gm->saveData();
     }
 
     int m_sharesToday(int day) const { return day == m_shareDay ? m_sharesOnShareDay : 0; }
@@ -277,18 +353,14 @@ private:
         m_feverState = state;
     }
 
-    // The finger on the front-most ripe sprout (the holes in front stand before the ones behind them), dragged up.
-    bool pullOne() {
-        for (int hole = m_field->getHoleCount() - 1; hole >= 0; --hole) {
-            if (!m_field->touchHole(hole)) continue;
-            const Field::PullResult pulled = m_field->pull(hole);
-            m_field->releaseTouches();
-            if (!pulled.pulled) continue;
-            record(pulled);
-            m_field->getPendingNewSprouts().clear();  // the new-sprout cards a player closes
-            return true;
-        }
-        return false;
+    // The finger on the hole, dragged up, lifted.
+    void pull(int hole) {
+        if (!m_field->touchHole(hole)) return;
+        const Field::PullResult pulled = m_field->pull(hole);
+        m_field->releaseTouches();
+        if (!pulled.pulled) return;
+        record(pulled);
+        m_field->getPendingNewSprouts().clear();  // the new-sprout cards a player closes
     }
 
     // Every ripe hole held by a finger of its own, front holes first, then all pulled.
@@ -316,45 +388,47 @@ private:
         m_earnedToday += pulled.price;
     }
 
-    // The laboratory's purchases: every grade the yen pays for, then research, cheapest first.
+    // The laboratory's purchases as its screens make them: each grade the yen pays for is one visit (a grade
+    // bought, the laboratory hands back to the field), then one visit for research, cheapest first, and back.
+    // Each visit lasts as long as the game's screens take, and back on the field the player looks at it a moment.
     void spendYen() {
         using VDUtil::LaboUtil;
         GameManager* gm = GameManager::getInstance();
-        while (LaboUtil::canUpgradeLabo() && LaboUtil::upgradeLabo() == LaboUtil::kPurchase::kDone)
+        while (LaboUtil::canUpgradeLabo()) {
+            leaveField();
+            if (LaboUtil::upgradeLabo() != LaboUtil::kPurchase::kDone) break;
             m_result.grades.push_back({gm->getLaboratoryGrade(), m_day, localHourOf(engine::WallClock::now())});
-        for (int sproutId = nextResearch(); sproutId >= 0; sproutId = nextResearch()) {
+            backToField(kGradeVisitSeconds);
+        }
+        if (cheapestResearch() < 0) return;
+        leaveField();
+        int researched = 0;
+        for (int sproutId = cheapestResearch(); sproutId >= 0; sproutId = cheapestResearch()) {
             if (LaboUtil::researchSprout(sproutId) != LaboUtil::kPurchase::kDone) break;
-            ++m_researched;
+            ++researched;
         }
+        m_researched += researched;
+        backToField(kResearchVisitSeconds + kSecondsPerResearch * researched);
     }
 
-    bool videosLeftToday() const {
-        if (m_model.videosPerDay == 0) return false;
-        return m_model.videosPerDay < 0 || m_videosToday < m_model.videosPerDay;
-    }
-
-    void everySecond() {
-        GameManager* gm = GameManager::getInstance();
-        Moist& moist = m_field->getMoist();
-        const bool wettest = moist.getLevel() >= 5 && moist.getPercent() >= 100.0f;
-        Spray& spray = m_field->getSpray();
-        if (spray.getCount() == 0 && videosLeftToday() && gm->getAvailableVideoCount() > 0) {
-            m_field->grantVideoReward();
-            ++m_videos;
-            ++m_videosToday;
+    // The laboratory hands back to a new field scene after `away` seconds; the player watches it grow for
+    // kBackOnFieldSeconds.
+    void backToField(double away) {
+        engine::WallClock::advance(away);
+        newField();
+        const long frames = std::lround(kBackOnFieldSeconds * kFramesPerSecond);
+        for (long f = 0; f < frames; ++f) {
+            m_field->update(static_cast<float>(kFrame));
+            engine::WallClock::advance(kFrame);
+            m_fieldSeconds += kFrame;
+            countFever();
         }
-        const bool wantsWater = m_model.spray == PlayerModel::kSpray::kKeepItWet ||
-                                (m_model.spray == PlayerModel::kSpray::kWhenDry && m_wateringVisit);
-        if (wantsWater && !wettest && spray.getCount() > 0) m_field->fireSpray();
-        if (m_wateringVisit && (moist.getLevel() >= 5 || spray.getCount() == 0)) m_wateringVisit = false;
-        auto& medals = MedalManager::getInstance()->getAcquiredMedalQueue();
-        m_result.medals += static_cast<int>(medals.size());
-        medals.clear();
     }
 
     const PlayerModel& m_model;
     Result& m_result;
     const double m_start;
+    PlayerHand m_hand;
     std::unique_ptr<Field> m_field;
     int m_day = -1;
     int m_researched = 0;
@@ -368,8 +442,7 @@ private:
     int m_feverState = Fever::kFeverNone;
     int m_pullsToday = 0;
     uint64_t m_earnedToday = 0;
-    long m_framesToNextPull = 0;
-    bool m_wateringVisit = false;
+    double m_fieldSeconds = 0.0;
 };
 
 double meanRankOfFound() {
@@ -394,6 +467,8 @@ std::map<int, int> rankingCounts() {
 }
 
 }  // namespace
+
+int nextResearch() { return cheapestResearch(); }
 
 double defaultStartEpoch() {
     std::tm start{};

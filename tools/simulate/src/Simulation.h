@@ -17,6 +17,8 @@
 #include "Catalogue.h"
 #include "PlayerModel.h"
 
+#include "rules/Field.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -87,6 +89,53 @@ inline constexpr std::array<int, 3> kCompletionMarks{50, 80, 100};
 // Runs `model` on `catalogue` (prepared); false with `error` when the game cannot start on it.
 bool runSimulation(const Catalogue& catalogue, const PlayerModel& model, const Options& options, Result& result,
                    std::string& error);
+
+// How long the game's own screens keep the player from the field, as the desktop game plays them (the calibration
+// test drives those screens and checks the simulator against it): a visit to the laboratory that buys a grade (the
+// grade tab, the purchase, the laboratory handing back to the field), a visit for research (the list, then each
+// research's card opened, bought and closed), and a rewarded video (the offer, the video, the reward).
+inline constexpr double kGradeVisitSeconds = 3.5;
+inline constexpr double kResearchVisitSeconds = 2.0;
+inline constexpr double kSecondsPerResearch = 3.1;
+inline constexpr double kVideoSeconds = 5.0;
+// Back on the field after a visit, the player looks at it this long before going on (the grade's card is read and
+// closed); the field grows meanwhile.
+inline constexpr double kBackOnFieldSeconds = 4.0;
+
+// What a player model does with the field between two frames, decided from the field's rules alone: the
+// simulator carries the moves out on its Field, a calibration test with a finger on the real game's screen, so
+// both play the same way. One per session's player; engine thread.
+class PlayerHand {
+public:
+    struct Moves {
+        int pullHole = -1;        // the hole to pull (the front-most ripe one), or -1
+        bool pullAll = false;     // every ripe hole at once (a rhythm of 0, at the model's look interval)
+        bool spray = false;       // press the spray button
+        bool watchVideo = false;  // watch a rewarded video (out of sprays): kVideoSeconds without other moves
+    };
+
+    explicit PlayerHand(const PlayerModel& model) : m_model(model) {}
+
+    // The game has just opened on the field (or come back to it): a player who sprays a dry field starts watering.
+    void sessionOpened(Field& field);
+    // After frame `f` of the session (0-based; -1 past its end, while a fever finishes: only pulls).
+    Moves afterFrame(long f, Field& field, int videosWatchedToday);
+    // The moves of the last afterFrame were carried out.
+    void movesDone(Field& field);
+    // The front-most ripe hole (holes in front stand before those behind), or -1.
+    static int frontRipeHole(Field& field);
+
+private:
+    const PlayerModel& m_model;
+    long m_framesToNextPull = 0;
+    long m_busyFrames = 0;
+    bool m_wateringVisit = false;
+    bool m_secondMoves = false;
+};
+
+// The kind the laboratory's next research goes to, as every model chooses: the cheapest one the player can
+// research and pay now; -1 when there is none.
+int nextResearch();
 
 // The default start of day 0: 2027-01-04 00:00 local time (a Monday after the winter event's peak).
 double defaultStartEpoch();
