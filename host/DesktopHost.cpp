@@ -43,8 +43,19 @@ DesktopHost::Method method(std::string name, std::string signature, F body) {
 
 }  // namespace
 
+namespace {
+// How long the rewarded video plays: as configured, else the house video's own length.
+double videoLength(const DesktopHost::Config& config, const std::optional<HouseVideo::Clip>& clip) {
+    if (config.videoSeconds > 0.0) return config.videoSeconds;
+    return clip ? clip->seconds() : 3.0;
+}
+}  // namespace
+
 DesktopHost::DesktopHost(Config config)
     : m_config(std::move(config)),
+      m_houseVideo(HouseVideo::load(m_config.houseVideoPath.empty()
+                                        ? InstallLayout::current().resourcesDir + "houseAds/house_video.json"
+                                        : m_config.houseVideoPath)),
       m_thread("host-services"),
       m_browser(m_config.opener),
       m_analytics(m_config.writableDir + "analytics.jsonl"),
@@ -60,7 +71,7 @@ DesktopHost::DesktopHost(Config config)
               m_thread, m_browser, [](int result) { NativeCallbacks::cbShare(result); }),
       m_video(
           m_thread, [](int code) { NativeCallbacks::cbAd(code); },
-          [this] { return !m_sensors.isNetworkNotReachable(); }, m_config.videoSeconds),
+          [this] { return !m_sensors.isNetworkNotReachable(); }, videoLength(m_config, m_houseVideo)),
       m_ads(m_config.writableDir + "ads.jsonl", m_config.houseAdsPath.empty()
                                                     ? InstallLayout::current().resourcesDir + "houseAds/house_ads.json"
                                                     : m_config.houseAdsPath) {

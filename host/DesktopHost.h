@@ -14,6 +14,7 @@
 #include "AnalyticsLog.h"
 #include "Browser.h"
 #include "DeviceSensors.h"
+#include "HouseVideo.h"
 #include "LocalRankingService.h"
 #include "MessageBoxHost.h"
 #include "NotificationSchedule.h"
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,10 @@ public:
         std::string photosDir;                        // empty: "photos/" in the writable directory
         std::vector<std::string> opener{"xdg-open"};  // browser launcher
         std::string sysRoot = "/sys";
-        double videoSeconds = 3.0;
-        std::string houseAdsPath;  // empty: the build's Resources/houseAds/house_ads.json
-        std::string rankingUrl;    // empty: the local file ranking service
+        double videoSeconds = 0.0;   // 0: the house video's own length
+        std::string houseVideoPath;  // empty: the build's Resources/houseAds/house_video.json
+        std::string houseAdsPath;    // empty: the build's Resources/houseAds/house_ads.json
+        std::string rankingUrl;      // empty: the local file ranking service
     };
     // A host method: the name and signature the game calls it by, and what the desktop does on this host.
     struct Method {
@@ -81,6 +84,8 @@ public:
     RemoteRankingService* getRemoteRanking() { return m_remoteRanking.get(); }
     ShareService& getShare() { return m_share; }
     RewardedVideoPlayer& getVideo() { return m_video; }
+    // The house video the rewarded video plays (none when its description cannot be read).
+    const std::optional<HouseVideo::Clip>& getHouseVideo() const { return m_houseVideo; }
     AdService& getAds() { return m_ads; }
     ServiceThread& getServiceThread() { return m_thread; }
 
@@ -94,6 +99,7 @@ private:
     }
 
     Config m_config;
+    std::optional<HouseVideo::Clip> m_houseVideo;
     ServiceThread m_thread;
     uint64_t m_answerSource = 0;
     Browser m_browser;

@@ -414,8 +414,58 @@ void HostOverlay::layout() {
                   m_okPressed ? kOkPressedColour : kOkColour, kOkRimColour, kOkShadowColour);
 }
 
+void HostOverlay::setHouseVideo(HouseVideo::Clip clip) {
+    if (m_video) m_root->removeChild(m_video->getRoot());
+    m_video = std::make_unique<HouseVideo>(std::move(clip));
+    m_root->addChild(m_video->getRoot(), 20);
+}
+
+void HostOverlay::playVideo(std::function<void()> onClose) {
+    if (!m_video) return;
+    m_videoClose = std::move(onClose);
+    m_videoCloseDown = false;
+    // A touch on the field or the banner under way belongs to nothing once the video covers it.
+    m_fieldTouchDown = m_bannerTouchDown = false;
+    m_okTouchDown = m_okPressed = false;
+    if (isTextFieldEditing()) endTextFieldEditing();
+    m_video->start(getWindowRect());
+    if (m_modalObserver) m_modalObserver();
+}
+
+void HostOverlay::stopVideo() {
+    if (!m_video) return;
+    m_video->stop();
+    m_videoClose = nullptr;
+    m_videoCloseDown = false;
+}
+
+void HostOverlay::advance(double seconds) {
+    if (!m_video) return;
+    if (m_video->isPlaying()) m_video->advance(seconds, getWindowRect());
+    else m_video->noteGameVolume();
+}
+
 bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
     layout();
+    if (isVideoPlaying() || (m_videoCloseDown && m_ownedTouches.count(id))) {
+        // The video takes every touch; only its close button does something.
+        if (phase == kTouchPhase::kBegan) {
+            m_ownedTouches.insert(id);
+            m_videoCloseDown = m_video->getCloseRect().containsPoint(point);
+            return true;
+        }
+        if (m_ownedTouches.count(id) == 0) return false;
+        if (phase == kTouchPhase::kMoved) return true;
+        m_ownedTouches.erase(id);
+        const bool close = phase == kTouchPhase::kEnded && m_videoCloseDown && isVideoPlaying() &&
+                           m_video->getCloseRect().containsPoint(point);
+        m_videoCloseDown = false;
+        if (close && m_videoClose) {
+            auto onClose = m_videoClose;
+            onClose();
+        }
+        return true;
+    }
     if (phase == kTouchPhase::kBegan) {
         if (isMessageShown()) {
             m_ownedTouches.insert(id);
@@ -475,6 +525,7 @@ bool HostOverlay::handleTouch(int id, kTouchPhase phase, const Vec2& point) {
 }
 
 bool HostOverlay::handleKey(engine::EventKeyboard::KeyCode key, bool pressed) {
+    if (isVideoPlaying()) return true;
     if (!isMessageShown()) return false;
     if (pressed && isDismissKey(key)) dismissMessage();
     return true;
@@ -502,7 +553,7 @@ std::optional<Vec2> HostOverlay::findNodeCentre(const std::string& path) const {
 void HostOverlay::draw(engine::Renderer* renderer) {
     if (!renderer) return;
     layout();
-    if (!isMessageShown() && !isTextFieldVisible() && !isBannerShown()) return;
+    if (!isMessageShown() && !isTextFieldVisible() && !isBannerShown() && !isVideoPlaying()) return;
     // Unclipped, with the game's origin where the viewport put it: the whole picture, the strip included.
     const Rect viewport = renderer->getViewport();
     engine::AffineTransform toGame = engine::AffineTransform::IDENTITY;

@@ -4,7 +4,8 @@
 // service places, with the house ad of the moment) and the native text field (an edit box at the rectangle the
 // game asks for). Its nodes are never part of a scene, so a scene change leaves them standing; the window view
 // draws them after the scene and offers every touch and key to handleTouch/handleKey first. While a box shows, it
-// takes every touch and key (the game sees none); otherwise only touches on the banner and on the visible text
+// takes every touch and key (the game sees none), and so does the rewarded video (the house video, full screen over
+// everything, strip included, while it plays); otherwise only touches on the banner and on the visible text
 // field are its own. The text field is a multi-line edit box in the game's look (a white page with round corners
 // inside the composer's text area): a touch puts the caret, a drag selects, the keyboard edits at the caret.
 //
@@ -21,6 +22,7 @@
 // lays itself out from the visible size whenever it draws or handles input.
 #pragma once
 
+#include "HouseVideo.h"
 #include "TextFieldHost.h"
 
 #include "engine/Event.h"
@@ -126,13 +128,25 @@ public:
     static engine::Rect textFieldRect(const TextFieldHost::Frame& frame, const engine::Size& visible,
                                       const engine::Vec2& origin = engine::Vec2::ZERO);
 
+    // ---- the rewarded video ----
+    // The clip the house video plays (without one, no video shows).
+    void setHouseVideo(HouseVideo::Clip clip);
+    HouseVideo* getHouseVideo() const { return m_video.get(); }
+    // Shows the house video full screen over everything until stopVideo; a tap on its close button runs
+    // `onClose` (which stops it early).
+    void playVideo(std::function<void()> onClose);
+    void stopVideo();
+    bool isVideoPlaying() const { return m_video && m_video->isPlaying(); }
+    // Each frame: moves the video on (and notes the game's music volume while none plays).
+    void advance(double seconds);
+
     // ---- input (design points, origin bottom-left) ----
     // True when the overlay took the touch; every later phase of a touch it took is its own too.
     bool handleTouch(int id, kTouchPhase phase, const engine::Vec2& point);
     // True when the key was the overlay's (every key while a message box shows).
     bool handleKey(engine::EventKeyboard::KeyCode key, bool pressed);
     // Whether typed text and keys belong to the overlay and not to the game.
-    bool isModal() const { return isMessageShown(); }
+    bool isModal() const { return isMessageShown() || isVideoPlaying(); }
 
     // The centre of the overlay's node at `path` (a name, or "parent/name") while a player can see it, in design
     // points.
@@ -183,6 +197,10 @@ private:
     TextFieldHost::Frame m_fieldFrame;
     engine::Rect m_fieldLaidOut;  // the field's rectangle and look last drawn
     bool m_fieldLaidOutEditing = false;
+
+    std::unique_ptr<HouseVideo> m_video;
+    std::function<void()> m_videoClose;
+    bool m_videoCloseDown = false;
 
     std::deque<Modal> m_messages;
     std::function<void()> m_modalObserver;

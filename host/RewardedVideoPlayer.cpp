@@ -2,6 +2,7 @@
 
 #include "ServiceThread.h"
 
+#include "engine/EngineThreadQueue.h"
 #include "engine/Log.h"
 
 namespace host {
@@ -25,15 +26,18 @@ void RewardedVideoPlayer::show() {
     }
     const unsigned generation = ++m_generation;
     engine::Log::info("video: playing for %.1f s", m_playSeconds);
+    if (m_screen && m_screen->start) m_screen->start(m_playSeconds);
     m_thread.post([send] {
         send(kLoaded);
         send(kStarted);
     });
     m_thread.post(
-        [this, send, generation] {
+        [this, send, generation, screen = m_screen] {
             if (m_generation.load() != generation || !m_playing.load()) return;
             m_playing.store(false);
             engine::Log::info("video: finished");
+            // The screen goes on the frame the game hears of the end, just before it does.
+            if (screen && screen->stop) engine::EngineThreadQueue::getInstance().post([screen] { screen->stop(); });
             send(kFinished);
             send(kReward);
         },
@@ -44,6 +48,7 @@ void RewardedVideoPlayer::cancel() {
     if (!m_playing.exchange(false)) return;
     ++m_generation;
     engine::Log::info("video: stopped early");
+    if (m_screen && m_screen->stop) m_screen->stop();
     m_thread.post([this] {
         if (m_answer) m_answer(kRewardCanceled);
     });

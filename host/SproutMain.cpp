@@ -143,6 +143,7 @@ public:
             m_lastFrame = now;
         }
         m_desktop.advance(dt);
+        if (m_overlay) m_overlay->advance(dt);
         // In a window the host's services answer what the frame asked before the next one, as they always have;
         // downloads land when they come.
         if (!m_view.isHeadless()) m_desktop.waitIdle();
@@ -546,6 +547,13 @@ int runSprout(const std::vector<std::string>& args) {
         desktop.getMessageBox().setPresenter([&overlay](const std::string& text) { overlay->showMessage(text); });
         desktop.getTextField().attachEditor(overlay->makeTextFieldEditor());
         desktop.getAds().setOverlay(overlay.get());
+        // The rewarded video shows as the house video over the game; its close button stops it early.
+        if (desktop.getHouseVideo()) {
+            overlay->setHouseVideo(*desktop.getHouseVideo());
+            desktop.getVideo().setScreen(
+                {[&overlay, &desktop](double) { overlay->playVideo([&desktop] { desktop.getVideo().cancel(); }); },
+                 [&overlay] { overlay->stopVideo(); }});
+        }
     }
     desktop.registerAll();
     startNativeAds(options, desktop);

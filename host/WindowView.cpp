@@ -172,6 +172,11 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
                 m_inner->requestClose();
                 return;
             }
+            if (m_overlay.isVideoPlaying()) {
+                // The video keeps the keyboard; F8 (stop the video) and F11 (full screen) still reach the desktop.
+                if (event.key.keysym.sym != SDLK_F8 && event.key.keysym.sym != SDLK_F11) return;
+                break;
+            }
             if (m_overlay.isModal()) {
                 if (event.type == SDL_KEYDOWN && !event.key.repeat && isDismissKey(event.key.keysym.sym))
                     m_overlay.dismissMessage();

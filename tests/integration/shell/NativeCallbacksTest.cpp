@@ -191,8 +191,11 @@ TEST_F(DesktopHostTest, VideoCodesFromTheServiceThreadReachTheAdCallbackOnTheEng
         codes.push_back(code);
     });
     NativeExt::AdNativeBridge::showAdstirVideo();
-    // Frame by frame, as the executable's loop does it.
-    for (int frame = 0; frame < 120; ++frame) {
+    // The video lasts as long as the house video's clip; frame by frame, as the executable's loop does it.
+    ASSERT_TRUE(desktop.getHouseVideo().has_value());
+    EXPECT_DOUBLE_EQ(desktop.getVideo().getPlaySeconds(), desktop.getHouseVideo()->seconds());
+    const int frames = static_cast<int>(desktop.getVideo().getPlaySeconds() * 30.0) + 5;
+    for (int frame = 0; frame < frames; ++frame) {
         engine::EngineThreadQueue::getInstance().drain();
         desktop.advance(1.0 / 30.0);
         desktop.waitIdle();
