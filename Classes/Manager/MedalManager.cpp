@@ -15,10 +15,11 @@
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
 #include "util/TutorialUtil.h"
+#include "util/NumberUtil.h"
 
 namespace {
 
-int truncated(float value) { return static_cast<int>(value); }
+int truncated(float value) { return VDUtil::NumberUtil::toInt(value); }
 
 bool hasPulled(int sproutId) {
     auto& sprouts = GameManager::getInstance()->getUserSproutMap();

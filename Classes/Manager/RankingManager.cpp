@@ -14,6 +14,7 @@
 #include "util/MasterValues.h"
 #include "util/RankingUtil.h"
 #include "util/TimeUtil.h"
+#include "util/NumberUtil.h"
 
 using VDUtil::TimeUtil;
 using json = nlohmann::json;
@@ -140,7 +141,8 @@ void RankingManager::addRankingPickCount(int sproutId) {
         gm->enableUserDataSaveFlag(GameManager::kUserRanking, id);
         const auto* ranking = findRanking(id);
         const long end = TimeUtil::convertDate(TimeUtil::applyTimezone(ranking->end));
-        if (end - TimeUtil::getNow() <= static_cast<long>(VDUtil::MasterValues::parameter("rankingInterval"))) {
+        if (end - TimeUtil::getNow() <=
+            VDUtil::NumberUtil::toInteger<long>(VDUtil::MasterValues::parameter("rankingInterval"))) {
             sendRanking();
         }
     }

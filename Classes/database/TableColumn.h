@@ -22,6 +22,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "util/NumberUtil.h"
 
 namespace DatabaseSchema {
 
@@ -110,12 +111,7 @@ inline std::string sixDecimals(float value) {
 }
 
 // A float as a whole number for the save, held to what the column's integer holds (a cast beyond it is undefined).
-inline long long wholeNumber(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 9.2e18f) return 9200000000000000000LL;
-    if (value <= -9.2e18f) return -9200000000000000000LL;
-    return static_cast<long long>(value);
-}
+inline long long wholeNumber(float value) { return VDUtil::NumberUtil::toInteger<long long>(value); }
 
 template <class Value, kFormat Format>
 Value parse(const Column& column, const char* table, const std::string& text) {

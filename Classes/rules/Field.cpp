@@ -14,6 +14,7 @@
 
 #include "engine/Assert.h"
 #include "engine/Log.h"
+#include "util/NumberUtil.h"
 
 using VDUtil::MasterValues;
 using VDUtil::TimeUtil;
@@ -267,8 +268,8 @@ Field::PullResult Field::pull(int holeIndex) {
     medalCheck(MedalManager::kCheckPick, static_cast<float>(m_pullsInThisTouch), static_cast<float>(holeIndex));
 
     result.price = VDUtil::SproutUtil::getPrice(sproutId);
-    gm->setYen(gm->getYen() + result.price);
-    gm->setTotalYen(gm->getTotalYen() + result.price);
+    gm->setYen(VDUtil::NumberUtil::addYen(gm->getYen(), result.price));
+    gm->setTotalYen(VDUtil::NumberUtil::addYen(gm->getTotalYen(), result.price));
 
     RankingManager::getInstance()->addRankingPickCount(sproutId);
     return result;

@@ -6,6 +6,7 @@
 #include "Manager/GameManager.h"
 #include "util/MasterValues.h"
 #include "util/TimeUtil.h"
+#include "util/NumberUtil.h"
 
 using VDUtil::MasterValues;
 
@@ -40,7 +41,7 @@ void Spray::recoverSprayCountByVideo() {
 int Spray::getTimeRemainingToFullRecovery() const {
     const float missing = static_cast<float>(MasterValues::parameterInt("maxSprayCount") - getCount());
     const float minutes = missing * MasterValues::parameter("sprayRecoveryInterval") / 1000.0f / 60.0f;
-    return static_cast<int>(std::ceil(minutes));
+    return VDUtil::NumberUtil::toInt(std::ceil(minutes));
 }
 
 void Spray::applyBackgroundRecovery() {
@@ -50,7 +51,7 @@ void Spray::applyBackgroundRecovery() {
     const double interval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0;
     const long away = VDUtil::TimeUtil::getNow() - lastUpdate;
     if (interval <= 0.0 || away <= 0) return;
-    const long intervals = static_cast<long>(std::floor(static_cast<double>(away) / interval));
+    const long intervals = VDUtil::NumberUtil::toInteger<long>(static_cast<double>(away) / interval, 0);
     for (long i = 1; i < intervals; ++i) {
         if (!increaseCount()) break;
     }

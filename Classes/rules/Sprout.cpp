@@ -7,6 +7,8 @@
 #include "util/ProbabilityUtil.h"
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
+#include "engine/Clock.h"
+#include "util/NumberUtil.h"
 
 using VDUtil::MasterValues;
 using VDUtil::ProbabilityUtil;
@@ -43,8 +45,8 @@ int Sprout::generateMaxWater() {
     const int high = MasterValues::parameterInt("maxGrowthWater");
     const uint32_t random = ProbabilityUtil::getRandom();
     if (high < low) return low;
-    const auto span = static_cast<uint32_t>(high - low) + 1u;
-    return low + static_cast<int>(random % span);
+    const auto span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1u;
+    return static_cast<int>(low + static_cast<int64_t>(random % span));
 }
 
 bool Sprout::canSatisfyInterval(int sproutId, int intervalSeconds) {
@@ -109,7 +111,8 @@ bool Sprout::hasGrownIntoSkinnySprout() {
     long driedAt = lastUpdate;
     for (int level = gm->getMoistLevel(); level >= 2; --level) {
         const float share = level == gm->getMoistLevel() ? gm->getMoistPercent() / 100.0f : 1.0f;
-        driedAt += static_cast<long>(static_cast<float>(levelSeconds(level)) * share);
+        driedAt += VDUtil::NumberUtil::toInteger<long>(static_cast<double>(levelSeconds(level)) * share, 0,
+                                                       static_cast<long>(engine::WallClock::kLatest));
     }
     const long elapsed = TimeUtil::getNow() - driedAt;
     if (elapsed < 0) return false;

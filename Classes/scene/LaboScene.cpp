@@ -32,6 +32,7 @@
 #include "engine/Timeline.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "util/NumberUtil.h"
 
 #include <boost/format.hpp>
 
@@ -498,7 +499,7 @@ void LaboScene::pushUpgradeLabo(engine::Ref*, engine::ui::Widget::kTouchEventTyp
 
     // The cash counts down over 30 ticks; an amount below 30 yen by fractions of one.
     const double step = static_cast<double>(cost) / kCashTicks;
-    m_cashStep = static_cast<uint64_t>(step);
+    m_cashStep = VDUtil::NumberUtil::toInteger<uint64_t>(step);
     if (m_cashStep == 0) m_cashStepFraction = static_cast<float>(step);
     m_displayedCash = yenBefore;
     updateLaboTextYen();

@@ -1,5 +1,7 @@
 #include "scene/RecordScene.h"
 
+#include <limits>
+
 #include "GameApplication.h"
 
 #include "Manager/GameManager.h"
@@ -293,10 +295,11 @@ void RecordScene::buildMedalList() {
                     setMedalContent(cell, m, static_cast<int>(i));
                     continue;
                 }
-                playCell(cell, kMedalCellFile, medals.count(m + j) ? "medal_hide" : "medal_empty");
+                const bool next = m <= std::numeric_limits<int>::max() - j && medals.count(m + j) > 0;
+                playCell(cell, kMedalCellFile, next ? "medal_hide" : "medal_empty");
                 // A locked medal still tells how it is earned.
                 if (button && i + static_cast<size_t>(j) < ordered.size()) {
-                    button->setTag(m_medalTagBase + ordered[i + static_cast<size_t>(j)]->medalId);
+                    button->setTag(medalTag(ordered[i + static_cast<size_t>(j)]->medalId));
                     button->addTouchEventListener([this](engine::Ref* s, TouchType t) { pushMedalButton(s, t); });
                 }
             }
@@ -326,9 +329,14 @@ void RecordScene::setMedalContent(engine::Node* cell, int medalId, int) {
     setChildVisible(cell, "select", medalId == m_gameManager->getLastMedalId());
     m_medalCells[medalId] = cell;
     if (auto* button = cell->getChildByName<Widget>("btn")) {
-        button->setTag(m_medalTagBase + medalId);
+        button->setTag(medalTag(medalId));
         button->addTouchEventListener([this](engine::Ref* s, TouchType t) { pushMedalButton(s, t); });
     }
+}
+
+int RecordScene::medalTag(int medalId) const {
+    // A medal id beyond what a tag can add up to gets no tag of a medal (a tap then shows no medal).
+    return medalId >= 0 && medalId <= std::numeric_limits<int>::max() - m_medalTagBase ? m_medalTagBase + medalId : -1;
 }
 
 void RecordScene::pushMedalButton(engine::Ref* sender, TouchType type) {
@@ -336,6 +344,7 @@ void RecordScene::pushMedalButton(engine::Ref* sender, TouchType type) {
     auto* button = dynamic_cast<Widget*>(sender);
     if (!button) return;
     m_soundManager->playSE("se_button");
+    if (button->getTag() < m_medalTagBase) return;
     const int medalId = button->getTag() - m_medalTagBase;
     // The selection ring moves to the tapped cell, earned or not.
     for (const auto& [id, cell] : m_medalCells) setChildVisible(cell, "select", false);

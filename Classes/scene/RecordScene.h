@@ -54,6 +54,8 @@ public:
     void updateMedalDetail(int medalId);
     void updateLastMedalId();
     void pushMedalButton(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+    // The tag of a medal's button: the base plus the medal id, -1 when that would not fit an int.
+    int medalTag(int medalId) const;
     bool setTrophyContent(engine::Node* cell, int rankingId);
     void pushTrophyButton(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     void updateLaboInfo();

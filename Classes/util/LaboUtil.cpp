@@ -5,6 +5,7 @@
 #include "util/TutorialUtil.h"
 
 #include "engine/Log.h"
+#include "util/NumberUtil.h"
 
 #include <set>
 #include <utility>
@@ -129,7 +130,7 @@ LaboUtil::kPurchase LaboUtil::researchSprout(int sproutId, uint64_t* charged) {
     if (user->second.count < pickCount) return kPurchase::kNotOffered;
     if (gm->getYen() < price) return kPurchase::kCannotPay;
 
-    gm->setYen(gm->getYen() - price);
+    gm->setYen(NumberUtil::subtractYen(gm->getYen(), price));
     user->second.rank += 1;
     gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
     if (!gm->saveData())
@@ -145,7 +146,7 @@ LaboUtil::kPurchase LaboUtil::upgradeLabo(uint64_t* charged) {
     if (!getNextGradeCost(&cost)) return kPurchase::kMasterDataError;
     if (gm->getYen() < cost) return kPurchase::kCannotPay;
 
-    gm->setYen(gm->getYen() - cost);
+    gm->setYen(NumberUtil::subtractYen(gm->getYen(), cost));
     gm->setLaboratoryGrade(gm->getLaboratoryGrade() + 1);
     gm->setSprayCount(MasterValues::parameterInt("maxSprayCount"));
     if (!gm->saveData()) engine::Log::error("LaboUtil: grade %d is not saved yet", gm->getLaboratoryGrade());

@@ -12,7 +12,7 @@ namespace VDUtil {
 class MasterValues {
 public:
     static float parameter(const std::string& key);
-    // The parameter truncated toward zero, as the rules read counts and intervals.
+    // The parameter truncated toward zero, as the rules read counts and intervals, and held to what an int holds.
     static int parameterInt(const std::string& key);
     static std::string word(const std::string& key);
 };

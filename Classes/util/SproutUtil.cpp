@@ -2,6 +2,7 @@
 
 #include "Manager/GameManager.h"
 #include "util/GameUtil.h"
+#include "util/NumberUtil.h"
 
 namespace VDUtil {
 namespace {
@@ -52,9 +53,8 @@ uint64_t SproutUtil::getPrice(int sproutId, int rank) {
     if (base != nullptr && base->ratioSellingPrice > 0) {
         auto& labs = gm->getLaboratoryMap();
         const auto lab = labs.find(gm->getLaboratoryGrade());
-        const float basePrice = lab == labs.end() ? 0.0f : static_cast<float>(lab->second.baseSellingPrice);
-        const float price = basePrice * base->ratioSellingPrice;
-        return price <= 0.0f ? 0 : static_cast<uint64_t>(price);
+        const double basePrice = lab == labs.end() ? 0.0 : static_cast<double>(lab->second.baseSellingPrice);
+        return NumberUtil::toInteger<uint64_t>(basePrice * static_cast<double>(base->ratioSellingPrice));
     }
     auto& prices = gm->getPriceMap();
     const auto kind = prices.find(sproutId);
