@@ -25,6 +25,7 @@
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
 #include "util/TimeUtil.h"
+#include "util/NumberUtil.h"
 
 using DatabaseSchema::Row;
 using engine::Log;
@@ -113,6 +114,7 @@ bool GameManager::isFirstGame() { return UserStatusDAO::getInstance()->getAllDat
 
 void GameManager::initUserDataWithMasterData() {
     if (m_status.availableVideoCount == -1) recoverVideoCount();
+    repairUserData();
 }
 
 int GameManager::getDailyVideoAllowance() const {
@@ -121,7 +123,7 @@ int GameManager::getDailyVideoAllowance() const {
         (void)id;
         if (VDUtil::TimeUtil::isDuringTheTerm(condition.start, condition.end, false)) return condition.count;
     }
-    return static_cast<int>(getParameter("maxDailyPlayVideoAdCount"));
+    return VDUtil::NumberUtil::toInt(getParameter("maxDailyPlayVideoAdCount"));
 }
 
 void GameManager::recoverVideoCount() { m_status.availableVideoCount = getDailyVideoAllowance(); }

@@ -65,8 +65,11 @@ public:
     // For a start that found its master data unusable: the local document versions go back to 0, in memory and in
     // the save when there is one, so that the next start downloads every document again.
     void forgetMasterVersions();
-    // After master data is loaded: restores the daily video allowance of a first start.
+    // After master data is loaded: restores the daily video allowance of a first start, then repairs the save.
     void initUserDataWithMasterData();
+    // Brings every user value the rules read back within its range (GameManagerRepair.cpp lists them), with a log
+    // line for each one moved; the changed rows are flagged for the next save.
+    void repairUserData();
     // The day's video allowance: the count of the first video-count condition (ascending id) whose period holds
     // now, else "maxDailyPlayVideoAdCount". Changes nothing.
     int getDailyVideoAllowance() const;

@@ -516,3 +516,49 @@ TEST_F(GameManagerTest, AFeverOwedAtTheLastSaveIsAskedForAtTheNextStartOnlyUntil
     EXPECT_FALSE(gm->getPendingFever());
     EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
 }
+
+// What a bad catalogue or a hand edit left in a save comes back within range at the next launch, logged, and the
+// repair reaches the file with the next save.
+TEST_F(GameManagerTest, ValuesOutsideTheirRangesAreRepairedAtLaunch) {
+    for (int type : {DatabaseSchema::kMasterGame, DatabaseSchema::kMasterSprout, DatabaseSchema::kMasterSproutEvent})
+        ASSERT_TRUE(ParseCenter::importDocument(MasterDocumentBuilder::shipped(type).zip(), type));
+    GameManager* gm = restart();
+    gm->loadMasterData();
+    gm->setSprayCount(std::numeric_limits<int>::min());
+    gm->setLaboratoryGrade(15);
+    gm->setMoistLevel(9);
+    gm->setMoistPercent(1e30f);
+    gm->setFeverCount(-3);
+    gm->setBgmVolume(250);
+    gm->getUserSproutMap()[1] = {1, 1, -7, 9, 0, 0, 0};
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 1);
+    gm->getUserFieldStatusMap()[4].growth = 7;
+    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
+    ASSERT_TRUE(gm->saveData());
+
+    gm = restart();
+    gm->loadMasterData();
+    gm->initUserDataWithMasterData();
+    EXPECT_EQ(gm->getSprayCount(), 0);
+    EXPECT_EQ(gm->getLaboratoryGrade(), 14);
+    EXPECT_EQ(gm->getMoistLevel(), 5);
+    EXPECT_FLOAT_EQ(gm->getMoistPercent(), 100);
+    EXPECT_EQ(gm->getFeverCount(), 0);
+    EXPECT_EQ(gm->getBgmVolume(), 100);
+    EXPECT_EQ(gm->getUserSproutMap()[1].count, 0);
+    EXPECT_EQ(gm->getUserSproutMap()[1].rank, gm->getBaseMap()[1].maximumRank);
+    EXPECT_EQ(gm->getUserFieldStatusMap()[4].growth, 2);
+    EXPECT_TRUE(logged("save: sprayCount -2147483648 is outside 0..200; set to 0"));
+    EXPECT_TRUE(logged("save: laboratoryGrade 15 is outside 1..14; set to 14"));
+    ASSERT_TRUE(gm->saveData());
+
+    // A sound save is left as it is, and the repair was written.
+    m_lines.clear();
+    gm = restart();
+    gm->loadMasterData();
+    gm->initUserDataWithMasterData();
+    EXPECT_EQ(gm->getSprayCount(), 0);
+    EXPECT_EQ(gm->getUserSproutMap()[1].count, 0);
+    EXPECT_EQ(gm->getUserFieldStatusMap()[4].growth, 2);
+    EXPECT_FALSE(logged("save: "));
+}
