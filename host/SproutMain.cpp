@@ -519,13 +519,14 @@ int runSprout(const std::vector<std::string>& args) {
                          std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
             return kExitFailure;
         }
-        placement.applyPosition(sdl->getWindow());
+        const bool placed = placement.applyPosition(sdl->getWindow());
         setWindowIcon(sdl->getWindow(), InstallLayout::current().resourcesDir + "icon/sprout.png");
         // A portrait game: a window wider than the design shape shows it in a column with bars either side.
         sdl->setWidestAspect(GameApplication::kDesignWidth / kShortestGameHeight);
         overlay = std::make_unique<HostOverlay>();
         window = std::make_unique<WindowView>(std::move(sdl), *overlay);
         window->attach();
+        if (placed) window->expectPosition(*placement.x, *placement.y);
         if (options.fullscreen || placement.fullscreen) window->setFullscreen(true);
         view = window.get();
         inputView = &window->getSdlView();

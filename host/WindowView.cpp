@@ -88,6 +88,7 @@ void WindowView::setFullscreen(bool fullscreen) {
     SDL_Window* window = m_inner->getWindow();
     if (!window || fullscreen == isFullscreen()) return;
     if (fullscreen) m_windowed = getPlacement();
+    m_positionExpected = false;
     if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         engine::Log::warning("window: cannot %s full screen: %s", fullscreen ? "enter" : "leave", SDL_GetError());
         return;
@@ -100,6 +101,25 @@ void WindowView::setFullscreen(bool fullscreen) {
     engine::Log::info("window: %s", fullscreen ? "full screen" : "windowed");
     m_inner->getRenderer()->resize(0, 0);
     syncStrip();
+}
+
+void WindowView::expectPosition(int x, int y) {
+    m_positionExpected = true;
+    m_expectedX = x;
+    m_expectedY = y;
+}
+
+void WindowView::checkExpectedPosition() {
+    SDL_Window* window = m_inner->getWindow();
+    if (!m_positionExpected || !window) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || (top <= 0 && left <= 0)) return;
+    m_positionExpected = false;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (x == m_expectedX && y == m_expectedY) return;
+    engine::Log::info("window: framed at %d,%d instead of %d,%d; moved back", x, y, m_expectedX, m_expectedY);
+    SDL_SetWindowPosition(window, m_expectedX, m_expectedY);
 }
 
 WindowPlacement WindowView::getPlacement() const {
@@ -116,6 +136,11 @@ WindowPlacement WindowView::getPlacement() const {
     SDL_GetWindowPosition(window, &x, &y);
     placement.x = x;
     placement.y = y;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+        placement.frameLeft = left;
+        placement.frameTop = top;
+    }
     return placement;
 }
 
@@ -130,6 +155,7 @@ void WindowView::pollEvents() {
     if (!m_inner->getWindow()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleSdlEvent(event);
+    checkExpectedPosition();
 }
 
 void WindowView::present() {
@@ -178,6 +204,11 @@ void WindowView::handleSdlEvent(const SDL_Event& event) {
                 break;
             }
             if (m_overlay.isModal()) {
+                // Full screen is the window's, not the game's: a box open over the game does not keep it.
+                if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_F11) {
+                    toggleFullscreen();
+                    return;
+                }
                 if (event.type == SDL_KEYDOWN && !event.key.repeat && isDismissKey(event.key.keysym.sym))
                     m_overlay.dismissMessage();
                 return;

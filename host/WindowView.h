@@ -58,6 +58,9 @@ public:
     // Where the window is, for the next run: its windowed size and position (those it had before full screen
     // while it is full screen) and whether it is full screen.
     WindowPlacement getPlacement() const;
+    // The inside of the window should be at x, y: checked once more when the window manager has framed the window
+    // (SDL learns the frame's thickness only then), and moved there if it is not.
+    void expectPosition(int x, int y);
     engine::Renderer* getRenderer() const { return m_inner->getRenderer(); }
     bool isHidden() const { return m_hidden; }
 
@@ -81,7 +84,12 @@ private:
     HostOverlay& m_overlay;
     Callbacks m_callbacks;
     bool m_hidden = false;
+    void checkExpectedPosition();
+
     WindowPlacement m_windowed;  // the window's geometry before it went full screen
+    bool m_positionExpected = false;
+    int m_expectedX = 0;
+    int m_expectedY = 0;
 };
 
 }  // namespace host
