@@ -23,6 +23,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
@@ -199,6 +201,13 @@ private:
     // The pixels that points of content space under `t` may touch within the current clip, a margin of two
     // pixels around them for rounding and filtering.
     PixelBox touchedPixels(const AffineTransform& t, const Vec2* points, std::size_t count) const;
+    // Whether the texture's device copy is this renderer's, current, and made for its picture scale.
+    bool deviceCopyIsCurrent(const Texture* texture) const;
+    // The rectangles an axis-aligned copy hands SDL (source pixels of the device copy, destination in pixels) and
+    // its flips, as drawTexture draws it; false when none of the picture is left to draw. Needs a current device
+    // copy.
+    bool axisAlignedCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                         bool flipX, bool flipY, SDL_Rect* sourcePixels, SDL_FRect* destination, int* flip) const;
     // Whether a texture drawn so is a pixel-for-pixel copy of its device copy (see drawTexture).
     bool isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size, bool flipX,
                      bool flipY) const;

@@ -5,10 +5,16 @@
 #include "engine/Texture.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -60,14 +66,58 @@ bool drawsThroughSoftwareGl(SDL_Renderer* renderer) {
 
 }  // namespace
 
+// Whether OpenGL could only draw on the CPU here, found without making a GL context: one made only to learn this
+// leaves the GL library, its worker threads and a shader cache behind for the whole session. Without a GPU render
+// node, or on an X server that hands no GPU to its clients (Xvfb, a VNC server: neither DRI3 nor DRI2), GL is a
+// software rasteriser.
+bool openGlCannotUseTheGpu(SDL_Window* window) {
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+    bool renderNode = false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0 &&
+            ::access(entry.path().c_str(), R_OK | W_OK) == 0)
+            renderNode = true;
+    }
+    if (!renderNode) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    // SDL has loaded Xlib for the window already; nothing new is loaded here.
+    void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return false;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<QueryExtension>(::dlsym(xlib, "XQueryExtension"));
+    bool direct = true;
+    if (query) {
+        int opcode = 0, event = 0, error = 0;
+        direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+                 query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    }
+    ::dlclose(xlib);
+    return !direct;
+}
+
 std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
     if (!window) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer());
     r->m_window = window;
-    r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     // A driver the user chose (SDL_RENDER_DRIVER) stays; otherwise GL on the CPU gives way to the software renderer.
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (r->m_renderer && !(chosen && *chosen) && drawsThroughSoftwareGl(r->m_renderer)) {
+    const bool userChose = chosen && *chosen;
+    if (!userChose && openGlCannotUseTheGpu(window)) {
+        Log::info("Renderer: OpenGL would draw on the CPU here; using the software renderer");
+        // The window's own surface goes straight to the display, not through GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    // A GPU that was there to see but whose GL still turned out to draw on the CPU (a missing driver).
+    if (r->m_renderer && !userChose && drawsThroughSoftwareGl(r->m_renderer)) {
         Log::info("Renderer: OpenGL draws on the CPU here; using the software renderer");
         SDL_DestroyRenderer(r->m_renderer);
         // The window's own surface goes straight to the display, not through GL again.
@@ -276,12 +326,15 @@ Renderer::PixelBox Renderer::touchedPixels(const AffineTransform& t, const Vec2*
     return box;
 }
 
+bool Renderer::deviceCopyIsCurrent(const Texture* texture) const {
+    return texture->m_device && texture->m_owner == this && !texture->m_dirty &&
+           texture->m_deviceScale == getTextureScale();
+}
+
 bool Renderer::isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
                            bool flipX, bool flipY) const {
     if (t.b != 0.0f || t.c != 0.0f) return false;
-    if (!texture->m_device || texture->m_owner != this || texture->m_dirty ||
-        texture->m_deviceScale != getTextureScale())
-        return false;
+    if (!deviceCopyIsCurrent(texture)) return false;
     float x0, y0, x1, y1;
     toPixel(t, 0.0f, 0.0f, &x0, &y0);
     toPixel(t, size.width, size.height, &x1, &y1);
@@ -415,12 +468,34 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
     if (m_fingerprinting) {
         beginCall();
         mix(texture->getVersion());
-        mix(src);
-        mix(t);
-        mix(size);
         mix(tint);
-        mix(flipX);
-        mix(flipY);
+        bool byPixels = false;
+        // The device copy the drawing would make is made now, so that this visit knows its pixels too.
+        if (m_redrawsChangesOnly && t.b == 0.0f && t.c == 0.0f && m_renderer) texture->deviceTexture(this, m_renderer);
+        if (m_redrawsChangesOnly && t.b == 0.0f && t.c == 0.0f && deviceCopyIsCurrent(texture)) {
+            SDL_Rect s{};
+            SDL_FRect dst{};
+            int flip = SDL_FLIP_NONE;
+            if (!axisAlignedCopy(texture, src, t, size, flipX, flipY, &s, &dst, &flip)) {
+                mix(-1);  // draws nothing
+                byPixels = true;
+            } else if (flip == SDL_FLIP_NONE) {
+                // The software renderer copies between whole pixels, its destination cut to them: a picture that
+                // moves or grows by less than that, as a slow animation does between most frames, draws the same
+                // pixels, and is not drawn again.
+                const SDL_Rect whole{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+                mix(s);
+                mix(whole);
+                byPixels = true;
+            }
+        }
+        if (!byPixels) {
+            mix(src);
+            mix(t);
+            mix(size);
+            mix(flipX);
+            mix(flipY);
+        }
         mixClipAndPlace();
         if (m_redrawsChangesOnly) {
             endCall(touchedPixels(t, corners, 4), isPlainCopy(texture, src, t, size, flipX, flipY));
@@ -449,37 +524,10 @@ void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTra
 
     if (t.b == 0.0f && t.c == 0.0f) {
         // Axis-aligned: a plain copy, which the software renderer does much faster than triangles.
-        float x0, y0, x1, y1;
-        toPixel(t, 0.0f, 0.0f, &x0, &y0);
-        toPixel(t, size.width, size.height, &x1, &y1);
+        SDL_Rect s;
+        SDL_FRect dst;
         int flip = SDL_FLIP_NONE;
-        if ((x1 < x0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if ((y1 > y0) != flipY) flip |= SDL_FLIP_VERTICAL;
-        SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
-        const float kx = texture->getDeviceScaleX(), ky = texture->getDeviceScaleY();
-        SDL_Rect s{int(std::lround(src.origin.x * kx)), int(std::lround(src.origin.y * ky)),
-                   int(std::lround(src.size.width * kx)), int(std::lround(src.size.height * ky))};
-        if (s.w <= 0 || s.h <= 0) return;
-        // Within a pixel of the device copy's own size: place it pixel for pixel, which is a plain copy.
-        if (std::fabs(dst.w - float(s.w)) < 1.0f && std::fabs(dst.h - float(s.h)) < 1.0f) {
-            dst.x = std::round(dst.x + (dst.w - float(s.w)) * 0.5f);
-            dst.y = std::round(dst.y + (dst.h - float(s.h)) * 0.5f);
-            dst.w = float(s.w);
-            dst.h = float(s.h);
-            if (flip == SDL_FLIP_NONE) {
-                // Copied pixel for pixel, the transparent margins of the picture can be left out exactly.
-                const Rect& visible = texture->getDeviceVisibleRect();
-                const int vx0 = std::max(s.x, int(visible.getMinX())), vy0 = std::max(s.y, int(visible.getMinY()));
-                const int vx1 = std::min(s.x + s.w, int(visible.getMaxX()));
-                const int vy1 = std::min(s.y + s.h, int(visible.getMaxY()));
-                if (vx1 <= vx0 || vy1 <= vy0) return;
-                dst.x += float(vx0 - s.x);
-                dst.y += float(vy0 - s.y);
-                s = SDL_Rect{vx0, vy0, vx1 - vx0, vy1 - vy0};
-                dst.w = float(s.w);
-                dst.h = float(s.h);
-            }
-        }
+        if (!axisAlignedCopy(texture, src, t, size, flipX, flipY, &s, &dst, &flip)) return;
         // The software renderer's Ex path goes through a temporary surface; unflipped copies skip it.
         if (flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(m_renderer, tex, &s, &dst);
@@ -508,6 +556,46 @@ void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTra
     }
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
+}
+
+bool Renderer::axisAlignedCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                               bool flipX, bool flipY, SDL_Rect* sourcePixels, SDL_FRect* destination,
+                               int* flipping) const {
+    float x0, y0, x1, y1;
+    toPixel(t, 0.0f, 0.0f, &x0, &y0);
+    toPixel(t, size.width, size.height, &x1, &y1);
+    int flip = SDL_FLIP_NONE;
+    if ((x1 < x0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
+    if ((y1 > y0) != flipY) flip |= SDL_FLIP_VERTICAL;
+    SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    const float kx = texture->getDeviceScaleX(), ky = texture->getDeviceScaleY();
+    SDL_Rect s{int(std::lround(src.origin.x * kx)), int(std::lround(src.origin.y * ky)),
+               int(std::lround(src.size.width * kx)), int(std::lround(src.size.height * ky))};
+    if (s.w <= 0 || s.h <= 0) return false;
+    // Within a pixel of the device copy's own size: place it pixel for pixel, which is a plain copy.
+    if (std::fabs(dst.w - float(s.w)) < 1.0f && std::fabs(dst.h - float(s.h)) < 1.0f) {
+        dst.x = std::round(dst.x + (dst.w - float(s.w)) * 0.5f);
+        dst.y = std::round(dst.y + (dst.h - float(s.h)) * 0.5f);
+        dst.w = float(s.w);
+        dst.h = float(s.h);
+        if (flip == SDL_FLIP_NONE) {
+            // Copied pixel for pixel, the transparent margins of the picture can be left out exactly.
+            const Rect& visible = texture->getDeviceVisibleRect();
+            const int vx0 = std::max(s.x, int(visible.getMinX())), vy0 = std::max(s.y, int(visible.getMinY()));
+            const int vx1 = std::min(s.x + s.w, int(visible.getMaxX()));
+            const int vy1 = std::min(s.y + s.h, int(visible.getMaxY()));
+            if (vx1 <= vx0 || vy1 <= vy0) return false;
+            dst.x += float(vx0 - s.x);
+            dst.y += float(vy0 - s.y);
+            s = SDL_Rect{vx0, vy0, vx1 - vx0, vy1 - vy0};
+            dst.w = float(s.w);
+            dst.h = float(s.h);
+        }
+    }
+    *sourcePixels = s;
+    *destination = dst;
+    *flipping = flip;
+    return true;
 }
 
 void Renderer::drawTextureRect(Texture* texture, const Rect& sourcePixels, const AffineTransform& transform,

@@ -149,4 +149,35 @@ TEST_F(PartialRedrawTest, ChangedPlacesAloneAreRedrawnAndThePictureIsTheSameAsAW
     EXPECT_EQ(changesOnly->getRedrawnRegions(), whole);
 }
 
+// A slow animation moves and stretches a picture by less than a pixel most frames: the frames whose pixels would
+// not change redraw nothing, and every frame is still the same picture as a whole redraw.
+TEST_F(PartialRedrawTest, APictureDriftingByLessThanAPixelIsRedrawnOnlyWhenItsPixelsChange) {
+    struct Drift {
+        explicit Drift(Scene* scene) {
+            Field::add(scene, pattern(100, 100, 255), 50, 50);
+            slow = Field::add(scene, pattern(14, 9, 190), 30.2f, 40.6f);
+            still = Field::add(scene, pattern(9, 9, 140), 70.4f, 70.7f);
+        }
+        void frame(int n) {
+            slow->setPosition(30.2f + 0.23f * float(n), 40.6f - 0.17f * float(n));
+            slow->setScale(1.3f + 0.011f * float(n));
+            still->setPosition(70.4f + 0.01f * float(n), 70.7f);  // never crosses a pixel
+        }
+        Sprite *slow, *still;
+    };
+    Drift wholeDrift(scene), cutDrift(other);
+    drawBoth();
+    int quiet = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        SCOPED_TRACE(frame);
+        wholeDrift.frame(frame);
+        cutDrift.frame(frame);
+        drawBoth();
+        expectSamePicture();
+        if (changesOnly->getRedrawnRegions().empty()) ++quiet;
+    }
+    EXPECT_GT(quiet, 3);
+    EXPECT_LT(quiet, 27);
+}
+
 }  // namespace sprout_test
