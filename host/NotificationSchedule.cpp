@@ -16,6 +16,8 @@ namespace host {
 NotificationSchedule::NotificationSchedule(std::string writableDir)
     : m_path(writableDir + "notifications.json"), m_lockPath(writableDir + "notifications.json.lock") {}
 
+NotificationSchedule::~NotificationSchedule() = default;
+
 std::vector<NotificationSchedule::Entry> NotificationSchedule::load() const {
     std::vector<Entry> entries;
     auto text = readWholeFile(m_path);
@@ -43,33 +45,70 @@ bool NotificationSchedule::store(const std::vector<Entry>& entries) const {
     return writeFileAtomically(m_path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
+NotificationSchedule::Batch::Batch(NotificationSchedule& schedule) : m_schedule(schedule) {
+    schedule.m_mutex.lock();
+    if (schedule.m_batch) return;  // inside another batch: that one writes
+    m_outer = true;
+    schedule.m_batchLock = std::make_unique<FileLock>(schedule.m_lockPath);
+    schedule.m_batch = schedule.load();
+    schedule.m_batchChanged = false;
+}
+
+NotificationSchedule::Batch::~Batch() {
+    if (m_outer) {
+        if (m_schedule.m_batchChanged) m_schedule.store(*m_schedule.m_batch);
+        m_schedule.m_batch.reset();
+        m_schedule.m_batchLock.reset();
+    }
+    m_schedule.m_mutex.unlock();
+}
+
+template <class Change>
+void NotificationSchedule::update(Change&& change) {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    if (m_batch) {
+        change(*m_batch);
+        m_batchChanged = true;
+        return;
+    }
+    FileLock lock(m_lockPath);
+    auto entries = load();
+    change(entries);
+    store(entries);
+}
+
 void NotificationSchedule::initialize() {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    if (m_batch) return;  // the batch writes the file
     FileLock lock(m_lockPath);
     if (!readWholeFile(m_path)) store({});
 }
 
 void NotificationSchedule::registerOnce(double delaySeconds, const std::string& text, int id) {
-    FileLock lock(m_lockPath);
-    auto entries = load();
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; }),
-                  entries.end());
     const double delay = std::isfinite(delaySeconds) && delaySeconds > 0.0 ? delaySeconds : 0.0;
-    const auto due = static_cast<int64_t>(std::llround(engine::WallClock::now() + delay));
-    entries.push_back({id, due, text});
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.id < b.id; });
-    store(entries);
+    update([&](std::vector<Entry>& entries) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; }),
+                      entries.end());
+        const auto due = static_cast<int64_t>(std::llround(engine::WallClock::now() + delay));
+        entries.push_back({id, due, text});
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.id < b.id; });
+    });
     engine::Log::info("notification %d scheduled in %.0f s", id, delay);
 }
 
 void NotificationSchedule::cancelAll() {
-    FileLock lock(m_lockPath);
-    const auto before = load().size();
-    store({});
+    std::size_t before = 0;
+    update([&](std::vector<Entry>& entries) {
+        before = entries.size();
+        entries.clear();
+    });
     engine::Log::info("notifications cancelled: %zu", before);
 }
 
 std::vector<NotificationSchedule::Entry> NotificationSchedule::getEntries() const {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    if (m_batch) return *m_batch;
     FileLock lock(m_lockPath);
     return load();
 }

@@ -229,7 +229,11 @@ public:
 
     void enterBackground() override {
         m_view.cancelAllTouches();
-        m_app.enterBackground();
+        {
+            // The game cancels its notifications and schedules them anew: one write of the schedule.
+            NotificationSchedule::Batch notifications(m_desktop.getNotifications());
+            m_app.enterBackground();
+        }
         m_desktop.waitIdle();
     }
     void enterForeground() override { m_app.enterForeground(); }

@@ -175,6 +175,39 @@ TEST(NotificationSchedule, RegistersCancelsAndShowsDueOnes) {
     engine::WallClock::useSystem();
 }
 
+// Going to the background the game cancels everything and schedules anew: within a batch the file keeps the
+// whole old schedule until the batch ends and is then written once.
+TEST(NotificationSchedule, ABatchWritesTheNewScheduleOnceAtItsEnd) {
+    TempDir dir;
+    engine::WallClock::setFixed(1000.0);
+    host::NotificationSchedule schedule(dir.path());
+    schedule.registerOnce(30.0, "old", 1);
+    const std::string before = *host::readWholeFile(schedule.getPath());
+    {
+        host::NotificationSchedule::Batch batch(schedule);
+        schedule.cancelAll();
+        schedule.registerOnce(60.0, "new one", 1);
+        schedule.registerOnce(90.0, "new two", 2);
+        EXPECT_EQ(schedule.getEntries().size(), 2u);  // the batch's view
+        EXPECT_EQ(*host::readWholeFile(schedule.getPath()), before);
+        {
+            host::NotificationSchedule::Batch inner(schedule);  // an inner batch leaves the write to the outer
+            schedule.registerOnce(120.0, "new three", 3);
+        }
+        EXPECT_EQ(*host::readWholeFile(schedule.getPath()), before);
+    }
+    host::NotificationSchedule reader(dir.path());
+    const auto entries = reader.getEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "new one");
+    EXPECT_EQ(entries[2].due, 1120);
+    // An empty batch writes nothing.
+    const std::string after = *host::readWholeFile(schedule.getPath());
+    { host::NotificationSchedule::Batch idle(schedule); }
+    EXPECT_EQ(*host::readWholeFile(schedule.getPath()), after);
+    engine::WallClock::useSystem();
+}
+
 TEST(NotificationSchedule, TextsThatLookLikeOptionsAreShownAsTexts) {
     TempDir dir;
     engine::WallClock::setFixed(1000.0);
