@@ -31,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 using sprout::test::FaultInjectingVfs;
 using sprout::test::MasterDocumentBuilder;
@@ -99,20 +100,22 @@ protected:
         return outcome;
     }
 
-    // For n = 1, 2, 3 ...: `prepare` the old state, run `operation` with the fault at n, `check` what is left;
-    // ends when the operation ran through without reaching the fault. Returns the number of faults injected.
+    // For n = first, first + 1 ...: `prepare` the old state, run `operation` with the fault at n, `check` what is
+    // left; ends when the operation ran through without reaching the fault, or after n = last (0: no end, the last
+    // range of a sweep cut in several). Returns the number of faults injected.
     int sweep(kFault fault, const std::function<void()>& prepare, const std::function<bool()>& operation,
-              const std::function<void(const Outcome&)>& check) {
-        for (int n = 1; n < 5000; ++n) {
+              const std::function<void(const Outcome&)>& check, int first = 1, int last = 0) {
+        for (int n = first; n < 5000; ++n) {
+            if (last > 0 && n > last) return last - first + 1;
             SCOPED_TRACE(std::string(sprout::test::faultName(fault)) + " at write or sync " + std::to_string(n));
             prepare();
             const Outcome outcome = runWithFault(fault, n, operation);
             EXPECT_EQ(integrityCheck(), "ok");
             check(outcome);
-            if (::testing::Test::HasFailure()) return n;
+            if (::testing::Test::HasFailure()) return n - first + 1;
             if (!outcome.struck) {
                 EXPECT_TRUE(outcome.done);
-                return n - 1;
+                return n - first;
             }
         }
         ADD_FAILURE() << "the operation never got through";
@@ -254,11 +257,19 @@ TEST_F(FaultInjection, AFullDiskIsReportedOnceAndTheRetryTimerSavesWhenThereIsRo
     EXPECT_EQ(GameManager::getInstance()->getUserSproutMap().count(5), 1u);
 }
 
-// One test per fault, so that CTest runs the three sweeps (hundreds of starts each) side by side.
-class FirstStartFaults : public FaultInjection, public ::testing::WithParamInterface<kFault> {};
+// The fault points of a first start (about 380) in ranges, one test per fault and range, so that CTest runs the
+// sweeps of hundreds of starts side by side. The last range has no end: however many points a first start comes
+// to have, the sweep goes on until one runs through.
+struct FaultRange {
+    int first, last;  // last 0: to the end
+};
+constexpr FaultRange kFirstStartRanges[] = {{1, 100}, {101, 200}, {201, 300}, {301, 0}};
+
+class FirstStartFaults : public FaultInjection, public ::testing::WithParamInterface<std::tuple<kFault, FaultRange>> {};
 
 TEST_P(FirstStartFaults, AFirstStartInterruptedAnywhereStartsAgainAndGetsEverything) {
-    const kFault fault = GetParam();
+    const kFault fault = std::get<0>(GetParam());
+    const FaultRange range = std::get<1>(GetParam());
     const auto firstStart = [] {
         bool ok = DatabaseSetup::createAllTables() == 0;
         for (int type = DatabaseSchema::kMasterVersion; type <= DatabaseSchema::kMasterSproutEvent; ++type)
@@ -297,25 +308,36 @@ TEST_P(FirstStartFaults, AFirstStartInterruptedAnywhereStartsAgainAndGetsEveryth
                 for (int type = DatabaseSchema::kMasterVersion; type <= DatabaseSchema::kMasterSproutEvent; ++type)
                     EXPECT_EQ(documentTables(type), complete[static_cast<std::size_t>(type)]);
                 EXPECT_EQ(userTables(), saved);
-            });
-        EXPECT_GT(faults, 5);
-        std::printf("[ faults   ] first start, %s: %d faults injected and survived\n", sprout::test::faultName(fault),
-                    faults);
+            },
+            range.first, range.last);
+        // The first range is whole (a first start writes far more than its hundred times).
+        if (range.first == 1) EXPECT_EQ(faults, range.last);
+        std::printf("[ faults   ] first start, %s, from %d: %d faults injected and survived\n",
+                    sprout::test::faultName(fault), range.first, faults);
     }
 }
 
+static std::string faultTestName(kFault fault) {
+    switch (fault) {
+        case kFault::kIoError: return "IoError";
+        case kFault::kDiskFull: return "DiskFull";
+        case kFault::kKill: return "Kill";
+    }
+    return "Unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFault, FirstStartFaults,
-                         ::testing::Values(kFault::kIoError, kFault::kDiskFull, kFault::kKill),
-                         [](const ::testing::TestParamInfo<kFault>& info) {
-                             switch (info.param) {
-                                 case kFault::kIoError: return std::string("IoError");
-                                 case kFault::kDiskFull: return std::string("DiskFull");
-                                 case kFault::kKill: return std::string("Kill");
-                             }
-                             return std::string("Unknown");
+                         ::testing::Combine(::testing::ValuesIn(kAllFaults), ::testing::ValuesIn(kFirstStartRanges)),
+                         [](const ::testing::TestParamInfo<std::tuple<kFault, FaultRange>>& info) {
+                             const FaultRange range = std::get<1>(info.param);
+                             return faultTestName(std::get<0>(info.param)) + "_From" + std::to_string(range.first);
                          });
 
-TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
+// One test per fault, so that CTest runs the three sweeps side by side.
+class MasterDataUpdateFaults : public FaultInjection, public ::testing::WithParamInterface<kFault> {};
+
+TEST_P(MasterDataUpdateFaults, AMasterDataUpdateIsWholeOrNotThere) {
+    const kFault fault = GetParam();
     ASSERT_EQ(DatabaseSetup::createAllTables(), 0);
     ASSERT_TRUE(
         ParseCenter::importDocument(publishedDocument(DatabaseSchema::kMasterSprout), DatabaseSchema::kMasterSprout));
@@ -333,7 +355,7 @@ TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
     const std::string after = documentTables(DatabaseSchema::kMasterSprout);
     ASSERT_NE(before, after);
 
-    for (kFault fault : kAllFaults) {
+    {
         const int faults = sweep(
             fault, [&] { restoreFile("old.db"); },
             [&] { return ParseCenter::importDocument(document, DatabaseSchema::kMasterSprout); },
@@ -355,3 +377,6 @@ TEST_F(FaultInjection, AMasterDataUpdateIsWholeOrNotThere) {
                     sprout::test::faultName(fault), faults);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, MasterDataUpdateFaults, ::testing::ValuesIn(kAllFaults),
+                         [](const ::testing::TestParamInfo<kFault>& info) { return faultTestName(info.param); });
