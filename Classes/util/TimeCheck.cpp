@@ -12,8 +12,10 @@
 // A clock that was once ahead (a run in 2030, then the right clock again) would fail rule 1 for years. With a time
 // server the next answer settles it. With no server configured, nobody can tell a corrected clock from one turned
 // back, so rule 1 is forgiven after a grace: once the clock has stood behind the verified time for kBehindGrace (a
-// day, by the device clock, from the first check that found it behind; turning it back further starts the day
-// again), the verified time comes down to now. Nothing is granted twice: during the grace the time-limited features
+// day from the first check that found it behind), the verified time comes down to now. The day is counted on the
+// last time a server vouched for (the clock a ranking or time server sent in its last answer,
+// "serverVouchedTime"), so moving the device clock ends no grace; only before any server has spoken is it counted
+// on the device clock (turning it back further then starts the day again). Nothing is granted twice: during the grace the time-limited features
 // stay off, and when the verified time comes down the random fever's last time comes down with it, so a fever
 // stamped in the clock's future does not block fevers, nor a new one come at once.
 // The start of the grace is kept in the stored settings ("clockBehindSince"), so it survives restarts.
@@ -54,6 +56,9 @@ CheckState& state() {
 }
 
 constexpr const char* kBehindSinceKey = "clockBehindSince";
+// Which clock the grace's start was read on: 1 a server's, 0 the device's.
+constexpr const char* kBehindSinceServerKey = "clockBehindSinceServer";
+constexpr const char* kVouchedKey = "serverVouchedTime";
 
 // The clock is right as of `now`: the verified time and what was stamped in the clock's future come down to it.
 void acceptClockAt(long now) {
@@ -64,15 +69,21 @@ void acceptClockAt(long now) {
     if (settings->getIntegerForKey(kBehindSinceKey, -1) >= 0) settings->setIntegerForKey(kBehindSinceKey, -1);
 }
 
-// With no time server: whether a clock behind the verified time has stood so for the grace (starting it if not).
+// With no time server: whether a clock behind the verified time has stood so for the grace (starting it if not),
+// counted on the last time a server vouched for when one has, else on the device clock.
 bool behindForTheGrace(long now) {
     auto* settings = engine::UserDefault::getInstance();
+    const int64_t vouched = settings->getIntegerForKey(kVouchedKey, -1);
+    const bool onServerClock = vouched >= 0;
+    const long clock = onServerClock ? static_cast<long>(vouched) : now;
     const int64_t since = settings->getIntegerForKey(kBehindSinceKey, -1);
-    if (since < 0 || now < since) {
-        settings->setIntegerForKey(kBehindSinceKey, now);
+    const bool sameClock = settings->getBoolForKey(kBehindSinceServerKey, false) == onServerClock;
+    if (since < 0 || !sameClock || clock < since) {
+        settings->setIntegerForKey(kBehindSinceKey, clock);
+        settings->setBoolForKey(kBehindSinceServerKey, onServerClock);
         return false;
     }
-    return now - since >= TimeUtil::kBehindGrace;
+    return clock - since >= TimeUtil::kBehindGrace;
 }
 
 }  // namespace
@@ -109,7 +120,17 @@ bool TimeUtil::isConsistedWithTheTime() {
     return trusted;
 }
 
+void TimeUtil::noteServerTime(long serverNow) {
+    if (serverNow <= 0) return;
+    engine::UserDefault::getInstance()->setIntegerForKey(kVouchedKey, serverNow);
+}
+
+long TimeUtil::getLastServerTime() {
+    return static_cast<long>(engine::UserDefault::getInstance()->getIntegerForKey(kVouchedKey, -1));
+}
+
 void TimeUtil::applyServerTime(long serverNow) {
+    noteServerTime(serverNow);
     GameManager* gm = GameManager::getInstance();
     SceneFlags* sceneFlags = SceneFlags::getInstance();
     UserRecords::UserVerifiedTime& verified = gm->getUserVerifiedTime();

@@ -48,7 +48,8 @@ public:
     // The clock is not trusted when it stands before the last time the game verified, or when the time server's
     // last answer differed from it by more than the tolerance. While trusted, each call moves the verified time up
     // to now. With no time server, a clock that has stood behind the verified time for kBehindGrace seconds is
-    // trusted again (see TimeCheck.cpp). Cheap: no I/O beyond the stored settings.
+    // trusted again, counted on the last time a server vouched for (see TimeCheck.cpp). Cheap: no I/O beyond the
+    // stored settings.
     static bool isConsistedWithTheTime();
     static constexpr long kBehindGrace = 86400;
     // Records now as verified when the clock is trusted, and, when a time server is configured, asks it for its
@@ -66,6 +67,11 @@ public:
     static bool isVerifying();
     // Applies a server time as if it had just arrived (the HTTP answer goes through here).
     static void applyServerTime(long serverNow);
+    // A server's own clock, as its answer gave it (the ranking service's "now", checked where it enters): the last
+    // time a server vouched for, which the grace above is counted on. Kept in the stored settings.
+    static void noteServerTime(long serverNow);
+    // The last time a server vouched for; -1 before any has.
+    static long getLastServerTime();
     // Parses an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); -1 when malformed.
     static long parseHttpDate(const std::string& text);
 };

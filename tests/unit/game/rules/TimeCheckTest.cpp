@@ -74,6 +74,22 @@ TEST_F(TimeCheckTest, AClockOnceAheadIsTrustedAgainAfterTheGraceWithoutAServer) 
     EXPECT_FALSE(TimeUtil::isConsistedWithTheTime()) << "turning it back again is caught again";
 }
 
+// Once a server has vouched for a time, the grace of a clock behind the verified time is counted on the servers'
+// clocks: moving the device clock a day on ends nothing, a server's answer a day later does.
+TEST_F(TimeCheckTest, TheGraceIsCountedOnTheLastTimeAServerVouchedFor) {
+    ASSERT_TRUE(TimeUtil::isConsistedWithTheTime());
+    TimeUtil::noteServerTime(now);
+    setClock(now - 2 * TimeUtil::kBehindGrace);  // turned back two days
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    setClock(now - TimeUtil::kBehindGrace);  // and a day on again: by the device clock the grace would be over
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    TimeUtil::noteServerTime(now + TimeUtil::kBehindGrace - 1);
+    EXPECT_FALSE(TimeUtil::isConsistedWithTheTime());
+    TimeUtil::noteServerTime(now + TimeUtil::kBehindGrace);
+    EXPECT_TRUE(TimeUtil::isConsistedWithTheTime()) << "a server's day has passed";
+    EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, now - TimeUtil::kBehindGrace);
+}
+
 // With a time server configured, only its answer settles a clock behind the verified time; no grace.
 TEST_F(TimeCheckTest, WithATimeServerOnlyItsAnswerForgivesAClockBehind) {
     TimeUtil::setTimeServerUrl("http://127.0.0.1:9/");
