@@ -169,6 +169,10 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
                [](H& h, const HostArgs& a) {
                    h.withRanking([&a](auto& r) { r.getRankingDetail(arg(a, 0), argInt(a, 1)); });
                }),
+        // The device's own service answers by the device clock and needs the events' periods; the service for many
+        // players has its own and is not told.
+        method("setRankingEvents", "(" + kString + ")V",
+               [](H& h, const HostArgs& a) { h.m_ranking.setEvents(arg(a, 0)); }),
 
         method(
             "onShareTwitter", "(" + kString + kString + ")V",

@@ -4,6 +4,7 @@
 #include "HtmlEscape.h"
 #include "ServiceThread.h"
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Utf8.h"
 
@@ -68,7 +69,39 @@ json orderOf(const Row& r) {
 
 std::string dumpAnswer(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+std::string deviceNow() { return std::to_string(engine::WallClock::nowSeconds()); }
+
 }  // namespace
+
+std::string LocalRankingService::phaseAt(const Period& period, int64_t now) {
+    if (now < period.start) return "upcoming";
+    if (now <= period.end) return "running";
+    if (now <= std::max(period.end, period.resultsEnd)) return "results";
+    return "over";
+}
+
+void LocalRankingService::setEvents(const std::string& events) {
+    m_thread.post([this, events] {
+        const json doc = json::parse(events, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
+            engine::Log::warning("ranking: the game's event periods are malformed; the periods stay as they were");
+            return;
+        }
+        std::map<std::string, Period> periods;
+        for (const auto& e : doc["events"]) {
+            const bool whole = e.is_object() && e.contains("id") && e["id"].is_string() && e.contains("start") &&
+                               e["start"].is_number_integer() && e.contains("end") && e["end"].is_number_integer() &&
+                               e.contains("resultsEnd") && e["resultsEnd"].is_number_integer();
+            if (!whole) {
+                engine::Log::warning("ranking: an event period without id, start, end and resultsEnd is left out");
+                continue;
+            }
+            periods[e["id"].get<std::string>()] = Period{e["start"].get<int64_t>(), e["end"].get<int64_t>(),
+                                                         e["resultsEnd"].get<int64_t>()};
+        }
+        m_events = std::move(periods);
+    });
+}
 
 LocalRankingService::LocalRankingService(std::string writableDir, ServiceThread& thread, Answers answers)
     : m_path(writableDir + "ranking.json"),
@@ -154,9 +187,12 @@ void LocalRankingService::getRankingList() {
             for (const auto& r : rankedRows(doc, item.key())) {
                 if (r.self) order = orderOf(r);
             }
-            list.push_back({{"ranking", {{"id", item.key()}}}, {"order", order}});
+            json entry = {{"ranking", {{"id", item.key()}}}, {"order", order}};
+            if (const auto period = m_events.find(item.key()); period != m_events.end())
+                entry["phase"] = phaseAt(period->second, engine::WallClock::nowSeconds());
+            list.push_back(std::move(entry));
         }
-        if (m_answers.rankingList) m_answers.rankingList(dumpAnswer({{"rankings", list}}));
+        if (m_answers.rankingList) m_answers.rankingList(dumpAnswer({{"now", deviceNow()}, {"rankings", list}}));
     });
 }
 
@@ -178,9 +214,11 @@ void LocalRankingService::sendRanking(const std::string& rankingId, int64_t scor
         }
         if (!found) entries.push_back({{"self", true}, {"score", best}});
         saveStore(m_path, doc);
-        if (m_answers.sendRanking)
-            m_answers.sendRanking(
-                dumpAnswer({{"result", "ok"}, {"ranking", {{"id", rankingId}}}, {"score", std::to_string(best)}}));
+        json answer = {
+            {"result", "ok"}, {"ranking", {{"id", rankingId}}}, {"score", std::to_string(best)}, {"now", deviceNow()}};
+        if (const auto period = m_events.find(rankingId); period != m_events.end())
+            answer["phase"] = phaseAt(period->second, engine::WallClock::nowSeconds());
+        if (m_answers.sendRanking) m_answers.sendRanking(dumpAnswer(answer));
     });
 }
 
@@ -194,8 +232,10 @@ void LocalRankingService::getRankingDetail(const std::string& rankingId, int lim
             orders.push_back(orderOf(r));
             ++count;
         }
-        if (m_answers.rankingDetail)
-            m_answers.rankingDetail(dumpAnswer({{"ranking", {{"id", rankingId}}}, {"orders", orders}}));
+        json answer = {{"ranking", {{"id", rankingId}}}, {"orders", orders}, {"now", deviceNow()}};
+        if (const auto period = m_events.find(rankingId); period != m_events.end())
+            answer["phase"] = phaseAt(period->second, engine::WallClock::nowSeconds());
+        if (m_answers.rankingDetail) m_answers.rankingDetail(dumpAnswer(answer));
     });
 }
 

@@ -4,10 +4,15 @@
 // A sent score keeps the best of the stored and the sent value, as ranking services do.
 //
 // Requests come from the game on the engine thread and return at once; each answer is produced on the host's
-// service thread and handed to the answer callbacks (the game's native callbacks), in the formats the game reads:
-//   list:   {"rankings":[{"ranking":{"id":"ID"},"order":{"rank":"1","name":"N","score":"12"}}]}  (order {} if none)
-//   detail: {"ranking":{"id":"ID"},"orders":[{"rank":"1","name":"N","score":"12"}, ...]}  best first
-//   send:   {"result":"ok","ranking":{"id":"ID"},"score":"12"}
+// service thread and handed to the answer callbacks (the game's native callbacks), in the formats the game reads,
+// the same as the ranking service's for many players:
+//   list:   {"now":"T","rankings":[{"ranking":{"id":"ID"},"order":{"rank":"1","name":"N","score":"12"},
+//            "phase":"running"}]}  (order {} if none)
+//   detail: {"ranking":{"id":"ID"},"orders":[{"rank":"1","name":"N","score":"12"}, ...],"now":"T","phase":"..."}
+//   send:   {"result":"ok","ranking":{"id":"ID"},"score":"12","now":"T","phase":"..."}
+// "now" is the device clock (this service has no other) and "phase" where the event stands by it: "upcoming" before
+// its start, "running" to its end, "results" until its results period ends, "over" after. The periods are the
+// game's (setEvents, from its catalogue); an event it has not named gets no phase, and so no result.
 // Ranks are competition ranks: equal scores share a rank. Owns the file; state is read and written per request on
 // the service thread, so requests never race.
 //
@@ -18,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace host {
@@ -40,6 +46,14 @@ public:
     void getRankingList();
     void sendRanking(const std::string& rankingId, int64_t score);
     void getRankingDetail(const std::string& rankingId, int limit);
+    // The events' periods as the game sends them: {"events":[{"id":"ID","start":S,"end":E,"resultsEnd":R}]},
+    // seconds since the epoch. A malformed document or entry is logged and left out; the rest replaces what was set.
+    void setEvents(const std::string& events);
+    // Where an event stands at `now` by the periods set (empty for an event not set).
+    struct Period {
+        int64_t start = 0, end = 0, resultsEnd = 0;
+    };
+    static std::string phaseAt(const Period& period, int64_t now);
 
     const std::string& getPath() const { return m_path; }
     const std::string& getPagePath() const { return m_pagePath; }
@@ -58,6 +72,7 @@ private:
     std::string m_pagePath;
     ServiceThread& m_thread;
     Answers m_answers;
+    std::map<std::string, Period> m_events;  // service thread only
 };
 
 }  // namespace host

@@ -76,14 +76,43 @@ std::optional<RankingManager::RankingList> orderOf(const json& order, bool* rena
     return RankingManager::RankingList{*rank, std::move(clean), *score};
 }
 
+// The service's clock in an answer: "now", whole seconds since the epoch as a string of digits (a JSON integer is
+// taken too), between 1970 and 9999; nothing otherwise.
+std::optional<long> serviceNowOf(const json& answer) {
+    const auto it = answer.find("now");
+    if (it == answer.end()) return std::nullopt;
+    long long value = -1;
+    if (it->is_number_integer()) {
+        value = it->get<long long>();
+    } else if (it->is_string()) {
+        const std::string& text = it->get_ref<const std::string&>();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (value <= 0 || value > 253402300799LL) return std::nullopt;
+    return static_cast<long>(value);
+}
+
+// Every answer is read here first: a JSON object, whose clock (when it carries a valid one) the device-clock check
+// keeps as the last time the service vouched for.
 std::optional<json> parseAnswer(const std::string& text, const char* what) {
     json answer = json::parse(text, nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) {
         engine::Log::warning("%s: the ranking service's answer is not a JSON object; ignored", what);
         return std::nullopt;
     }
+    if (const auto now = serviceNowOf(answer)) TimeUtil::noteServerTime(*now);
     return answer;
 }
+
+RankingManager::kEventPhase phaseOf(const json& object) {
+    const auto phase = stringMember(object, "phase");
+    return phase ? RankingManager::phaseFromText(*phase) : RankingManager::kPhaseUnknown;
+}
+
+long eventTime(const std::string& text) { return TimeUtil::convertDate(TimeUtil::applyTimezone(text)); }
 
 }  // namespace
 
@@ -95,6 +124,28 @@ RankingManager* RankingManager::getInstance() {
 }
 
 void RankingManager::reset() { lastRankingList.clear(); }
+
+RankingManager::kEventPhase RankingManager::phaseFromText(const std::string& text) {
+    if (text == "upcoming") return kPhaseUpcoming;
+    if (text == "running") return kPhaseRunning;
+    if (text == "results") return kPhaseResults;
+    if (text == "over") return kPhaseOver;
+    return kPhaseUnknown;
+}
+
+std::string RankingManager::describeEvents() const {
+    json events = json::array();
+    for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
+        (void)id;
+        events.push_back({{"id", ranking.lobiId},
+                          {"start", eventTime(ranking.start)},
+                          {"end", eventTime(ranking.end)},
+                          {"resultsEnd", eventTime(ranking.afterRankingEnd)}});
+    }
+    return json{{"events", events}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void RankingManager::tellServiceTheEvents() { NativeExt::LobiNativeBridge::setRankingEvents(describeEvents()); }
 
 int RankingManager::getActiveRankingId() const {
     for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
@@ -163,6 +214,7 @@ void RankingManager::sendRanking(std::function<void()> callback) {
         return;
     }
     GameManager* gm = GameManager::getInstance();
+    tellServiceTheEvents();
     std::vector<int> ids;
     for (const auto& [id, ranking] : gm->getRankingMap()) ids.push_back(id);
     bool sent = false;
@@ -172,20 +224,29 @@ void RankingManager::sendRanking(std::function<void()> callback) {
         const int score = record.getRankingPickCount();
         if (score < 0) continue;
         sent = true;
-        NativeExt::LobiNativeBridge::sendRanking(findRanking(id)->lobiId, score,
-                                                 [finish](const std::string&) { finish(); });
+        NativeExt::LobiNativeBridge::sendRanking(findRanking(id)->lobiId, score, [finish](const std::string& text) {
+            // The answer is read for the service's clock only; an empty or foreign one is no fault here.
+            if (!text.empty()) parseAnswer(text, "sendRanking");
+            finish();
+        });
     }
     if (!sent) finish();
 }
 
-void RankingManager::getRank(int rankingId, RankCallback callback) {
+void RankingManager::getRank(int rankingId, RankCallback callback) { askPlace(rankingId, false, std::move(callback)); }
+
+void RankingManager::getResult(int rankingId, RankCallback callback) { askPlace(rankingId, true, std::move(callback)); }
+
+void RankingManager::askPlace(int rankingId, bool forResult, RankCallback callback) {
     const auto* ranking = findRanking(rankingId);
     if (ranking == nullptr) {
         engine::Log::warning("getRank: no ranking event %d", rankingId);
         return;
     }
     const std::string lobiId = ranking->lobiId;
-    NativeExt::LobiNativeBridge::getRankingList([lobiId, callback = std::move(callback)](const std::string& text) {
+    tellServiceTheEvents();
+    NativeExt::LobiNativeBridge::getRankingList([lobiId, forResult,
+                                                 callback = std::move(callback)](const std::string& text) {
         const auto answer = parseAnswer(text, "getRankingList");
         if (!answer) return;
         const auto rankings = answer->find("rankings");
@@ -195,6 +256,14 @@ void RankingManager::getRank(int rankingId, RankCallback callback) {
         }
         for (const auto& element : *rankings) {
             if (!element.is_object() || rankingIdOf(element) != lobiId) continue;
+            // A result is the service's to give: only once its clock has the event in its results period.
+            if (forResult && phaseOf(element) != kPhaseResults) {
+                const auto phase = stringMember(element, "phase");
+                engine::Log::info("getRankingList: event \"%s\" is %s by the ranking service's clock; no result yet",
+                                  lobiId.c_str(),
+                                  phase && phaseFromText(*phase) != kPhaseUnknown ? phase->c_str() : "without a phase");
+                return;
+            }
             const auto order = element.find("order");
             // An empty order: the player has no place in this ranking yet.
             if (order == element.end() || order->empty()) continue;
@@ -219,6 +288,7 @@ void RankingManager::getRankingList(int rankingId, ListCallback callback) {
         return;
     }
     const std::string lobiId = ranking->lobiId;
+    tellServiceTheEvents();
     NativeExt::LobiNativeBridge::getRankingDetail(
         lobiId, ranking->getRankingListLimit, [this, lobiId, callback = std::move(callback)](const std::string& text) {
             const auto answer = parseAnswer(text, "getRankingDetail");

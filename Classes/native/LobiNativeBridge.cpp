@@ -52,6 +52,10 @@ void LobiNativeBridge::getRankingDetail(const std::string& lobiId, int limit, An
                                              static_cast<int32_t>(limit));
 }
 
+void LobiNativeBridge::setRankingEvents(const std::string& events) {
+    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "setRankingEvents", "(Ljava/lang/String;)V", events);
+}
+
 void LobiNativeBridge::cbSendRanking(const std::string& text) { answer(_sendRankingCB, text); }
 void LobiNativeBridge::cbGetRankingList(const std::string& text) { answer(_getRankingListCB, text); }
 void LobiNativeBridge::cbGetRankingDetail(const std::string& text) { answer(_getRankingDetailCB, text); }

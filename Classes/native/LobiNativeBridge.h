@@ -28,6 +28,9 @@ public:
     static void sendRanking(const std::string& lobiId, int score, AnswerCallback callback);
     // The top `limit` rows of one ranking; answered through cbGetRankingDetail with a JSON text.
     static void getRankingDetail(const std::string& lobiId, int limit, AnswerCallback callback);
+    // The events' periods (RankingManager::describeEvents), for a host whose service has no clock or catalogue of its
+    // own (the desktop's, which answers by the device clock); a service that knows its events ignores it.
+    static void setRankingEvents(const std::string& events);
 
     // Answers: each runs the pending callback of its kind once, if any.
     static void cbSendRanking(const std::string& text);

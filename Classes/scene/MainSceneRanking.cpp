@@ -173,7 +173,7 @@ bool MainScene::updateRankingResult() {
     // Nothing to ask for an event the player did not take part in, or one already awarded.
     if (!record || record->hasAwarded) return false;
     std::weak_ptr<int> alive = m_lifeToken;
-    rankings->getRank(id, [this, alive, id](int rank, const std::string& name, int score) {
+    rankings->getResult(id, [this, alive, id](int rank, const std::string& name, int score) {
         if (score == 0 || alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
         engine::Director::getInstance()->runOnEngineThread([this, alive, id, rank, name] {
             if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 
 #include "GameApplication.h"
+#include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "database/UserRankingDAO.h"
 #include "scene/RankingScene.h"
@@ -79,10 +80,12 @@ std::string harvest() {
 }
 
 // server/ranking/run as a child process on a free port, with the build's published master data and its clock
-// set to the games' clock. Stopped with SIGTERM (which stops its Redis too) when the object goes.
+// set to the games' clock (or `clock`). Stopped with SIGTERM (which stops its Redis too, its data kept in `dir`
+// for a service started there again) when the object goes.
 class RankingService {
 public:
-    explicit RankingService(const TempDir& dir) : m_port(sprout::test::HttpTestServer::closedPort()) {
+    explicit RankingService(const TempDir& dir, double clock = kClock, int port = 0)
+        : m_port(port > 0 ? port : sprout::test::HttpTestServer::closedPort()) {
         const std::string log = dir.file("service.log");
         std::vector<std::string> argv = {SPROUT_RANKING_PYTHON,
                                          std::string(SPROUT_RANKING_SERVICE_DIR) + "/run",
@@ -95,7 +98,7 @@ public:
                                          "--workers",
                                          "2",
                                          "--clock",
-                                         std::to_string(static_cast<long long>(kClock))};
+                                         std::to_string(static_cast<long long>(clock))};
         std::vector<char*> cargs;
         for (auto& a : argv) cargs.push_back(a.data());
         cargs.push_back(nullptr);
@@ -132,6 +135,7 @@ public:
     bool isReady() const { return m_ready; }
     const std::string& startLog() const { return m_log; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    int port() const { return m_port; }
 
 private:
     int m_port;
@@ -313,4 +317,94 @@ TEST(RankingServicePlay, TwoPlayersSendTheirScoresAndEachSeesTheRightRankOfTwo) 
     EXPECT_EQ(second.rank, scoreA == scoreB ? 1 : 2);
     std::set<std::pair<std::string, int>> rows = {{first.name, first.score}, {second.name, second.score}};
     EXPECT_EQ(rows, (std::set<std::pair<std::string, int>>{{"あおい", scoreA}, {"プレイヤー", scoreB}}));
+}
+
+namespace {
+
+// 2027-01-20 12:00 +0900: the winter event ended on the 15th and its results period runs to the 31st.
+constexpr double kResultsClock = 1800414000.0;
+
+// The game started on a copy of `from` (its save and its account at the service) in this process, its device clock
+// at `clock`, speaking to `service`; `play` runs once the field is up, with a function that runs frames until its
+// condition holds. What the game saved is copied back to `to`.
+void playOnTheField(const std::string& from, const std::string& to, double clock, const RankingService& service,
+                    const std::function<void(const std::function<bool(const std::function<bool()>&, int)>&)>& play) {
+    TempDir game;
+    for (const char* file : {"sprout.db", host::RemoteRankingService::kAccountFile})
+        if (std::filesystem::exists(from + file)) std::filesystem::copy_file(from + file, game.file(file));
+    sprout::test::prepareInProcessGame(game, 1, clock);
+    {
+        host::DesktopHost::Config config;
+        config.writableDir = game.path();
+        config.opener = {"true"};
+        config.rankingUrl = service.url();
+        host::DesktopHost desktop(config);
+        desktop.registerAll();
+        GameApplication app;
+        constexpr float kFrame = 1.0f / 30.0f;
+        app.setFixedDelta(kFrame);
+        auto framesUntil = [&](const std::function<bool()>& done, int limit) {
+            for (int i = 0; i < limit && !done(); ++i) {
+                app.stepFrame();
+                desktop.advance(kFrame);
+                desktop.waitIdle();
+                engine::HttpClient::getInstance()->waitForTransfers(10.0);
+            }
+            return done();
+        };
+        EXPECT_TRUE(app.launch());
+        EXPECT_TRUE(framesUntil([] { return sprout::test::runningField() != nullptr; }, 900));
+        play(framesUntil);
+        EXPECT_TRUE(framesUntil([&] { return !desktop.getRemoteRanking()->hasRequestsInFlight(); }, 300));
+        EXPECT_TRUE(GameManager::getInstance()->saveData());
+        desktop.unregisterAll();
+        sprout::test::finishInProcessGame();
+    }
+    std::filesystem::create_directories(to);
+    for (const char* file : {"sprout.db", host::RemoteRankingService::kAccountFile})
+        std::filesystem::copy_file(game.file(file), to + file, std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+// A device clock moved into the event's results period wins nothing while the service's own clock has the event
+// running; once the service's clock is in the results period the trophy of the place it reports is given, once.
+TEST(RankingServicePlay, ATrophyComesOnlyWhenTheServicesClockIsInTheResultsPeriod) {
+    TempDir serviceDir, player;
+    const std::string save = player.file("save") + "/";
+    std::optional<RankingService> service;
+    service.emplace(serviceDir);
+    ASSERT_TRUE(service->isReady()) << service->startLog();
+    // A player past the tutorial with 40 winter sprouts sends them while the event runs.
+    playOnTheField(save, save, kClock, *service, [](const auto&) {
+        GameManager* gm = GameManager::getInstance();
+        gm->setTutorialStep(1000);
+        gm->addUserRanking(kWinterEvent);
+        gm->getUserRankingMap()[kWinterEvent].setRankingPickCount(40);
+        RankingManager::getInstance()->sendRanking();
+    });
+
+    auto awarded = [&] {
+        for (const auto& row : savedRows<UserRankingDAO>(save))
+            if (std::stoi(row.at("rankingId")) == kWinterEvent)
+                return row.at("hasAwarded") + "/" + row.at("rankingOrder");
+        return std::string("no record");
+    };
+    // The device clock turned on into the results period; the service says the event still runs.
+    sprout::test::LogCapture log;
+    playOnTheField(save, save, kResultsClock, *service,
+                   [](const auto& framesUntil) { framesUntil([] { return false; }, 90); });
+    EXPECT_EQ(awarded(), "0/-1");
+    EXPECT_TRUE(log.contains("is running by the ranking service's clock; no result yet"));
+
+    // The service's clock reaches the results period (the same data and address, the service started again).
+    const int port = service->port();
+    service.reset();
+    service.emplace(serviceDir, kResultsClock, port);
+    ASSERT_TRUE(service->isReady()) << service->startLog();
+    playOnTheField(save, save, kResultsClock, *service, [](const auto& framesUntil) {
+        EXPECT_TRUE(
+            framesUntil([] { return GameManager::getInstance()->getUserRankingMap()[kWinterEvent].hasAwarded; }, 300));
+    });
+    EXPECT_EQ(awarded(), "1/1");
 }

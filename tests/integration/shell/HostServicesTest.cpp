@@ -350,6 +350,50 @@ TEST(LocalRankingService, AnswersOnItsOwnThreadInTheGamesFormats) {
     EXPECT_TRUE(none["orders"].empty());
 }
 
+// The device's own service answers with the device clock and each event's phase by the periods the game set, as the
+// service for many players does by its own clock; an event the game has not named carries no phase.
+TEST(LocalRankingService, AnswersWithTheDeviceClockAndEachEventsPhase) {
+    TempDir dir;
+    host::ServiceThread thread("ranking");
+    Answers got;
+    host::LocalRankingService service(dir.path(), thread,
+                                      {[&](std::string s) { got.text(s); }, [&](std::string s) { got.text(s); },
+                                       [&](std::string s) { got.text(s); }, nullptr});
+    const int64_t t = 1700000000;
+    engine::WallClock::setFixed(static_cast<double>(t));
+    writeFile(dir.file("ranking.json"), R"({"rankings":{"unnamed":[{"name":"rival","score":12}]}})");
+    service.setEvents("not json");  // left as it was: no periods
+    service.setEvents(R"({"events":[{"id":"ev","start":)" + std::to_string(t - 100) + R"(,"end":)" +
+                      std::to_string(t + 100) + R"(,"resultsEnd":)" + std::to_string(t + 200) +
+                      R"(},{"id":"broken","start":"soon"}]})");
+    const struct {
+        int64_t at;
+        const char* phase;
+    } cases[] = {{t - 101, "upcoming"}, {t - 100, "running"}, {t + 100, "running"},
+                 {t + 101, "results"},  {t + 200, "results"}, {t + 201, "over"}};
+    for (const auto& c : cases) {
+        engine::WallClock::setFixed(static_cast<double>(c.at));
+        service.sendRanking("ev", 3);
+        service.getRankingList();
+        service.getRankingDetail("ev", 5);
+        thread.waitIdle();
+        std::lock_guard<std::mutex> lock(got.mutex);
+        ASSERT_EQ(got.texts.size(), 3u);
+        const json send = json::parse(got.texts[0]), list = json::parse(got.texts[1]),
+                   detail = json::parse(got.texts[2]);
+        got.texts.clear();
+        for (const json* answer : {&send, &list, &detail}) EXPECT_EQ((*answer)["now"], std::to_string(c.at));
+        EXPECT_EQ(send["phase"], c.phase) << c.at - t;
+        EXPECT_EQ(detail["phase"], c.phase) << c.at - t;
+        ASSERT_EQ(list["rankings"].size(), 2u);
+        for (const auto& entry : list["rankings"]) {
+            if (entry["ranking"]["id"] == "ev") EXPECT_EQ(entry["phase"], c.phase) << c.at - t;
+            else EXPECT_FALSE(entry.contains("phase")) << entry.dump();
+        }
+    }
+    engine::WallClock::useSystem();
+}
+
 TEST(RewardedVideoPlayer, ReportsItsCodesInOrderOverGameTime) {
     host::ServiceThread thread("video");
     Answers got;

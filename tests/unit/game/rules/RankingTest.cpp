@@ -212,6 +212,45 @@ TEST_F(RankingTest, RankAnswers) {
     EXPECT_TRUE(log.contains("ignored"));
 }
 
+// A result (a trophy) is the service's word: only an answer whose phase for the event is "results" gives one, and
+// every answer's clock is kept as the last time the service vouched for.
+TEST_F(RankingTest, AResultComesOnlyFromAnAnswerInTheEventsResultsPhase) {
+    registerQueries();
+    struct Case {
+        const char* phase;  // the entry's "phase" member as sent, nullptr for none
+        bool result;
+    };
+    const Case cases[] = {{"\"results\"", true},  {"\"running\"", false}, {"\"over\"", false}, {"\"upcoming\"", false},
+                          {"\"Results\"", false}, {"3", false},           {nullptr, false}};
+    long serviceNow = now + 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase ? c.phase : "no phase");
+        sprout::test::LogCapture log;
+        bool given = false;
+        ranking->getResult(1, [&given](int rank, const std::string&, int) { given = rank == 2; });
+        const std::string phase = c.phase ? std::string(R"(,"phase":)") + c.phase : std::string();
+        ++serviceNow;
+        LobiNativeBridge::cbGetRankingList(R"({"now":")" + std::to_string(serviceNow) +
+                                           R"(","rankings":[{"ranking":{"id":"lobi-one"},"order":{"rank":"2",)"
+                                           R"("name":"n","score":"40"})" +
+                                           phase + "}]}");
+        EXPECT_EQ(given, c.result);
+        if (!c.result) EXPECT_TRUE(log.contains("no result yet"));
+        EXPECT_EQ(VDUtil::TimeUtil::getLastServerTime(), serviceNow);
+    }
+    // A clock that is no time is not kept.
+    for (const char* bad : {R"("-5")", R"("12x")", R"("")", "null", R"("999999999999")"}) {
+        LobiNativeBridge::cbSendRanking(std::string(R"({"result":"ok","now":)") + bad + "}");
+        EXPECT_EQ(VDUtil::TimeUtil::getLastServerTime(), serviceNow) << bad;
+    }
+    // The place shown while the event runs does not wait for any phase.
+    bool shown = false;
+    ranking->getRank(1, [&shown](int, const std::string&, int) { shown = true; });
+    LobiNativeBridge::cbGetRankingList(R"({"rankings":[{"ranking":{"id":"lobi-one"},"order":{"rank":"2",)"
+                                       R"("name":"n","score":"40"}}]})");
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(RankingTest, RankingListMergesIntoTheLastList) {
     registerQueries();
     const auto detail = [](int rows, int offset) {
