@@ -1,5 +1,7 @@
 #include "master/MasterRules.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +41,7 @@ const char* familyName(kFamily family) {
         case kFamily::kDanglingId: return "dangling-id";
         case kFamily::kBadDate: return "bad-date";
         case kFamily::kBadValue: return "bad-value";
+        case kFamily::kMissingAsset: return "missing-asset";
     }
     return "fault";
 }
@@ -94,6 +97,15 @@ std::optional<long long> parseInteger(const std::string& text) {
     const auto value = parseNumber(text);
     if (!value || std::fabs(*value) > 1e15) return std::nullopt;
     return VDUtil::NumberUtil::toInteger<long long>(*value);
+}
+
+// The ranking service's rule for an event id, which it carries in paths and keys: 1 to 64 of A-Z a-z 0-9 _ . -
+bool isUrlSafeId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
+    });
 }
 
 bool isDigits(const std::string& s, std::size_t from, std::size_t count) {
@@ -680,8 +692,25 @@ private:
                 fault(t, row.line, "overrideLinkButtonText", kFamily::kBadValue, "an override url needs a button text");
         });
         requireUniqueKey<std::string>("ranking", "lobiId", &Checker::textKey);
+        // An event holds the calendar from its start to the end of its results period. Of two events running at
+        // once only the first (in id order) counts pulls, and an event running during another's results period
+        // keeps that result from being taken (the field asks for results only while no event runs). Dates are
+        // texts of one form in the one zone of "timezone", so they compare as texts.
+        struct Span {
+            std::string from, to;
+            const Row* row;
+        };
+        std::vector<Span> spans;
         rows("ranking", [&](const Table& t, const Row& row) {
             requireText(t, row, "lobiId");
+            const std::string& lobiId = t.field(row, "lobiId");
+            if (!lobiId.empty() && !isUrlSafeId(lobiId))
+                fault(t, row.line, "lobiId", kFamily::kBadValue,
+                      quoted(lobiId) +
+                          " cannot stand in the ranking service's addresses: an event id is 1 to 64 letters, digits, "
+                          "\"_\", \".\" or \"-\"");
+            const std::string &start = t.field(row, "start"), &last = t.field(row, "afterRankingEnd");
+            if (isValidDate(start) && isValidDate(last) && start <= last) spans.push_back({start, last, &row});
             requireText(t, row, "rankingName");
             requireSprout(t, row, "sproutId");
             for (const char* c : {"start", "end", "afterRankingStart", "afterRankingEnd"})
@@ -705,6 +734,19 @@ private:
             requireVersion(t, row, "androidVersion");
             requireVersion(t, row, "iOSVersion");
         });
+        std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+        if (const Table* t = table("ranking"))
+            for (std::size_t j = 1; j < spans.size(); ++j)
+                for (std::size_t i = 0; i < j; ++i) {
+                    if (spans[j].from > spans[i].to) continue;
+                    const Row &earlier = *spans[i].row, &later = *spans[j].row;
+                    fault(*t, later.line, "start", kFamily::kBadDate,
+                          "event " + t->field(later, "id") + " (" + spans[j].from + " to the end of its results " +
+                              spans[j].to + ") overlaps event " + t->field(earlier, "id") + " (" + spans[i].from +
+                              " to " + spans[i].to +
+                              "): of two running events only the first counts, and an event running during "
+                              "another's results keeps that result from being taken");
+                }
     }
 
     void checkOthers() {

@@ -23,8 +23,9 @@
 
 namespace MasterRules {
 
-enum class kFamily { kStructure, kType, kMissingKey, kDuplicateId, kDanglingId, kBadDate, kBadValue };
-// "structure", "wrong-type", "missing-key", "duplicate-id", "dangling-id", "bad-date", "bad-value".
+// kMissingAsset is the linter's alone (a picture or sound the app lacks): the import never sees the app's folder.
+enum class kFamily { kStructure, kType, kMissingKey, kDuplicateId, kDanglingId, kBadDate, kBadValue, kMissingAsset };
+// "structure", "wrong-type", "missing-key", "duplicate-id", "dangling-id", "bad-date", "bad-value", "missing-asset".
 const char* familyName(kFamily family);
 
 struct Row {

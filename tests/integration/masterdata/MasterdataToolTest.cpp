@@ -15,11 +15,12 @@ struct ToolRun {
     std::string output;
 };
 
-// Runs the built tool with fixed arguments (paths from this test only) and captures stdout and stderr.
-// `workingDir`, when given, is where the tool runs.
-ToolRun runTool(const std::string& arguments, const std::string& workingDir = "") {
+// Runs the built tool with fixed arguments (paths from this test only) and captures stdout and stderr (stdout
+// alone with `errorsToo` false). `workingDir`, when given, is where the tool runs.
+ToolRun runTool(const std::string& arguments, const std::string& workingDir = "", bool errorsToo = true) {
     ToolRun run;
-    std::string command = std::string("'") + SPROUT_MASTERDATA_TOOL + "' " + arguments + " 2>&1";
+    std::string command = std::string("'") + SPROUT_MASTERDATA_TOOL + "' " + arguments +
+                          (errorsToo ? " 2>&1" : " 2>/dev/null");
     if (!workingDir.empty()) command = "cd '" + workingDir + "' && " + command;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -38,7 +39,7 @@ TEST(MasterdataTool, LintPublishAndUnpackFromTheCommandLine) {
     sprout::test::TempDir out;
     ToolRun lint = runTool("lint " + quoted(SPROUT_MASTER_SOURCE_DIR));
     EXPECT_EQ(lint.status, 0) << lint.output;
-    EXPECT_NE(lint.output.find("lints clean"), std::string::npos);
+    EXPECT_NE(lint.output.find("lints clean against the assets in"), std::string::npos) << lint.output;
 
     ToolRun publish = runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " " + quoted(out.path()) +
                               " --version-sprout 4 --every-time-update");
@@ -91,4 +92,28 @@ TEST(MasterdataTool, FaultsAndMisuseGiveNonZeroStatus) {
     EXPECT_EQ(runTool("publish").status, 2);
     EXPECT_EQ(runTool("publish a b --version-game x").status, 2);
     EXPECT_EQ(runTool("frobnicate").status, 2);
+}
+
+// Help goes to the standard output; export, diff and publish report on it too, in the same row list.
+TEST(MasterdataTool, HelpExportAndDiffSpeakOnTheStandardOutput) {
+    sprout::test::TempDir work;
+    ToolRun help = runTool("--help", "", false);
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"lint SRC_DIR", "publish SRC_DIR", "export PUBLISHED_DIR", "diff A B", "--assets"})
+        EXPECT_NE(help.output.find(command), std::string::npos) << command << " in\n" << help.output;
+
+    ASSERT_EQ(runTool("publish " + quoted(SPROUT_MASTER_SOURCE_DIR) + " out", work.path()).status, 0);
+    ToolRun exported = runTool("export out sources", work.path());
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    std::ofstream(work.file("sources/word.tsv"), std::ios::app) << "999\tstagingNote\tお試し\n";
+    ToolRun diff = runTool("diff out sources", work.path(), false);
+    EXPECT_EQ(diff.status, 0);
+    EXPECT_EQ(diff.output, "word.tsv: + id 999\nword.tsv: 1 added, 0 changed, 0 removed\n");
+
+    ToolRun publish = runTool("publish sources out --bump", work.path(), false);
+    EXPECT_EQ(publish.status, 0);
+    EXPECT_NE(publish.output.find("word.tsv: + id 999"), std::string::npos) << publish.output;
+    EXPECT_NE(publish.output.find("versions game 2, sprout 1, sproutEvent 1"), std::string::npos) << publish.output;
+    EXPECT_EQ(runTool("diff out sources", work.path(), false).output,
+              "version.tsv: ~ id 0 (game)\nversion.tsv: 0 added, 1 changed, 0 removed\n");
 }

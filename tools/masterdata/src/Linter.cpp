@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 
+#include "AssetCheck.h"
+#include "HeaderCheck.h"
 #include "master/MasterRules.h"
 
 namespace masterdata {
@@ -66,14 +68,15 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // (master/MasterRules.h), run over every table whose header is sound.
 class Checker {
 public:
-    Checker(const MasterSource& source, std::vector<Fault>& faults) : m_source(source), m_faults(faults) {}
+    Checker(const MasterSource& source, const AppAssets* assets, std::vector<Fault>& faults)
+        : m_source(source), m_assets(assets), m_faults(faults) {}
 
     void run() {
         checkFiles();
         checkTypes();
         MasterRules::Catalogue catalogue;
         for (const auto& name : m_usable) {
-            const TsvTable& t = *m_source.find(name);
+            const TsvTable& t = *table(name);
             std::vector<MasterRules::Row> rows;
             rows.reserve(t.getRows().size());
             for (const auto& row : t.getRows()) rows.push_back({row.line, row.fields});
@@ -81,9 +84,19 @@ public:
         }
         for (auto& v : MasterRules::check(catalogue))
             m_faults.push_back({MasterSource::fileNameOf(v.table), v.line, v.column, v.family, v.message});
+        if (m_assets)
+            checkAssets(
+                *m_assets, [&](const std::string& name) { return table(name); }, m_faults);
     }
 
 private:
+    // A table whose header is sound, under the game's column names; null otherwise.
+    const TsvTable* table(const std::string& name) const {
+        if (!m_usable.count(name)) return nullptr;
+        auto reconciled = m_reconciled.find(name);
+        return reconciled != m_reconciled.end() ? &reconciled->second : m_source.find(name);
+    }
+
     void fault(const TsvTable& t, int line, const std::string& column, kFamily family, const std::string& message) {
         m_faults.push_back({t.getFileName(), line, column, family, message});
     }
@@ -99,10 +112,9 @@ private:
             if (!t->hasHeader()) continue;
             std::vector<std::string> names = DatabaseSchema::columnNames(decl);
             if (t->getHeader() != names) {
-                std::string expected;
-                for (const auto& n : names) expected += (expected.empty() ? "" : " ") + n;
-                fault(*t, 1, "", kFamily::kStructure, "the header must name the game's columns in order: " + expected);
-                continue;
+                auto reconciled = reconcileHeader(*t, names, m_faults);
+                if (!reconciled) continue;
+                m_reconciled.emplace(decl.name, std::move(*reconciled));
             }
             m_usable.insert(decl.name);
             if (t->getRows().empty())
@@ -115,7 +127,7 @@ private:
     void checkTypes() {
         for (const auto& decl : DatabaseSchema::kTables) {
             if (!decl.isMaster || !m_usable.count(decl.name)) continue;
-            const TsvTable& t = *m_source.find(decl.name);
+            const TsvTable& t = *table(decl.name);
             std::vector<std::string> names = DatabaseSchema::columnNames(decl);
             for (const auto& row : t.getRows()) {
                 for (std::size_t c = 0; c < names.size(); ++c) {
@@ -139,15 +151,17 @@ private:
     }
 
     const MasterSource& m_source;
+    const AppAssets* m_assets;
     std::vector<Fault>& m_faults;
     std::set<std::string> m_usable;
+    std::map<std::string, TsvTable> m_reconciled;  // tables whose header differs from the game's, under the game's
 };
 
 }  // namespace
 
-std::vector<Fault> Linter::lint(const MasterSource& source) {
+std::vector<Fault> Linter::lint(const MasterSource& source, const AppAssets* assets) {
     std::vector<Fault> faults;
-    Checker(source, faults).run();
+    Checker(source, assets, faults).run();
     return faults;
 }
 

@@ -2,8 +2,9 @@
 // with its file, row (line) and column. Families: structure (files, headers, field counts), type (a value that
 // does not fit the column's declared type), missing key (a parameter, word, tutorial step, medal rule or
 // per-sprout row the game looks up), duplicate id, dangling id (a reference to a row that does not exist), bad
-// date, bad value (a value of the right type the rules cannot use, such as a probability above 100). The value rules
-// are the game's own (master/MasterRules.h), the ones its import applies to a downloaded document.
+// date, bad value (a value of the right type the rules cannot use, such as a probability above 100), missing asset
+// (a picture, sound, animation, logo or trophy a row names that the app does not have; AssetCheck.h). The value
+// rules are the game's own (master/MasterRules.h), the ones its import applies to a downloaded document.
 // Stateless; any thread.
 #pragma once
 
@@ -14,6 +15,8 @@
 #include "master/MasterRules.h"
 
 namespace masterdata {
+
+class AppAssets;
 
 struct Fault {
     using kFamily = MasterRules::kFamily;
@@ -31,7 +34,8 @@ struct Fault {
 
 class Linter {
 public:
-    static std::vector<Fault> lint(const MasterSource& source);
+    // With `assets`, also every picture, sound and animation the rows name is looked for in the app's folder.
+    static std::vector<Fault> lint(const MasterSource& source, const AppAssets* assets = nullptr);
 };
 
 }  // namespace masterdata

@@ -102,6 +102,20 @@ const std::string& TsvTable::field(const TsvRow& row, const std::string& column)
     return row.fields[index];
 }
 
+TsvTable TsvTable::withColumns(const std::vector<std::string>& header, const std::vector<int>& from) const {
+    TsvTable out;
+    out.m_fileName = m_fileName;
+    out.m_header = header;
+    out.m_problems = m_problems;
+    for (const auto& row : m_rows) {
+        TsvRow moved{row.line, {}};
+        for (int index : from)
+            moved.fields.push_back(index >= 0 && index < static_cast<int>(row.fields.size()) ? row.fields[index] : "");
+        out.m_rows.push_back(std::move(moved));
+    }
+    return out;
+}
+
 std::string TsvTable::escapeField(const std::string& text) {
     std::string out;
     for (char c : text) {

@@ -40,6 +40,9 @@ public:
     // The field of a row by column name; empty when the column or the field is missing.
     const std::string& field(const TsvRow& row, const std::string& column) const;
 
+    // The same rows under another header: column i of the result is column from[i] of this table.
+    TsvTable withColumns(const std::vector<std::string>& header, const std::vector<int>& from) const;
+
     // Escapes one field for writing (the inverse of the reader's unescaping).
     static std::string escapeField(const std::string& text);
 

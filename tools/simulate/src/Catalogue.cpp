@@ -47,7 +47,9 @@ bool Catalogue::prepare(const std::string& folder, const std::string& workDir, s
                     LoadingScene::kVersionPath + ")";
             return false;
         }
+        // The work folder's copy is the simulation's own: published afresh, not over what an earlier run left.
         published = fs::path(workDir) / "published";
+        fs::remove_all(published, ec);
         std::ostringstream log;
         masterdata::Publisher::Options options;
         options.scrambleKey = SPROUT_SCRAMBLE_KEY;
