@@ -253,3 +253,42 @@ TEST_F(ImportTest, OtherMembersArePassedOverAndRepeatedKeysReadAsTheFullParseRea
     EXPECT_FALSE(parser.dataParse(notArray.data(), static_cast<int>(notArray.size())));
     EXPECT_TRUE(logged("table feverCondition is missing or has no column declarations"));
 }
+
+// A downloaded calendar is judged as the linter judges the sources: an event id the ranking service cannot carry,
+// or an event that overlaps another, refuses the whole document and keeps the events the game had.
+TEST_F(ImportTest, EventsThatOverlapOrWhoseIdTheServiceCannotCarryRefuseTheDocument) {
+    for (int type : {DatabaseSchema::kMasterVersion, DatabaseSchema::kMasterGame, DatabaseSchema::kMasterSprout,
+                     DatabaseSchema::kMasterSproutEvent})
+        ASSERT_TRUE(ParseCenter::importDocument(MasterDocumentBuilder::shipped(type).zip(), type)) << type;
+    const std::size_t events = rowCount(DatabaseSchema::kRanking);
+    auto event = [](const char* lobiId, const char* start, const char* end, const char* resultsEnd) {
+        return std::vector<nlohmann::json>{99, lobiId, 66,   "x",   "x", start, end,     end,    resultsEnd,
+                                           10, 100,    1000, 10000, 100, 2,     "0.1.0", "0.1.0"};
+    };
+    struct Case {
+        const char* name;
+        std::vector<nlohmann::json> row;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"an id with a space and a slash",
+         event("sprout spring/2027", "2028-01-01 00:00:00", "2028-01-10 00:00:00", "2028-01-20 00:00:00"),
+         "column lobiId: bad-value: \"sprout spring/2027\" cannot stand in the ranking service's addresses"},
+        {"an event inside another's results",
+         event("sprout_extra_2027", "2027-02-25 00:00:00", "2027-03-10 00:00:00", "2027-03-12 00:00:00"),
+         "column start: bad-date: event 99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = MasterDocumentBuilder::shipped(kMasterSproutEvent).row("ranking", c.row);
+        EXPECT_FALSE(ParseCenter::importDocument(document.zip(), kMasterSproutEvent));
+        EXPECT_TRUE(logged(c.logged));
+        EXPECT_EQ(rowCount(DatabaseSchema::kRanking), events);
+    }
+    // Events that meet without sharing a moment are a calendar.
+    auto next = MasterDocumentBuilder::shipped(kMasterSproutEvent)
+                    .row("ranking", event("sprout_extra_2028", "2028-01-01 00:00:00", "2028-01-10 00:00:00",
+                                          "2028-01-20 00:00:00"));
+    EXPECT_TRUE(ParseCenter::importDocument(next.zip(), kMasterSproutEvent));
+    EXPECT_EQ(rowCount(DatabaseSchema::kRanking), events + 1);
+}
