@@ -598,6 +598,8 @@ void WebKitWebViewBackend::applySnapshot(const unsigned char* argb, int width, i
     if (!image.initWithRawData(rgba.data(), width, height)) return;
     engine::Texture* texture = engine::Texture::createWithImage(std::move(image));
     if (!texture) return;
+    // The page was drawn at the window's pixels: copied as it is, its text is as sharp as the game's.
+    texture->setKeepsPixels(true);
     auto* sprite = dynamic_cast<engine::Sprite*>(m_picture);
     if (!sprite) {
         sprite = engine::Sprite::createWithTexture(texture);

@@ -48,6 +48,10 @@ public:
     // Smooth (linear, the default) or pixel-exact (nearest) sampling when scaled.
     void setAntiAlias(bool smooth);
     bool isAntiAlias() const { return m_smooth; }
+    // Pixels that are already the window's own (a web page drawn at the window's pixel size): a renderer that
+    // shrinks pictures leaves these as they are, so they are copied pixel for pixel and stay as sharp as text.
+    void setKeepsPixels(bool keeps);
+    bool keepsPixels() const { return m_keepsPixels; }
     // Every pixel fully opaque (known once the device texture exists); such textures are drawn unblended.
     bool isOpaque() const { return m_opaque; }
 
@@ -73,6 +77,8 @@ private:
     void dropDeviceTexture(bool destroy);
     // Decodes the file's bytes, once. False when there are no pixels to draw.
     bool decode() const;
+    // How much the device copy for `renderer` is shrunk (its picture scale, or 1 for pixels kept as they are).
+    float deviceScaleFor(const Renderer* renderer) const;
 
     mutable Image m_image;
     mutable std::vector<uint8_t> m_encoded;  // the file, until decoded
@@ -80,6 +86,7 @@ private:
     int m_height = 0;
     std::string m_path;
     bool m_smooth = true;
+    bool m_keepsPixels = false;
     bool m_dirty = true;
     unsigned m_version = 0;
     bool m_opaque = false;

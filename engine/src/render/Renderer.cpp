@@ -328,7 +328,7 @@ Renderer::PixelBox Renderer::touchedPixels(const AffineTransform& t, const Vec2*
 
 bool Renderer::deviceCopyIsCurrent(const Texture* texture) const {
     return texture->m_device && texture->m_owner == this && !texture->m_dirty &&
-           texture->m_deviceScale == getTextureScale();
+           texture->m_deviceScale == texture->deviceScaleFor(this);
 }
 
 bool Renderer::isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,

@@ -199,12 +199,22 @@ void Texture::dropDeviceTexture(bool destroy) {
     m_dirty = true;
 }
 
+void Texture::setKeepsPixels(bool keeps) {
+    if (keeps == m_keepsPixels) return;
+    m_keepsPixels = keeps;
+    dropDeviceTexture(true);
+}
+
+float Texture::deviceScaleFor(const Renderer* renderer) const {
+    return m_keepsPixels || !renderer ? 1.0f : renderer->getTextureScale();
+}
+
 SDL_Texture* Texture::deviceTexture(Renderer* renderer, SDL_Renderer* sdlRenderer) {
     if (!decode()) return nullptr;
-    if (m_owner != renderer || m_deviceScale != renderer->getTextureScale()) dropDeviceTexture(true);
+    if (m_owner != renderer || m_deviceScale != deviceScaleFor(renderer)) dropDeviceTexture(true);
     // A renderer that shows pictures smaller than their pixels gets a copy shrunk once, which it then copies
     // pixel for pixel instead of filtering every draw.
-    const float scale = renderer->getTextureScale();
+    const float scale = deviceScaleFor(renderer);
     const int deviceWidth = scale < 1.0f ? std::max(1, int(std::lround(m_image.getWidth() * scale)))
                                          : m_image.getWidth();
     const int deviceHeight = scale < 1.0f ? std::max(1, int(std::lround(m_image.getHeight() * scale)))

@@ -19,12 +19,14 @@
 #include "engine/Scene.h"
 #include "engine/SdlView.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 #include "engine/ui/WebView.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -254,6 +256,12 @@ TEST_F(HouseWallWindowTest, ShippedPageLoadsFromALoopbackServerWithTheGenreAndHo
     auto* picture = wall->getWebView()->getChildByName<engine::Sprite>("webViewPage");
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->isVisible());
+    // At the window's pixels, and drawn as they are (never shrunk and blown up again), so the page's text is as
+    // sharp as the game's.
+    ASSERT_NE(picture->getTexture(), nullptr);
+    EXPECT_TRUE(picture->getTexture()->keepsPixels());
+    EXPECT_EQ(picture->getTexture()->getPixelsWide(),
+              static_cast<int>(std::lround(wall->getWebView()->getContentSize().width)));
 }
 
 TEST_F(HouseWallWindowTest, MarketAndOutsideLinksGoToTheBrowserBridgeAndTheWallStays) {

@@ -165,4 +165,41 @@ TEST_F(RenderTest, PointScaleMapsPointsToPixels) {
     EXPECT_TRUE(near(at(15, 15), Color4B(0, 0, 0, 255)));
 }
 
+// A picture whose pixels are already the window's (a web page drawn at the window's pixel size) is copied pixel
+// for pixel in a window smaller than the game's points, where other pictures get a shrunk copy: its one-pixel
+// detail (a page's text) stays black and white instead of blurring to grey.
+TEST_F(RenderTest, PicturesThatKeepTheirPixelsAreCopiedAsTheyAreInASmallWindow) {
+    renderer->setPointScale(0.6f);
+    const auto checkerboard = [] {
+        engine::Image image(30, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x)
+                image.setPixel(x, y, (x + y) % 2 ? Color4B(255, 255, 255, 255) : Color4B(0, 0, 0, 255));
+        return Texture::createWithImage(std::move(image));
+    };
+    const auto greys = [&](int left) {
+        int count = 0;
+        for (int y = 2; y < 28; ++y)
+            for (int x = left + 2; x < left + 28; ++x) {
+                const Color4B p = at(x, y);
+                count += p.r > 40 && p.r < 215;
+            }
+        return count;
+    };
+    Texture* kept = checkerboard();
+    kept->setKeepsPixels(true);
+    EXPECT_TRUE(kept->keepsPixels());
+    for (auto [texture, left] : {std::pair{kept, 0}, std::pair{checkerboard(), 50}}) {
+        // As the web view shows its page: 30 pixels over 50 points, which are 30 pixels here.
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setAnchorPoint(Vec2::ZERO);
+        s->setScale(1.0f / 0.6f);
+        s->setPosition(float(left) / 0.6f, 0.0f);
+        scene->addChild(s);
+    }
+    render();
+    EXPECT_EQ(greys(0), 0) << "the kept picture blurred";
+    EXPECT_GT(greys(50), 26 * 26 / 2) << "the other picture was not shrunk first";
+}
+
 }  // namespace sprout_test
