@@ -25,6 +25,7 @@
 
 struct SDL_FRect;
 struct SDL_Rect;
+struct SDL_Vertex;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
@@ -208,6 +209,9 @@ private:
     // copy.
     bool axisAlignedCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
                          bool flipX, bool flipY, SDL_Rect* sourcePixels, SDL_FRect* destination, int* flip) const;
+    // The four corners (bottom-left first, counter-clockwise on the screen's y-up) a turned picture is drawn with.
+    void quadVertices(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                      const Color4B& tint, bool flipX, bool flipY, SDL_Vertex* v) const;
     // Whether a texture drawn so is a pixel-for-pixel copy of its device copy (see drawTexture).
     bool isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size, bool flipX,
                      bool flipY) const;

@@ -488,6 +488,21 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
                 mix(whole);
                 byPixels = true;
             }
+        } else if (m_redrawsChangesOnly && (t.b != 0.0f || t.c != 0.0f) && m_renderer) {
+            // A turned picture is two triangles, which the software renderer places at whole pixels of the
+            // picture and of its source: the same whole pixels draw the same picture.
+            int w = 0, h = 0;
+            SDL_Texture* tex = texture->deviceTexture(this, m_renderer);
+            if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0) {
+                SDL_Vertex v[4];
+                quadVertices(texture, src, t, size, tint, flipX, flipY, v);
+                for (const SDL_Vertex& corner : v) {
+                    const int whole[4] = {int(corner.position.x), int(corner.position.y),
+                                          int(corner.tex_coord.x * float(w)), int(corner.tex_coord.y * float(h))};
+                    mix(whole);
+                }
+                byPixels = true;
+            }
         }
         if (!byPixels) {
             mix(src);
@@ -537,6 +552,14 @@ void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTra
         return;
     }
 
+    SDL_Vertex v[4];
+    quadVertices(texture, src, t, size, tint, flipX, flipY, v);
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
+}
+
+void Renderer::quadVertices(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
+                            const Color4B& tint, bool flipX, bool flipY, SDL_Vertex* v) const {
     const float tw = float(texture->getPixelsWide());
     const float th = float(texture->getPixelsHigh());
     float u0 = src.origin.x / tw, u1 = (src.origin.x + src.size.width) / tw;
@@ -544,7 +567,6 @@ void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTra
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(vTop, vBottom);
     const SDL_Color c = toSdl(tint);
-    SDL_Vertex v[4];
     const float cx[4] = {0.0f, size.width, size.width, 0.0f};
     const float cy[4] = {0.0f, 0.0f, size.height, size.height};
     const float cu[4] = {u0, u1, u1, u0};
@@ -554,8 +576,6 @@ void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTra
         v[i].color = c;
         v[i].tex_coord = SDL_FPoint{cu[i], cv[i]};
     }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
 }
 
 bool Renderer::axisAlignedCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,

@@ -149,21 +149,24 @@ TEST_F(PartialRedrawTest, ChangedPlacesAloneAreRedrawnAndThePictureIsTheSameAsAW
     EXPECT_EQ(changesOnly->getRedrawnRegions(), whole);
 }
 
-// A slow animation moves and stretches a picture by less than a pixel most frames: the frames whose pixels would
-// not change redraw nothing, and every frame is still the same picture as a whole redraw.
+// A slow animation moves, stretches or turns a picture by less than a pixel most frames: the frames whose pixels
+// would not change redraw nothing, and every frame is still the same picture as a whole redraw.
 TEST_F(PartialRedrawTest, APictureDriftingByLessThanAPixelIsRedrawnOnlyWhenItsPixelsChange) {
     struct Drift {
         explicit Drift(Scene* scene) {
             Field::add(scene, pattern(100, 100, 255), 50, 50);
             slow = Field::add(scene, pattern(14, 9, 190), 30.2f, 40.6f);
             still = Field::add(scene, pattern(9, 9, 140), 70.4f, 70.7f);
+            swaying = Field::add(scene, pattern(12, 30, 200), 72.3f, 30.1f);
+            swaying->setAnchorPoint(Vec2(0.5f, 0.0f));
         }
         void frame(int n) {
             slow->setPosition(30.2f + 0.23f * float(n), 40.6f - 0.17f * float(n));
             slow->setScale(1.3f + 0.011f * float(n));
             still->setPosition(70.4f + 0.01f * float(n), 70.7f);  // never crosses a pixel
+            swaying->setRotation(2.0f + 0.09f * float(n));        // a sprout's sway, its tip a third of a pixel
         }
-        Sprite *slow, *still;
+        Sprite *slow, *still, *swaying;
     };
     Drift wholeDrift(scene), cutDrift(other);
     drawBoth();
