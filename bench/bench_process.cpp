@@ -5,7 +5,8 @@
 //  - a headless fast-forward of 10 game minutes on the field, in game seconds per wall second (the start of the
 //    same run is measured apart, so the frames' own pace is reported too);
 //  - the window idle on the field under Xvfb: the share of one core the game's process used over 10 s, read from
-//    /proc (the X server's share beside it).
+//    /proc (the X server's share beside it), against a minimal SDL window with the same renderer settings on the
+//    same display over the same seconds (bench/minimal_window.cpp), and the game's resident memory and threads.
 // SPROUT_BENCH_EXE names another `sprout` to measure instead (an older build, for figures before and after).
 // Figures are read, never asserted. Needs Xvfb and sqlcipher (scripts/setup installs them); a figure whose tool is
 // missing is skipped with a message.
@@ -197,6 +198,14 @@ long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// A number field of /proc/PID/status ("VmRSS:" in KiB, "Threads:"); -1 when the process is gone.
+long statusField(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+    return -1;
+}
+
 void BM_WindowIdleOnTheFieldUnderXvfb(benchmark::State& state) {
     if (!onPath("Xvfb")) {
         state.SkipWithError("Xvfb is not installed");
@@ -212,7 +221,7 @@ void BM_WindowIdleOnTheFieldUnderXvfb(benchmark::State& state) {
     writeFile(script, "wait-scene MainScene 60\nwait 2\nkey enter\nwait 1\n");
     const double seconds = 10.0;
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    double gameShare = 0.0, serverShare = 0.0;
+    double gameShare = 0.0, serverShare = 0.0, minimalShare = 0.0, resident = 0.0, threads = 0.0;
     for (auto _ : state) {
         // A display of our own: Xvfb writes the number it took to the pipe.
         int fds[2];
@@ -233,15 +242,20 @@ void BM_WindowIdleOnTheFieldUnderXvfb(benchmark::State& state) {
         const pid_t game = spawn(
             {sproutPath(), "--data-dir", data, "--script", script, "--seed", "3", "--clock", "1700000000"},
             {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+        // The yardstick beside it on the same display, measured over the same seconds.
+        const pid_t minimal = spawn({buildDir() + "/bench/minimal_window"}, {"DISPLAY=" + display});
         // The script's frames run in real time: the field and its box come within a few seconds.
         std::this_thread::sleep_for(std::chrono::seconds(8));
-        const long game0 = cpuTicks(game), server0 = cpuTicks(server);
+        const long game0 = cpuTicks(game), server0 = cpuTicks(server), minimal0 = cpuTicks(minimal);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const long game1 = cpuTicks(game), server1 = cpuTicks(server);
+        const long game1 = cpuTicks(game), server1 = cpuTicks(server), minimal1 = cpuTicks(minimal);
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const long residentKib = statusField(game, "VmRSS:"), threadCount = statusField(game, "Threads:");
         kill(game, SIGTERM);
         waitFor(game);
+        kill(minimal, SIGTERM);
+        waitFor(minimal);
         kill(server, SIGTERM);
         waitFor(server);
         if (game0 < 0 || game1 < 0) {
@@ -250,10 +264,17 @@ void BM_WindowIdleOnTheFieldUnderXvfb(benchmark::State& state) {
         }
         gameShare += double(game1 - game0) / double(ticksPerSecond) / wall;
         serverShare += double(server1 - server0) / double(ticksPerSecond) / wall;
+        if (minimal0 >= 0 && minimal1 >= 0) minimalShare += double(minimal1 - minimal0) / double(ticksPerSecond) / wall;
+        resident += double(residentKib) / 1024.0;
+        threads += double(threadCount);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["game_core_share_pct"] = gameShare / n * 100.0;
     state.counters["xvfb_core_share_pct"] = serverShare / n * 100.0;
+    state.counters["minimal_window_core_share_pct"] = minimalShare / n * 100.0;
+    if (minimalShare > 0) state.counters["game_per_minimal_window"] = gameShare / minimalShare;
+    state.counters["game_resident_mib"] = resident / n;
+    state.counters["game_threads"] = threads / n;
 }
 BENCHMARK(BM_WindowIdleOnTheFieldUnderXvfb)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -125,6 +125,7 @@ private:
     Node* m_resolvedTarget = nullptr;
     uint64_t m_resolvedVersion = 0;
     std::vector<uint32_t> m_keyIndex;  // per track, the keyframe in effect at the last frame applied
+    bool m_hasInnerActions = false;    // whether any track starts an embedded layout's animation
 };
 
 }  // namespace engine

@@ -47,6 +47,9 @@ Timeline* Timeline::getEmbedded(Node* node) {
 
 Timeline::Timeline(std::shared_ptr<const layout::TimelineData> data) : m_data(std::move(data)) {
     m_endFrame = m_data->endFrame;
+    m_hasInnerActions = std::any_of(m_data->tracks.begin(), m_data->tracks.end(), [](const layout::Track& track) {
+        return track.property == kTrackProperty::kInnerAction;
+    });
 }
 
 Timeline* Timeline::clone() const {
@@ -228,7 +231,7 @@ void Timeline::apply(double frame) {
 }
 
 void Timeline::fireInnerActions(double from, double to, bool includeFrom) {
-    if (!m_target) return;
+    if (!m_target || !m_hasInnerActions) return;
     const unsigned generation = m_generation;
     for (std::size_t i = 0; i < m_data->tracks.size(); ++i) {
         const layout::Track& track = m_data->tracks[i];
