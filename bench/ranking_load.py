@@ -284,7 +284,8 @@ def _register(port, count):
 def phase(name, folder, redis_args, redis_pids, zadd, args):
     # Every simulated player posts far faster than any game: the bound is lifted for the load (its check costs
     # the same whatever it is).
-    service_args = redis_args + ["--master", args.master, "--workers", str(args.workers), "--rise-per-second", "1e9"]
+    service_args = redis_args + ["--master", args.master, "--workers", str(args.workers), "--rise-per-second", "1e9",
+                                 "--max-connections-per-address", "0"]
     if args.no_accelerators:
         service_args.append("--no-accelerators")
     service = Service(folder, service_args).wait_ready()

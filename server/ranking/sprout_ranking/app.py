@@ -17,6 +17,7 @@ import hmac
 import io
 import json
 import logging
+import random
 import re
 import time
 
@@ -48,13 +49,16 @@ STORE = web.AppKey("store") if hasattr(web, "AppKey") else "store"
 
 class Config:
     def __init__(self, master, rise_per_second=None, grace=DEFAULT_GRACE, clock=time.time,
-                 refresh_seconds=300, offline_allowance=DEFAULT_OFFLINE_ALLOWANCE, admin_token=None):
+                 refresh_seconds=300, offline_allowance=DEFAULT_OFFLINE_ALLOWANCE, admin_token=None,
+                 body_timeout=10.0, max_registrations=32):
         self.master = master
         # None: each event's bound from the catalogue; a number: that bound for every event (rehearsals, loads).
         self.rise_per_second = rise_per_second
         self.offline_allowance = offline_allowance
         # The operator's token (a secret: never logged); None: no operator's view.
         self.admin_token = admin_token
+        self.body_timeout = body_timeout
+        self.max_registrations = max_registrations
         self.grace = grace
         self.clock = clock
         self.refresh_seconds = refresh_seconds
@@ -63,13 +67,13 @@ class Config:
 _dumps = json.JSONEncoder(ensure_ascii=False).encode
 
 
-def _json(data, status=200):
+def _json(data, status=200, headers=None):
     return web.Response(body=_dumps(data).encode("utf-8"), status=status, content_type="application/json",
-                        charset="utf-8")
+                        charset="utf-8", headers=headers)
 
 
-def _fail(status, message):
-    return _json({"error": message}, status)
+def _fail(status, message, headers=None):
+    return _json({"error": message}, status, headers)
 
 
 def _seconds(now):
@@ -103,9 +107,21 @@ def _unique(pairs):
     return out
 
 
+class TooSlow(Exception):
+    pass
+
+
 async def _read_body(request):
-    """The body, at most MAX_BODY + 1 bytes of it. A read gives what has arrived so far, so a body that comes in
-    several pieces is read until its end."""
+    """The body, at most MAX_BODY + 1 bytes of it, within the body timeout (TooSlow after it)."""
+    try:
+        async with asyncio.timeout(request.app[STORE].config.body_timeout):
+            return await _read_all(request)
+    except TimeoutError:
+        raise TooSlow() from None
+
+
+async def _read_all(request):
+    """A read gives what has arrived so far, so a body that comes in several pieces is read until its end."""
     content = request.content
     data = await content.read(MAX_BODY + 1)
     while data and len(data) <= MAX_BODY and not content.at_eof():
@@ -192,6 +208,7 @@ class Service:
         self.config = config
         self.events = {}
         self._refresher = None
+        self.registering = 0
 
     # --- events ---
 
@@ -231,9 +248,19 @@ class Service:
     # --- handlers ---
 
     async def register(self, request):
-        body = await _body(request, {"name": str}, required=())
-        name = clean_name(body["name"]) if "name" in body else None
-        player_id, token = await self.store.register(name)
+        # A burst of new players (a store feature, a new event's announcement) is taken a few at a time; the rest
+        # are told when to come again, spread over a few seconds, instead of all waiting on Redis until their
+        # calls time out.
+        if self.registering >= self.config.max_registrations:
+            return _fail(429, "too many new players at once; send again after the Retry-After seconds",
+                         headers={"Retry-After": str(random.randint(1, 3))})
+        self.registering += 1
+        try:
+            body = await _body(request, {"name": str}, required=())
+            name = clean_name(body["name"]) if "name" in body else None
+            player_id, token = await self.store.register(name)
+        finally:
+            self.registering -= 1
         return _json({"id": player_id, "token": token}, 201)
 
     async def _authorise(self, request, player_id=None):
@@ -419,6 +446,8 @@ def _answering_errors(handler):
             return await handler(request)
         except BadRequest as e:
             return _fail(400, str(e))
+        except TooSlow:
+            return _fail(408, "the body did not arrive in time", headers={"Connection": "close"})
         except NameRefused as e:
             return _fail(400, str(e))
         except StoreUnavailable as e:

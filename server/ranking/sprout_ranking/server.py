@@ -19,6 +19,7 @@ from aiohttp import web
 
 from .app import DEFAULT_GRACE, DEFAULT_OFFLINE_ALLOWANCE, Config, make_app
 from .events import MasterDataError, load_events
+from .guard import ConnectionGuard
 from .store import Store
 
 log = logging.getLogger("ranking")
@@ -32,6 +33,15 @@ def parse_cluster(text):
             raise argparse.ArgumentTypeError(f"\"{part}\" is not host:port")
         nodes.append((host, int(port)))
     return nodes
+
+
+# A game holds one or two connections; a home behind one address a few games. Loads from one address (a bench, a
+# proxy in front of the service) raise it.
+DEFAULT_PER_ADDRESS = 64
+DEFAULT_HEADER_TIMEOUT = 10.0
+DEFAULT_BODY_TIMEOUT = 10.0
+DEFAULT_KEEPALIVE = 15.0
+DEFAULT_REGISTRATIONS = 32
 
 
 def add_service_arguments(parser):
@@ -53,6 +63,20 @@ def add_service_arguments(parser):
                         help="seconds between reloads of the master data (default 300)")
     parser.add_argument("--clock", type=float,
                         help="start the service's clock at these seconds since the epoch (rehearsals, tests)")
+    parser.add_argument("--max-connections-per-address", type=int, default=DEFAULT_PER_ADDRESS,
+                        help=f"connections one client address may hold open at once, over all workers (default "
+                             f"{DEFAULT_PER_ADDRESS}; 0: no cap); more are answered 429 and closed")
+    parser.add_argument("--header-timeout", type=float, default=DEFAULT_HEADER_TIMEOUT,
+                        help=f"seconds a new connection has to send its request's headers (default "
+                             f"{DEFAULT_HEADER_TIMEOUT:g})")
+    parser.add_argument("--body-timeout", type=float, default=DEFAULT_BODY_TIMEOUT,
+                        help=f"seconds a request has to send its body once its headers are in (default "
+                             f"{DEFAULT_BODY_TIMEOUT:g}; 408 after)")
+    parser.add_argument("--keepalive-timeout", type=float, default=DEFAULT_KEEPALIVE,
+                        help=f"seconds an idle kept-alive connection stays open (default {DEFAULT_KEEPALIVE:g})")
+    parser.add_argument("--max-registrations", type=int, default=DEFAULT_REGISTRATIONS,
+                        help=f"registrations each worker handles at once (default {DEFAULT_REGISTRATIONS}); more "
+                             f"are answered 429 with Retry-After")
     parser.add_argument("--admin-token-file",
                         help="file holding the operator's token, read once at start (the operator's view, see "
                              "README.md; without it there is none)")
@@ -87,6 +111,21 @@ def accelerators(enabled=True):
     return policy, None, used
 
 
+class GuardedSite(web.TCPSite):
+    """aiohttp's TCP site with every connection passing the guard (guard.py)."""
+
+    def __init__(self, runner, guard, *args, **kwargs):
+        super().__init__(runner, *args, **kwargs)
+        self._guard = guard
+
+    async def start(self):
+        await web.BaseSite.start(self)
+        server = self._runner.server
+        self._server = await asyncio.get_running_loop().create_server(
+            lambda: self._guard.protocol(server()), self._host, self._port, backlog=self._backlog,
+            reuse_address=self._reuse_address, reuse_port=self._reuse_port)
+
+
 def _worker(settings, ready):
     _setup_logging(settings["log_level"])
     offset = settings["clock_offset"]
@@ -101,10 +140,18 @@ def _worker(settings, ready):
         store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"],
                       parser_class=parser_class)
         config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
-                        settings["master_refresh"], settings["offline_allowance"], settings["admin_token"])
-        runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False)
+                        settings["master_refresh"], settings["offline_allowance"], settings["admin_token"],
+                        body_timeout=settings["body_timeout"], max_registrations=settings["max_registrations"])
+        runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False,
+                               keepalive_timeout=settings["keepalive_timeout"],
+                               # After an answer to a request whose body was not all read (408, 400), the rest
+                               # is read and dropped for at most this long before the connection closes.
+                               lingering_time=1.0)
         await runner.setup()
-        site = web.TCPSite(runner, settings["host"], settings["port"], reuse_port=True, backlog=1024)
+        # Each worker takes its share of the cap: the kernel spreads a client's connections over the workers.
+        per_worker = -(-settings["max_connections_per_address"] // settings["workers"])
+        guard = ConnectionGuard(per_worker, settings["header_timeout"])
+        site = GuardedSite(runner, guard, settings["host"], settings["port"], reuse_port=True, backlog=1024)
         await site.start()
         stop = asyncio.Event()
         loop = asyncio.get_running_loop()
@@ -213,7 +260,10 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
         "admin_token": read_admin_token(args.admin_token_file),
         "host": args.host, "port": args.port, "master": args.master, "redis_url": redis_url,
         "cluster_nodes": cluster_nodes, "rise_per_second": args.rise_per_second, "grace": args.grace,
-        "offline_allowance": args.offline_allowance,
+        "offline_allowance": args.offline_allowance, "workers": max(1, args.workers),
+        "max_connections_per_address": max(0, args.max_connections_per_address),
+        "header_timeout": args.header_timeout, "body_timeout": args.body_timeout,
+        "keepalive_timeout": args.keepalive_timeout, "max_registrations": max(1, args.max_registrations),
         "master_refresh": args.master_refresh, "log_level": args.log_level,
         "no_accelerators": args.no_accelerators,
         "clock_offset": (args.clock - time.time()) if args.clock is not None else 0.0,

@@ -6,6 +6,7 @@ import http.client
 import io
 import json
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -125,12 +126,19 @@ class Http:
 class Service:
     """`serve` (or `run`) as a child process; its output in a file beside the data."""
 
-    def __init__(self, folder, args, program="serve", port=None):
+    def __init__(self, folder, args, program="serve", port=None, descriptors=None):
+        """descriptors: the service's limit of open files (`ulimit -n`), when not the test's own."""
         self.port = port or free_port()
         self.log = os.path.join(folder, f"service-{self.port}.log")
         cmd = [sys.executable, os.path.join(SERVICE_DIR, program), "--port", str(self.port)] + args
         self.out = open(self.log, "w")
-        self.proc = subprocess.Popen(cmd, stdout=self.out, stderr=subprocess.STDOUT, start_new_session=True)
+
+        def limits():
+            if descriptors is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+
+        self.proc = subprocess.Popen(cmd, stdout=self.out, stderr=subprocess.STDOUT, start_new_session=True,
+                                     preexec_fn=limits)
         self.http = Http(self.port)
 
     def wait_ready(self, timeout=60):
