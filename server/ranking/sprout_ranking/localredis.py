@@ -32,10 +32,11 @@ def free_port(also_plus=None):
 
 
 class LocalRedis:
-    def __init__(self, folder, port, cluster=False, log_name="redis.log"):
+    def __init__(self, folder, port, cluster=False, log_name="redis.log", node_timeout_ms=5000):
         self.folder = os.path.abspath(folder)
         self.port = port
         self.cluster = cluster
+        self.node_timeout_ms = node_timeout_ms
         self.proc = None
         self.log_path = os.path.join(self.folder, log_name)
         os.makedirs(self.folder, mode=0o700, exist_ok=True)
@@ -49,7 +50,7 @@ class LocalRedis:
         ]
         if self.cluster:
             lines += ["cluster-enabled yes", f"cluster-config-file nodes-{self.port}.conf",
-                      "cluster-node-timeout 5000", "cluster-require-full-coverage yes"]
+                      f"cluster-node-timeout {self.node_timeout_ms}", "cluster-require-full-coverage yes"]
         path = os.path.join(self.folder, f"redis-{self.port}.conf")
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")

@@ -142,6 +142,7 @@ class Store:
         self._cluster_nodes = cluster_nodes
         self._client = None
         self._lock = asyncio.Lock()
+        self._relearning = asyncio.Lock()
         # Key -> cluster slot: the slot of a key never changes (the node that holds it may), so each is computed
         # once. Bounded: the keys looked up often are a few events' and the players' being served.
         self._slots = {}
@@ -258,6 +259,92 @@ class Store:
             # A node that has not seen the script yet (new, restarted, or a slot moved to it) gets it whole.
             return await self._script_call(r, script, keys, args, whole=True)
 
+    # A post is acknowledged only once a replica has it, where the cluster has replicas: WAIT must follow the write
+    # on the same connection (it waits for that connection's last write), so the two go out together on one
+    # connection of the slot's node, not through the client's per-command routing.
+    WAIT_MS = 500
+
+    def _replicated(self, r, key):
+        if not isinstance(r, RedisCluster):
+            return False
+        slot = self._slots.get(key)
+        if slot is None:
+            slot = self._slots[key] = r.keyslot(key)
+        return len(r.nodes_manager.slots_cache.get(slot, ())) > 1
+
+    async def _relearn(self, r):
+        """The cluster's slot map learnt again, once for all the posts that found their node gone at once."""
+        if self._relearning.locked():
+            async with self._relearning:
+                return
+        async with self._relearning:
+            await r.nodes_manager.initialize()
+
+    async def _on_one_connection(self, node, commands):
+        connection = node.acquire_connection()
+        try:
+            await connection.send_packed_command(connection.pack_commands(commands), False)
+            replies = []
+            for command in commands:
+                try:
+                    replies.append(await node.parse_response(connection, command[0]))
+                except redis.exceptions.ResponseError as e:
+                    replies.append(e)
+            return replies
+        except AttributeError:
+            # Learning the slot map again closes the connections of nodes that left, also one in use here.
+            await connection.disconnect()
+            raise redis.exceptions.ConnectionError("the connection was closed under the post") from None
+        except BaseException:
+            await connection.disconnect()  # a reply may still be on its way: never read it as the next one's
+            raise
+        finally:
+            node._free.append(connection)
+
+    async def _script_replicated(self, r, script, keys, args):
+        """The script, then WAIT for one replica, on one connection of the node of the keys' slot. Follows a slot
+        that moved or a node that failed over (the slot map is learnt again); StoreUnavailable when no replica
+        has the write in time (it may be kept: the game sends its whole score again, and only rises count)."""
+        slot = self._slots.get(keys[0]) or r.keyslot(keys[0])
+        whole, asking = False, None
+        for attempt in range(4):
+            node = asking or r.nodes_manager.get_node_from_slot(slot)
+            call = ("EVAL", script.text) if whole else ("EVALSHA", script.sha)
+            commands = ([("ASKING",)] if asking else []) + [(*call, len(keys), *keys, *args),
+                                                              ("WAIT", 1, self.WAIT_MS)]
+            asking = None
+            try:
+                replies = await self._on_one_connection(node, commands)
+            except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
+                # The node is gone: a replica takes its slots over; learn the new map and try there.
+                await asyncio.sleep(0.05 * (attempt + 1))
+                await self._relearn(r)
+                continue
+            done, waited = replies[-2], replies[-1]
+            if isinstance(done, redis.exceptions.NoScriptError):
+                whole = True
+                continue
+            if isinstance(done, redis.exceptions.MovedError):
+                await self._relearn(r)
+                continue
+            if isinstance(done, redis.exceptions.AskError):
+                # A slot being moved: this key is already at the target, which takes it after ASKING.
+                asking = r.nodes_manager.get_node(host=done.host, port=done.port)
+                if asking is None:
+                    await self._relearn(r)
+                continue
+            if isinstance(done, (redis.exceptions.TryAgainError, redis.exceptions.ClusterDownError)):
+                await asyncio.sleep(0.05 * (attempt + 1))
+                continue
+            if isinstance(done, redis.exceptions.ResponseError):
+                raise done
+            if isinstance(waited, Exception):
+                raise waited
+            if waited < 1:
+                raise redis.exceptions.TimeoutError("no replica has the score yet")
+            return done
+        raise redis.exceptions.ConnectionError("the slot's node could not be reached")
+
     async def post_score(self, lobi_id, token, score, bound):
         """Posted, or None when the token is nobody's. Nothing is written for a token that is nobody's, nor for a
         score above the bound (a PostBound)."""
@@ -267,7 +354,8 @@ class Store:
                   repr(float(bound.first_since)), str(int(bound.standing)))
 
         async def work(r):
-            done = await self._script(r, POST_SCORE, keys, (score, digest, "", *limits))
+            post = self._script_replicated if self._replicated(r, keys[0]) else self._script
+            done = await post(r, POST_SCORE, keys, (score, digest, "", *limits))
             if done is None:
                 # The first post of this player to this event (or the event's data was reset): the token index
                 # says whose the token is, and the event remembers it.
@@ -275,7 +363,7 @@ class Store:
                 owner = await self._command(r, key, "GET", key)
                 if owner is None:
                     return None
-                done = await self._script(r, POST_SCORE, keys, (score, digest, owner, *limits))
+                done = await post(r, POST_SCORE, keys, (score, digest, owner, *limits))
             owner, kept, mark, allowed = done
             return Posted(owner, int(float(kept)), mark == "refused", mark == "flagged", int(float(allowed)))
         return await self._run(work)

@@ -119,8 +119,9 @@ class Http:
         assert status == 201, body
         return body["id"], body["token"]
 
-    def score(self, lobi_id, token, score):
-        return self.call("POST", f"/v1/events/{lobi_id}/scores", {"score": str(score)}, token=token)
+    def score(self, lobi_id, token, score, timeout=120):
+        return self.call("POST", f"/v1/events/{lobi_id}/scores", {"score": str(score)}, token=token,
+                         timeout=timeout)
 
 
 class Service:
