@@ -81,8 +81,16 @@ DesktopHost::DesktopHost(Config config)
         return true;
     });
     if (!m_config.rankingUrl.empty()) {
+        RemoteRankingService::Config ranking;
+        ranking.baseUrl = m_config.rankingUrl;
+        ranking.writableDir = m_config.writableDir;
+        // A request the service asks to send again later waits on the host's clock, then goes from the engine
+        // thread as every request does.
+        ranking.later = [this](double seconds, std::function<void()> task) {
+            m_thread.post([task = std::move(task)] { engine::EngineThreadQueue::getInstance().post(task); }, seconds);
+        };
         m_remoteRanking = std::make_unique<RemoteRankingService>(
-            RemoteRankingService::Config{m_config.rankingUrl, m_config.writableDir}, m_browser,
+            std::move(ranking), m_browser,
             RemoteRankingService::Answers{[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
                                           [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
                                           [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); }});

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -152,8 +153,20 @@ std::string RemoteRankingService::describeFailure(const engine::HttpResponse& re
     return text;
 }
 
-uint64_t RemoteRankingService::request(const std::string& method, const std::string& path, const std::string& body,
-                                       const Account* auth, const std::string& tag, Done done) {
+double RemoteRankingService::retryDelay(const std::string& retryAfter) {
+    std::size_t begin = 0, end = retryAfter.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(retryAfter[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(retryAfter[end - 1]))) --end;
+    if (begin == end) return kDefaultRetrySeconds;
+    for (std::size_t i = begin; i < end; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(retryAfter[i]))) return kDefaultRetrySeconds;  // a date
+    if (end - begin > 6) return kMaxRetrySeconds;
+    const double seconds = std::stod(retryAfter.substr(begin, end - begin));
+    return std::min(std::max(seconds, 1.0), kMaxRetrySeconds);
+}
+
+void RemoteRankingService::request(const std::string& method, const std::string& path, const std::string& body,
+                                   const Account* auth, const std::string& tag, Done done, int attempt) {
     engine::HttpRequest r;
     r.url = m_config.baseUrl + path;
     r.method = method;
@@ -164,16 +177,30 @@ uint64_t RemoteRankingService::request(const std::string& method, const std::str
     r.headers.emplace_back("Accept", "application/json");
     if (method != "GET") r.headers.emplace_back("Content-Type", "application/json");
     if (auth) r.headers.emplace_back("Authorization", "Bearer " + auth->token);
+    const std::optional<Account> account = auth ? std::optional<Account>(*auth) : std::nullopt;
     const std::weak_ptr<bool> alive = m_alive;
     auto id = std::make_shared<uint64_t>(0);
-    *id = m_client->send(std::move(r), [this, alive, id, done = std::move(done)](const engine::HttpResponse& response) {
+    *id = m_client->send(std::move(r), [this, alive, id, method, path, body, account, tag, attempt,
+                                        done = std::move(done)](const engine::HttpResponse& response) {
         const auto living = alive.lock();
         if (!living || !*living) return;
         m_inFlight.erase(*id);
+        if (response.statusCode == 429 && m_config.later && attempt < kMaxRetries) {
+            // The service is taking a burst a few at a time and says when to come again.
+            const double wait = retryDelay(response.getHeader("Retry-After"));
+            engine::Log::info("ranking: the service is busy (%s); sent again in %.0f s", tag.c_str(), wait);
+            ++m_retrying;
+            m_config.later(wait, [this, alive, method, path, body, account, tag, attempt, done] {
+                const auto stillAlive = alive.lock();
+                if (!stillAlive || !*stillAlive) return;
+                --m_retrying;
+                request(method, path, body, account ? &*account : nullptr, tag, done, attempt + 1);
+            });
+            return;
+        }
         done(response);
     });
     m_inFlight.insert(*id);
-    return *id;
 }
 
 void RemoteRankingService::withAccount(std::function<void(const Account*)> op) {

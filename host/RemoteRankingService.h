@@ -43,7 +43,14 @@ public:
         std::string writableDir;  // ends with '/'
         double connectTimeoutSeconds = 3.0;
         double timeoutSeconds = 10.0;
+        // Runs a task on the engine thread after a number of seconds: how a request the service answered 429
+        // ("too many at once") is sent again after the Retry-After it gave. Empty: a 429 is a failure at once.
+        std::function<void(double seconds, std::function<void()> task)> later;
     };
+    // Sends of one request after 429 answers, at most; and the wait when the service names none (or a date).
+    static constexpr int kMaxRetries = 10;
+    static constexpr double kDefaultRetrySeconds = 2.0;
+    static constexpr double kMaxRetrySeconds = 60.0;
 
     static constexpr const char* kAccountFile = "ranking_account.json";
 
@@ -60,7 +67,10 @@ public:
     void getRankingDetail(const std::string& rankingId, int limit);
 
     // Whether a request (or the registration it waits for) has not had its answer handled yet.
-    bool hasRequestsInFlight() const { return m_registering || !m_inFlight.empty(); }
+    bool hasRequestsInFlight() const { return m_registering || !m_inFlight.empty() || m_retrying > 0; }
+    // The seconds a Retry-After header asks for, within 1 and kMaxRetrySeconds (kDefaultRetrySeconds when it is
+    // missing or not a number of seconds).
+    static double retryDelay(const std::string& retryAfter);
 
     const std::string& getAccountPath() const { return m_accountPath; }
     // The registered player's id at this service, empty before registration.
@@ -78,8 +88,10 @@ private:
     void forgetAccount(const char* why);
     // Runs `op` with the account, registering first when there is none; `op(nullptr)` when registering failed.
     void withAccount(std::function<void(const Account*)> op);
-    uint64_t request(const std::string& method, const std::string& path, const std::string& body, const Account* auth,
-                     const std::string& tag, Done done);
+    // A request; answered 429, it is sent again after the service's Retry-After (up to kMaxRetries times) before
+    // `done` sees an answer.
+    void request(const std::string& method, const std::string& path, const std::string& body, const Account* auth,
+                 const std::string& tag, Done done, int attempt = 0);
     void sendPendingName();
     // What the service said went wrong, for the answer texts and the log.
     static std::string describeFailure(const engine::HttpResponse& response);
@@ -96,6 +108,7 @@ private:
     std::vector<std::function<void(const Account*)>> m_waiting;
     std::string m_lastRankingId;
     std::set<uint64_t> m_inFlight;
+    int m_retrying = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -46,10 +46,19 @@ struct FakeService {
     std::atomic<int> scoreStatus{200};
     std::atomic<int> nameStatus{200};
     std::atomic<bool> knowsPlayer{true};
+    // Registrations still to be answered 429 "too many at once", with this Retry-After.
+    std::atomic<int> busyRegistrations{0};
+    std::string retryAfter = "1";
 
     FakeService() {
         server.setHandler("/v1/players", [this](const HttpTestServer::Request&) {
             ++registrations;
+            if (busyRegistrations > 0) {
+                --busyRegistrations;
+                Response busy = Response::withStatus(429, R"({"error":"too many new players at once"})");
+                busy.headers.emplace_back("Retry-After", retryAfter);
+                return busy;
+            }
             knowsPlayer = true;
             return Response::withStatus(201, R"({"id":")" + kId + R"(","token":")" + kToken + R"("})",
                                         "application/json");
@@ -106,9 +115,13 @@ protected:
         return {into(&Collected::sends), into(&Collected::lists), into(&Collected::details)};
     }
     void start() {
-        service = std::make_unique<host::RemoteRankingService>(
-            host::RemoteRankingService::Config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0}, browser,
-            collectAnswers(), &client);
+        host::RemoteRankingService::Config config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0, {}};
+        // Waits are recorded and then run at once: the test need not sleep through them.
+        config.later = [this](double seconds, std::function<void()> task) {
+            waits.push_back(seconds);
+            engine::EngineThreadQueue::getInstance().post(std::move(task));
+        };
+        service = std::make_unique<host::RemoteRankingService>(std::move(config), browser, collectAnswers(), &client);
     }
     // Runs the engine queue until `count` answers have come in all.
     void answers(std::size_t count) {
@@ -127,6 +140,7 @@ protected:
     engine::HttpClient client;
     Collected got;
     std::unique_ptr<host::RemoteRankingService> service;
+    std::vector<double> waits;
 };
 
 TEST_F(RemoteRankingTest, RegistersOnceKeepsTheTokenPrivateAndPassesAnswersOn) {
@@ -193,8 +207,8 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
     service.reset();
     std::filesystem::remove(accountFile());
     service = std::make_unique<host::RemoteRankingService>(
-        host::RemoteRankingService::Config{"http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()),
-                                           dir.path() + "/", 2.0, 5.0},
+        host::RemoteRankingService::Config{
+            "http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()), dir.path() + "/", 2.0, 5.0, {}},
         browser, collectAnswers(), &client);
     service->sendRanking("ev", 7);
     service->getRankingList();
@@ -203,6 +217,49 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
     EXPECT_EQ(json::parse(got.sends.at(3))["result"], "error");
     EXPECT_TRUE(json::parse(got.lists.at(0)).contains("error"));
     EXPECT_TRUE(json::parse(got.details.at(0)).contains("error"));
+}
+
+TEST_F(RemoteRankingTest, ABusyServiceIsAskedAgainAfterItsRetryAfter) {
+    // A burst of new players: the service answers 429 twice, and the registration goes through on the third
+    // send, after the waits it asked for; the score waiting on it is sent and answered.
+    fake.busyRegistrations = 2;
+    start();
+    service->sendRanking("ev", 5);
+    answers(1);
+    settle();
+    EXPECT_EQ(fake.registrations, 3);
+    EXPECT_EQ(waits, (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(json::parse(got.sends.at(0))["score"], "5");
+
+    // A service that stays busy: after kMaxRetries sends again the send is answered as failed, never left waiting.
+    std::filesystem::remove(accountFile());
+    fake.busyRegistrations = 1000;
+    waits.clear();
+    got.sends.clear();
+    service.reset();
+    start();
+    service->sendRanking("ev", 6);
+    answers(1);
+    settle();
+    EXPECT_EQ(static_cast<int>(waits.size()), host::RemoteRankingService::kMaxRetries);
+    EXPECT_EQ(json::parse(got.sends.at(0))["result"], "error");
+}
+
+TEST(RemoteRankingRetry, TheWaitIsTheServicesWithinBounds) {
+    using S = host::RemoteRankingService;
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"3", 3.0},
+        {" 2 ", 2.0},
+        {"0", 1.0},
+        {"", S::kDefaultRetrySeconds},
+        {"abc", S::kDefaultRetrySeconds},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", S::kDefaultRetrySeconds},
+        {"-4", S::kDefaultRetrySeconds},
+        {"1.5", S::kDefaultRetrySeconds},
+        {"600", S::kMaxRetrySeconds},
+        {"99999999999999999999", S::kMaxRetrySeconds},
+    };
+    for (const auto& [header, seconds] : cases) EXPECT_EQ(S::retryDelay(header), seconds) << header;
 }
 
 TEST_F(RemoteRankingTest, ANameIsKeptUntilTheServiceHasIt) {
