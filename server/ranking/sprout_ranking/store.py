@@ -184,6 +184,12 @@ class Store:
         except (redis.exceptions.RedisError, redis.exceptions.RedisClusterException, OSError,
                 asyncio.TimeoutError) as e:
             raise StoreUnavailable(str(e) or type(e).__name__) from None
+        except (RuntimeError, AttributeError) as e:
+            # A connection closed under the call when the cluster's slot map was learnt again after a failover:
+            # uvloop refuses the send on its closed transport, redis-py's parser has lost its reader.
+            if "closed" not in str(e) and "NoneType" not in str(e):
+                raise
+            raise StoreUnavailable(f"a connection closed under the call ({e})") from None
 
     async def _call(self, work):
         return await work(await self._redis())
@@ -291,8 +297,9 @@ class Store:
                 except redis.exceptions.ResponseError as e:
                     replies.append(e)
             return replies
-        except AttributeError:
-            # Learning the slot map again closes the connections of nodes that left, also one in use here.
+        except (AttributeError, RuntimeError):
+            # Learning the slot map again closes the connections of nodes that left, also one in use here (which
+            # redis-py's parser or uvloop's closed transport then report as these).
             await connection.disconnect()
             raise redis.exceptions.ConnectionError("the connection was closed under the post") from None
         except BaseException:

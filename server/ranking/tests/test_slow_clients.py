@@ -3,7 +3,6 @@ the service to everyone else; a request's headers and body each have a time to a
 answered 429 with Retry-After, and a client that comes back then is registered, all within seconds."""
 
 import asyncio
-import random
 import socket
 import threading
 import time
@@ -30,9 +29,12 @@ def start(tmp_path, redis_server, master, *more, descriptors=None):
                                    "--workers", "2", *more], descriptors=descriptors).wait_ready()
 
 
+TRICKLE = b"X-Trickle: a\r\n"
+
+
 class HalfOpen(threading.Thread):
-    """`count` connections from `source`, each sending the start of a request and then a byte every `every`
-    seconds; a connection the service closes is opened again."""
+    """`count` connections from `source`, each sending the start of a request and then one byte of a header every
+    `every` seconds, never ending the headers; a connection the service closes is opened again."""
 
     def __init__(self, port, count, source="127.0.0.2", every=2.0):
         super().__init__(daemon=True)
@@ -45,15 +47,17 @@ class HalfOpen(threading.Thread):
         s.setblocking(False)
         s.bind((self.source, 0))
         s.connect_ex(("127.0.0.1", self.port))
-        return s
+        return [s, 0]  # the socket and the bytes of it sent
 
     def run(self):
         sockets = [self._open() for _ in range(self.count)]
-        time.sleep(0.5)
+        start = b"POST /v1/players HTTP/1.1\r\nHost: x\r\n"
         while not self.stop.is_set():
-            for i, s in enumerate(sockets):
+            for i, entry in enumerate(sockets):
+                s, sent = entry
+                data = start if sent == 0 else TRICKLE[(sent - len(start)) % len(TRICKLE):][:1]
                 try:
-                    s.send(b"POST /v1/players HTTP/1.1\r\nHost: x\r\n" if random.random() < 0.01 else b"X")
+                    entry[1] += s.send(data)
                 except (BlockingIOError, InterruptedError):
                     pass
                 except OSError:
@@ -61,7 +65,7 @@ class HalfOpen(threading.Thread):
                     sockets[i] = self._open()
                     self.reopened += 1
             self.stop.wait(self.every)
-        for s in sockets:
+        for s, _ in sockets:
             s.close()
 
 
