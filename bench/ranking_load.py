@@ -15,8 +15,12 @@ Everything runs on 127.0.0.1 in a temporary folder and is stopped at the end; ev
 With --events N, N ranking events run side by side: each post goes to one of them, each ranks read answers for
 all. An event lives on one cluster node, so only several events let a cluster spread the posts.
 
+With --setups replicated,nowait, a cluster of three masters with a replica each is loaded with the service
+waiting for a replica to have every post before acknowledging it (WAIT) and without, to show what WAIT costs.
+
   bench/ranking_load.py [--seconds 10] [--clients 64] [--players 2000] [--events 1] [--workers N]
-                        [--setups single,cluster] [--generator wrk|python] [--wrk-threads 2] [--no-accelerators]
+                        [--setups single,cluster,replicated,nowait] [--generator wrk|python] [--wrk-threads 2]
+                        [--no-accelerators]
 """
 
 import argparse
@@ -283,7 +287,7 @@ def _register(port, count):
 
 def phase(name, folder, redis_args, redis_pids, zadd, args):
     # Every simulated player posts far faster than any game: the bound is lifted for the load (its check costs
-    # the same whatever it is).
+    # the same whatever it is), and all of them come from 127.0.0.1: no cap of connections per address.
     service_args = redis_args + ["--master", args.master, "--workers", str(args.workers), "--rise-per-second", "1e9",
                                  "--max-connections-per-address", "0"]
     if args.no_accelerators:
@@ -329,14 +333,18 @@ def phase(name, folder, redis_args, redis_pids, zadd, args):
     return row
 
 
-def start_cluster(folder, servers):
-    nodes = [LocalRedis(os.path.join(folder, f"node{i}"), free_port(also_plus=10000), cluster=True).start()
-             for i in range(3)]
+def start_cluster(folder, servers, replicas=0, name="node"):
+    """Three masters (the first three nodes, as `redis-cli --cluster create` makes them), with `replicas` each."""
+    nodes = [LocalRedis(os.path.join(folder, f"{name}{i}"), free_port(also_plus=10000), cluster=True).start()
+             for i in range(3 * (1 + replicas))]
     servers += nodes
     subprocess.run(["redis-cli", "--cluster", "create"] + [f"127.0.0.1:{n.port}" for n in nodes] +
-                   ["--cluster-replicas", "0", "--cluster-yes"], check=True, capture_output=True, timeout=60)
+                   ["--cluster-replicas", str(replicas), "--cluster-yes"], check=True, capture_output=True,
+                   timeout=60)
     deadline = time.monotonic() + 30
-    while not all(n.client().cluster("info").get("cluster_state") == "ok" for n in nodes):
+    while not all(n.client().cluster("info").get("cluster_state") == "ok" for n in nodes) or \
+            (replicas and not all(n.client().info("replication").get("connected_slaves", 0) >= replicas
+                                  for n in nodes[:3])):
         if time.monotonic() > deadline:
             raise RuntimeError("the cluster did not come up")
         time.sleep(0.1)
@@ -381,6 +389,9 @@ def print_table(rows, args):
               f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})  {r['service_cpu_us_per_request']}")
 
 
+SETUPS = ("single", "cluster", "replicated", "nowait")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each load phase (at most 60)")
@@ -394,7 +405,9 @@ def main():
                              "each ranks read answers for all (at most 12)")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, help="service workers (default: cores)")
     parser.add_argument("--setups", default="single,cluster",
-                        help="which Redis setups to load, in order: single, cluster (default both)")
+                        help="which Redis setups to load, in order: single, cluster, replicated (three masters "
+                             "with a replica each, a post acknowledged after WAIT for its replica), nowait (the "
+                             "same cluster, without WAIT) (default single,cluster)")
     parser.add_argument("--generator", choices=("wrk", "python"), default="wrk" if shutil.which("wrk") else "python",
                         help="the load generator (default wrk when installed)")
     parser.add_argument("--wrk-threads", type=int, default=2, help="threads of the posting wrk (ranks: half)")
@@ -408,8 +421,8 @@ def main():
     args.clients = max(2, min(args.clients, 1024))
     args.players = max(1, min(args.players, 100_000))
     setups = [s.strip() for s in args.setups.split(",") if s.strip()]
-    if not setups or any(s not in ("single", "cluster") for s in setups):
-        parser.error("--setups takes single and/or cluster")
+    if not setups or any(s not in SETUPS for s in setups):
+        parser.error(f"--setups takes {', '.join(SETUPS)}")
 
     folder = tempfile.mkdtemp(prefix="ranking-bench-")
     args.events = event_names(min(max(args.events, 1), 12))
@@ -428,13 +441,19 @@ def main():
             print(f"events per master: {' '.join(str(n) for n in events_per_master(nodes, args.events))}", flush=True)
             redis["cluster"] = ("3-master cluster", nodes[0].port, True, nodes,
                                 ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)])
+        if "replicated" in setups or "nowait" in setups:
+            nodes = start_cluster(folder, servers, replicas=1, name="replicated")
+            where = ["--redis-cluster", ",".join(f"127.0.0.1:{n.port}" for n in nodes)]
+            redis["replicated"] = ("replicas, WAIT", nodes[0].port, True, nodes, where)
+            redis["nowait"] = ("replicas, no WAIT", nodes[0].port, True, nodes, where + ["--no-replica-wait"])
         for round_number in range(1, args.rounds + 1):
             for setup in setups:
                 name, port, cluster, nodes, redis_args = redis[setup]
                 pids = [n.proc.pid for n in nodes]
                 rate, cores = redis_benchmark(port, cluster, args.zadd_requests, pids)
                 for n in nodes:
-                    n.client().flushall()
+                    if n.client().info("replication").get("role") == "master":
+                        n.client().flushall()
                 row = phase(name, folder, redis_args, pids, {"rate": rate, "cores": cores}, args)
                 row["round"] = round_number
                 rows[setup].append(row)
@@ -454,12 +473,17 @@ def main():
         if args.rounds > 1:
             table.append(summary(rows[setup]))
     print_table(table, args)
-    if len(setups) == 2:
+    if "single" in setups and "cluster" in setups:
         single = summary(rows["single"])
         cluster = summary(rows["cluster"])
         print(f"cluster / one Redis: {cluster['requests_per_s'] / max(1, single['requests_per_s']):.2f} (requests, "
               f"medians); cluster posts vs one Redis's ZADD: "
               f"{100 * cluster['posts_per_s'] / single['redis_benchmark_zadd_per_s']:.1f} %")
+    if "replicated" in setups and "nowait" in setups:
+        waited, unwaited = summary(rows["replicated"]), summary(rows["nowait"])
+        print(f"the cost of WAIT: posts {waited['posts_per_s']}/s against {unwaited['posts_per_s']}/s without "
+              f"({100 * waited['posts_per_s'] / max(1, unwaited['posts_per_s']):.0f} %), post p99 "
+              f"{waited['post_p99_ms']} ms against {unwaited['post_p99_ms']} ms")
 
 
 if __name__ == "__main__":

@@ -77,6 +77,9 @@ def add_service_arguments(parser):
     parser.add_argument("--max-registrations", type=int, default=DEFAULT_REGISTRATIONS,
                         help=f"registrations each worker handles at once (default {DEFAULT_REGISTRATIONS}); more "
                              f"are answered 429 with Retry-After")
+    parser.add_argument("--no-replica-wait", action="store_true",
+                        help="on a cluster with replicas, acknowledge a post without waiting for a replica to have "
+                             "it (faster; a master's death can lose the last acknowledged scores)")
     parser.add_argument("--admin-token-file",
                         help="file holding the operator's token, read once at start (the operator's view, see "
                              "README.md; without it there is none)")
@@ -138,7 +141,7 @@ def _worker(settings, ready):
 
     async def main():
         store = Store(redis_url=settings["redis_url"], cluster_nodes=settings["cluster_nodes"],
-                      parser_class=parser_class)
+                      parser_class=parser_class, replica_wait=settings["replica_wait"])
         config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
                         settings["master_refresh"], settings["offline_allowance"], settings["admin_token"],
                         body_timeout=settings["body_timeout"], max_registrations=settings["max_registrations"])
@@ -261,6 +264,7 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
         "host": args.host, "port": args.port, "master": args.master, "redis_url": redis_url,
         "cluster_nodes": cluster_nodes, "rise_per_second": args.rise_per_second, "grace": args.grace,
         "offline_allowance": args.offline_allowance, "workers": max(1, args.workers),
+        "replica_wait": not args.no_replica_wait,
         "max_connections_per_address": max(0, args.max_connections_per_address),
         "header_timeout": args.header_timeout, "body_timeout": args.body_timeout,
         "keepalive_timeout": args.keepalive_timeout, "max_registrations": max(1, args.max_registrations),

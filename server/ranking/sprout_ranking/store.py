@@ -135,10 +135,11 @@ def hash_token(token):
 
 
 class Store:
-    def __init__(self, redis_url=None, cluster_nodes=None, timeout=1.0, parser_class=None):
+    def __init__(self, redis_url=None, cluster_nodes=None, timeout=1.0, parser_class=None, replica_wait=True):
         """One of redis_url ("redis://host:port/0") or cluster_nodes ([(host, port), ...]). parser_class picks
         redis-py's reply parser (by default hiredis's when it is installed)."""
         self._timeout = timeout
+        self._replica_wait = replica_wait
         self._cluster_nodes = cluster_nodes
         self._client = None
         self._lock = asyncio.Lock()
@@ -271,7 +272,7 @@ class Store:
     WAIT_MS = 500
 
     def _replicated(self, r, key):
-        if not isinstance(r, RedisCluster):
+        if not self._replica_wait or not isinstance(r, RedisCluster):
             return False
         slot = self._slots.get(key)
         if slot is None:
