@@ -227,6 +227,9 @@ def test_redis_down_answers_503_at_once_and_recovers(tmp_path, master):
             assert status == 503, answer
         finally:
             os.kill(server.proc.pid, signal.SIGCONT)
+        # Redis holds its appendonly writes back for up to 2 s while the disk is slow to sync (a busy machine):
+        # what it acknowledged that long before a kill is on disk.
+        time.sleep(2.5)
         server.kill()
         for method, path, body in [("POST", "/v1/events/ev_open/scores", {"score": "10"}),
                                    ("GET", f"/v1/players/{player}/ranks", None),

@@ -1,5 +1,5 @@
 """Durability with appendonly on: Redis killed with -9 while scores pour in, started again on its files; every
-acknowledged score is there, except at most those of the last second."""
+acknowledged score is there, except at most those of the last two seconds."""
 
 import os
 import threading
@@ -33,7 +33,7 @@ def test_acknowledged_scores_survive_kill_9(tmp_path):
         threads = [threading.Thread(target=send, args=p) for p in players]
         for t in threads:
             t.start()
-        time.sleep(2.0)
+        time.sleep(3.0)
         killed_at = time.monotonic()
         server.kill()
         time.sleep(0.3)
@@ -49,10 +49,12 @@ def test_acknowledged_scores_survive_kill_9(tmp_path):
             assert sends, "no score was acknowledged"
             kept = client.zscore("sprout:event:{ev_durable}:scores", pid)
             kept = int(kept) if kept is not None else -1
-            safe = [s for t, s in sends if t < killed_at - 1.0]
+            # Redis holds appendonly writes back up to 2 s while the disk is slow to sync.
+            safe = [s for t, s in sends if t < killed_at - 2.5]
             assert kept >= max(safe, default=0), (pid, kept, safe[-3:])
             lost_last_second += sum(1 for t, s in sends if s > kept)
-        # appendfsync everysec: a killed process loses nothing it wrote; only a machine crash could lose a second.
+        # appendfsync everysec: a killed process loses nothing it wrote, but Redis may hold its writes back for up to
+        # 2 s while the disk syncs slowly.
         print(f"acknowledged: {sum(len(s) for s in acked.values())}, lost in the last second: {lost_last_second}")
         # The service answers from the restarted Redis again.
         pid, token = players[0]

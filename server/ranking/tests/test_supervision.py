@@ -18,6 +18,9 @@ def test_run_starts_its_redis_again_and_never_exits(tmp_path):
     try:
         http = service.http
         player, token = http.register("つよい")
+        # Redis holds its appendonly writes back for up to 2 s while the disk is slow to sync (a busy machine):
+        # the registration is on disk before the first kill. The scores are sent again whole after each kill.
+        time.sleep(2.5)
         score = 0
         for kill in range(3):
             for _ in range(5):
