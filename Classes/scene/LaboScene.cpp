@@ -243,6 +243,10 @@ void LaboScene::buildLaboList() {
         // The ad wall slides up over the laboratory; it is made once, hidden, as a child of the scene.
         if (!m_houseWall) m_houseWall = Vendelo::HouseWall::create(this, Vendelo::HouseWall::kCategoryHouchi);
         setChildVisible(other, "btn_wall", m_houseWall != nullptr);
+        // The two sit side by side; alone, the family's button takes the middle of the row.
+        if (!m_houseWall)
+            if (engine::Node* more = other->getChildByName("btn_more"))
+                more->setPositionX(other->getContentSize().width / 2);
         addBtnDefaultInfo(kButtonWall, other, "btn_wall");
         registerBtnFuncEnded(kButtonWall, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
             if (m_houseWall) m_houseWall->show();

@@ -46,6 +46,8 @@ public:
             desktop = std::make_unique<host::DesktopHost>(config);
             desktop->registerAll();
         }
+        if (const engine::Size frame = frameSize(); frame.width > 0 && frame.height > 0)
+            engine::Director::getInstance()->setFrameSize(frame.width, frame.height);
         beforeLaunch();
         app.setFixedDelta(kFrame);
         ASSERT_TRUE(app.launch());
@@ -67,6 +69,8 @@ public:
     // The seed of the game's random numbers and the wall-clock time of the launch; a test fixture may choose others.
     virtual uint64_t seed() const { return 7; }
     virtual double launchClock() const { return 1700000000.0; }
+    // The window's inside in pixels, as the executable's window would report it (empty: the design size).
+    virtual engine::Size frameSize() const { return {}; }
     // Whether the desktop host's services (the local ranking service among them) answer the game.
     virtual bool withDesktopHost() const { return false; }
     // Before the launch, with the data directory and the engine set up: test servers, addresses, host methods.

@@ -21,7 +21,7 @@ namespace {
 // One game of the test, started headless in a window of `frame` pixels.
 struct ShapedGame : playtest::LaunchedGame {
     explicit ShapedGame(engine::Size size) : frame(size) {}
-    void beforeLaunch() override { engine::Director::getInstance()->setFrameSize(frame.width, frame.height); }
+    engine::Size frameSize() const override { return frame; }
     void TestBody() override {}
 
     // The screen `type` running, past every lesson, with `frames` frames behind it.

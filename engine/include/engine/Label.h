@@ -50,6 +50,10 @@ public:
     // Number of code points in the string (what getLetter indexes).
     int getStringLength() const { return int(m_codepoints.size()); }
     int getStringNumLines() const { return m_lineCount; }
+    // The laid-out text itself: its widest line and the height of all its lines, in points. Larger than the content
+    // size where the text does not fit the dimensions it was given (a word too long for the width, more lines than
+    // the height holds).
+    Size getTextSize() const { return m_textSize; }
 
     // ---- font ----
     void setFontFile(const std::string& fontFile);
@@ -155,6 +159,7 @@ private:
     int m_lineCount = 0;
     float m_blockTop = 0.0f;  // content-space y of the first line's top
     float m_usedLineHeight = 0.0f;
+    Size m_textSize;
 };
 
 }  // namespace engine

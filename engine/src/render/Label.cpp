@@ -225,6 +225,7 @@ void Label::relayout() {
     m_lineCount = int(lines.size());
     m_usedLineHeight = getLineHeight();
     const float blockHeight = m_usedLineHeight * float(m_lineCount);
+    m_textSize = Size(widest, blockHeight);
     const float width = m_dimensions.width > 0 ? m_dimensions.width : std::ceil(widest);
     const float height = m_dimensions.height > 0 ? m_dimensions.height : std::ceil(blockHeight);
     switch (m_vAlign) {
