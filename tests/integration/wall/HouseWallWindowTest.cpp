@@ -115,6 +115,7 @@ std::string typeOf(const std::string& path) {
     if (ends(".html") || ends("/")) return "text/html; charset=utf-8";
     if (ends(".css")) return "text/css";
     if (ends(".js")) return "application/javascript";
+    if (ends(".svg")) return "image/svg+xml";
     return "application/octet-stream";
 }
 
@@ -249,6 +250,10 @@ TEST_F(HouseWallWindowTest, ShippedPageLoadsFromALoopbackServerWithTheGenreAndHo
               "jp.sprout.factory,jp.sprout.idol,jp.sprout.garden,jp.sprout.dressup,jp.sprout.runner,"
               "jp.sprout.cafe,jp.sprout.puzzle");
     EXPECT_EQ(ask("typeof window.jQuery"), "function") << "jQuery is served with the page";
+    // Every app has its drawn icon, a picture that loaded, not a letter on a coloured square.
+    EXPECT_EQ(ask("String(Array.from(document.querySelectorAll('#js-service .icon')).filter(i => i.tagName == 'IMG' "
+                  "&& i.complete && i.naturalWidth > 0).length)"),
+              "7");
     EXPECT_FALSE(failedShown());
     EXPECT_EQ(server.requestedPaths().front(), "/wall/");
     // The page is drawn inside the wall: its picture is a sprite of the web view's size.
