@@ -207,7 +207,9 @@ std::string helpText() {
     t += "  dump-scene FILE              write the scene's node tree (with popups and the window's overlay)\n";
     t += "                               to FILE as JSON: name, type, visible, x, y, width, height, text,\n";
     t += "                               image, enabled, children\n";
-    t += "  quit                         save and exit\n\n";
+    t += "  quit                         save and exit\n";
+    t += "  kill                         end at once as a crash or a power cut would: nothing is saved on the\n";
+    t += "                               way (the process kills itself with SIGKILL, exit status 137)\n\n";
     t += "in a window: the left mouse button is a finger (press, drag, release); a touch screen works too.\n";
     t += "  Minimising the window sends the game to the background (it saves, schedules its notifications\n";
     t += "  and the sound pauses); restoring it brings the game back. A window that only loses the focus\n";

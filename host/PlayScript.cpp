@@ -165,9 +165,10 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             c.type = kType::kType;
             if (rest.empty()) return fail("type needs TEXT");
             c.text = rest;
-        } else if (name == "background" || name == "foreground" || name == "quit") {
+        } else if (name == "background" || name == "foreground" || name == "quit" || name == "kill") {
             c.type = name == "background"   ? kType::kBackground
                      : name == "foreground" ? kType::kForeground
+                     : name == "kill"       ? kType::kKill
                                             : kType::kQuit;
             if (args != 0) return fail(name + " takes nothing");
         } else if (name == "device") {

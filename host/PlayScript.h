@@ -27,7 +27,8 @@ struct ScriptCommand {
         kScreenshot,
         kQuit,
         kFinger,
-        kDumpScene
+        kDumpScene,
+        kKill
     };
     kType type = kType::kQuit;
     int line = 0;

@@ -143,6 +143,7 @@ ScriptRunner::Result ScriptRunner::run() {
             case kType::kDumpScene:
                 if (!m_target.dumpScene(c.text)) return fail(c, kExitScriptFailed, "dump-scene " + c.text + " failed");
                 break;
+            case kType::kKill: m_target.crash(); break;
             case kType::kQuit: {
                 Result r;
                 r.quit = true;

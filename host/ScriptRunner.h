@@ -42,6 +42,8 @@ public:
     virtual bool screenshot(const std::string& path) = 0;
     // A signal or the window asked the process to end: the script stops as if it said quit.
     virtual bool isStopRequested() const { return false; }
+    // The script's `kill`: the process ends at once as a crash or a power cut would end it, saving nothing.
+    virtual void crash() = 0;
 };
 
 class ScriptRunner {

@@ -37,6 +37,7 @@
 #include <SDL.h>
 #include <cxxabi.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -268,6 +269,11 @@ public:
         if (!done) runFrame();
         if (!saved) engine::Log::error("screenshot %s could not be saved", path.c_str());
         return saved;
+    }
+    void crash() override {
+        engine::Log::info("play script: kill; the game ends at once, saving nothing");
+        std::fflush(nullptr);
+        ::kill(::getpid(), SIGKILL);
     }
     bool isStopRequested() const override {
         return g_stopSignal.load() || m_view.isCloseRequested() || m_app.isQuitRequested();
