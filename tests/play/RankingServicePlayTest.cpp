@@ -46,38 +46,8 @@ namespace {
 constexpr double kClock = 1797735600.0;
 constexpr int kWinterEvent = 2;
 
-std::string dragUp(int hole) {
-    const auto& h = playtest::holePoint(hole);
-    const int y = h[1] + 180;
-    return "drag " + std::to_string(h[0]) + " " + std::to_string(y) + " " + std::to_string(h[0]) + " " +
-           std::to_string(y + 120) + " 0.2\n";
-}
-
-// Every hole once; a new kind's card is closed by a touch where its close button sits.
-std::string pullEveryHole(bool closeCards) {
-    std::string s;
-    for (int hole = 17; hole >= 1; --hole) {
-        s += dragUp(hole);
-        if (closeCards) s += "wait 3.5\ntouch 647 1070\nwait 1\n";
-    }
-    return s;
-}
-
-// A new player's first minutes: through the tutorial and its fever, pulling whatever grows; quitting sends the
-// score, as going to the background does.
-std::string harvest() {
-    std::string s = "wait-scene MainScene 20\nwait 2\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 40\n";
-    s += dragUp(13) + "wait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";
-    s += pullEveryHole(false);
-    s += "wait 3\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 1.5\ntap //btn_spray\nwait 1.5\ntap //btn_ok\nwait 1\n";
-    for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
-    s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";
-    s += pullEveryHole(true);
-    s += "wait 1.5\ntap //btn_ok\nwait 3\n";
-    for (int round = 0; round < 2; ++round) s += pullEveryHole(true) + "wait 20\n";
-    s += "quit\n";
-    return s;
-}
+// A new player's first minutes; quitting sends the score, as going to the background does.
+std::string harvest() { return playtest::firstMinutesScript() + "quit\n"; }
 
 // server/ranking/run as a child process on a free port, with the build's published master data and its clock
 // set to the games' clock (or `clock`). Stopped with SIGTERM (which stops its Redis too, its data kept in `dir`

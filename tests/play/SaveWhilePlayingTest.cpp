@@ -5,6 +5,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "Manager/SceneFlags.h"
+#include "database/UserFieldStatusDAO.h"
 #include "database/UserMedalDAO.h"
 #include "database/UserRankingDAO.h"
 #include "database/UserStatusDAO.h"
@@ -16,9 +17,13 @@
 
 #include "LaunchedGame.h"
 
+#include "engine/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -139,6 +144,31 @@ TEST_F(SaveWhilePlaying, AFeverThatBeginsIsNoLongerOwedInTheFile) {
     frames(1);
     EXPECT_EQ(saved("pendingFever"), "0");
     EXPECT_EQ(saved("isDailyShare"), "0");
+}
+
+// What the catch-up after a restart reads (the holes, the moisture, the sprays, the time of the save) is the same
+// after a periodic save as after going to the background at that instant: a game killed after one catches up
+// from its time exactly as from a background.
+TEST_F(SaveWhilePlaying, APeriodicSaveKeepsWhatTheCatchUpReadsAsABackgroundDoes) {
+    pullOne();
+    seconds(7.0f);
+    auto catchUpRows = [] {
+        std::vector<std::map<std::string, std::string>> rows;
+        auto status = UserStatusDAO::getInstance()->getAllData().front();
+        rows.push_back({{"moistLevel", status["moistLevel"]},
+                        {"moistPercent", status["moistPercent"]},
+                        {"sprayCount", status["sprayCount"]},
+                        {"lastUpdateTime", status["lastUpdateTime"]}});
+        for (auto& hole : UserFieldStatusDAO::getInstance()->getAllData()) rows.push_back(hole);
+        return rows;
+    };
+    ASSERT_TRUE(gm->saveChanges());
+    const auto periodic = catchUpRows();
+    app.enterBackground();
+    const auto background = catchUpRows();
+    app.enterForeground();
+    EXPECT_EQ(periodic, background);
+    EXPECT_EQ(periodic.front().at("lastUpdateTime"), std::to_string(engine::WallClock::nowSeconds()));
 }
 
 }  // namespace

@@ -38,6 +38,39 @@ inline std::array<int, 2> holePoint(int hole) {
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
+// A play-script drag that pulls the sprout of hole `hole` (1 to 17) upward.
+inline std::string dragUp(int hole) {
+    const auto& h = holePoint(hole);
+    const int y = h[1] + 180;
+    return "drag " + std::to_string(h[0]) + " " + std::to_string(y) + " " + std::to_string(h[0]) + " " +
+           std::to_string(y + 120) + " 0.2\n";
+}
+
+// Every hole pulled once; a new kind's card is closed by a touch where its close button sits.
+inline std::string pullEveryHole(bool closeCards) {
+    std::string s;
+    for (int hole = 17; hole >= 1; --hole) {
+        s += dragUp(hole);
+        if (closeCards) s += "wait 3.5\ntouch 647 1070\nwait 1\n";
+    }
+    return s;
+}
+
+// A new player's first minutes as a play script (without an ending): through the tutorial and its fever, pulling
+// whatever grows, spraying, closing new kinds' cards.
+inline std::string firstMinutesScript() {
+    std::string s = "wait-scene MainScene 20\nwait 2\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 40\n";
+    s += dragUp(13) + "wait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";
+    s += pullEveryHole(false);
+    s += "wait 3\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 1.5\ntap //btn_spray\nwait 1.5\ntap //btn_ok\nwait 1\n";
+    for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
+    s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";
+    s += pullEveryHole(true);
+    s += "wait 1.5\ntap //btn_ok\nwait 3\n";
+    for (int round = 0; round < 2; ++round) s += pullEveryHole(true) + "wait 20\n";
+    return s;
+}
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::ostringstream out;

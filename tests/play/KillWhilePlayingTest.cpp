@@ -1,0 +1,255 @@
+// A crash loses at most a minute of play: the real `sprout` executable plays a new player's first minutes on the
+// field (the tutorial, pulls, sprays, its fever, new kinds' cards) and is killed (SIGKILL) at instants picked at
+// random, by its play script's `kill` at a random frame and from outside at a random moment. Each kill's save is
+// checked against replays of the same script: it holds at least what the game had a minute before the kill and no
+// more than it had at the kill (yen, pulls, kinds). A restart on it plays on and gives nothing twice: no fever
+// begins again that had begun, no card of a kind already found shows, no fever or medal is counted again.
+#include "SproutRun.h"
+
+#include "database/UserMedalDAO.h"
+#include "database/UserSproutDAO.h"
+#include "database/UserStatusDAO.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using playtest::RunResult;
+using playtest::savedRows;
+using sprout::test::TempDir;
+
+namespace {
+
+constexpr long kClock = 1700000000;
+constexpr int kFramesPerMinute = 30 * 60;
+
+// One script line after the field came up, and how many frames the play-script runner spends on it.
+struct Line {
+    std::string text;
+    long frames = 0;
+};
+
+Line framesLine(long frames) { return {"frames " + std::to_string(frames), frames}; }
+Line tapIfShown(const std::string& node) { return {"tap-if-shown " + node, 2}; }
+Line pull(int hole) {
+    std::string drag = playtest::dragUp(hole);
+    drag.pop_back();       // the line's own newline
+    return {drag, 2 + 6};  // a press, 0.2 s of moves, a release
+}
+
+// A new player's first minutes on the field, every wait written in frames so that any frame can be cut at.
+std::vector<Line> firstMinutes() {
+    std::vector<Line> s = {
+        framesLine(60),  tapIfShown("btn_ok"),    framesLine(60), tapIfShown("btn_ok"), framesLine(1200), pull(13),
+        framesLine(105), tapIfShown("btn_close"), framesLine(60), tapIfShown("btn_ok"), framesLine(30)};
+    for (int hole = 17; hole >= 1; --hole) s.push_back(pull(hole));
+    for (const Line& l : {framesLine(90), tapIfShown("btn_ok"), framesLine(60), tapIfShown("btn_ok"), framesLine(45),
+                          tapIfShown("btn_spray"), framesLine(45), tapIfShown("btn_ok"), framesLine(30)})
+        s.push_back(l);
+    for (int i = 0; i < 16; ++i) {
+        s.push_back(tapIfShown("btn_spray"));
+        s.push_back(framesLine(9));
+    }
+    for (const Line& l : {framesLine(30), tapIfShown("btn_ok"), framesLine(45), tapIfShown("btn_ok"), framesLine(60)})
+        s.push_back(l);
+    for (int round = 0; round < 3; ++round) {
+        for (int hole = 17; hole >= 1; --hole) {
+            s.push_back(pull(hole));
+            s.push_back(framesLine(105));
+            s.push_back(tapIfShown("btn_close"));
+            s.push_back(framesLine(30));
+        }
+        s.push_back(tapIfShown("btn_ok"));
+        s.push_back(framesLine(600));
+    }
+    return s;
+}
+
+long totalFrames(const std::vector<Line>& lines) {
+    long total = 0;
+    for (const Line& l : lines) total += l.frames;
+    return total;
+}
+
+// The script played up to `frames` frames after the field came up (a frames line is cut inside), then `ending`.
+std::string scriptUpTo(const std::vector<Line>& lines, long frames, const std::string& ending) {
+    std::string s = "wait-scene MainScene 20\n";
+    long at = 0;
+    for (const Line& l : lines) {
+        if (at + l.frames > frames) {
+            if (l.text.rfind("frames ", 0) == 0 && frames > at) s += "frames " + std::to_string(frames - at) + "\n";
+            break;
+        }
+        s += l.text + "\n";
+        at += l.frames;
+    }
+    return s + ending + "\n";
+}
+
+// What a save holds of the play.
+struct Progress {
+    bool saved = false;
+    uint64_t yen = 0, totalYen = 0;
+    long pulls = 0, kinds = 0;
+    int feverCount = 0, tutorialStep = 0;
+    bool pendingFever = false;
+    long lastPlayedAt = 0;
+    std::set<std::string> medals;
+};
+
+Progress progressOf(const std::string& data) {
+    Progress p;
+    const auto status = savedRows<UserStatusDAO>(data);
+    if (status.empty()) return p;
+    p.saved = true;
+    p.yen = std::stoull(status[0].at("yen"));
+    p.totalYen = std::stoull(status[0].at("totalYen"));
+    p.feverCount = std::stoi(status[0].at("feverCount"));
+    p.tutorialStep = std::stoi(status[0].at("tutorialStep"));
+    p.pendingFever = status[0].at("pendingFever") != "0";
+    p.lastPlayedAt = std::stol(status[0].at("lastPlayedAt"));
+    for (const auto& row : savedRows<UserSproutDAO>(data)) {
+        const long count = std::stol(row.at("count"));
+        p.pulls += count;
+        p.kinds += count > 0;
+    }
+    for (const auto& row : savedRows<UserMedalDAO>(data)) p.medals.insert(row.at("id"));
+    return p;
+}
+
+std::string describe(const Progress& p) {
+    return "yen " + std::to_string(p.yen) + ", pulls " + std::to_string(p.pulls) + ", kinds " +
+           std::to_string(p.kinds) + ", fevers " + std::to_string(p.feverCount);
+}
+
+// `a` holds no more of the play than `b`.
+void expectNoMoreThan(const Progress& a, const Progress& b, const std::string& what) {
+    EXPECT_LE(a.totalYen, b.totalYen) << what;
+    EXPECT_LE(a.yen, b.yen) << what;
+    EXPECT_LE(a.pulls, b.pulls) << what;
+    EXPECT_LE(a.kinds, b.kinds) << what;
+}
+
+bool shown(const nlohmann::json& dump, const std::string& node) {
+    return playtest::sceneNode(dump, node, true) != nullptr;
+}
+
+class KillWhilePlaying : public ::testing::Test {
+protected:
+    std::vector<std::string> args(const std::string& data, const std::string& script, long clock) const {
+        return {"--headless", "--data-dir", data, "--script", script, "--seed", "5", "--clock", std::to_string(clock)};
+    }
+    // Runs the script text on a fresh data folder; the folder.
+    std::string play(const std::string& tag, const std::string& script) {
+        const std::string data = dir.file(tag) + "/";
+        playtest::writeFile(dir.file(tag + ".txt"), script);
+        const RunResult r = playtest::runSprout(dir, tag, args(data, dir.file(tag + ".txt"), kClock));
+        EXPECT_EQ(r.exitCode, 0) << tag << ": " << r.err;
+        return data;
+    }
+    // The game started again on a copy of what a kill left: it comes up, plays on a few seconds without a touch,
+    // and must give nothing twice.
+    void restartAfter(const std::string& killed, const Progress& atKill, const std::string& tag) {
+        const std::string data = dir.file(tag) + "/";
+        std::filesystem::create_directories(data);
+        std::filesystem::copy_file(killed + "sprout.db", data + "sprout.db");
+        const std::string dump = dir.file(tag + ".json");
+        playtest::writeFile(dir.file(tag + ".txt"),
+                            "wait-scene MainScene 20\nframes 150\ndump-scene " + dump + "\nquit\n");
+        const RunResult r = playtest::runSprout(dir, tag, args(data, dir.file(tag + ".txt"), atKill.lastPlayedAt + 5));
+        ASSERT_EQ(r.exitCode, 0) << tag << ": " << r.err;
+        const Progress after = progressOf(data);
+        EXPECT_EQ(after.pulls, atKill.pulls) << tag;
+        EXPECT_EQ(after.kinds, atKill.kinds) << tag;
+        EXPECT_EQ(after.totalYen, atKill.totalYen) << tag;
+        EXPECT_EQ(after.feverCount, atKill.feverCount) << tag << ": a fever counted again";
+        EXPECT_GE(after.tutorialStep, atKill.tutorialStep) << tag;
+        EXPECT_TRUE(std::includes(after.medals.begin(), after.medals.end(), atKill.medals.begin(), atKill.medals.end()))
+            << tag;
+        EXPECT_FALSE(after.pendingFever) << tag << ": the owed fever never began";
+        const auto tree = playtest::readScene(dump);
+        ASSERT_TRUE(tree.is_object()) << tag;
+        EXPECT_FALSE(shown(tree, "popup_pirrin")) << tag << ": a card of a kind already found";
+        // A fever shows only when one was owed: one that had begun before the kill is not begun again.
+        EXPECT_EQ(shown(tree, "bg_fever"), atKill.pendingFever) << tag;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(KillWhilePlaying, AKillAnywhereLosesAtMostTheLastMinuteAndARestartGivesNothingTwice) {
+    const std::vector<Line> lines = firstMinutes();
+    const long total = totalFrames(lines);
+    ASSERT_GT(total, 4 * kFramesPerMinute);
+    const Progress whole = progressOf(play("whole", scriptUpTo(lines, total, "quit")));
+    ASSERT_TRUE(whole.saved);
+    ASSERT_GT(whole.kinds, 2) << describe(whole);
+    ASSERT_GE(whole.feverCount, 1) << "the tutorial's fever belongs to these minutes";
+
+    // Instants picked at random (a fixed seed, so a failure can be run again), past the field's first minute.
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<long> instant(kFramesPerMinute + 30, total);
+    for (int i = 0; i < 8; ++i) {
+        const long at = instant(random);
+        const std::string tag = "kill" + std::to_string(i);
+        SCOPED_TRACE(tag + " at frame " + std::to_string(at) + " of the field");
+        const std::string killedData = dir.file(tag) + "/";
+        playtest::writeFile(dir.file(tag + ".txt"), scriptUpTo(lines, at, "kill"));
+        const RunResult killed = playtest::runSprout(dir, tag, args(killedData, dir.file(tag + ".txt"), kClock));
+        ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+        const Progress atKill = progressOf(killedData);
+        ASSERT_TRUE(atKill.saved) << "a minute on the field and nothing saved";
+
+        // Replays of the same script: up to the kill, and up to a minute before it.
+        const Progress upToKill = progressOf(play(tag + "-replay", scriptUpTo(lines, at, "quit")));
+        const Progress minuteBefore = progressOf(
+            play(tag + "-before", scriptUpTo(lines, at - kFramesPerMinute, "quit")));
+        expectNoMoreThan(atKill, upToKill,
+                         "the save holds more than was played: " + describe(atKill) + " against " + describe(upToKill));
+        expectNoMoreThan(minuteBefore, atKill,
+                         "more than a minute lost: " + describe(atKill) + " against " + describe(minuteBefore));
+        restartAfter(killedData, atKill, tag + "-restart");
+    }
+}
+
+// Killed from outside at a random moment of the same play: whatever instant it was, the save it left is whole, no
+// further than the play went, and a restart on it plays on and gives nothing twice.
+TEST_F(KillWhilePlaying, AKillFromOutsideAtARandomMomentLeavesAWholeSaveToPlayOn) {
+    const std::vector<Line> lines = firstMinutes();
+    const std::string script = scriptUpTo(lines, totalFrames(lines), "quit");
+    const auto started = std::chrono::steady_clock::now();
+    const Progress whole = progressOf(play("whole", script));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    playtest::writeFile(dir.file("play.txt"), script);
+
+    std::mt19937 random(20270104);
+    std::uniform_real_distribution<double> moment(0.3, 0.98);
+    int struck = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::string tag = "outside" + std::to_string(i);
+        const std::string data = dir.file(tag) + "/";
+        const double after = seconds * moment(random);
+        SCOPED_TRACE(tag + " after " + std::to_string(after) + " s");
+        playtest::SproutProcess game(dir, tag, args(data, dir.file("play.txt"), kClock));
+        std::this_thread::sleep_for(std::chrono::duration<double>(after));
+        game.signal(SIGKILL);
+        const RunResult r = game.wait();
+        if (r.exitCode != 128 + SIGKILL) continue;  // it was done before the kill came
+        const Progress atKill = progressOf(data);
+        if (!atKill.saved) continue;  // killed before the field's first save
+        ++struck;
+        expectNoMoreThan(atKill, whole, describe(atKill) + " against the whole play's " + describe(whole));
+        restartAfter(data, atKill, tag + "-restart");
+    }
+    EXPECT_GT(struck, 0) << "no kill struck during play";
+}
+
+}  // namespace
