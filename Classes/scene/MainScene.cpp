@@ -21,6 +21,7 @@
 #include "scene/BookScene.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
+#include "util/NumberUtil.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
 #include "util/TutorialUtil.h"
@@ -578,9 +579,9 @@ void MainScene::updateMoneyCounter() {
     }
     if (m_shownMoney == yen) return;
     if (m_shownMoney < yen) {
-        m_shownMoney = std::min(m_shownMoney + m_moneyStep, yen);
+        m_shownMoney = std::min(VDUtil::NumberUtil::addYen(m_shownMoney, m_moneyStep), yen);
     } else if (m_moneyAnimationArmed) {
-        m_shownMoney = std::max(m_shownMoney - m_moneyStep, yen);
+        m_shownMoney = std::max(VDUtil::NumberUtil::subtractYen(m_shownMoney, m_moneyStep), yen);
     }
     if (m_moneyLabel) m_moneyLabel->setString(VDUtil::StringUtil::commaFormat(m_shownMoney));
     if (m_shownMoney == yen || !m_moneyAnimationArmed) return;
