@@ -222,6 +222,9 @@ private:
                           const std::vector<Color4B>& colors);
     // After a fingerprinting visit: the rectangles the next drawn frame redraws, or the whole picture.
     void planRedraw();
+    // The changed rectangles made into ones that neither overlap nor cut a call that cannot be cut, cutting where
+    // the calls allow rather than joining; empty when that does not come to an end.
+    std::vector<PixelBox> disjointPieces(const std::vector<PixelBox>& boxes) const;
     // Runs `draw` once per redrawn rectangle that `box` meets, clipped to it; once, as it is, when the frame
     // redraws the whole picture.
     template <class Draw>

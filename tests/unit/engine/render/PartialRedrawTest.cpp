@@ -183,4 +183,46 @@ TEST_F(PartialRedrawTest, APictureDriftingByLessThanAPixelIsRedrawnOnlyWhenItsPi
     EXPECT_LT(quiet, 27);
 }
 
+// A row of turned pictures overlapping their neighbours, swaying out of step as the sprouts of a field do, under a
+// half-transparent cover: only the places of those that moved are redrawn, each apart, not one rectangle about the
+// row, and every frame is the same picture as a whole redraw.
+TEST_F(PartialRedrawTest, NeighboursThatSwayApartAreRedrawnEachInItsOwnPlace) {
+    struct Row {
+        explicit Row(Scene* scene) {
+            Field::add(scene, pattern(100, 100, 255), 50, 50);
+            for (int i = 0; i < 6; ++i) {
+                Sprite* sprout = Field::add(scene, pattern(10, 30, 210), 10.0f + 15.0f * float(i), 30.0f);
+                sprout->setAnchorPoint(Vec2(0.5f, 0.0f));
+                sprouts.push_back(sprout);
+            }
+            auto* cover = DrawNode::create();
+            cover->drawSolidRect(Vec2(0, 0), Vec2(100, 100), Color4B(0, 0, 0, 90));
+            scene->addChild(cover);
+        }
+        void frame(int n) {
+            // Every third one moves in a frame; each overlaps its neighbours.
+            for (std::size_t i = 0; i < sprouts.size(); ++i)
+                if ((int(i) + n) % 3 == 0) sprouts[i]->setRotation(4.0f * float(n % 5) - 8.0f + float(i));
+        }
+        std::vector<Sprite*> sprouts;
+    };
+    Row wholeRow(scene), cutRow(other);
+    drawBoth();
+    for (int frame = 1; frame <= 10; ++frame) {
+        SCOPED_TRACE(frame);
+        wholeRow.frame(frame);
+        cutRow.frame(frame);
+        drawBoth();
+        expectSamePicture();
+        const auto& regions = changesOnly->getRedrawnRegions();
+        ASSERT_FALSE(regions.empty());
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Rect& r : regions) {
+            x0 = std::min(x0, r.getMinX()), y0 = std::min(y0, r.getMinY());
+            x1 = std::max(x1, r.getMaxX()), y1 = std::max(y1, r.getMaxY());
+        }
+        EXPECT_LT(redrawnArea(*changesOnly), long((x1 - x0) * (y1 - y0)) * 3 / 4);
+    }
+}
+
 }  // namespace sprout_test
