@@ -27,9 +27,7 @@ const MasterRecords::Ranking* findRanking(int rankingId) {
     return it == rankings.end() ? nullptr : &it->second;
 }
 
-bool inPeriod(const std::string& from, const std::string& to) {
-    return TimeUtil::isDuringTheTerm(TimeUtil::applyTimezone(from), TimeUtil::applyTimezone(to), true);
-}
+bool inPeriod(const std::string& from, const std::string& to) { return TimeUtil::isDuringTheMasterTerm(from, to); }
 
 UserRecords::UserRanking& userRanking(int rankingId) {
     GameManager* gm = GameManager::getInstance();
@@ -191,7 +189,7 @@ void RankingManager::addRankingPickCount(int sproutId) {
         record.setRankingPickCount(record.getRankingPickCount() + 1);
         gm->enableUserDataSaveFlag(GameManager::kUserRanking, id);
         const auto* ranking = findRanking(id);
-        const long end = TimeUtil::convertDate(TimeUtil::applyTimezone(ranking->end));
+        const long end = TimeUtil::convertMasterDate(ranking->end);
         if (end - TimeUtil::getNow() <=
             VDUtil::NumberUtil::toInteger<long>(VDUtil::MasterValues::parameter("rankingInterval"))) {
             sendRanking();

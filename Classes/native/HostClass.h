@@ -4,8 +4,14 @@
 
 #include "SproutSettings.h"
 
+#include <string>
+
 namespace NativeExt {
 
-inline const char* hostClassName() { return SPROUT_HOST_CLASS; }
+// One string for every call (the field asks the host about the device at every frame).
+inline const std::string& hostClassName() {
+    static const std::string name = SPROUT_HOST_CLASS;
+    return name;
+}
 
 }  // namespace NativeExt

@@ -94,6 +94,8 @@ private:
     void growHoles(int level, float seconds, bool fever);
 
     std::vector<SproutHandle> m_sprouts;
+    // Whether this field has flagged the hole's record once (a record it never flagged may hold unsaved values).
+    std::vector<bool> m_recordFlagged;
     Moist m_moist;
     Spray m_spray;
     Fever m_fever;

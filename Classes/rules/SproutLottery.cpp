@@ -28,7 +28,7 @@ namespace {
 bool isDateConditionInPeriod(const MasterRecords::DateCondition& row) {
     if (row.start.empty() && row.end.empty()) return true;
     if (row.start.empty() || row.end.empty()) return false;
-    return TimeUtil::isDuringTheTerm(TimeUtil::applyTimezone(row.start), TimeUtil::applyTimezone(row.end), true);
+    return TimeUtil::isDuringTheMasterTerm(row.start, row.end);
 }
 
 int displayCountOf(int dateConditionId) {

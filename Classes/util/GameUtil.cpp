@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "Manager/GameManager.h"
@@ -27,7 +29,20 @@ bool g_cheatMessageShown = false;
 }  // namespace
 
 bool GameUtil::isValidVersion(const std::string& required) {
-    return isValidVersion(required, GameManager::getInstance()->getAppVersion());
+    // The lottery asks this for every kind at every draw, with the few versions the catalogue names: each one's
+    // verdict is kept while the application's version stays.
+    thread_local std::string application;
+    thread_local std::unordered_map<std::string, bool> verdicts;
+    const std::string current = GameManager::getInstance()->getAppVersion();
+    if (current != application) {
+        verdicts.clear();
+        application = current;
+    }
+    if (const auto known = verdicts.find(required); known != verdicts.end()) return known->second;
+    const bool valid = isValidVersion(required, application);
+    if (verdicts.size() >= 256) verdicts.clear();
+    verdicts.emplace(required, valid);
+    return valid;
 }
 
 namespace {

@@ -95,8 +95,9 @@ bool SproutUtil::canSatisfyMinLaboratoryGrade(int sproutId, int dateConditionId)
 }
 
 bool SproutUtil::canSatisfyVersion(int sproutId) {
+    static const std::string kNoVersion;
     const auto* base = findBase(sproutId);
-    return GameUtil::isValidVersion(base == nullptr ? std::string() : base->androidVersion);
+    return GameUtil::isValidVersion(base == nullptr ? kNoVersion : base->androidVersion);
 }
 
 std::string SproutUtil::getDescription(int sproutId, int dateConditionId) {

@@ -39,9 +39,24 @@ bool sameDay(const std::tm& a, const std::tm& b) {
 long TimeUtil::getNow() { return static_cast<long>(engine::WallClock::nowSeconds()); }
 
 std::tm TimeUtil::toLocal(long t) {
+    // The zone is what tzset read last: its offsets and names tell a change of TZ.
+    struct Last {
+        long t = 0;
+        long zone = 0;
+        int daylight = 0;
+        std::string names;
+        std::tm fields{};
+        bool known = false;
+    };
+    thread_local Last last;
+    tzset();
+    const std::string names = std::string(tzname[0]) + "/" + tzname[1];
+    if (last.known && last.t == t && last.zone == ::timezone && last.daylight == ::daylight && last.names == names)
+        return last.fields;
     std::tm out{};
     const std::time_t value = static_cast<std::time_t>(t);
     localtime_r(&value, &out);
+    last = Last{t, ::timezone, ::daylight, names, out, true};
     return out;
 }
 
@@ -116,6 +131,28 @@ bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end)
     // Master data written with start after end means the span from end to start (a daytime window), not a
     // night across midnight; the catalogue is authored for this reading.
     return to <= now && now <= from;
+}
+
+long TimeUtil::convertMasterDate(const std::string& text) {
+    thread_local int zone = 0;
+    thread_local bool zoneKnown = false;
+    thread_local std::unordered_map<std::string, long> instants;
+    const int now = MasterValues::parameterInt("timezone");
+    if (!zoneKnown || zone != now) {
+        instants.clear();
+        zone = now;
+        zoneKnown = true;
+    }
+    if (const auto known = instants.find(text); known != instants.end()) return known->second;
+    const long value = convertDate(applyTimezone(text));
+    if (instants.size() >= 256) instants.clear();
+    instants.emplace(text, value);
+    return value;
+}
+
+bool TimeUtil::isDuringTheMasterTerm(const std::string& start, const std::string& end) {
+    const long now = getNow();
+    return convertMasterDate(start) <= now && now <= convertMasterDate(end);
 }
 
 std::string TimeUtil::applyTimezone(const std::string& text) {

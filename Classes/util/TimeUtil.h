@@ -40,8 +40,14 @@ public:
     static bool isDuringTheTime(const std::string& start, const std::string& end);
     // text + " " + sign + |parameter "timezone"| as 4 digits ("+" above 0, "-" otherwise).
     static std::string applyTimezone(const std::string& text);
+    // convertDate(applyTimezone(text)): a master-data date as an instant. The lottery and the ranking count read
+    // the same few dates at every draw and pull, so each reading is kept while the "timezone" parameter stays.
+    static long convertMasterDate(const std::string& text);
+    // isDuringTheTerm of two master-data dates (convertMasterDate each).
+    static bool isDuringTheMasterTerm(const std::string& start, const std::string& end);
 
-    // Local calendar fields of t.
+    // Local calendar fields of t. The last second converted is kept (the lottery asks for the time of day at
+    // every draw) as long as the zone stays the same.
     static std::tm toLocal(long t);
 
     // ---- Device-clock check ----

@@ -101,7 +101,8 @@ private:
 
     using Key = std::tuple<std::string, std::string, std::string>;
     mutable std::mutex m_mutex;
-    std::map<Key, Method> m_methods;
+    // Looked up by references to the caller's strings, without copying them into a key.
+    std::map<Key, Method, std::less<>> m_methods;
 };
 
 }  // namespace engine

@@ -35,7 +35,7 @@ void HostBridge::unregisterAll() {
 bool HostBridge::hasMethod(const std::string& className, const std::string& methodName,
                            const std::string& signature) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_methods.count(Key{className, methodName, signature}) != 0;
+    return m_methods.find(std::tie(className, methodName, signature)) != m_methods.end();
 }
 
 HostValue HostBridge::invoke(const std::string& className, const std::string& methodName, const std::string& signature,
@@ -44,7 +44,7 @@ HostValue HostBridge::invoke(const std::string& className, const std::string& me
     Method method;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_methods.find(Key{className, methodName, signature});
+        auto it = m_methods.find(std::tie(className, methodName, signature));
         if (it != m_methods.end()) method = it->second;
     }
     if (found) *found = static_cast<bool>(method);

@@ -226,7 +226,7 @@ std::string eventsCsv(const Series& s) {
 }
 
 // What a plot draws: the CSV, its columns, and how the y axis is scaled.
-struct PlotSpec {
+struct Chart {
     std::string csv, png, title, xLabel, yLabel;
     bool daily = true;  // x is the day (1..days) rather than the hour
 };
@@ -235,11 +235,11 @@ struct PlotSpec {
 // lines that lie on one another stay apart; names are printed as they are (no markup). The y axis is logarithmic
 // when the positive values span more than two decades (zeros are left out there, as gaps). False when gnuplot is
 // missing or fails.
-bool plot(const fs::path& dir, const PlotSpec& spec, const Series& s, int days) {
+bool plot(const fs::path& dir, const Chart& chart, const Series& s, int days) {
     const std::string gnuplot = SPROUT_GNUPLOT;
     if (gnuplot.empty() || gnuplot.find("NOTFOUND") != std::string::npos || !fs::exists(gnuplot)) return false;
     // The range of the values, read back from the CSV written a moment ago.
-    std::ifstream in(dir / spec.csv);
+    std::ifstream in(dir / chart.csv);
     std::string line;
     std::getline(in, line);
     double low = 0.0, high = 0.0, lowPositive = 0.0;
@@ -264,13 +264,13 @@ bool plot(const fs::path& dir, const PlotSpec& spec, const Series& s, int days) 
     const std::size_t n = s.columns.size();
     std::ostringstream script;
     script << "set terminal pngcairo noenhanced size 1000,560 font 'Noto Sans CJK JP,11'\n"
-           << "set output '" << spec.png << "'\n"
+           << "set output '" << chart.png << "'\n"
            << "set datafile separator ','\n"
            << "set key noenhanced autotitle columnhead outside right\n"
-           << "set title '" << spec.title << "'\nset xlabel '" << spec.xLabel << "'\nset ylabel '" << spec.yLabel
+           << "set title '" << chart.title << "'\nset xlabel '" << chart.xLabel << "'\nset ylabel '" << chart.yLabel
            << (logarithmic ? " (log scale)" : "") << "'\n"
            << "set grid\n";
-    if (spec.daily) script << "set xrange [0.5:" << days << ".5]\nset xtics 1\n" << (days > 20 ? "set xtics 5\n" : "");
+    if (chart.daily) script << "set xrange [0.5:" << days << ".5]\nset xtics 1\n" << (days > 20 ? "set xtics 5\n" : "");
     else script << "set xrange [0:" << std::max(1, days * 24) << "]\n";
     if (logarithmic) {
         script << "set logscale y\nset yrange [" << lowPositive / 2.0 << ":" << high * 2.0 << "]\n";
@@ -279,10 +279,10 @@ bool plot(const fs::path& dir, const PlotSpec& spec, const Series& s, int days) 
         script << "set yrange [" << (low >= 0.0 && low - pad < 0.0 ? 0.0 : low - pad) << ":" << high + pad << "]\n";
     }
     const char* value = logarithmic ? "(column(i) > 0 ? column(i) : 1/0)" : "i";
-    script << "plot for [i=2:" << n + 1 << "] '" << spec.csv << "' using 1:" << value
+    script << "plot for [i=2:" << n + 1 << "] '" << chart.csv << "' using 1:" << value
            << " with linespoints linewidth 2 linecolor i-1 dashtype i-1 pointtype i pointsize 0.6"
            << "\n";
-    const fs::path scriptPath = dir / (spec.png + ".gp");
+    const fs::path scriptPath = dir / (chart.png + ".gp");
     std::string error;
     if (!writeFile(scriptPath, script.str(), error)) return false;
     std::vector<std::string> argv = {gnuplot, scriptPath.filename().string()};
@@ -299,7 +299,7 @@ bool plot(const fs::path& dir, const PlotSpec& spec, const Series& s, int days) 
     int status = 0;
     waitpid(pid, &status, 0);
     fs::remove(scriptPath);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(dir / spec.png);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(dir / chart.png);
 }
 
 std::string dayText(int day) { return day < 0 ? "never" : "day " + std::to_string(day + 1); }
@@ -638,7 +638,7 @@ bool writeReport(const std::vector<RunSet>& sets, const Options& options, const 
     }
     for (const auto& [name, text] : files)
         if (!writeFile(dir / name, text, error)) return false;
-    const PlotSpec plots[] = {
+    const Chart plots[] = {
         {"yen_per_hour.csv", "yen_per_hour.png", "Yen earned per hour", "simulated hour", "yen", false},
         {"yen.csv", "yen.png", "Yen held at the end of each day", "day", "yen"},
         {"grade.csv", "grade.png", "Laboratory grade", "day", "grade"},
@@ -647,7 +647,7 @@ bool writeReport(const std::vector<RunSet>& sets, const Options& options, const 
         {"fevers.csv", "fevers.png", "Fevers that ran per day", "day", "fevers"},
     };
     bool plotted = true;
-    for (const PlotSpec& spec : plots) plotted = plot(dir, spec, s, options.days) && plotted;
+    for (const Chart& chart : plots) plotted = plot(dir, chart, s, options.days) && plotted;
     return writeFile(dir / "summary.md", summary(sets, s, options, plotted), error);
 }
 

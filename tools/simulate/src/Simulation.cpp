@@ -150,7 +150,7 @@ public:
     explicit ModelDevice(const PlayerModel& model) : m_model(model) {
         if (model.device.empty()) return;
         auto& bridge = engine::HostBridge::getInstance();
-        const char* host = NativeExt::hostClassName();
+        const std::string& host = NativeExt::hostClassName();
         auto in = [this](const char* state) {
             return m_model.inDeviceState(state, localHourOf(engine::WallClock::now()));
         };
