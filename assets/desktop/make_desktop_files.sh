@@ -28,7 +28,7 @@ page() {  # NAME SECTION DESCRIPTION [help2man options]
     sed "s|$build_master|$installed_master|g" | gzip -9n > "$out/man/$name.$section.gz"
 }
 page sprout 6 "an idle game about growing bean sprouts"
-page sprout-masterdata 1 "lint, publish and unpack Sprout's master data" --no-discard-stderr --version-string="$version"
+page sprout-masterdata 1 "lint, publish, export, compare and unpack Sprout's master data" --no-discard-stderr --version-string="$version"
 page sprout-layout 1 "view, play and check Sprout's layout files" --no-discard-stderr --version-string="$version"
 
 # The package's change log (Debian wants one for a native package).
