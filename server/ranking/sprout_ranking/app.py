@@ -113,17 +113,22 @@ class TooSlow(Exception):
 
 async def _read_body(request):
     """The body, at most MAX_BODY + 1 bytes of it, within the body timeout (TooSlow after it)."""
+    content = request.content
+    # Nearly every body has arrived with its headers: taken as it is, without a timer.
+    data = content.read_nowait(MAX_BODY + 1)
+    if content.at_eof() or len(data) > MAX_BODY:
+        return data
     try:
         async with asyncio.timeout(request.app[STORE].config.body_timeout):
-            return await _read_all(request)
+            return await _read_rest(content, data)
     except TimeoutError:
         raise TooSlow() from None
 
 
-async def _read_all(request):
+async def _read_rest(content, data):
     """A read gives what has arrived so far, so a body that comes in several pieces is read until its end."""
-    content = request.content
-    data = await content.read(MAX_BODY + 1)
+    if not data:
+        data = await content.read(MAX_BODY + 1)
     while data and len(data) <= MAX_BODY and not content.at_eof():
         more = await content.read(MAX_BODY + 1 - len(data))
         if not more:
@@ -207,6 +212,7 @@ class Service:
         self.store = store
         self.config = config
         self.events = {}
+        self._bounds = {}  # lobiId -> (the event, its PostBound), made once
         self._refresher = None
         self.registering = 0
 
@@ -291,9 +297,13 @@ class Service:
         # is written for a token that is nobody's or a rise no play can make.
         now = self.config.clock()
         rate = self.rise_per_second(event)
-        done = await self.store.post_score(event.lobi_id, token, score, bound=PostBound(
-            now=now, pulls_per_second=rate, first_since=event.start - self.config.grace,
-            allowance_seconds=self.config.offline_allowance, standing=event.holes))
+        made = self._bounds.get(event.lobi_id)
+        if made is None or made[0] is not event:  # a reload brings new events
+            made = self._bounds[event.lobi_id] = (event, PostBound(
+                pulls_per_second=rate, first_since=event.start - self.config.grace,
+                allowance_seconds=self.config.offline_allowance, standing=event.holes))
+        bound = made[1]
+        done = await self.store.post_score(event.lobi_id, token, score, now, bound)
         if done is None:
             return _needs_token()
         if done.refused:

@@ -88,13 +88,16 @@ class StoreUnavailable(Exception):
     pass
 
 
-@dataclass(frozen=True)
 class PostBound:
-    now: float              # the service's clock
-    pulls_per_second: float
-    first_since: float      # a first post's bound counts from here (the event's start, less the grace)
-    allowance_seconds: float
-    standing: int           # sprouts that can stand grown at once
+    """An event's bound as the post script takes it (its arguments made once per event)."""
+
+    def __init__(self, pulls_per_second, first_since, allowance_seconds, standing):
+        self.pulls_per_second = pulls_per_second
+        self.first_since = first_since          # a first post's bound counts from here (start less the grace)
+        self.allowance_seconds = allowance_seconds
+        self.standing = standing                # sprouts that can stand grown at once
+        self.arguments = (repr(float(pulls_per_second)), repr(float(allowance_seconds)),
+                          repr(float(first_since)), str(int(standing)))
 
 
 @dataclass(frozen=True)
@@ -353,13 +356,12 @@ class Store:
             return done
         raise redis.exceptions.ConnectionError("the slot's node could not be reached")
 
-    async def post_score(self, lobi_id, token, score, bound):
+    async def post_score(self, lobi_id, token, score, now, bound):
         """Posted, or None when the token is nobody's. Nothing is written for a token that is nobody's, nor for a
-        score above the bound (a PostBound)."""
+        score above the bound (a PostBound) at `now`, the service's clock."""
         digest = hash_token(token)
         keys = (event_key(lobi_id), event_tokens_key(lobi_id), event_posted_key(lobi_id), event_flagged_key(lobi_id))
-        limits = (repr(float(bound.now)), repr(float(bound.pulls_per_second)), repr(float(bound.allowance_seconds)),
-                  repr(float(bound.first_since)), str(int(bound.standing)))
+        limits = (repr(float(now)),) + bound.arguments
 
         async def work(r):
             post = self._script_replicated if self._replicated(r, keys[0]) else self._script
