@@ -1,5 +1,6 @@
 // Persistence costs beside one passphrase key derivation measured in the same run: a connection open + key, a save
-// of 50 flagged rows, reading all master tables into the maps, importing the four master documents, and the same
+// of 50 flagged rows, the field's periodic save after a minute of play and one that finds nothing changed, reading
+// all master tables into the maps, importing the four master documents, and the same
 // rows inserted with the bare sqlite3 API. Figures are read, never asserted.
 #include "BenchScratch.h"
 
@@ -124,6 +125,47 @@ void BM_SaveData50FlaggedRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveData50FlaggedRows)->Unit(benchmark::kMillisecond);
+
+// The field's periodic save after a minute of play: every hole grew, a dozen kinds were pulled, the yen rose.
+void BM_PeriodicSaveAfterAMinuteOfPlay(benchmark::State& state) {
+    useDatabase("periodic.db");
+    GameManager::resetForTesting();
+    GameManager* gm = GameManager::getInstance();
+    gm->initialize();
+    for (int id = 1; id <= 33; ++id) gm->getUserSproutMap()[id] = {id, id, 3, 1, 0, 0, 0};
+    gm->saveData();
+    float water = 0.0f;
+    for (auto _ : state) {
+        water += 1.0f;
+        for (auto& [id, hole] : gm->getUserFieldStatusMap()) {
+            hole.water = water;
+            gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+        }
+        for (int id = 1; id <= 12; ++id) {
+            gm->getUserSproutMap()[id].count += 1;
+            gm->enableUserDataSaveFlag(GameManager::kUserSprout, id);
+        }
+        gm->setYen(gm->getYen() + 100);
+        benchmark::DoNotOptimize(gm->saveChanges());
+    }
+}
+BENCHMARK(BM_PeriodicSaveAfterAMinuteOfPlay)->Unit(benchmark::kMillisecond);
+
+// A periodic save that finds nothing changed: the growing holes are flagged as every frame flags them, but hold
+// what the last save wrote, so nothing is written.
+void BM_PeriodicSaveWithNothingChanged(benchmark::State& state) {
+    useDatabase("unchanged.db");
+    GameManager::resetForTesting();
+    GameManager* gm = GameManager::getInstance();
+    gm->initialize();
+    for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+    gm->saveData();
+    for (auto _ : state) {
+        for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+        benchmark::DoNotOptimize(gm->saveChanges());
+    }
+}
+BENCHMARK(BM_PeriodicSaveWithNothingChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadAllMasterTables(benchmark::State& state) {
     useDatabase("read.db");
