@@ -120,7 +120,9 @@ public:
     // each draw call's hash and the pixels it may touch; the next drawn frame compares them with the last drawn
     // frame's, and clears and draws only within the rectangles of the calls that changed (old and new places),
     // widened to hold whole any call that cannot be cut at a rectangle's edge without changing its pixels (a
-    // stretched, turned or flipped picture, triangles). Every call still draws in its order within each
+    // stretched or flipped picture); overlapping rectangles elsewhere are cut into pieces that do not overlap. A
+    // copied or turned picture is compared by the whole pixels the software renderer places it at, so one that
+    // moves by less than a pixel is not drawn again. Every call still draws in its order within each
     // rectangle, so each pixel comes out as a whole redraw would make it. A frame drawn without a fingerprinting
     // visit before it, a new size, scale or clear colour, invalidate(), or changes over most of the picture
     // redraw it whole. The window turns it on when its renderer is the software one; off by default.
