@@ -3,12 +3,14 @@
 // random, by its play script's `kill` at a random frame and from outside at a random moment. Each kill's save is
 // checked against replays of the same script: it holds at least what the game had a minute before the kill and no
 // more than it had at the kill (yen, pulls, kinds). A restart on it plays on and gives nothing twice: no fever
-// begins again that had begun, no card of a kind already found shows, no fever or medal is counted again.
+// begins again that had begun, no card of a kind already found shows, no fever or medal is counted again. The day's
+// share bonus killed right after it was given is neither lost nor offered again.
 #include "SproutRun.h"
 
 #include "database/UserMedalDAO.h"
 #include "database/UserSproutDAO.h"
 #include "database/UserStatusDAO.h"
+#include "database/sqliteDAO.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,8 @@ void expectNoMoreThan(const Progress& a, const Progress& b, const std::string& w
 bool shown(const nlohmann::json& dump, const std::string& node) {
     return playtest::sceneNode(dump, node, true) != nullptr;
 }
+// A fever on screen: its opening effect, then its background.
+bool feverShown(const nlohmann::json& dump) { return shown(dump, "bg_fever_effect") || shown(dump, "bg_fever"); }
 
 class KillWhilePlaying : public ::testing::Test {
 protected:
@@ -179,7 +183,7 @@ protected:
         ASSERT_TRUE(tree.is_object()) << tag;
         EXPECT_FALSE(shown(tree, "popup_pirrin")) << tag << ": a card of a kind already found";
         // A fever shows only when one was owed: one that had begun before the kill is not begun again.
-        EXPECT_EQ(shown(tree, "bg_fever"), atKill.pendingFever) << tag;
+        EXPECT_EQ(feverShown(tree), atKill.pendingFever) << tag;
     }
 
     TempDir dir;
@@ -250,6 +254,73 @@ TEST_F(KillWhilePlaying, AKillFromOutsideAtARandomMomentLeavesAWholeSaveToPlayOn
         restartAfter(data, atKill, tag + "-restart");
     }
     EXPECT_GT(struck, 0) << "no kill struck during play";
+}
+
+// The day's share bonus, killed right after it is given: before its fever begins (the share popup still open) and
+// during the fever. A restart the same day begins the fever owed in the first case and not in the second, and
+// offers the day's bonus in neither (no balloon, no bonus text under the picture).
+TEST_F(KillWhilePlaying, TheDailyShareKilledBeforeOrDuringItsFeverIsNeitherLostNorOfferedAgain) {
+    // A player past the tutorial, whose shares earn their bonus.
+    const std::string prepared = play("prepared", "wait-scene MainScene 20\nframes 30\nquit\n");
+    {
+        sqliteDAO::setDatabasePath(prepared + "sprout.db");
+        auto status = UserStatusDAO::getInstance()->getAllData().at(0);
+        status["tutorialStep"] = "1000";
+        std::string columns;
+        std::vector<std::string> values;
+        for (const auto& [column, value] : status) {
+            columns += (columns.empty() ? "" : ",") + column;
+            values.push_back(value);
+        }
+        ASSERT_EQ(UserStatusDAO::getInstance()->replaceBySentence(columns, values), 0);
+        sqliteDAO::setDatabasePath("");
+    }
+    const std::string share =
+        "wait-scene MainScene 20\nframes 30\ntap btn_camera\nframes 30\ntap btn_tw\nframes 30\n"
+        "tap alert_button_send\nframes 15\n";
+    const struct {
+        const char* tag;
+        const char* then;
+        bool feverOwed;
+    } cases[] = {{"before-fever", "kill\n", true}, {"during-fever", "tap btn_close\nframes 120\nkill\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string data = dir.file(c.tag) + "/";
+        std::filesystem::create_directories(data);
+        std::filesystem::copy_file(prepared + "sprout.db", data + "sprout.db");
+        playtest::writeFile(dir.file(std::string(c.tag) + ".txt"), share + c.then);
+        const RunResult killed = playtest::runSprout(dir, c.tag,
+                                                     args(data, dir.file(std::string(c.tag) + ".txt"), kClock + 10));
+        ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+        auto saved = savedRows<UserStatusDAO>(data).at(0);
+        EXPECT_EQ(saved["isDailyShare"], "0");
+        EXPECT_EQ(saved["shareCount"], "1");
+        EXPECT_EQ(saved["pendingFever"], c.feverOwed ? "1" : "0");
+
+        // The same day, a few seconds on: the field, then the camera's popup.
+        const std::string again = dir.file(std::string(c.tag) + "-again") + "/";
+        std::filesystem::create_directories(again);
+        std::filesystem::copy_file(data + "sprout.db", again + "sprout.db");
+        const std::string field = dir.file(std::string(c.tag) + "-field.json");
+        const std::string popup = dir.file(std::string(c.tag) + "-popup.json");
+        playtest::writeFile(dir.file(std::string(c.tag) + "-again.txt"),
+                            "wait-scene MainScene 20\nframes 45\ndump-scene " + field +
+                                "\ntap btn_camera\nframes 30\ndump-scene " + popup + "\nquit\n");
+        const RunResult r = playtest::runSprout(
+            dir, std::string(c.tag) + "-again",
+            args(again, dir.file(std::string(c.tag) + "-again.txt"), std::stol(saved["lastPlayedAt"]) + 5));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto onField = playtest::readScene(field);
+        const auto withPopup = playtest::readScene(popup);
+        EXPECT_EQ(feverShown(onField), c.feverOwed) << "the fever owed begins, one given is not given again";
+        EXPECT_FALSE(shown(onField, "camera_balloon")) << "the day's bonus is offered again";
+        const auto* text = playtest::sceneNode(withPopup, "share_bg/text_share", true);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ((*text)["text"], "") << "the popup promises the day's fever again";
+        auto after = savedRows<UserStatusDAO>(again).at(0);
+        EXPECT_EQ(after["isDailyShare"], "0");
+        EXPECT_EQ(after["pendingFever"], "0");
+    }
 }
 
 }  // namespace
