@@ -56,18 +56,19 @@ void InfeedAdNode::BaseState::onCompleteGettingInfeedInfo(engine::HttpClient*, c
         node->failed("the service did not answer (" + response.errorText + ")");
         return;
     }
+    // The service answered, but with nothing to show: that answer is passed over and the ad shown stays.
     const auto answer = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) {
-        node->failed("the answer is not a JSON object");
+        node->ignored("the answer is not a JSON object");
         return;
     }
     const auto ads = answer.find("ads");
     if (ads == answer.end() || !ads->is_array() || ads->empty()) {
-        node->failed("the answer holds no ad");
+        node->ignored("the answer holds no ad");
         return;
     }
     if (!ads->front().is_object()) {
-        node->failed("the answer's first ad is not an object");
+        node->ignored("the answer's first ad is not an object");
         return;
     }
     extractAdInfo(ads->front());
@@ -86,7 +87,7 @@ bool InfeedAdNode::ImageIncludedState::extractAdInfo(const nlohmann::json& ad) {
     const std::string impUrl = text(ad, "NATIVE_IMP_URL");
     const std::string imageUrl = text(ad, "NATIVE_IMAGE_URL");
     if (!isWebAddress(link) || !isWebAddress(imageUrl) || (!impUrl.empty() && !isWebAddress(impUrl))) {
-        m_targetNode->failed("the ad's link, picture or beacon is not an http(s) address");
+        m_targetNode->ignored("the ad's link, picture or beacon is not an http(s) address");
         return false;
     }
     m_targetNode->fetchPicture(title, link, impUrl, imageUrl);
@@ -109,7 +110,7 @@ bool InfeedAdNode::OneLineState::extractAdInfo(const nlohmann::json& ad) {
     auto callback = m_targetNode->getGotOnlineAdInfoCB();
     if (!callback) return false;
     if (titleShort.empty() || !isWebAddress(link) || (!impUrl.empty() && !isWebAddress(impUrl))) {
-        m_targetNode->failed("the ad has no title or its link or beacon is not an http(s) address");
+        m_targetNode->ignored("the ad has no title or its link or beacon is not an http(s) address");
         return false;
     }
     m_targetNode->accessForImp(impUrl);
@@ -262,6 +263,15 @@ void InfeedAdNode::failed(const std::string& why) {
     if (m_faildGettingAdInfoCB) m_faildGettingAdInfoCB();
 }
 
+void InfeedAdNode::ignored(const std::string& why) {
+    engine::Log::warning("infeed ad (%s): %s; the answer is passed over", m_state ? m_state->getUrl().c_str() : "",
+                         why.c_str());
+    // The spot closed for the refresh: the ad it showed opens again.
+    if (!m_hasPresentedAd) return;
+    m_imageReady = true;
+    doPostRefreshFuncIfPossible();
+}
+
 void InfeedAdNode::fetchPicture(const std::string& title, const std::string& link, const std::string& impUrl,
                                 const std::string& imageUrl) {
     cancelRequest(m_imageRequest);
@@ -279,13 +289,15 @@ void InfeedAdNode::fetchPicture(const std::string& title, const std::string& lin
             m_imageRequest = 0;
             std::string why;
             if (!response.isSuccess()) {
-                failed("no picture (" + response.errorText + ")");
-            } else if (!AdPictureStore::getInstance()->present(imageUrl, response.body, picturePath(), &why)) {
-                failed(why);
-            } else {
-                m_imageReady = true;
-                updateUI(title, link, impUrl);
+                why = "no picture (" + response.errorText + ")";
+            } else if (!AdPictureStore::getInstance()->present(imageUrl, response.body, picturePath(), &why) &&
+                       why.empty()) {
+                why = "the picture could not be kept";
             }
+            // Without its own picture the ad still shows, with the picture the spot had.
+            if (!why.empty()) engine::Log::warning("infeed ad: %s; shown with the picture it had", why.c_str());
+            m_imageReady = true;
+            updateUI(title, link, impUrl);
         });
 }
 

@@ -141,10 +141,12 @@ public:
     bool hasPresentedAd() const { return m_hasPresentedAd; }
     const std::string& getLink() const { return m_link; }
 
-    // Used by the states: a new ad whose picture is to be fetched, and the failure of a request or an answer.
+    // Used by the states: a new ad whose picture is to be fetched; a request that failed (the owner hears of it);
+    // an answer with nothing to show, passed over with the ad shown kept.
     void fetchPicture(const std::string& title, const std::string& link, const std::string& impUrl,
                       const std::string& imageUrl);
     void failed(const std::string& why);
+    void ignored(const std::string& why);
     void clearInfoRequest() { m_infoRequest = 0; }
 
 protected:

@@ -1,10 +1,13 @@
 // The native ad node against a real HTTP server on 127.0.0.1: the image-included cycle (first ad, refresh period,
 // presenting only once both the switch wait and the picture are there, impression beacon, title scroll), the
-// one-line ad, and every way the outside answer can be wrong leaving the ad hidden with one log line.
+// one-line ad, and every way the outside answer can be wrong, each with one log line: a request that fails tells the
+// owner and the ad stays hidden, an answer with nothing to show is passed over and the ad shown stays, an ad whose
+// picture cannot be had shows with the picture the spot had.
 #include "CoreLoopFixture.h"
 
 #include "ad/AdPictureStore.h"
 #include "ad/InfeedAdNode.h"
+#include "util/MasterValues.h"
 
 #include "HttpTestServer.h"
 #include "LogCapture.h"
@@ -200,62 +203,102 @@ TEST_F(InfeedAdNodeTest, AnEmptyTitleStartsNoScrolling) {
     EXPECT_TRUE(node->hasPresentedAd());
 }
 
-TEST_F(InfeedAdNodeTest, EveryFaultyAnswerLeavesTheAdHiddenWithOneLogLine) {
+TEST_F(InfeedAdNodeTest, EveryFaultyAnswerIsHandledByItsKindWithOneLogLine) {
     InfeedAdNode::setRequestTimeout(0.5);
+    enum class kOutcome { kFails, kPassedOver, kShownWithItsOldPicture };
     struct Case {
         const char* what;
+        kOutcome outcome;
         std::function<void()> arrange;
     };
     const std::string big(70 * 1024, ' ');
     const std::vector<Case> cases = {
-        {"not JSON", [&] { answerWith("<html>oops</html>"); }},
-        {"not an object", [&] { answerWith("[1, 2]"); }},
-        {"no ads key", [&] { answerWith("{}"); }},
-        {"null ads", [&] { answerWith("{\"ads\": null}"); }},
-        {"empty ads", [&] { answerWith("{\"ads\": []}"); }},
-        {"an ad that is no object", [&] { answerWith("{\"ads\": [\"ad\"]}"); }},
-        {"oversized", [&] { answerWith(answer("大きい") + big); }},
-        {"a script link", [&] { answerWith(answer("危ない", "javascript:alert(1)")); }},
-        {"a local picture", [&] { answerWith(answer("ファイル", "", "file:///etc/passwd")); }},
-        {"a missing picture", [&] { answerWith(answer("絵なし", "", server.url("/gone.png"))); }},
-        {"a picture that does not decode",
+        {"not JSON", kOutcome::kPassedOver, [&] { answerWith("<html>oops</html>"); }},
+        {"not an object", kOutcome::kPassedOver, [&] { answerWith("[1, 2]"); }},
+        {"no ads key", kOutcome::kPassedOver, [&] { answerWith("{}"); }},
+        {"null ads", kOutcome::kPassedOver, [&] { answerWith("{\"ads\": null}"); }},
+        {"empty ads", kOutcome::kPassedOver, [&] { answerWith("{\"ads\": []}"); }},
+        {"an ad that is no object", kOutcome::kPassedOver, [&] { answerWith("{\"ads\": [\"ad\"]}"); }},
+        {"a script link", kOutcome::kPassedOver, [&] { answerWith(answer("危ない", "javascript:alert(1)")); }},
+        {"a local picture", kOutcome::kPassedOver, [&] { answerWith(answer("ファイル", "", "file:///etc/passwd")); }},
+        {"a missing picture", kOutcome::kShownWithItsOldPicture,
+         [&] { answerWith(answer("絵なし", "", server.url("/gone.png"))); }},
+        {"a picture that does not decode", kOutcome::kShownWithItsOldPicture,
          [&] {
              answerWith(answer("壊れた絵"));
              server.setResponse("/picture.png", Response::ok("not a png", "image/png"));
          }},
-        {"a server error", [&] { server.setResponse("/n/v1/", Response::withStatus(500, "down")); }},
-        {"a dropped connection", [&] { server.setResponse("/n/v1/", Response::dropped()); }},
-        {"a timeout",
+        {"oversized", kOutcome::kFails, [&] { answerWith(answer("大きい") + big); }},
+        {"a server error", kOutcome::kFails, [&] { server.setResponse("/n/v1/", Response::withStatus(500, "down")); }},
+        {"a dropped connection", kOutcome::kFails, [&] { server.setResponse("/n/v1/", Response::dropped()); }},
+        {"a timeout", kOutcome::kFails,
          [&] { server.setResponse("/n/v1/", Response::ok(answer("遅い")).delayedBy(std::chrono::seconds(2))); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        server.setResponse("/picture.png", Response::ok(picture, "image/png"));
-        c.arrange();
-        postRefreshes = 0;
-        sprout::test::LogCapture log;
-        InfeedAdNode* node = imageNode();
-        int failures = 0;
-        node->setFaildGettingAdInfoCB([&] { ++failures; });
-        node->show();
-        settle();
-        for (int i = 0; i < 40 && failures == 0; ++i) settle();
-        EXPECT_EQ(failures, 1);
-        EXPECT_EQ(postRefreshes, 0);
-        EXPECT_FALSE(spot->isVisible());
-        EXPECT_FALSE(node->hasPresentedAd());
-        // One line in all, the node's own (the HTTP client stays quiet about these requests).
-        int own = 0, client = 0;
-        for (const auto& line : log.lines()) {
-            own += line.find("infeed ad") != std::string::npos;
-            client += line.find("failed") != std::string::npos && line.find("HttpClient") != std::string::npos;
+    for (const bool adBefore : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (adBefore ? ", after an ad" : ", first"));
+            server.setResponse("/picture.png", Response::ok(picture, "image/png"));
+            answerWith(answer("前の広告"));
+            postRefreshes = 0;
+            InfeedAdNode* node = imageNode();
+            int failures = 0;
+            node->setFaildGettingAdInfoCB([&] { ++failures; });
+            // The faulty answer is the first one, or the one after a good ad.
+            sprout::test::LogCapture log;
+            if (adBefore) {
+                node->show();
+                settle();
+                ASSERT_TRUE(node->hasPresentedAd());
+                ASSERT_TRUE(spot->isVisible());
+                ASSERT_EQ(title->getString().rfind("前の広告", 0), 0u);
+                log.clear();
+                c.arrange();
+            } else {
+                c.arrange();
+                node->show();
+            }
+            const int shownBefore = postRefreshes;
+            // The next refresh asks again (after the display interval and a switch), and presents once its switch wait is
+            // over.
+            const float wait = VDUtil::MasterValues::parameter("infeedSwitchInterval");
+            if (adBefore) seconds(10.0f + wait);
+            for (int i = 0; i < 40 && failures == 0 && postRefreshes == shownBefore; ++i) settle();
+            seconds(wait + 0.5f);
+            settle();
+            EXPECT_EQ(failures, c.outcome == kOutcome::kFails ? 1 : 0);
+            switch (c.outcome) {
+                case kOutcome::kFails:
+                    EXPECT_EQ(postRefreshes, shownBefore);
+                    EXPECT_FALSE(spot->isVisible());
+                    break;
+                case kOutcome::kPassedOver:
+                    // Nothing new; an ad shown before opens again as it was.
+                    EXPECT_EQ(spot->isVisible(), adBefore);
+                    EXPECT_EQ(node->hasPresentedAd(), adBefore);
+                    if (adBefore) {
+                        EXPECT_EQ(title->getString().rfind("前の広告", 0), 0u);
+                    }
+                    break;
+                case kOutcome::kShownWithItsOldPicture:
+                    EXPECT_TRUE(spot->isVisible());
+                    EXPECT_TRUE(node->hasPresentedAd());
+                    EXPECT_EQ(title->getString().rfind(c.what[2] == 'm' ? "絵なし" : "壊れた絵", 0), 0u);
+                    EXPECT_TRUE(log.contains("shown with the picture it had"));
+                    break;
+            }
+            // One line in all, the node's own (the HTTP client stays quiet about these requests).
+            int own = 0, client = 0;
+            for (const auto& line : log.lines()) {
+                own += line.find("infeed ad") != std::string::npos;
+                client += line.find("failed") != std::string::npos && line.find("HttpClient") != std::string::npos;
+            }
+            EXPECT_EQ(own, 1);
+            EXPECT_EQ(client, 0);
+            node->hide();
+            node->removeFromParent();
+            spot->removeFromParent();
         }
-        EXPECT_EQ(own, 1);
-        EXPECT_EQ(client, 0);
-        node->hide();
-        node->removeFromParent();
     }
-    EXPECT_EQ(server.requestCount("/imp"), 0u);
 }
 
 TEST_F(InfeedAdNodeTest, AOneLineAdHandsItsTextsOverAndCountsItsImpression) {
