@@ -58,20 +58,30 @@ bool Browser::open(const std::string& url) {
     auto openable = toOpenableUrl(url);
     if (!openable) {
         engine::Log::warning("browser: refused to open an address that is not a web or store link");
+        failed();
         return false;
     }
     engine::Log::info("browser: opening %s", openable->c_str());
+    return launch(*openable);
+}
+
+bool Browser::launch(const std::string& address) {
     std::vector<std::string> argv = m_opener;
-    argv.push_back(*openable);
-    return ProcessLauncher::launch(argv);
+    argv.push_back(address);
+    auto onFailure = m_onFailure;
+    const bool started = ProcessLauncher::launch(argv, [onFailure, opener = argv.front()](int status) {
+        if (status == 0) return;
+        engine::Log::warning("browser: %s could not open the page (exit %d)", opener.c_str(), status);
+        if (onFailure) onFailure();
+    });
+    if (!started) failed();
+    return started;
 }
 
 bool Browser::openLocalPage(const std::string& absolutePath) {
     if (absolutePath.empty() || absolutePath[0] != '/') return false;
-    std::vector<std::string> argv = m_opener;
-    argv.push_back("file://" + absolutePath);
-    engine::Log::info("browser: opening %s", argv.back().c_str());
-    return ProcessLauncher::launch(argv);
+    engine::Log::info("browser: opening file://%s", absolutePath.c_str());
+    return launch("file://" + absolutePath);
 }
 
 }  // namespace host

@@ -76,6 +76,12 @@ DesktopHost::DesktopHost(Config config)
                                                     ? InstallLayout::current().resourcesDir + "houseAds/house_ads.json"
                                                     : m_config.houseAdsPath) {
     // Before the downloads: a service task may send a request.
+    // A link that opened nothing is said in the message box, on the engine thread, while this host still exists.
+    m_browser.setFailureHandler([this, alive = std::weak_ptr<int>(m_alive)] {
+        engine::EngineThreadQueue::getInstance().post([this, alive] {
+            if (!alive.expired()) m_messageBox.show(kBrowserFailedText);
+        });
+    });
     m_answerSource = engine::EngineThreadQueue::getInstance().addAnswerSource("host services", [this](double) {
         m_thread.waitIdle();
         return true;

@@ -53,6 +53,9 @@ public:
         std::function<engine::HostValue(DesktopHost& host, const engine::HostArgs& args)> call;
     };
 
+    // What the player is told when a link the game opens reaches no browser.
+    static constexpr const char* kBrowserFailedText = "リンクを開けませんでした。ブラウザが使えるか確かめてください。";
+
     explicit DesktopHost(Config config);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
@@ -102,6 +105,8 @@ private:
     std::optional<HouseVideo::Clip> m_houseVideo;
     ServiceThread m_thread;
     uint64_t m_answerSource = 0;
+    // Expires with the host: late answers of helper processes check it before they touch the host.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     Browser m_browser;
     MessageBoxHost m_messageBox;
     TextFieldHost m_textField;

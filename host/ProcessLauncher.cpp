@@ -38,10 +38,13 @@ int waitFor(pid_t pid) {
 
 }  // namespace
 
-bool ProcessLauncher::launch(const std::vector<std::string>& argv) {
+bool ProcessLauncher::launch(const std::vector<std::string>& argv, std::function<void(int status)> onExit) {
     pid_t pid = 0;
     if (!spawn(argv, &pid)) return false;
-    std::thread([pid] { waitFor(pid); }).detach();
+    std::thread([pid, onExit = std::move(onExit)] {
+        const int status = waitFor(pid);
+        if (onExit) onExit(status);
+    }).detach();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // Any thread may call it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ namespace host {
 class ProcessLauncher {
 public:
     // Starts argv[0] (looked up in PATH) with the arguments as given; returns false (and logs) when the
-    // program cannot be started. The child is reaped in the background.
-    static bool launch(const std::vector<std::string>& argv);
+    // program cannot be started. The child is reaped in the background, which then hands its exit status (-1 when
+    // it was killed) to `onExit`, on the reaper's thread.
+    static bool launch(const std::vector<std::string>& argv, std::function<void(int status)> onExit = nullptr);
     // Starts the program and waits for it; returns its exit status, or -1 when it could not start or was killed.
     static int run(const std::vector<std::string>& argv);
 };

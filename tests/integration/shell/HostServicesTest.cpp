@@ -7,16 +7,21 @@
 #include "RewardedVideoPlayer.h"
 #include "ServiceThread.h"
 #include "ShareService.h"
+#include "DesktopHost.h"
+#include "SproutSettings.h"
 
 #include "TempDir.h"
 
 #include "engine/Clock.h"
+#include "engine/EngineThreadQueue.h"
+#include "engine/HostBridge.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -456,4 +461,54 @@ TEST(ShareService, KeepsTheScreenshotOpensASharePageAndAnswers) {
     EXPECT_NE(page.find("https://twitter.com/intent/tweet?text=%E3%82%82"), std::string::npos);
     EXPECT_EQ(*host::readWholeFile(shared[1]), "JPEGDATA");
     EXPECT_EQ(waitForFile(opened), "file://" + shared[0] + "\n");
+}
+
+// A link that reaches no browser is said, once per link: an opener that finds no browser (exits with an error), one
+// that cannot start, an address that is refused. One that opens says nothing.
+TEST(Browser, ALinkThatOpensNothingIsToldToTheFailureHandler) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::string> opener;
+        std::string url;
+        int failures;
+    };
+    const Case cases[] = {
+        {"no browser", {fakeProgram(dir, "no-browser", dir.file("a.txt"), 3)}, "https://example.com/", 1},
+        {"no opener", {dir.file("missing-opener")}, "https://example.com/", 1},
+        {"refused", {fakeProgram(dir, "opener", dir.file("b.txt"))}, "javascript:alert(1)", 1},
+        {"opened", {fakeProgram(dir, "opener2", dir.file("c.txt"))}, "https://example.com/", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> failures{0};
+        {
+            host::Browser browser(c.opener);
+            browser.setFailureHandler([&failures] { ++failures; });
+            browser.open(c.url);
+            // The opener's exit is reaped in the background.
+            for (int i = 0; i < 300 && failures.load() < c.failures; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.failures ? 0 : 200));
+        }
+        EXPECT_EQ(failures.load(), c.failures);
+    }
+}
+
+TEST(Browser, TheDesktopSaysSoInItsMessageBoxWhenALinkOpensNothing) {
+    TempDir dir;
+    engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
+    host::DesktopHost::Config config;
+    config.writableDir = dir.path();
+    config.opener = {fakeProgram(dir, "no-browser", dir.file("a.txt"), 3)};
+    host::DesktopHost desktop(config);
+    desktop.registerAll();
+    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "onLaunchBrowser", "(Ljava/lang/String;)V",
+                                             std::string("https://example.com/"));
+    for (int i = 0; i < 300 && desktop.getMessageBox().getLastText().empty(); ++i) {
+        engine::EngineThreadQueue::getInstance().drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(desktop.getMessageBox().getLastText(), host::DesktopHost::kBrowserFailedText);
+    desktop.unregisterAll();
 }
