@@ -35,6 +35,7 @@
 #include "engine/View.h"
 
 #include <SDL.h>
+#include <unistd.h>
 #include <cxxabi.h>
 #include <signal.h>
 #include <unistd.h>
@@ -58,6 +59,11 @@ constexpr float kShortestGameHeight = 1250.0f;
 
 // Held while a game runs on a data folder (the data folder's own file, next to the database).
 constexpr const char* kInstanceLockFile = "sprout.lock";
+// What a second copy started on the same data folder tells the player in a window (the desktop's own message box,
+// whose fonts may lack Japanese: the words of the terminal's message).
+constexpr const char* kAlreadyRunningText =
+    "Another copy of Sprout is already running on this data folder.\nClose it first, or play another game with "
+    "--data-dir.";
 
 std::atomic<bool> g_stopSignal{false};
 
@@ -459,6 +465,12 @@ int runSprout(const std::vector<std::string>& args) {
                          "sprout: another copy of Sprout is already running on %s; close it first, or play another "
                          "game with --data-dir\n",
                          options.dataDir.c_str());
+            // Started from the desktop's menu nobody reads the terminal: the player is told in a window.
+            if (!options.headless && !isatty(STDERR_FILENO)) {
+                const std::string text = std::string(kAlreadyRunningText) + "\n\n" + options.dataDir;
+                if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Sprout", text.c_str(), nullptr) != 0)
+                    std::fprintf(stderr, "sprout: cannot show the message in a window: %s\n", SDL_GetError());
+            }
             return kExitAlreadyRunning;
         }
         std::fprintf(stderr, "sprout: cannot lock the data directory %s\n", options.dataDir.c_str());

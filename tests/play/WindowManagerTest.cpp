@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -219,4 +222,33 @@ TEST_F(WindowManagerTest, AResizeOrFullScreenLaysTheFieldOutForTheNewShape) {
     EXPECT_EQ(fullShot.getWidth(), 1280) << "F11 made the window full screen";
     EXPECT_EQ(fullShot.getHeight(), 1024);
     keepShots(shots, {"tall.png", "wide.png", "full.png"}, "window_field_");
+}
+
+TEST_F(WindowManagerTest, ASecondCopyStartedWithoutATerminalSaysSoInAWindow) {
+    writeFile(dir.file("long.txt"), "wait-scene MainScene 60\nwait 40\nquit\n");
+    playtest::SproutProcess first(dir, "first", {"--data-dir", data, "--script", dir.file("long.txt")}, env());
+    const std::string game = waitForWindow();
+    ASSERT_FALSE(game.empty()) << "no window came";
+    // The second copy's output goes to files, as from the desktop's menu: no terminal to read it.
+    playtest::SproutProcess second(dir, "second", {"--data-dir", data}, env());
+    // The desktop's message box, a window of its own named after the game.
+    const long gameId = std::stol(game);
+    std::string box;
+    for (int i = 0; i < 300 && box.empty(); ++i) {
+        std::istringstream tree(desktop.run("xwininfo -root -tree"));
+        for (std::string line; std::getline(tree, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, std::regex("(0x[0-9a-f]+) \"Sprout\"")) &&
+                std::stol(m[1].str(), nullptr, 16) != gameId)
+                box = m[1].str();
+        }
+        if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(box.empty()) << "the second copy showed no window";
+    desktop.run("xdotool windowactivate --sync " + box + " key Return");
+    const auto refused = second.wait(std::chrono::seconds(30));
+    EXPECT_EQ(refused.exitCode, 5);
+    EXPECT_NE(refused.err.find("another copy of Sprout is already running"), std::string::npos) << refused.err;
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait().exitCode, 0);
 }
