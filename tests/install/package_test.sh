@@ -48,6 +48,17 @@ play "$work/root/usr/games/sprout" "$work/root/usr/share/games/sprout" package
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml > "$work/appstream.txt" 2>&1 ||
   { cat "$work/appstream.txt"; fail "the metainfo does not validate"; }
+# What a software centre shows a Japanese player: the names, a description and captions in Japanese, screenshots,
+# the language the game speaks.
+entry=$(cat "$work"/root/usr/share/applications/*.desktop)
+meta=$(cat "$work"/root/usr/share/metainfo/*.metainfo.xml)
+for want in "Name[ja]=" "GenericName[ja]=" "Comment[ja]=" "Keywords[ja]="; do
+  case "$entry" in *"$want"*) ;; *) fail "the desktop entry has no $want" ;; esac
+done
+for want in '<name xml:lang="ja">' '<summary xml:lang="ja">' '<p xml:lang="ja">' '<screenshot type="default">' \
+            '<caption xml:lang="ja">' '<lang>ja</lang>'; do
+  case "$meta" in *"$want"*) ;; *) fail "the metainfo has no $want" ;; esac
+done
 for size in 16x16 32x32 48x48 64x64 128x128 256x256 512x512; do
   [ -s "$work/root/usr/share/icons/hicolor/$size/apps/jp.sprout.Sprout.png" ] || fail "no $size icon"
 done
