@@ -173,8 +173,8 @@ void LoadingScene::completeUpdateMaster() {
     m_gameManager->initUserDataWithMasterData();
     m_soundManager->setBackgroundMusicVolume(volumeFrom(m_gameManager->getBgmVolume(), "maxBgmVolume"));
     m_soundManager->setEffectVolume(volumeFrom(m_gameManager->getSeVolume(), "maxSeVolume"));
-    VDUtil::GameUtil::showCheatPopupIfPossible();
-    IMobile::show(SPROUT_IMOBILE_SPOT_ID_2);
+    // A player told at this start that the clock is wrong reads that, not a full-screen ad on top of it.
+    if (!VDUtil::GameUtil::showCheatPopupIfPossible()) IMobile::show(SPROUT_IMOBILE_SPOT_ID_2);
     m_state = kDone;
     moveScene(kSceneMain);
 }
