@@ -44,6 +44,7 @@ Field::Field() : Field([](int) { return SproutHandle(new Sprout(), [](Sprout* sp
 Field::Field(const SproutFactory& factory) {
     GameManager* gm = GameManager::getInstance();
     m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;
+    m_moistPauseAfterSpray = MasterValues::parameter("decreaseMoistIntervalAfterSpray");
     const int holes = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, GameManager::kFieldHoleCount);
     auto& records = gm->getUserFieldStatusMap();
     for (int hole = 1; hole <= holes; ++hole) {
@@ -137,8 +138,7 @@ void Field::update(float seconds) {
     if (m_fever.getState() == Fever::kFeverNone) {
         growHoles(m_moist.getLevel(), seconds, false);
         m_postSprayClock += seconds;
-        if (m_postSprayClock > MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
-            VDUtil::TutorialUtil::isFinishedTutorial("spray4")) {
+        if (m_postSprayClock > m_moistPauseAfterSpray && VDUtil::TutorialUtil::isFinishedTutorial("spray4")) {
             m_moist.decreaseMoist(seconds);
         }
         if (sceneFlags->getFeverRequested() && !m_tutorialPopupShown) m_fever.startFeverMode();

@@ -103,7 +103,9 @@ private:
     float m_sprayRecoveryClock = 0.0f;
     float m_postSprayClock = 0.0f;
     float m_sprayPressClock = 0.0f;
+    // Fixed when the field is made, as the scene's were: read at every frame.
     float m_sprayRecoveryInterval = 0.0f;
+    float m_moistPauseAfterSpray = 0.0f;
     float m_feverEndingClock = 0.0f;
     int m_pullsInThisTouch = 0;
     bool m_tutorialPopupShown = false;

@@ -77,6 +77,27 @@ bool parseReal(const std::string& text, double low, double high, double& out) {
     return true;
 }
 
+// The runs' data folders (each run's save is written as the game writes it, a few hundred times a simulated month):
+// in memory under /dev/shm where the machine has it, so the saves cost no disk, else in OUT_DIR/.work. Removed with
+// everything in it when simulate ends.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& outDir) {
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) {
+            std::string pattern = "/dev/shm/simulate-XXXXXX";
+            if (mkdtemp(pattern.data())) path = pattern;
+        }
+        if (path.empty()) path = (std::filesystem::path(outDir) / ".work").string();
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string path;
+};
+
 // What the command line changes in every model it runs.
 struct ModelChanges {
     std::optional<double> rhythm;
@@ -195,11 +216,12 @@ int main(int argc, char** argv) {
 
     engine::Log::setStderrEnabled(false);
     const std::string outDir = positional.back();
+    const ScratchFolder scratch(outDir);
     std::vector<simulate::RunSet> sets;
     for (std::size_t c = 0; c + 1 < positional.size(); ++c) {
         simulate::Catalogue catalogue;
         std::string error;
-        const std::string work = (std::filesystem::path(outDir) / ".work" / std::to_string(c)).string();
+        const std::string work = (std::filesystem::path(scratch.path) / std::to_string(c)).string();
         if (!catalogue.prepare(positional[c], work, error)) {
             std::fprintf(stderr, "simulate: %s\n", error.c_str());
             return 1;
@@ -238,8 +260,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simulate: %s\n", error.c_str());
         return 1;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(outDir) / ".work", ec);
     std::printf("simulate: report in %s/summary.md\n", outDir.c_str());
     return 0;
 }

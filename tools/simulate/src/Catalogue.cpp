@@ -88,6 +88,21 @@ bool Catalogue::prepare(const std::string& folder, const std::string& workDir, s
     return true;
 }
 
+namespace {
+
+// Row keys in the order a reader expects: ids by their number, other keys by their text.
+struct KeyOrder {
+    bool operator()(const std::string& x, const std::string& y) const {
+        const bool xNumber = !x.empty() && x.find_first_not_of("0123456789") == std::string::npos;
+        const bool yNumber = !y.empty() && y.find_first_not_of("0123456789") == std::string::npos;
+        if (xNumber && yNumber && x.size() != y.size()) return x.size() < y.size();
+        if (xNumber != yNumber) return xNumber;
+        return x < y;
+    }
+};
+
+}  // namespace
+
 std::vector<std::string> Catalogue::changedRows(const Tables& a, const Tables& b) {
     std::vector<std::string> changes;
     std::map<std::string, int> tables;
@@ -97,7 +112,7 @@ std::vector<std::string> Catalogue::changedRows(const Tables& a, const Tables& b
     for (const auto& [table, in] : tables) {
         const auto& rowsA = (in & 1) ? a.at(table) : kNoRows;
         const auto& rowsB = (in & 2) ? b.at(table) : kNoRows;
-        std::map<std::string, int> keys;
+        std::map<std::string, int, KeyOrder> keys;
         for (const auto& [key, row] : rowsA) keys[key] |= 1;
         for (const auto& [key, row] : rowsB) keys[key] |= 2;
         for (const auto& [key, where] : keys) {
