@@ -26,27 +26,6 @@ std::string bytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(SproutPicturesTest, EveryKindHasItsOwnPictures) {
-    const fs::path material = fs::path(SPROUT_BUILD_RESOURCES_DIR) / "material";
-    std::set<std::string> cards;
-    for (int id = 1; id <= 70; ++id) {
-        char n[8];
-        std::snprintf(n, sizeof n, "%03d", id - 1);
-        const fs::path card = material / "pirrin/original" / ("pirrin_" + std::string(n) + ".png");
-        ASSERT_TRUE(fs::exists(card)) << card;
-        EXPECT_TRUE(fs::exists(material / "pirrin/main" / ("pirrin_" + std::string(n) + ".png"))) << id;
-        EXPECT_TRUE(fs::exists(material / "pirrin/book" / ("pirrin_" + std::string(n) + "_0.png"))) << id;
-        EXPECT_TRUE(fs::exists(material / "pirrin/book" / ("pirrin_" + std::string(n) + "_1.png"))) << id;
-        cards.insert(bytes(card));
-    }
-    EXPECT_EQ(cards.size(), 70u);
-    for (int grade = 1; grade <= 14; ++grade) {
-        char name[32];
-        std::snprintf(name, sizeof name, "thumb/thumb_%02d_2.jpg", grade - 1);
-        EXPECT_TRUE(fs::exists(material / name)) << name;
-    }
-}
-
 // The sprout ids of the catalogue the build draws (column sproutId of data/master/base.tsv).
 std::vector<int> catalogueIds() {
     std::ifstream in(fs::path(SPROUT_TEST_FIXTURES_DIR) / "../../data/master/base.tsv");
@@ -67,6 +46,29 @@ std::vector<int> catalogueIds() {
         ids.push_back(std::atoi(line.c_str() + start));
     }
     return ids;
+}
+
+TEST(SproutPicturesTest, EveryKindHasItsOwnPictures) {
+    const fs::path material = fs::path(SPROUT_BUILD_RESOURCES_DIR) / "material";
+    std::set<std::string> cards;
+    const std::vector<int> ids = catalogueIds();
+    ASSERT_GE(ids.size(), 81u);
+    for (int id : ids) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%03d", id - 1);
+        const fs::path card = material / "pirrin/original" / ("pirrin_" + std::string(n) + ".png");
+        ASSERT_TRUE(fs::exists(card)) << card;
+        EXPECT_TRUE(fs::exists(material / "pirrin/main" / ("pirrin_" + std::string(n) + ".png"))) << id;
+        EXPECT_TRUE(fs::exists(material / "pirrin/book" / ("pirrin_" + std::string(n) + "_0.png"))) << id;
+        EXPECT_TRUE(fs::exists(material / "pirrin/book" / ("pirrin_" + std::string(n) + "_1.png"))) << id;
+        cards.insert(bytes(card));
+    }
+    EXPECT_EQ(cards.size(), ids.size());
+    for (int grade = 1; grade <= 14; ++grade) {
+        char name[32];
+        std::snprintf(name, sizeof name, "thumb/thumb_%02d_2.jpg", grade - 1);
+        EXPECT_TRUE(fs::exists(material / name)) << name;
+    }
 }
 
 // How many fully opaque pixels lie off the line between colours `a` and `b` (a flat fill and what its antialiased
