@@ -428,7 +428,7 @@ void HostOverlay::playVideo(std::function<void()> onClose) {
     m_fieldTouchDown = m_bannerTouchDown = false;
     m_okTouchDown = m_okPressed = false;
     if (isTextFieldEditing()) endTextFieldEditing();
-    m_video->start(getWindowRect());
+    m_video->start(getScreenRect(), getWindowRect());
     if (m_modalObserver) m_modalObserver();
 }
 
@@ -441,7 +441,7 @@ void HostOverlay::stopVideo() {
 
 void HostOverlay::advance(double seconds) {
     if (!m_video) return;
-    if (m_video->isPlaying()) m_video->advance(seconds, getWindowRect());
+    if (m_video->isPlaying()) m_video->advance(seconds, getScreenRect(), getWindowRect());
     else m_video->noteGameVolume();
 }
 
@@ -542,6 +542,19 @@ Rect HostOverlay::getWindowRect() const {
     const Vec2 origin = director->getVisibleOrigin();
     const float strip = getBottomStripHeight();
     return Rect(origin.x, origin.y - strip, visible.width, visible.height + strip);
+}
+
+Rect HostOverlay::getScreenRect() const {
+    const Rect window = getWindowRect();
+    const engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!renderer) return window;
+    // The game's column is the renderer's viewport; the bars are the picture's pixels either side of it.
+    const Rect viewport = renderer->getViewport();
+    const float scale = renderer->getPointScale() > 0.0f ? renderer->getPointScale() : 1.0f;
+    if (viewport.size.width <= 0.0f) return window;
+    const float left = viewport.getMinX() / scale;
+    const float right = (float(renderer->getPixelWidth()) - viewport.getMaxX()) / scale;
+    return Rect(window.origin.x - left, window.origin.y, window.size.width + left + right, window.size.height);
 }
 
 std::optional<Vec2> HostOverlay::findNodeCentre(const std::string& path) const {

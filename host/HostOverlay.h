@@ -155,6 +155,9 @@ public:
     const engine::Node* getRoot() const;
     // The whole window in design points: the game's visible part and the strip below it.
     engine::Rect getWindowRect() const;
+    // All of the screen the window shows, in design points: the window and the dark bars beside the game's column
+    // in a wide window or full screen (where the video plays).
+    engine::Rect getScreenRect() const;
 
     // Draws the overlay into the frame being drawn (between the renderer's beginFrame and endFrame), over the
     // whole picture: the renderer's viewport (the game's part) is lifted while it draws and put back after.

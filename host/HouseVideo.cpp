@@ -190,7 +190,7 @@ void HouseVideo::noteGameVolume() {
     if (!m_playing) m_gameVolume = engine::AudioEngine::getInstance()->getBackgroundMusicVolume();
 }
 
-void HouseVideo::start(const Rect& window) {
+void HouseVideo::start(const Rect& screen, const Rect& column) {
     if (m_playing) stop();
     m_playing = true;
     m_elapsed = 0.0;
@@ -211,7 +211,7 @@ void HouseVideo::start(const Rect& window) {
         m_musicTaken = true;
     }
     engine::Log::info("video: the house video plays (%.1f s, sound %s)", m_clip.seconds(), m_musicTaken ? "on" : "off");
-    layout(window);
+    layout(screen, column);
     showScene(0);
     animate();
     engine::Director::getInstance()->requestDraw();
@@ -232,10 +232,10 @@ void HouseVideo::stop() {
     engine::Director::getInstance()->requestDraw();
 }
 
-void HouseVideo::advance(double seconds, const Rect& window) {
+void HouseVideo::advance(double seconds, const Rect& screen, const Rect& column) {
     if (!m_playing) return;
     m_elapsed = std::min(m_elapsed + std::max(0.0, seconds), m_clip.seconds());
-    if (!(window == m_window)) layout(window);
+    if (!(screen == m_window && column == m_column)) layout(screen, column);
     double begin = 0.0;
     int index = 0;
     for (std::size_t i = 0; i < m_clip.scenes.size(); ++i) {
@@ -266,17 +266,18 @@ void HouseVideo::showScene(int index) {
                               scene.card ? kCardBackdrop : kBackdrop);
 }
 
-void HouseVideo::layout(const Rect& window) {
-    m_window = window;
-    m_root->setContentSize(window.size);
+void HouseVideo::layout(const Rect& screen, const Rect& column) {
+    m_window = screen;
+    m_column = column;
+    m_root->setContentSize(screen.size);
     m_backdrop->clear();
     const bool card = m_scene >= 0 && m_clip.scenes[std::size_t(m_scene)].card;
-    m_backdrop->drawSolidRect(window.origin, Vec2(window.getMaxX(), window.getMaxY()),
+    m_backdrop->drawSolidRect(screen.origin, Vec2(screen.getMaxX(), screen.getMaxY()),
                               card ? kCardBackdrop : kBackdrop);
-    const float top = window.getMaxY();
-    m_title->setPosition(Vec2(window.getMinX() + 24.0f, top - 40.0f));
-    m_time->setPosition(Vec2(window.getMinX() + 24.0f, top - 78.0f));
-    m_close->setPosition(Vec2(window.getMaxX() - kCloseRadius - 22.0f, top - kCloseRadius - 22.0f));
+    const float top = column.getMaxY();
+    m_title->setPosition(Vec2(column.getMinX() + 24.0f, top - 40.0f));
+    m_time->setPosition(Vec2(column.getMinX() + 24.0f, top - 78.0f));
+    m_close->setPosition(Vec2(column.getMaxX() - kCloseRadius - 22.0f, top - kCloseRadius - 22.0f));
 }
 
 engine::Rect HouseVideo::getCloseRect() const {
@@ -292,6 +293,7 @@ void HouseVideo::animate() {
     const float local = float(m_elapsed - begin);
     const float part = std::clamp(local / float(scene.seconds), 0.0f, 1.0f);
     const Rect& w = m_window;
+    const Rect& c = m_column;
     const Vec2 centre(w.getMidX(), w.getMidY());
 
     // The picture: covering the window, or a framed card in the middle; slowly zooming either way.
@@ -320,7 +322,7 @@ void HouseVideo::animate() {
         engine::Sprite* sprout = m_sprouts[i];
         const Size size = sprout->getContentSize();
         if (size.height <= 0.0f) continue;
-        const float x = w.getMinX() + w.size.width * (float(i) + 1.0f) / (float(count) + 1.0f);
+        const float x = c.getMinX() + c.size.width * (float(i) + 1.0f) / (float(count) + 1.0f);
         const float appear = 0.2f + 0.28f * float(i);
         const float grown = std::clamp((local - appear) / kPopSeconds, 0.0f, 1.0f);
         const float scale = kSproutHeight / size.height * (grown > 0.0f ? backOut(grown) : 0.0f);

@@ -66,16 +66,18 @@ public:
     HouseVideo& operator=(const HouseVideo&) = delete;
 
     const Clip& getClip() const { return m_clip; }
-    // Starts the clip from its beginning over `window` (design points: the game's visible part and the strip).
-    void start(const engine::Rect& window);
+    // Starts the clip from its beginning. Its pictures cover `screen` (design points: all the window shows, the
+    // bars beside the game's column included); its captions, countdown and close button stay inside `column`
+    // (the game's part of the window, where a player's eyes and finger are).
+    void start(const engine::Rect& screen, const engine::Rect& column);
     // Stops it (at its end or early) and gives the music back.
     void stop();
     bool isPlaying() const { return m_playing; }
     double getElapsed() const { return m_elapsed; }
     // The scene on screen (-1 when not playing).
     int getSceneIndex() const { return m_scene; }
-    // Moves the clip on by a frame; `window` as for start (a resize lays it out again).
-    void advance(double seconds, const engine::Rect& window);
+    // Moves the clip on by a frame; `screen` and `column` as for start (a resize lays it out again).
+    void advance(double seconds, const engine::Rect& screen, const engine::Rect& column);
     // Remembers the game's music volume while no clip plays.
     void noteGameVolume();
     float getPlayedVolume() const { return m_playedVolume; }
@@ -87,7 +89,7 @@ public:
 private:
     void build();
     void showScene(int index);
-    void layout(const engine::Rect& window);
+    void layout(const engine::Rect& screen, const engine::Rect& column);
     void animate();
 
     Clip m_clip;
@@ -102,7 +104,8 @@ private:
     engine::Label* m_time = nullptr;
     engine::DrawNode* m_progress = nullptr;
     engine::Node* m_close = nullptr;
-    engine::Rect m_window;
+    engine::Rect m_window;  // the screen the pictures cover
+    engine::Rect m_column;  // the game's column the captions and buttons stay in
     bool m_playing = false;
     double m_elapsed = 0.0;
     int m_scene = -1;
