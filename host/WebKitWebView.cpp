@@ -93,6 +93,7 @@
     X(webkit_web_view_load_uri)                                      \
     X(webkit_web_view_new_with_settings)                             \
     X(webkit_web_view_reload)                                        \
+    X(webkit_web_view_set_zoom_level)                                \
     X(webkit_web_view_stop_loading)
 
 namespace host {
@@ -270,6 +271,8 @@ bool loadWebKit() {
 #define webkit_web_view_load_html host::g_api.webkit_web_view_load_html
 #undef webkit_web_view_load_uri
 #define webkit_web_view_load_uri host::g_api.webkit_web_view_load_uri
+#undef webkit_web_view_set_zoom_level
+#define webkit_web_view_set_zoom_level host::g_api.webkit_web_view_set_zoom_level
 #undef webkit_web_view_new_with_settings
 #define webkit_web_view_new_with_settings host::g_api.webkit_web_view_new_with_settings
 #undef webkit_web_view_reload
@@ -553,6 +556,9 @@ void WebKitWebViewBackend::setFrame(const engine::Rect& frame) {
     m_pixelHeight = height;
     m_dirty = true;
     if (!m_view) return;
+    // The page is laid out as on a phone, kPageWidth CSS pixels wide, and drawn at the window's pixels: its text
+    // keeps its size beside the game's whatever the window's, and is as sharp.
+    webkit_web_view_set_zoom_level(webView(m_view), getZoom());
     gtk_widget_set_size_request(GTK_WIDGET(m_view), width, height);
     gtk_window_resize(GTK_WINDOW(m_window), width, height);
 }
@@ -653,7 +659,8 @@ void WebKitWebViewBackend::clickAt(const engine::Vec2& nodePoint) {
 void WebKitWebViewBackend::scrollBy(float dy) {
     const engine::Size size = m_owner->getContentSize();
     if (!m_view || size.height <= 0) return;
-    const int pixels = static_cast<int>(std::lround(dy / size.height * m_pixelHeight));
+    // The page scrolls in its own (CSS) pixels: window pixels over the zoom.
+    const int pixels = static_cast<int>(std::lround(dy / size.height * m_pixelHeight / getZoom()));
     if (pixels == 0) return;
     evaluateJS("window.scrollBy(0," + std::to_string(pixels) + ");");
 }

@@ -1,7 +1,8 @@
 // WebKitWebView: the engine's web view on the desktop, drawn by WebKitGTK. Each view is a WebKit page in a GTK
 // offscreen window, as large as the node's rectangle at the window's pixel scale. Its picture (a snapshot taken a
 // few times a second while the node shows, and after each load) becomes a sprite inside the node, so the page is
-// drawn with the scene, clipped, covered and screenshotted like any other node. A tap on the node clicks the page
+// drawn with the scene, clipped, covered and screenshotted like any other node. The page is laid out kPageWidth CSS
+// pixels wide and zoomed to the window's pixels, so its text keeps its size beside the game's and stays sharp. A tap on the node clicks the page
 // at that point; a drag scrolls it.
 //
 // What may load is the node's decision (WebView::notifyShouldStartLoading) for every navigation, the page's own
@@ -70,6 +71,10 @@ public:
     void scrollBy(float dy);
     // Snapshots taken so far (each one replaced the node's picture).
     int getSnapshotCount() const { return m_snapshots; }
+    // How wide the page is laid out, in its own (CSS) pixels, whatever the window: a phone's page.
+    static constexpr double kPageWidth = 420.0;
+    // The page's zoom: window pixels per CSS pixel.
+    double getZoom() const { return m_pixelWidth > 0 ? double(m_pixelWidth) / kPageWidth : 1.0; }
 
     struct Impl;
 

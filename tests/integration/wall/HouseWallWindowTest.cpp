@@ -250,6 +250,8 @@ TEST_F(HouseWallWindowTest, ShippedPageLoadsFromALoopbackServerWithTheGenreAndHo
               "jp.sprout.factory,jp.sprout.idol,jp.sprout.garden,jp.sprout.dressup,jp.sprout.runner,"
               "jp.sprout.cafe,jp.sprout.puzzle");
     EXPECT_EQ(ask("typeof window.jQuery"), "function") << "jQuery is served with the page";
+    // Laid out as on a phone whatever the window's size, and zoomed to the window's pixels.
+    EXPECT_EQ(ask("String(window.innerWidth)"), "420");
     // Every app has its drawn icon, a picture that loaded, not a letter on a coloured square.
     EXPECT_EQ(ask("String(Array.from(document.querySelectorAll('#js-service .icon')).filter(i => i.tagName == 'IMG' "
                   "&& i.complete && i.naturalWidth > 0).length)"),
@@ -281,6 +283,8 @@ TEST_F(HouseWallWindowTest, MarketAndOutsideLinksGoToTheBrowserBridgeAndTheWallS
     EXPECT_EQ(backend()->getCurrentUrl(), page);
     EXPECT_TRUE(wall->isVisible());
 
+    // The link under the list, scrolled into view as a player would.
+    ask("document.querySelector('.more a').scrollIntoView({block: 'center'}); 'shown'");
     tapWebView(elementCentre(".more a"));
     ASSERT_TRUE(until([&] { return browsed.size() >= 2; }));
     EXPECT_EQ(browsed[1], "https://sprout.example.com/apps/");
