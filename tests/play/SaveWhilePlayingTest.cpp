@@ -61,6 +61,11 @@ TEST_F(SaveWhilePlaying, APullReachesTheFileWithinAMinuteOfPlayAndAFirstFindAtOn
     seconds(61.0f);
     EXPECT_EQ(saved("yen"), std::to_string(gm->getYen()));
     EXPECT_EQ(saved("yen"), std::to_string(2 * price));
+
+    // The window losing the focus saves at once what changed.
+    gm->setYen(gm->getYen() + 7);
+    app.saveProgress();
+    EXPECT_EQ(saved("yen"), std::to_string(2 * price + 7));
     EXPECT_EQ(saved("lastUpdateTime"), saved("lastPlayedAt")) << "the catch-up after a kill counts from this save";
 }
 

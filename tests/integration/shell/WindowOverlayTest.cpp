@@ -220,11 +220,12 @@ TEST_F(WindowOverlayTest, TextFieldIsAMultilineFieldWithCaretSelectionAndInputMe
 }
 
 TEST_F(WindowOverlayTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce) {
-    int hidden = 0, shown = 0;
-    view->setCallbacks(WindowView::Callbacks{[&] { ++hidden; }, [&] { ++shown; }});
+    int hidden = 0, shown = 0, focusLost = 0;
+    view->setCallbacks(WindowView::Callbacks{[&] { ++hidden; }, [&] { ++shown; }, [&] { ++focusLost; }});
     mouse(SDL_MOUSEBUTTONDOWN, engine::Vec2(300.0f, 300.0f));
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    EXPECT_EQ(hidden, 0);  // behind another window the game plays on
+    EXPECT_EQ(hidden, 0);     // behind another window the game plays on
+    EXPECT_EQ(focusLost, 1);  // and saves what changed
     mouse(SDL_MOUSEBUTTONDOWN, engine::Vec2(300.0f, 300.0f));
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     windowEvent(SDL_WINDOWEVENT_HIDDEN);
