@@ -335,17 +335,27 @@ def test_a_reload_that_fails_keeps_the_events_and_the_reloads_go_on(tmp_path, re
     try:
         http = service.http
         player, token = http.register()
+        def publish(events, zone=900):
+            # As a publisher puts documents in place: each file whole (a rename), the game document with the
+            # timezone first, so no reload sees the new events with the old zone.
+            staged = write_master(str(tmp_path / f"staged-{zone}"), events, zone_param=zone)
+            for name in ("game-ver3.json.encrypted.zip", "sprout-ver3.json.encrypted.zip",
+                         "sproutEvent-ver3.json.encrypted.zip"):
+                os.replace(os.path.join(staged, "prd", name), os.path.join(master, "prd", name))
+
         for zone in (2400, -2400, 1e30):
-            write_master(master, [running("ev_kept"), running("ev_new")], zone_param=zone)
+            publish([running("ev_kept"), running("ev_new")], zone)
+            # Each reload of it fails with the zone named, and logs so.
             deadline = time.monotonic() + 30
-            while service.output().count("master data not refreshed") < 1 and time.monotonic() < deadline:
+            while f"\"timezone\" parameter ({zone!r};" not in service.output():
+                assert time.monotonic() < deadline, service.output()
                 time.sleep(0.1)
-            assert "timezone" in service.output().split("master data not refreshed")[-1]
+            assert "master data not refreshed" in service.output()
             assert http.score("ev_kept", token, 1)[0] == 200
             assert http.score("ev_new", token, 1)[0] == 404
         assert "Traceback" not in service.output(), service.output()
         # A good document later is still picked up: the reloads did not stop at the faults.
-        write_master(master, [running("ev_kept"), running("ev_new")])
+        publish([running("ev_kept"), running("ev_new")])
         deadline = time.monotonic() + 30
         while http.score("ev_new", token, 1)[0] != 200:
             assert time.monotonic() < deadline, service.output()
