@@ -528,13 +528,14 @@ bool ParseCenter::importDocument(const std::vector<uint8_t>& response, int maste
         return false;
     }
     if (parser.getTables().empty()) return false;
+    // One connection for the rules' reads of the other documents' tables and the rebuild: a connection of its own
+    // for each table read cost more than the whole rebuild, and the rules judge what the commit then builds on.
+    DatabaseTransaction transaction(parser.getTables().begin()->second->getDBPath());
+    if (!transaction.isOpen()) return false;
     if (!parser.keepsTheRules()) {
         Log::error("master data: the \"%s\" document was refused whole; the previous master data stays", documentName);
         return false;
     }
-
-    DatabaseTransaction transaction(parser.getTables().begin()->second->getDBPath());
-    if (!transaction.isOpen()) return false;
     for (const auto& [table, dao] : parser.getTables()) {
         if (!DataCenter<sqliteDAO*>::dataRegister(dao, table, parser.getParsed())) {
             Log::error("master data: rebuilding %s failed; the \"%s\" document is not imported", table.c_str(),
