@@ -31,18 +31,6 @@ std::string dragUp(int hole, int distance, double seconds = 0.2) {
            std::to_string(y + distance) + " " + std::to_string(seconds) + "\n";
 }
 
-// Every hole once, front holes first (they stand in front of the ones behind). Only a new kind shows its card, so
-// the card's close button is tapped only when the card shows: a touch at a fixed point would land on whatever is
-// there when no card does (the field's native ad).
-std::string pullEveryHole(bool closeCards) {
-    std::string s;
-    for (int hole = 17; hole >= 1; --hole) {
-        s += dragUp(hole, 120);
-        if (closeCards) s += "wait 3.5\ntap-if-shown popup_pirrin/btn_close\nwait 1\n";
-    }
-    return s;
-}
-
 // The opening: the two chained welcome pages, then the sprouts grow for 40 s.
 const std::string kOpening =
     "wait-scene MainScene 20\n"
@@ -57,7 +45,7 @@ std::string firstMinutes(const std::string& shots) {
     s += dragUp(13, 120) + "wait 3.5\nscreenshot " + shots + "card.png\ndump-scene " + shots + "card.json\n";
     s += "tap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";  // the card, then the first-harvest page
     s += "screenshot " + shots + "harvest.png\n";
-    s += pullEveryHole(false);
+    s += playtest::pullEveryHole(false);
     s += "wait 3\ntap //btn_ok\nwait 2\n";  // many harvested: the field dries
     s += "tap //btn_ok\nwait 1.5\n";        // press the spray button
     s += "screenshot " + shots + "dry.png\ndump-scene " + shots + "dry.json\n";
@@ -65,7 +53,7 @@ std::string firstMinutes(const std::string& shots) {
     for (int i = 0; i < 16; ++i) s += "tap //btn_spray\nwait 0.3\n";
     s += "wait 1\ntap //btn_ok\nwait 1.5\ntap //btn_ok\nwait 2\n";  // soaked, then the two-page lesson
     s += "screenshot " + shots + "spray.png\ndump-scene " + shots + "spray.json\n";
-    s += pullEveryHole(true);
+    s += playtest::pullEveryHole(true);
     s += "wait 1.5\ntap //btn_ok\nwait 1\n";  // the tutorial fever's page, then the fever's opening
     s += "dump-scene " + shots + "fever_start.json\nwait 2\n";
     s += "screenshot " + shots + "fever.png\ndump-scene " + shots + "fever.json\n";

@@ -46,12 +46,14 @@ inline std::string dragUp(int hole) {
            std::to_string(y + 120) + " 0.2\n";
 }
 
-// Every hole pulled once; a new kind's card is closed by a touch where its close button sits.
+// Every hole once, front holes first (they stand in front of the ones behind). Only a new kind shows its card, so
+// the card's close button is tapped only when the card shows: a touch at a fixed point would land on whatever is
+// there when no card does (the field's native ad).
 inline std::string pullEveryHole(bool closeCards) {
     std::string s;
     for (int hole = 17; hole >= 1; --hole) {
         s += dragUp(hole);
-        if (closeCards) s += "wait 3.5\ntouch 647 1070\nwait 1\n";
+        if (closeCards) s += "wait 3.5\ntap-if-shown popup_pirrin/btn_close\nwait 1\n";
     }
     return s;
 }
