@@ -69,12 +69,15 @@ std::atomic<bool> g_stopSignal{false};
 
 void onStopSignal(int) { g_stopSignal.store(true); }
 
+// The session's end: SIGTERM (a shutdown or a kill), SIGINT (Ctrl-C) and SIGHUP (the terminal closed, as a desktop
+// logout closes it) each save the game and quit as closing the window does.
 void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 std::string className(const engine::Node* node) {

@@ -256,7 +256,7 @@ TEST(SproutExecutable, TallWindowFillsItsSkyAndCurtain) {
 }
 
 TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         TempDir dir;
         const std::string data = dir.file("data") + "/";
         Process p(dir, "sprout", {"--headless", "--data-dir", data});
