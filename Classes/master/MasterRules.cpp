@@ -58,7 +58,7 @@ Table::Table(std::string name, std::vector<std::string> header, std::vector<Row>
     for (std::size_t i = 0; i < m_header.size(); ++i) m_index.emplace(m_header[i], i);
 }
 
-const std::string& Table::field(const Row& row, const std::string& column) const {
+const std::string& Table::field(const Row& row, std::string_view column) const {
     static const std::string kEmpty;
     const auto it = m_index.find(column);
     if (it == m_index.end() || it->second >= row.fields.size()) return kEmpty;
@@ -166,7 +166,8 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 class Checker {
 public:
-    Checker(const Catalogue& catalogue, std::vector<Violation>& faults) : m_catalogue(catalogue), m_faults(faults) {}
+    Checker(const Catalogue& catalogue, const std::set<std::string>* judged, std::vector<Violation>& faults)
+        : m_catalogue(catalogue), m_judged(judged), m_faults(faults) {}
 
     void run() {
         collectKeys();
@@ -191,12 +192,17 @@ private:
         const auto it = m_catalogue.find(name);
         return it == m_catalogue.end() ? nullptr : &it->second;
     }
+    // A table that is there and whose own faults are asked for. The others are read only for what the judged ones
+    // refer to (the tables in kReferencedTables).
+    const Table* judged(const std::string& name) const {
+        return m_judged && !m_judged->count(name) ? nullptr : table(name);
+    }
     void fault(const Table& t, int line, const std::string& column, kFamily family, const std::string& message) {
-        m_faults.push_back({t.getName(), line, column, family, message});
+        fault(t.getName(), line, column, family, message);
     }
     void fault(const std::string& tableName, int line, const std::string& column, kFamily family,
                const std::string& message) {
-        m_faults.push_back({tableName, line, column, family, message});
+        if (judged(tableName)) m_faults.push_back({tableName, line, column, family, message});
     }
     std::optional<long long> integer(const Table& t, const Row& row, const std::string& column) const {
         return parseInteger(t.field(row, column));
@@ -204,8 +210,15 @@ private:
     std::optional<double> real(const Table& t, const Row& row, const std::string& column) const {
         return parseNumber(t.field(row, column));
     }
+    // The rows of a judged table.
     template <class Fn>
     void rows(const std::string& name, Fn fn) {
+        if (const Table* t = judged(name))
+            for (const auto& row : t->getRows()) fn(*t, row);
+    }
+    // The rows of a table whatever is judged: what the rules of other tables refer to.
+    template <class Fn>
+    void referencedRows(const std::string& name, Fn fn) {
         if (const Table* t = table(name))
             for (const auto& row : t->getRows()) fn(*t, row);
     }
@@ -307,19 +320,19 @@ private:
 
     // ---- checks ----
     void collectKeys() {
-        rows("base", [&](const Table& t, const Row& row) {
+        referencedRows("base", [&](const Table& t, const Row& row) {
             if (auto id = integer(t, row, "sproutId")) m_sprouts.insert(*id);
         });
-        rows("laboratory", [&](const Table&, const Row&) { ++m_gradeCount; });
-        rows("installedApplication",
-             [&](const Table& t, const Row& row) { m_applications.insert(t.field(row, "key")); });
-        rows("unlockCondition", [&](const Table& t, const Row& row) {
+        referencedRows("laboratory", [&](const Table&, const Row&) { ++m_gradeCount; });
+        referencedRows("installedApplication",
+                       [&](const Table& t, const Row& row) { m_applications.insert(t.field(row, "key")); });
+        referencedRows("unlockCondition", [&](const Table& t, const Row& row) {
             if (auto id = integer(t, row, "sproutId")) m_unlockable.insert(*id);
         });
     }
 
     void checkVersion() {
-        const Table* t = table("version");
+        const Table* t = judged("version");
         if (!t) return;
         if (t->getRows().size() != 1) fault(*t, 0, "", kFamily::kBadValue, "the version table holds exactly one row");
         for (const auto& row : t->getRows()) {
@@ -333,7 +346,7 @@ private:
     }
 
     void checkHumidity() {
-        if (!table("humidity")) return;
+        if (!judged("humidity")) return;
         std::set<long long> levels;
         rows("humidity", [&](const Table& t, const Row& row) {
             auto id = integer(t, row, "id");
@@ -353,7 +366,7 @@ private:
     }
 
     void checkLaboratory() {
-        if (!table("laboratory")) return;
+        if (!judged("laboratory")) return;
         std::set<long long> grades;
         rows("laboratory", [&](const Table& t, const Row& row) {
             if (auto id = integer(t, row, "id")) grades.insert(*id);
@@ -375,7 +388,7 @@ private:
     std::map<std::string, std::pair<double, int>> m_parameters;  // key -> value, line
 
     void checkParameters() {
-        if (!table("parameter")) return;
+        if (!judged("parameter")) return;
         requireUniqueKey<std::string>("parameter", "key", &Checker::textKey);
         rows("parameter", [&](const Table& t, const Row& row) {
             const std::string& key = t.field(row, "key");
@@ -429,7 +442,7 @@ private:
     }
 
     void checkWords() {
-        if (!table("word")) return;
+        if (!judged("word")) return;
         requireUniqueKey<std::string>("word", "key", &Checker::textKey);
         std::set<std::string> keys;
         rows("word", [&](const Table& t, const Row& row) {
@@ -444,7 +457,7 @@ private:
     }
 
     void checkTutorial() {
-        const Table* tt = table("tutorial");
+        const Table* tt = judged("tutorial");
         if (!tt) return;
         requireUniqueKey<std::string>("tutorial", "key", &Checker::textKey);
         std::set<std::string> keys;
@@ -479,7 +492,7 @@ private:
     }
 
     void checkMedals() {
-        if (!table("medal")) return;
+        if (!judged("medal")) return;
         requireUniqueKey<long long>("medal", "medalId", &Checker::intKey);
         requireUniqueKey<long long>("medal", "displayOrder", &Checker::intKey);
         std::set<std::string> types;
@@ -513,7 +526,7 @@ private:
 
     // Tables with one row per sprout kind: each row names a sprout, each sprout has a row (when `everySprout`).
     void perSprout(const std::string& name, bool everySprout) {
-        if (!table(name)) return;
+        if (!judged(name)) return;
         requireUniqueKey<long long>(name, "sproutId", &Checker::intKey);
         std::set<long long> seen;
         rows(name, [&](const Table& t, const Row& row) {
@@ -527,7 +540,7 @@ private:
     }
 
     void checkSprouts() {
-        const Table* bt = table("base");
+        const Table* bt = judged("base");
         if (bt) {
             requireUniqueKey<long long>("base", "sproutId", &Checker::intKey);
             requireUniqueKey<long long>("base", "displayOrder", &Checker::intKey);
@@ -557,7 +570,7 @@ private:
         perSprout("rankUpCondition", true);
         perSprout("relativeFrequency", true);
         std::map<long long, double> ratio;
-        rows("base", [&](const Table& t, const Row& row) {
+        referencedRows("base", [&](const Table& t, const Row& row) {
             auto id = integer(t, row, "sproutId");
             auto r = real(t, row, "ratioSellingPrice");
             if (id && r) ratio[*id] = *r;
@@ -580,9 +593,9 @@ private:
     }
 
     void checkWeights() {
-        if (!table("relativeFrequency") || !table("base")) return;
+        if (!judged("relativeFrequency") || !table("base")) return;
         std::map<long long, long long> minGrade;
-        rows("base", [&](const Table& t, const Row& row) {
+        referencedRows("base", [&](const Table& t, const Row& row) {
             auto id = integer(t, row, "sproutId");
             auto g = integer(t, row, "minLaboratoryGrade");
             if (id && g) minGrade[*id] = *g;
@@ -630,7 +643,7 @@ private:
             if (t.field(row, "sproutId") == t.field(row, "targetSproutId"))
                 fault(t, row.line, "targetSproutId", kFamily::kBadValue, "a sprout cannot unlock itself");
         });
-        if (table("deviceCondition")) {
+        if (judged("deviceCondition")) {
             requireUniqueKey<std::string>("deviceCondition", "deviceConditionId", &Checker::textKey);
             bool shake = false;
             rows("deviceCondition", [&](const Table& t, const Row& row) {
@@ -735,7 +748,7 @@ private:
             requireVersion(t, row, "iOSVersion");
         });
         std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-        if (const Table* t = table("ranking"))
+        if (const Table* t = judged("ranking"))
             for (std::size_t j = 1; j < spans.size(); ++j)
                 for (std::size_t i = 0; i < j; ++i) {
                     if (spans[j].from > spans[i].to) continue;
@@ -787,11 +800,11 @@ private:
     // The range every numeric column keeps whatever it means, for the columns no rule above has judged: whole
     // numbers fit the game's 32-bit integers (money its own range), decimals stay within a billion either way.
     void checkColumnRanges() {
-        std::set<std::tuple<std::string, int, std::string>> judged;
-        for (const auto& f : m_faults) judged.emplace(f.table, f.line, f.column);
+        std::set<std::tuple<std::string, int, std::string>> faulted;
+        for (const auto& f : m_faults) faulted.emplace(f.table, f.line, f.column);
         for (const auto& [name, t] : m_catalogue) {
             const auto* declaration = DatabaseSchema::findTable(name);
-            if (declaration == nullptr) continue;
+            if (declaration == nullptr || !judged(name)) continue;
             for (const auto& column : declaration->columns) {
                 const std::string_view doc = DatabaseSchema::documentDefinition(column.definition);
                 if (doc == DatabaseSchema::kDocText) continue;
@@ -801,7 +814,7 @@ private:
                                     : money                         ? static_cast<double>(kLargestMoney)
                                                                     : 2147483647.0;
                 for (const auto& row : t.getRows()) {
-                    if (judged.count({name, row.line, column.name})) continue;
+                    if (faulted.count({name, row.line, column.name})) continue;
                     requireRange(t, row, column.name, low, high,
                                  money                             ? "yen"
                                  : doc == DatabaseSchema::kDocReal ? "a decimal the game reads as a float"
@@ -812,6 +825,7 @@ private:
     }
 
     const Catalogue& m_catalogue;
+    const std::set<std::string>* m_judged;  // null: every table
     std::vector<Violation>& m_faults;
     std::set<long long> m_sprouts;
     std::set<long long> m_unlockable;
@@ -823,7 +837,13 @@ private:
 
 std::vector<Violation> check(const Catalogue& catalogue) {
     std::vector<Violation> faults;
-    Checker(catalogue, faults).run();
+    Checker(catalogue, nullptr, faults).run();
+    return faults;
+}
+
+std::vector<Violation> check(const Catalogue& catalogue, const std::set<std::string>& judged) {
+    std::vector<Violation> faults;
+    Checker(catalogue, &judged, faults).run();
     return faults;
 }
 

@@ -17,8 +17,12 @@
 // Stateless; any thread.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace MasterRules {
@@ -43,13 +47,17 @@ public:
     const std::vector<std::string>& getHeader() const { return m_header; }
     const std::vector<Row>& getRows() const { return m_rows; }
     // The row's field of that column; empty when the table has no such column or the row no such field.
-    const std::string& field(const Row& row, const std::string& column) const;
+    const std::string& field(const Row& row, std::string_view column) const;
 
 private:
     std::string m_name;
     std::vector<std::string> m_header;
     std::vector<Row> m_rows;
-    std::map<std::string, std::size_t> m_index;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_index;
 };
 
 // The tables to judge, by name.
@@ -67,6 +75,12 @@ struct Violation {
 };
 
 std::vector<Violation> check(const Catalogue& catalogue);
+// The faults of the `judged` tables only, the same as check(catalogue) gives for them. The rules of a judged table
+// read only kReferencedTables of the others, so the catalogue needs no more of them.
+std::vector<Violation> check(const Catalogue& catalogue, const std::set<std::string>& judged);
+// The tables whose rows other tables' rules refer to: sprout ids, laboratory grades, applications, locked kinds.
+inline constexpr std::string_view kReferencedTables[] = {"base", "laboratory", "installedApplication",
+                                                         "unlockCondition"};
 
 // The largest sum of money one master value may carry (a price, a cost): see the ranges in MasterRules.cpp.
 inline constexpr long long kLargestMoney = 1000000000000LL;  // 10^12 yen

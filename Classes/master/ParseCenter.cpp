@@ -1,10 +1,12 @@
 #include "master/ParseCenter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -459,11 +461,13 @@ MasterRules::Catalogue ParseCenter::catalogueWithDatabase() const {
         catalogue.emplace(table, MasterRules::Table(table, structure.at(0), std::move(rows)));
     }
     if (m_masterType == DatabaseSchema::kMasterVersion) return catalogue;
-    // The other documents' tables as the database holds them now: what this document's rows refer to. A table
+    // The other documents' tables that this document's rows refer to, as the database holds them now. A table
     // not there yet (a first start imports one document after the other) is not judged.
     for (const auto& declaration : DatabaseSchema::kTables) {
         if (!declaration.isMaster || declaration.masterType == DatabaseSchema::kMasterVersion ||
-            catalogue.count(declaration.name))
+            catalogue.count(declaration.name) ||
+            std::find(std::begin(MasterRules::kReferencedTables), std::end(MasterRules::kReferencedTables),
+                      declaration.name) == std::end(MasterRules::kReferencedTables))
             continue;
         const auto stored = sqliteDAO::getInstance(declaration.table)->getAllData();
         if (stored.empty()) continue;
@@ -485,11 +489,12 @@ MasterRules::Catalogue ParseCenter::catalogueWithDatabase() const {
 
 bool ParseCenter::keepsTheRules() const {
     const char* documentName = DatabaseSchema::kDocumentNames[static_cast<std::size_t>(m_masterType)];
-    const auto violations = MasterRules::check(catalogueWithDatabase());
     // The faults of this document; one in a table already stored is the older document's, judged when it came.
+    std::set<std::string> ownTables;
+    for (const auto& [table, dao] : m_tables) ownTables.insert(table);
+    const auto violations = MasterRules::check(catalogueWithDatabase(), ownTables);
     std::size_t reported = 0;
     for (const auto& v : violations) {
-        if (m_tables.count(v.table) == 0) continue;
         if (++reported <= kReportedViolations)
             Log::error("master data: the \"%s\" document breaks a rule: %s", documentName, v.toString().c_str());
     }

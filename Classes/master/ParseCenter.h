@@ -72,7 +72,7 @@ private:
     bool streamParse(const char* text, int length);
     // Every table of the document present with sound names and definitions, rows where the game needs them.
     bool validTables(const std::map<std::string, TextRows>& parsed) const;
-    // The parsed document's tables, and the other documents' tables from the database.
+    // The parsed document's tables, and from the database the other documents' tables that its rules refer to.
     MasterRules::Catalogue catalogueWithDatabase() const;
     // The parsed document keeps every rule of MasterRules with the rest of the catalogue; each fault is logged.
     bool keepsTheRules() const;

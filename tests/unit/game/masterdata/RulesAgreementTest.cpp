@@ -3,6 +3,7 @@
 // built from the same sources refuses one, and every fault the import names is one the linter names too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,8 +91,11 @@ protected:
 
 }  // namespace
 
-TEST_F(RulesAgreement, TheLinterAndTheImportGiveTheSameVerdict) {
-    const Case cases[] = {
+namespace {
+
+// The shipped sources, and each with one fault.
+const std::vector<Case>& brokenCatalogues() {
+    static const std::vector<Case> cases = {
         {"the shipped catalogue", "", nullptr},
         {"grade 2 costs -5000", "laboratory.tsv", replace("\t3000\t", "\t-5000\t")},
         {"grade ids with a gap", "laboratory.tsv", replace("\n14\t", "\n15\t")},
@@ -115,8 +119,24 @@ TEST_F(RulesAgreement, TheLinterAndTheImportGiveTheSameVerdict) {
         {"a lottery weight of two million", "relativeFrequency.tsv", replace("\n1\t1\t100\t", "\n1\t1\t2000000\t")},
         {"a moisture level that divides by zero", "humidity.tsv", replace("\t60000\t", "\t999\t")},
         {"a parameter the game reads is missing", "parameter.tsv", replace("\tfeverTime\t", "\tfeverTimeX\t")},
+        {"a kind opened at a grade the laboratory lacks", "base.tsv",
+         replace("\t1\tse_pirrin_pull02\t", "\t20\tse_pirrin_pull02\t")},
+        {"an event for an application the game does not know", "dateCondition.tsv",
+         replace("\t2026-11-15 23:59:59\t\t10\t", "\t2026-11-15 23:59:59\tsproutPark\t10\t")},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+std::vector<std::string> described(const std::vector<MasterRules::Violation>& violations) {
+    std::vector<std::string> lines;
+    for (const auto& v : violations) lines.push_back(v.toString());
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(RulesAgreement, TheLinterAndTheImportGiveTheSameVerdict) {
+    for (const Case& c : brokenCatalogues()) {
         SCOPED_TRACE(c.name);
         const auto source = masterdata::MasterSource::readFolder(catalogue(c));
         const auto faults = masterdata::Linter::lint(source);
@@ -131,5 +151,39 @@ TEST_F(RulesAgreement, TheLinterAndTheImportGiveTheSameVerdict) {
         EXPECT_EQ(refused, !faults.empty()) << described;
         EXPECT_EQ(c.edit == nullptr, faults.empty()) << described;
         for (const auto& fault : named) EXPECT_TRUE(linted.count(fault)) << fault << " not linted:\n" << described;
+    }
+}
+
+// The import judges only its document's tables, beside the tables they refer to: for each document, the faults are
+// those the whole catalogue has in its tables, in the same order.
+TEST_F(RulesAgreement, ADocumentsTablesJudgedAloneGiveTheirFaultsInTheWholeCatalogue) {
+    for (const Case& c : brokenCatalogues()) {
+        SCOPED_TRACE(c.name);
+        const auto source = masterdata::MasterSource::readFolder(catalogue(c));
+        MasterRules::Catalogue whole;
+        for (const auto& [name, t] : source.getTables()) {
+            std::vector<MasterRules::Row> rows;
+            for (const auto& row : t.getRows()) rows.push_back({row.line, row.fields});
+            whole.emplace(name, MasterRules::Table(name, t.getHeader(), std::move(rows)));
+        }
+        const auto all = MasterRules::check(whole);
+        for (int type : {DatabaseSchema::kMasterVersion, DatabaseSchema::kMasterGame, DatabaseSchema::kMasterSprout,
+                         DatabaseSchema::kMasterSproutEvent}) {
+            SCOPED_TRACE(DatabaseSchema::kDocumentNames[static_cast<std::size_t>(type)]);
+            std::set<std::string> own;
+            for (const auto& declaration : DatabaseSchema::kTables)
+                if (declaration.isMaster && declaration.masterType == type) own.insert(declaration.name);
+            MasterRules::Catalogue referenced;
+            for (const auto& [name, t] : whole)
+                if (own.count(name) ||
+                    std::find(std::begin(MasterRules::kReferencedTables), std::end(MasterRules::kReferencedTables),
+                              name) != std::end(MasterRules::kReferencedTables))
+                    referenced.emplace(name, t);
+            std::vector<MasterRules::Violation> expected;
+            for (const auto& v : all)
+                if (own.count(v.table)) expected.push_back(v);
+            EXPECT_EQ(described(MasterRules::check(whole, own)), described(expected));
+            EXPECT_EQ(described(MasterRules::check(referenced, own)), described(expected));
+        }
     }
 }
