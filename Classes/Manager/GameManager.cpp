@@ -139,7 +139,18 @@ void GameManager::recoverVideoCountIfPossible() {
         recoverVideoCount();
 }
 
-void GameManager::enableUserDataSaveFlag(kUserDataType type, int id) { m_saveFlags[type][id] = true; }
+void GameManager::enableUserDataSaveFlag(kUserDataType type, int id) {
+    // The field flags every growing hole on every frame: each kind's flags are looked up once and kept (the kinds'
+    // maps are never removed, so their addresses hold).
+    const auto kind = static_cast<std::size_t>(type);
+    if (kind >= m_saveFlagsOf.size()) {
+        m_saveFlags[type][id] = true;
+        return;
+    }
+    std::map<int, bool>*& flags = m_saveFlagsOf[kind];
+    if (flags == nullptr) flags = &m_saveFlags[type];
+    (*flags)[id] = true;
+}
 
 void GameManager::addUserMedal(int medalId) {
     if (m_userMedalMap.count(medalId)) return;

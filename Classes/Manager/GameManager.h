@@ -15,6 +15,7 @@
 // Engine thread only (database work included); no locks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -265,6 +266,8 @@ private:
     UserRecords::UserDateConditionSproutGroupMap m_userDateConditionSproutGroupMap;
     UserRecords::UserVerifiedTime m_userVerifiedTime;
     SaveFlagMap m_saveFlags;
+    // Each kind's entry of m_saveFlags, found on its first flag.
+    std::array<std::map<int, bool>*, kUserDateConditionSproutGroup + 1> m_saveFlagsOf{};
     // What the last save that went through wrote, row by row: the periodic save writes only what differs.
     std::map<std::pair<kUserDataType, int>, std::vector<std::string>> m_writtenRows;
     std::vector<std::string> m_writtenStatus;

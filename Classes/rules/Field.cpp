@@ -102,20 +102,24 @@ void Field::copyToRecord(int holeIndex) {
     const int id = holeIndex + 1;
     auto& record = gm->getUserFieldStatusMap()[id];
     const Sprout& sprout = *m_sprouts[static_cast<size_t>(holeIndex)];
+    // Every hole comes here on every frame: the sprout is read once.
+    const int sproutId = sprout.getSproutId();
+    const int dateConditionId = sprout.getDateConditionId();
+    const float water = sprout.getWater();
+    const int growth = sprout.getGrowth();
     // A hole that did not change since this field flagged it (a ripe sprout waiting for the finger) keeps its
     // record and its save flag as they are: still set, or cleared by a save that wrote the row.
     const auto index = static_cast<size_t>(holeIndex);
     if (m_recordFlagged.size() < m_sprouts.size()) m_recordFlagged.resize(m_sprouts.size(), false);
-    if (m_recordFlagged[index] && record.id == id && record.sproutId == sprout.getSproutId() &&
-        record.dateConditionId == sprout.getDateConditionId() && record.water == sprout.getWater() &&
-        record.growth == sprout.getGrowth())
+    if (m_recordFlagged[index] && record.id == id && record.sproutId == sproutId &&
+        record.dateConditionId == dateConditionId && record.water == water && record.growth == growth)
         return;
     m_recordFlagged[index] = true;
     record.id = id;
-    record.sproutId = sprout.getSproutId();
-    record.dateConditionId = sprout.getDateConditionId();
-    record.water = sprout.getWater();
-    record.growth = sprout.getGrowth();
+    record.sproutId = sproutId;
+    record.dateConditionId = dateConditionId;
+    record.water = water;
+    record.growth = growth;
     gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
 }
 

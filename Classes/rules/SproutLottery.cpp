@@ -140,7 +140,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
         if (!SproutUtil::canSatisfyUnlockCondition(sproutId)) continue;
         if (!SproutUtil::canSatisfyMinLaboratoryGrade(sproutId, -1)) continue;
         if (!SproutUtil::canSatisfyVersion(sproutId)) continue;
-        const int weight = SproutUtil::getRelativeFrequency(sproutId);
+        const int weight = row.getGrade(gm->getLaboratoryGrade());
         if (weight <= 0) continue;
         candidates.emplace_back(sproutId, weight);
         total += weight;

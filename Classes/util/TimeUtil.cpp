@@ -133,26 +133,36 @@ bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end)
     return to <= now && now <= from;
 }
 
-long TimeUtil::convertMasterDate(const std::string& text) {
-    thread_local int zone = 0;
+namespace {
+
+// A master date as an instant in the master data's zone `zone`; each text's instant is kept while the zone stays.
+long masterInstant(const std::string& text, int zone) {
+    thread_local int cachedZone = 0;
     thread_local bool zoneKnown = false;
     thread_local std::unordered_map<std::string, long> instants;
-    const int now = MasterValues::parameterInt("timezone");
-    if (!zoneKnown || zone != now) {
+    if (!zoneKnown || cachedZone != zone) {
         instants.clear();
-        zone = now;
+        cachedZone = zone;
         zoneKnown = true;
     }
     if (const auto known = instants.find(text); known != instants.end()) return known->second;
-    const long value = convertDate(applyTimezone(text));
+    const long value = TimeUtil::convertDate(TimeUtil::applyTimezone(text));
     if (instants.size() >= 256) instants.clear();
     instants.emplace(text, value);
     return value;
 }
 
+}  // namespace
+
+long TimeUtil::convertMasterDate(const std::string& text) {
+    return masterInstant(text, MasterValues::parameterInt("timezone"));
+}
+
 bool TimeUtil::isDuringTheMasterTerm(const std::string& start, const std::string& end) {
+    // The lottery asks this of every dated kind at every draw: the zone is read once for both ends.
+    const int zone = MasterValues::parameterInt("timezone");
     const long now = getNow();
-    return convertMasterDate(start) <= now && now <= convertMasterDate(end);
+    return masterInstant(start, zone) <= now && now <= masterInstant(end, zone);
 }
 
 std::string TimeUtil::applyTimezone(const std::string& text) {
