@@ -138,6 +138,11 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
                                        static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))},
                                       arg(a, 4));
                }),
+        method("setTextFieldFrame", "(FFFF)V",
+               [](H& h, const HostArgs& a) {
+                   h.m_textField.setFrame({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
+                                           static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))});
+               }),
         method("setTextFieldVisible", "(Z)V", [](H& h, const HostArgs& a) { h.m_textField.setVisible(argBool(a, 0)); }),
         method("setTextFieldString", "(" + kString + ")V",
                [](H& h, const HostArgs& a) { h.m_textField.setText(arg(a, 0)); }),

@@ -307,6 +307,10 @@ TextFieldHost::Editor HostOverlay::makeTextFieldEditor() {
         m_laidOutFor = Size::ZERO;
         layout();
     };
+    editor.move = [this](const TextFieldHost::Frame& frame) {
+        m_fieldFrame = frame;
+        layout();
+    };
     editor.setVisible = [this](bool visible) {
         if (!m_fieldLayer) return;
         m_fieldLayer->setVisible(visible);

@@ -13,6 +13,12 @@ void TextFieldHost::init(const Frame& frame, const std::string& text) {
     if (m_hasEditor && m_editor.create) m_editor.create(frame, text);
 }
 
+void TextFieldHost::setFrame(const Frame& frame) {
+    if (!m_exists) return;
+    m_frame = frame;
+    if (m_hasEditor && m_editor.move) m_editor.move(frame);
+}
+
 void TextFieldHost::setVisible(bool visible) {
     if (!m_exists) return;
     m_visible = visible;

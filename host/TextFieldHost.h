@@ -18,6 +18,7 @@ public:
     // What a window-side editor implements; every call comes on the engine thread.
     struct Editor {
         std::function<void(const Frame&, const std::string&)> create;
+        std::function<void(const Frame&)> move;
         std::function<void(bool)> setVisible;
         std::function<void(const std::string&)> setText;
         std::function<std::string()> getText;
@@ -25,6 +26,9 @@ public:
     };
 
     void init(const Frame& frame, const std::string& text);
+    // Puts the field at another rectangle (the game's window changed shape), keeping its text, caret and keyboard;
+    // ignored while the field does not exist.
+    void setFrame(const Frame& frame);
     void setVisible(bool visible);
     void setText(const std::string& text);
     std::string getText() const;

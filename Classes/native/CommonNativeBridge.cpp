@@ -31,6 +31,10 @@ void CommonNativeBridge::initTextField(float x, float y, float width, float heig
                                      text);
 }
 
+void CommonNativeBridge::setTextFieldFrame(float x, float y, float width, float height) {
+    HostBridge::callStaticVoidMethod(hostClassName(), "setTextFieldFrame", "(FFFF)V", x, y, width, height);
+}
+
 void CommonNativeBridge::setTextFieldVisible(bool visible) {
     HostBridge::callStaticVoidMethod(hostClassName(), "setTextFieldVisible", "(Z)V", visible);
 }

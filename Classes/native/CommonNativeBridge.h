@@ -16,6 +16,8 @@ public:
     static void cbShowMsgBox();
 
     static void initTextField(float x, float y, float width, float height, const std::string& text);
+    // Moves the field created by initTextField, keeping its text and keyboard.
+    static void setTextFieldFrame(float x, float y, float width, float height);
     static void setTextFieldVisible(bool visible);
     static void setTextFieldString(const std::string& text);
     static std::string getTextFieldString();

@@ -24,6 +24,11 @@ PopupShare* PopupShare::create() { return engine::finishCreate(new PopupShare())
 
 engine::Node* PopupShare::background() const { return getCsb()->getChildByName("share_bg"); }
 
+void PopupShare::followVisibleSize() {
+    PopupVex::followVisibleSize();
+    if (m_shareAlert) m_shareAlert->followVisibleSize();
+}
+
 bool PopupShare::init() {
     if (!initWithLayout(kLayoutFile)) return false;
     m_medalManager = MedalManager::getInstance();

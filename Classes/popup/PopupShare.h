@@ -61,6 +61,8 @@ public:
     kShareMode getMode() const { return m_mode; }
     const std::string& getScreenshotPath() const { return m_screenshotPath; }
     PopupShareAlert* getShareAlert() const { return m_shareAlert; }
+    // Centres the popup again and keeps an open composer's text field on its text area.
+    void followVisibleSize() override;
     // The text under the picture for `mode` as things stand.
     static std::string shareText(kShareMode mode);
 

@@ -84,6 +84,19 @@ engine::Rect PopupShareAlert::textArea() const {
     return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
+PopupShareAlert::FieldFrame PopupShareAlert::currentFieldFrame() const {
+    auto* director = engine::Director::getInstance();
+    return textFieldFrame(textArea(), director->getVisibleSize(), director->getVisibleOrigin());
+}
+
+void PopupShareAlert::followVisibleSize() {
+    // Closed (or closing: the field is gone already), there is no field to move; opening, the field exists hidden
+    // and shows where it is put now.
+    if (!m_open) return;
+    const FieldFrame frame = currentFieldFrame();
+    CommonNativeBridge::setTextFieldFrame(frame.x, frame.y, frame.width, frame.height);
+}
+
 std::string PopupShareAlert::initialText(kShareType type) {
     if (type != kShareTypeTwitter) return std::string();
     GameManager* gm = GameManager::getInstance();
@@ -99,6 +112,7 @@ void PopupShareAlert::setButtonsTouchEnabled(bool enabled) {
 void PopupShareAlert::show(const std::string& imagePath, kShareType type, std::function<void()>) {
     m_imagePath = imagePath;
     m_type = type;
+    m_open = true;
     m_csb->setVisible(false);
     engine::Node* panel = m_csb->getChildByName("alert_panel");
     if (auto* title = panel ? panel->getChildByName<engine::Label>("//alert_title") : nullptr)
@@ -109,7 +123,7 @@ void PopupShareAlert::show(const std::string& imagePath, kShareType type, std::f
     auto* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     m_csb->setScale(visible.width / GameApplication::kDesignWidth);
-    const FieldFrame frame = textFieldFrame(textArea(), visible, director->getVisibleOrigin());
+    const FieldFrame frame = currentFieldFrame();
     CommonNativeBridge::initTextField(frame.x, frame.y, frame.width, frame.height, kTextFieldPlaceholder);
     CommonNativeBridge::setTextFieldString(initialText(type));
 
@@ -166,6 +180,7 @@ void PopupShareAlert::pushSend() {
 void PopupShareAlert::pushCancel() { close(); }
 
 void PopupShareAlert::close() {
+    m_open = false;
     hide(nullptr);
     setButtonsTouchEnabled(false);
     CommonNativeBridge::deleteKeyboard();

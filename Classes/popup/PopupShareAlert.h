@@ -46,6 +46,10 @@ public:
     // The text the composer starts with.
     static std::string initialText(kShareType type);
 
+    // Keeps the host's text field on the text area after the window changed shape (the share popup calls it when
+    // the director says the visible size changed), while the composer is open.
+    void followVisibleSize();
+
     void pushSend();
     void pushCancel();
 
@@ -55,6 +59,8 @@ protected:
 
 private:
     void close();
+    // The host's text field's rectangle for the text area where it stands now.
+    FieldFrame currentFieldFrame() const;
     void setButtonsTouchEnabled(bool enabled);
 
     engine::Node* m_csb = nullptr;
@@ -62,4 +68,5 @@ private:
     std::string m_layoutFile = kLayoutFile;
     std::string m_imagePath;
     kShareType m_type = kShareTypeTwitter;
+    bool m_open = false;  // from show to close: the host's text field exists for this composer
 };

@@ -237,6 +237,35 @@ TEST_F(SharePlay, TheComposersFieldLiesOnThePanelsTextArea) {
     EXPECT_LT(worldRect(note).getMaxY(), field.getMinY()) << "the field covers the hint";
 }
 
+// The field follows the composer when the window changes shape while it is open (taller, then a wide window's
+// column, then back), keeping what the player typed and the keyboard.
+TEST_F(SharePlay, TheComposersFieldFollowsTheTextAreaWhenTheWindowChangesShape) {
+    PopupShare* popup = scene->getSharePopup();
+    scene->pushCamera();
+    seconds(0.8f);
+    popup->pushTwitter(nullptr, Touch::kEnded);
+    seconds(0.6f);
+    ASSERT_TRUE(desktop->getTextField().isVisible());
+    desktop->getTextField().setText("まだ書きかけ");
+    PopupShareAlert* alert = popup->getShareAlert();
+    auto* director = engine::Director::getInstance();
+    for (const engine::Size& shape : {engine::Size(450, 980), engine::Size(360, 600), engine::Size(750, 1334)}) {
+        SCOPED_TRACE(std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height)));
+        director->setFrameSize(shape.width, shape.height);
+        frames(1);
+        const engine::Rect area = alert->textArea();
+        const engine::Rect field = host::HostOverlay::textFieldRect(
+            desktop->getTextField().getFrame(), director->getVisibleSize(), director->getVisibleOrigin());
+        EXPECT_NEAR(field.getMinX(), area.getMinX(), 1.0f);
+        EXPECT_NEAR(field.getMaxX(), area.getMaxX(), 1.0f);
+        EXPECT_NEAR(field.getMinY(), area.getMinY(), 1.0f);
+        EXPECT_NEAR(field.getMaxY(), area.getMaxY(), 1.0f);
+        EXPECT_TRUE(desktop->getTextField().isVisible());
+        EXPECT_TRUE(desktop->getTextField().hasKeyboard());
+        EXPECT_EQ(desktop->getTextField().getText(), "まだ書きかけ");
+    }
+}
+
 TEST_F(SharePlay, NewSproutCardSharesWithTheSecretMaskedAndItsFeverFollowsTheCard) {
     PopupSprout* card = scene->getPopupSprout();
     ASSERT_NE(card, nullptr);

@@ -124,7 +124,7 @@ TEST_F(DesktopHostTest, RegistersEveryHostMethodUnderTheHostClass) {
     host::DesktopHost desktop(configFor(dir));
     desktop.registerAll();
     auto& bridge = engine::HostBridge::getInstance();
-    EXPECT_EQ(host::DesktopHost::getMethods().size(), 36u);
+    EXPECT_EQ(host::DesktopHost::getMethods().size(), 37u);
     for (const auto& m : host::DesktopHost::getMethods())
         EXPECT_TRUE(bridge.hasMethod(SPROUT_HOST_CLASS, m.name, m.signature)) << m.name << m.signature;
     desktop.unregisterAll();
@@ -145,6 +145,10 @@ TEST_F(DesktopHostTest, GameBridgesReachTheDesktopServices) {
     EXPECT_EQ(NativeExt::CommonNativeBridge::getTextFieldString(), "もやし🌱");
     desktop.getTextField().backspace();
     EXPECT_EQ(NativeExt::CommonNativeBridge::getTextFieldString(), "もやし");
+    NativeExt::CommonNativeBridge::setTextFieldFrame(30, 90, 210, 140);
+    EXPECT_EQ(desktop.getTextField().getFrame().y, 90.0f);
+    EXPECT_EQ(desktop.getTextField().getText(), "もやし") << "moving the field keeps its text";
+    EXPECT_TRUE(desktop.getTextField().hasKeyboard());
     NativeExt::CommonNativeBridge::deleteKeyboard();
     EXPECT_FALSE(desktop.getTextField().hasKeyboard());
 
