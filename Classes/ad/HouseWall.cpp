@@ -101,31 +101,25 @@ bool HouseWall::init() {
     setTouchEnabled(true);
     setSwallowTouches(true);
 
-    const engine::Size base = getBaseWinSize();
     m_inner = engine::LayoutLoader::createNode(kLayoutFile);
     if (!m_inner) {
         engine::Log::error("HouseWall: cannot build %s", kLayoutFile);
         return false;
     }
     const float layoutWidth = m_inner->getContentSize().width;
-    engine::Log::info("base[%f] wall[%f]", base.width, layoutWidth);
-    const float s = layoutWidth > 0.0f ? base.width / layoutWidth : 1.0f;
-    m_inner->setContentSize(base);
+    m_scale = layoutWidth > 0.0f ? GameApplication::kDesignWidth / layoutWidth : 1.0f;
+    const float s = m_scale;
     m_inner->setName("wallInner");
     addChild(m_inner);
-    setContentSize(base);
 
-    float headerHeight = 0.0f;
     if (engine::Sprite* header = engine::Sprite::create(kHeaderFile)) {
         header->setAnchorPoint(engine::Vec2(0, 1));
-        header->setPosition(engine::Vec2(0, base.height));
         header->setScale(s);
-        headerHeight = header->getContentSize().height;
         m_inner->addChild(header, 5);
+        m_header = header;
     } else {
         engine::Log::warning("HouseWall: no header picture %s", kHeaderFile);
     }
-    if (engine::Node* mask = m_inner->getChildByName("mask")) mask->setContentSize(base);
 
     if (engine::Node* close = engine::LayoutLoader::createNode(kCloseButtonFile)) {
         if (auto* button = close->getChildByName<engine::ui::Widget>("Button_1")) {
@@ -133,9 +127,9 @@ bool HouseWall::init() {
             button->addTouchEventListener(
                 [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { onCloseWall(sender, type); });
         }
-        close->setPosition(engine::Vec2(base.width - 10.0f * s, base.height - 13.0f * s));
         close->setScale(s);
         m_inner->addChild(close, 6);
+        m_close = close;
     }
 
     engine::Node* failed = m_inner->getChildByName("failed");
@@ -152,8 +146,8 @@ bool HouseWall::init() {
     m_webView->setName("webView");
     m_webView->setAnchorPoint(engine::Vec2(0, 0));
     m_webView->setPosition(engine::Vec2(0, 0));
-    m_webView->setContentSize(engine::Size(base.width, base.height - s * headerHeight));
     addChild(m_webView, 1);
+    followVisibleSize();
 
     m_webView->setJavascriptInterfaceScheme(kMarketScheme);
     m_webView->setOnJSCallback([](engine::ui::WebView*, const std::string& url) {
@@ -199,6 +193,23 @@ void HouseWall::showFailed() {
     m_webView->setVisible(false);
     if (engine::Node* loading = m_inner->getChildByName("icon_loadhing")) loading->setVisible(false);
     if (engine::Node* failed = m_inner->getChildByName("failed")) failed->setVisible(true);
+}
+
+void HouseWall::followVisibleSize() {
+    const engine::Size base = getBaseWinSize();
+    const float s = m_scale;
+    setContentSize(base);
+    m_inner->setContentSize(base);
+    if (engine::Node* mask = m_inner->getChildByName("mask")) mask->setContentSize(base);
+    if (m_header) m_header->setPosition(engine::Vec2(0, base.height));
+    if (m_close) m_close->setPosition(engine::Vec2(base.width - 10.0f * s, base.height - 13.0f * s));
+    // The loading mark and the reload panel in the middle of the window.
+    for (const char* name : {"icon_loadhing", "failed"})
+        if (engine::Node* node = m_inner->getChildByName(name)) node->setPositionY(base.height / 2);
+    const float headerHeight = m_header ? m_header->getContentSize().height * s : 0.0f;
+    if (m_webView) m_webView->setContentSize(engine::Size(base.width, std::max(0.0f, base.height - headerHeight)));
+    // A closed wall waits below the window, out of sight, whatever its height now.
+    if (!isVisible()) setPositionY(-base.height);
 }
 
 void HouseWall::show() {

@@ -41,6 +41,10 @@ public:
     bool init() override;
 
     void show();
+    // Lays the wall out again for the window's shape now (the owning scene calls it when the director says the
+    // visible size changed): the panel, its header and close button at the top, the page below the header, the
+    // loading and "failed" panels in the middle; an open wall stays where it is.
+    void followVisibleSize();
     // Closes on the release of the close button.
     void onCloseWall(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     std::string getScriptToOrderByCategory() const;
@@ -79,6 +83,9 @@ private:
     engine::ui::WebView* m_webView = nullptr;
     bool m_pageLoaded = false;
     engine::Node* m_inner = nullptr;
+    engine::Node* m_header = nullptr;
+    engine::Node* m_close = nullptr;
+    float m_scale = 1.0f;  // the layout's points to the wall's
 };
 
 }  // namespace Vendelo

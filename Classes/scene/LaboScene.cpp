@@ -167,6 +167,7 @@ void LaboScene::buildBackground() {
 
 void LaboScene::layOutForHeightChange(float dy) {
     m_csb->setPositionY(m_csb->getPositionY() + dy);
+    if (m_houseWall) m_houseWall->followVisibleSize();
     const float height = engine::Director::getInstance()->getVisibleSize().height;
     if (engine::Node* panel = m_csb->getChildByName("panel_bg"); panel && m_panelHeight > 0.0f) {
         // The panel reaches the window's bottom (never shorter than its layout); the picture stays at its top.

@@ -1,9 +1,11 @@
 // A window that changes shape lays the running screen out again exactly as a screen built at the new shape: the
 // field (with the video offer open over it), the laboratory, the book and the record book, each resized while it
-// runs and compared node by node with the same screen of a game started fresh at that size.
+// runs (the laboratory also with its ad wall open) and compared node by node with the same screen of a game started fresh at that size.
 #include "LaunchedGame.h"
 
 #include "Manager/SceneFlags.h"
+#include "ad/HouseWall.h"
+#include "scene/LaboScene.h"
 #include "scene/SceneVex.h"
 
 #include "SceneInspector.h"
@@ -24,14 +26,21 @@ struct ShapedGame : playtest::LaunchedGame {
     engine::Size frameSize() const override { return frame; }
     void TestBody() override {}
 
-    // The screen `type` running, past every lesson, with `frames` frames behind it.
-    bool open(int type) {
+    // The screen `type` running, past every lesson, with `frames` frames behind it (the laboratory with its ad wall
+    // slid in when `adWall`).
+    bool open(int type, bool adWall = false) {
         gm->setTutorialStep(1000);
         if (type != SceneTypes::kSceneMain) {
             engine::Director::getInstance()->replaceScene(SceneVex::createScreen(type));
             frames(2);
             SceneVex* now = running();
             if (!now || SceneFlags::getInstance()->getCurrentSceneType() != type) return false;
+            if (adWall) {
+                auto* labo = dynamic_cast<LaboScene*>(now);
+                if (!labo || !labo->getHouseWall()) return false;
+                labo->getHouseWall()->show();
+                frames(30);
+            }
         } else {
             scene->showPopupVideo();
         }
@@ -72,11 +81,13 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
     struct Case {
         const char* what;
         int screen;
+        bool adWall;
     };
-    const Case screens[] = {{"field", SceneTypes::kSceneMain},
-                            {"laboratory", SceneTypes::kSceneLabo},
-                            {"book", SceneTypes::kSceneBook},
-                            {"record", SceneTypes::kSceneRecord}};
+    const Case screens[] = {{"field", SceneTypes::kSceneMain, false},
+                            {"laboratory", SceneTypes::kSceneLabo, false},
+                            {"laboratory's ad wall", SceneTypes::kSceneLabo, true},
+                            {"book", SceneTypes::kSceneBook, false},
+                            {"record", SceneTypes::kSceneRecord, false}};
     // Taller (a 450x980 window) and wider (900x600: a column 360 pixels wide between bars).
     for (const engine::Size& shape : {engine::Size(450, 980), engine::Size(360, 600)}) {
         for (const Case& c : screens) {
@@ -86,7 +97,7 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
             {
                 ShapedGame game(start);
                 game.SetUp();
-                ASSERT_TRUE(game.open(c.screen));
+                ASSERT_TRUE(game.open(c.screen, c.adWall));
                 engine::Director::getInstance()->setFrameSize(shape.width, shape.height);
                 game.frames(1);
                 resized = geometryOf(game);
@@ -95,7 +106,7 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
             {
                 ShapedGame game(shape);
                 game.SetUp();
-                ASSERT_TRUE(game.open(c.screen));
+                ASSERT_TRUE(game.open(c.screen, c.adWall));
                 game.frames(1);
                 fresh = geometryOf(game);
                 game.TearDown();
