@@ -92,8 +92,16 @@ void GameManager::initialize() {
     if (reading.isOpen()) reading.commit();
 
     // A fever given before the last stop that never began is begun on the field.
-    if (m_status.pendingFever) {
+    // A pull's request that was waiting for its delay is held again, and the field asks for it (Fever) as it would
+    // have when the delay ended. Any other number but 0 is a fever owed.
+    if (m_status.pendingFever == UserRecords::kPendingFeverHeld) {
+        Log::info(
+            "a pull's fever that was waiting to start when the game last stopped is still owed; it starts on "
+            "the field");
+        SceneFlags::getInstance()->setFeverHeld(true);
+    } else if (m_status.pendingFever != UserRecords::kPendingFeverNone) {
         Log::info("a fever given before the game last stopped is still owed; it starts on the field");
+        m_status.pendingFever = UserRecords::kPendingFeverOwed;
         SceneFlags::getInstance()->setFeverRequested(true);
     }
 
@@ -172,13 +180,20 @@ void GameManager::addUserRanking(int rankingId) {
     enableUserDataSaveFlag(kUserRanking, rankingId);
 }
 
+int GameManager::owedFever() {
+    // A fever given and not yet begun is owed to the player: a start after a kill begins it (initialize). One
+    // reserved or requested wins over a held request, which then asks for nothing more when it comes due.
+    const SceneFlags* sceneFlags = SceneFlags::getInstance();
+    if (sceneFlags->getFeverReserved() || sceneFlags->getFeverRequested()) return UserRecords::kPendingFeverOwed;
+    if (sceneFlags->getFeverHeld()) return UserRecords::kPendingFeverHeld;
+    return UserRecords::kPendingFeverNone;
+}
+
 bool GameManager::saveData() {
     m_status.lastPlayedAt = now();
     if (SceneFlags::getInstance()->getCurrentSceneType() == SceneFlags::kSceneMain)
         m_status.lastUpdateTime = m_status.lastPlayedAt;
-    // A fever given and not yet begun is owed to the player: a start after a kill begins it (initialize).
-    const SceneFlags* sceneFlags = SceneFlags::getInstance();
-    m_status.pendingFever = sceneFlags->getFeverReserved() || sceneFlags->getFeverRequested();
+    m_status.pendingFever = owedFever();
 
     DatabaseTransaction transaction(UserStatusDAO::getInstance()->getDBPath());
     if (!transaction.isOpen()) {
@@ -265,8 +280,7 @@ std::optional<std::vector<std::string>> GameManager::rowValues(kUserDataType typ
 bool GameManager::statusDiffersFromWritten() const {
     const auto& table = tableOf(DatabaseSchema::kUserStatus);
     UserRecords::UserStatus status = m_status;
-    const SceneFlags* sceneFlags = SceneFlags::getInstance();
-    status.pendingFever = sceneFlags->getFeverReserved() || sceneFlags->getFeverRequested();
+    status.pendingFever = owedFever();
     const auto values = DatabaseSchema::recordValues(table, status);
     if (values.size() != m_writtenStatus.size()) return true;
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -214,7 +214,7 @@ public:
     }
 
     // A fever given and not begun when the game last saved (saveData keeps it from the scene flags).
-    bool getPendingFever() const { return m_status.pendingFever; }
+    int getPendingFever() const { return m_status.pendingFever; }
 
     // Drops the instance, so the next getInstance starts as a fresh process would (tests; invalidates pointers).
     static void resetForTesting();
@@ -227,6 +227,8 @@ private:
     // Whether the status row differs from the last one written, leaving out lastPlayedAt and lastUpdateTime (each
     // save stamps them anew).
     bool statusDiffersFromWritten() const;
+    // The pendingFever the save holds for the fever flags now (UserRecords::kPendingFever).
+    static int owedFever();
     GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;

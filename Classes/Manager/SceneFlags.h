@@ -34,6 +34,9 @@ public:
     void setFeverReserved(bool v) { m_feverReserved = v; }
     bool getFeverRequested() const { return m_feverRequested; }
     void setFeverRequested(bool v) { m_feverRequested = v; }
+    // A pull won the fever and its request waits for "delayStartFever"; not counted yet.
+    bool getFeverHeld() const { return m_feverHeld; }
+    void setFeverHeld(bool v) { m_feverHeld = v; }
     bool getLaboGradeUpPending() const { return m_laboGradeUpPending; }
     void setLaboGradeUpPending(bool v) { m_laboGradeUpPending = v; }
     bool getIsVideoLoadFinished() const { return m_isVideoLoadFinished; }
@@ -70,6 +73,7 @@ private:
     int m_currentSceneType = 0;
     bool m_feverReserved = false;
     bool m_feverRequested = false;
+    bool m_feverHeld = false;
     bool m_laboGradeUpPending = false;
     bool m_isVideoLoadFinished = false;
     bool m_isVideoError = false;

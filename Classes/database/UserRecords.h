@@ -67,6 +67,8 @@ inline constexpr Column kUserRankingColumns[] = {
     accessorColumn<&UserRanking::getRankingPickCount, &UserRanking::setRankingPickCount>("rankingPickCount", kINT, "0"),
 };
 // The player's status: the one row of the userStatus table.
+// What UserStatus::pendingFever holds. A save before the held request was kept holds 0 or 1.
+enum kPendingFever { kPendingFeverNone = 0, kPendingFeverOwed = 1, kPendingFeverHeld = 2 };
 struct UserStatus {
     int id = 0;  // always 0
     int moistLevel = 0;
@@ -99,7 +101,9 @@ struct UserStatus {
     int bgmVolume = 100;
     int seVolume = 100;
     int tutorialStep = 0;
-    bool pendingFever = false;  // a fever given (a share's, a pull's) that has not begun yet
+    // A fever given that has not begun yet: kPendingFeverOwed for one reserved or requested (a share's, a pull's
+    // that came due), kPendingFeverHeld for a pull's request still waiting for its delay (not counted yet).
+    int pendingFever = 0;
 };
 inline constexpr Column kUserStatusColumns[] = {
     column<&UserStatus::id, kFormat::kRowZero>("id", kPK0, "0"),
@@ -133,7 +137,7 @@ inline constexpr Column kUserStatusColumns[] = {
     column<&UserStatus::bgmVolume, kFormat::kStrict>("bgmVolume", kINT100, "100"),
     column<&UserStatus::seVolume, kFormat::kStrict>("seVolume", kINT100, "100"),
     column<&UserStatus::tutorialStep, kFormat::kStrict>("tutorialStep", kINT, "0"),
-    column<&UserStatus::pendingFever, kFormat::kNonZero>("pendingFever", kINT, "0"),
+    column<&UserStatus::pendingFever>("pendingFever", kINT, "0"),
 };
 struct UserFieldStatus {
     int id = 0;  // hole number 1 to 17

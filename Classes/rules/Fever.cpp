@@ -40,10 +40,22 @@ bool Fever::canStartFever() const {
     return false;
 }
 
+void Fever::holdRequest() {
+    m_requestPending = true;
+    SceneFlags::getInstance()->setFeverHeld(true);
+    GameManager::getInstance()->saveSoon("a fever");
+}
+
 void Fever::requestDueFever() {
     m_requestPending = false;
+    SceneFlags::getInstance()->setFeverHeld(false);
     if (m_state != kFeverNone) return;
     requestFever();
+}
+
+void Fever::claimHeldRequest() {
+    if (m_requestPending || !SceneFlags::getInstance()->getFeverHeld()) return;
+    requestDueFever();
 }
 
 void Fever::requestFever() {

@@ -29,13 +29,17 @@ public:
     // Asked on every pull of a mature sprout, before the pull is applied. Rolls the chance. A request that
     // waits for its delay counts as requested, so the pulls right behind the winning one ask for nothing.
     bool canStartFever() const;
-    // A pull won the chance: its request comes "delayStartFever" seconds later (requestDueFever).
-    void holdRequest() { m_requestPending = true; }
+    // A pull won the chance: its request comes "delayStartFever" seconds later (requestDueFever). The request is
+    // saved as held at once, so a kill inside the delay does not lose the fever.
+    void holdRequest();
     bool isRequestPending() const { return m_requestPending; }
     // The held request comes due: the fever is requested and counted, unless a fever already runs or is asked
     // for (one started by a share reward meanwhile): then that fever is the one the pull asked for, and asking
     // again would start a second right after it, inside "randomFeverInterval".
     void requestDueFever();
+    // A held request left by a field that went before its delay ended (a restart after a kill, another scene):
+    // asked for now, as it would have been when it came due. Called when a field starts.
+    void claimHeldRequest();
     // Asks for a fever and counts it; a fever already asked for is not asked for or counted twice.
     static void requestFever();
     // A share reward: the fever waits for the covering popup to close.

@@ -79,6 +79,8 @@ Field::Field(const SproutFactory& factory) {
     m_spray.applyBackgroundRecovery();
     gm->recoverVideoCountIfPossible();
     medalCheck(MedalManager::kCheckResearch);
+    // A pull's fever whose delay the last field did not live to see (a kill, another scene) is asked for now.
+    m_fever.claimHeldRequest();
 }
 
 void Field::catchUpAbsence() {

@@ -4,7 +4,8 @@
 // checked against replays of the same script: it holds at least what the game had a minute before the kill and no
 // more than it had at the kill (yen, pulls, kinds). A restart on it plays on and gives nothing twice: no fever
 // begins again that had begun, no card of a kind already found shows, no fever or medal is counted again. The day's
-// share bonus killed right after it was given is neither lost nor offered again.
+// share bonus killed right after it was given is neither lost nor offered again, and the fever a pull won, killed
+// before its delay ended, begins once after a restart.
 #include "SproutRun.h"
 
 #include "database/UserMedalDAO.h"
@@ -102,7 +103,7 @@ struct Progress {
     uint64_t yen = 0, totalYen = 0;
     long pulls = 0, kinds = 0;
     int feverCount = 0, tutorialStep = 0;
-    bool pendingFever = false;
+    int pendingFever = 0;  // 1 a fever owed, 2 a pull's fever held for its delay (not counted yet)
     long lastPlayedAt = 0;
     std::set<std::string> medals;
 };
@@ -116,7 +117,7 @@ Progress progressOf(const std::string& data) {
     p.totalYen = std::stoull(status[0].at("totalYen"));
     p.feverCount = std::stoi(status[0].at("feverCount"));
     p.tutorialStep = std::stoi(status[0].at("tutorialStep"));
-    p.pendingFever = status[0].at("pendingFever") != "0";
+    p.pendingFever = std::stoi(status[0].at("pendingFever"));
     p.lastPlayedAt = std::stol(status[0].at("lastPlayedAt"));
     for (const auto& row : savedRows<UserSproutDAO>(data)) {
         const long count = std::stol(row.at("count"));
@@ -174,16 +175,17 @@ protected:
         EXPECT_EQ(after.pulls, atKill.pulls) << tag;
         EXPECT_EQ(after.kinds, atKill.kinds) << tag;
         EXPECT_EQ(after.totalYen, atKill.totalYen) << tag;
-        EXPECT_EQ(after.feverCount, atKill.feverCount) << tag << ": a fever counted again";
+        // A pull's fever held for its delay is counted when it is asked for, after the restart; once.
+        EXPECT_EQ(after.feverCount, atKill.feverCount + (atKill.pendingFever == 2)) << tag << ": a fever counted again";
         EXPECT_GE(after.tutorialStep, atKill.tutorialStep) << tag;
         EXPECT_TRUE(std::includes(after.medals.begin(), after.medals.end(), atKill.medals.begin(), atKill.medals.end()))
             << tag;
-        EXPECT_FALSE(after.pendingFever) << tag << ": the owed fever never began";
+        EXPECT_EQ(after.pendingFever, 0) << tag << ": the owed fever never began";
         const auto tree = playtest::readScene(dump);
         ASSERT_TRUE(tree.is_object()) << tag;
         EXPECT_FALSE(shown(tree, "popup_pirrin")) << tag << ": a card of a kind already found";
         // A fever shows only when one was owed: one that had begun before the kill is not begun again.
-        EXPECT_EQ(feverShown(tree), atKill.pendingFever) << tag;
+        EXPECT_EQ(feverShown(tree), atKill.pendingFever != 0) << tag;
     }
 
     TempDir dir;
@@ -254,6 +256,36 @@ TEST_F(KillWhilePlaying, AKillFromOutsideAtARandomMomentLeavesAWholeSaveToPlayOn
         restartAfter(data, atKill, tag + "-restart");
     }
     EXPECT_GT(struck, 0) << "no kill struck during play";
+}
+
+// The frames of `lines` through the end of its `n`th pull (from 1).
+long framesThroughPull(const std::vector<Line>& lines, int n) {
+    long at = 0;
+    for (const Line& l : lines) {
+        at += l.frames;
+        if (l.text.rfind("drag ", 0) == 0 && --n == 0) return at;
+    }
+    return -1;
+}
+
+// A pull that wins the fever asks for it "delayStartFever" (0.8 s) later. Killed inside that delay, the save owes
+// the fever as held and not yet counted; a restart begins it and counts it once (restartAfter).
+TEST_F(KillWhilePlaying, APullsFeverKilledInsideItsDelayBeginsOnceAfterARestart) {
+    const std::vector<Line> lines = firstMinutes();
+    // The pull of these minutes that brings the tutorial's fever (the field's 31st pick: "startTutorialFeverCount").
+    const long pulled = framesThroughPull(lines, 32);
+    for (const long after : {1L, 12L}) {
+        const std::string tag = "delay" + std::to_string(after);
+        SCOPED_TRACE(tag + ": killed " + std::to_string(after) + " frames after the pull");
+        const std::string data = dir.file(tag) + "/";
+        playtest::writeFile(dir.file(tag + ".txt"), scriptUpTo(lines, pulled + after, "kill"));
+        const RunResult killed = playtest::runSprout(dir, tag, args(data, dir.file(tag + ".txt"), kClock));
+        ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+        const Progress atKill = progressOf(data);
+        ASSERT_EQ(atKill.pendingFever, 2) << "the fever the pull won is not in the save";
+        ASSERT_EQ(atKill.feverCount, 0);
+        restartAfter(data, atKill, tag + "-restart");
+    }
 }
 
 // The day's share bonus, killed right after it is given: before its fever begins (the share popup still open) and

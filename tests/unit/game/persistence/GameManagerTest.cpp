@@ -515,6 +515,20 @@ TEST_F(GameManagerTest, AFeverOwedAtTheLastSaveIsAskedForAtTheNextStartOnlyUntil
     gm = restart();
     EXPECT_FALSE(gm->getPendingFever());
     EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
+
+    // A pull's request held for its delay comes back held (the field asks for it and counts it), not requested.
+    SceneFlags::getInstance()->setFeverHeld(true);
+    ASSERT_TRUE(gm->saveData());
+    gm = restart();
+    EXPECT_EQ(gm->getPendingFever(), UserRecords::kPendingFeverHeld);
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverHeld());
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverRequested());
+    // Held and then given another way (a share's): one fever owed, the held request asks for no second.
+    SceneFlags::getInstance()->setFeverReserved(true);
+    ASSERT_TRUE(gm->saveData());
+    gm = restart();
+    EXPECT_EQ(gm->getPendingFever(), UserRecords::kPendingFeverOwed);
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverHeld());
 }
 
 // What a bad catalogue or a hand edit left in a save comes back within range at the next launch, logged, and the

@@ -288,6 +288,33 @@ TEST_F(MoistSprayFeverTest, ARequestDueDuringAFeverIsTheFeverThatRuns) {
     EXPECT_EQ(gm->getFeverCount(), 0) << "the share's fever is not counted as a pull's";
 }
 
+// A field that goes while a pull's request waits (another scene, or a kill and the save's held fever after a
+// restart) leaves the request held; the next field asks for it at once, and it is counted once.
+TEST_F(MoistSprayFeverTest, ARequestHeldWhenTheFieldWentIsAskedForByTheNextField) {
+    addTutorialStep(1, "fever1");
+    gm->setTutorialStep(1);
+    gm->getParameterMap()["randomFeverProbability"] = 100;
+    gm->setLastRandomFeverHappenedAt(0);
+    {
+        Field field;
+        field.flushDelayed();
+        field.getSprout(0).setGrowth(2);
+        ASSERT_TRUE(field.touchHole(0));
+        ASSERT_TRUE(field.pull(0).feverTriggered);
+        field.update(0.2f);
+    }
+    ASSERT_TRUE(SceneFlags::getInstance()->getFeverHeld());
+    ASSERT_EQ(gm->getFeverCount(), 0);
+    Field next;
+    EXPECT_FALSE(SceneFlags::getInstance()->getFeverHeld());
+    EXPECT_TRUE(SceneFlags::getInstance()->getFeverRequested());
+    EXPECT_EQ(gm->getFeverCount(), 1);
+    next.update(kFrame);
+    EXPECT_EQ(next.getFever().getState(), Fever::kFeverRunning);
+    next.update(1.0f);
+    EXPECT_EQ(gm->getFeverCount(), 1) << "counted once";
+}
+
 TEST_F(MoistSprayFeverTest, ReservedFeverWaitsForThePopupAndTheTutorial) {
     Field field;
     Fever::reserveFever();
