@@ -1,6 +1,7 @@
 // Header only. A desktop of the test's own for the window tests: an Xvfb server on a free display number (Xvfb picks
 // it and reports it) with openbox managing its windows, as a player's desktop places, decorates, resizes and
-// full-screens the game's window. Both are stopped with the object. `display()` is empty when Xvfb cannot start (no
+// full-screens the game's window (or the bare server, for a test that needs no window manager). Both are stopped
+// with the object. `display()` is empty when Xvfb cannot start (no
 // Xvfb installed, no room for a server): the test then skips with `skipReason()`.
 // Test thread only.
 #pragma once
@@ -22,10 +23,12 @@ namespace sprout::test {
 
 class PrivateDesktop {
 public:
-    PrivateDesktop(int width = 1280, int height = 1024) {
+    enum class kManager { kOpenbox, kNone };
+
+    PrivateDesktop(int width = 1280, int height = 1024, kManager manager = kManager::kOpenbox) {
         // Several test processes may start servers at once; one that fails to come up is tried again.
         for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) startServer(width, height);
-        if (m_display.empty()) return;
+        if (m_display.empty() || manager == kManager::kNone) return;
         m_wm = spawn({"openbox", "--sm-disable"});
         // openbox takes the screen when it has set its own property on the root window; give it that long.
         for (int i = 0; i < 100 && !managed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));

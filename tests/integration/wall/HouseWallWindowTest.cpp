@@ -6,6 +6,7 @@
 #include "ad/HouseWall.h"
 
 #include "HttpTestServer.h"
+#include "PrivateDesktop.h"
 #include "SproutSettings.h"
 #include "WebKitWebView.h"
 #include "WindowView.h"
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -53,52 +55,12 @@ public:
     PrivateDisplay() {
         const char* given = std::getenv("DISPLAY");
         if (given && *given) return;
-        // Several test processes may start servers at once; one that fails to come up is tried again.
-        for (int attempt = 0; attempt < 3 && m_pid <= 0; ++attempt) start();
-    }
-    ~PrivateDisplay() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_desktop.emplace(1280, 1024, sprout::test::PrivateDesktop::kManager::kNone);
+        if (!m_desktop->display().empty()) setenv("DISPLAY", m_desktop->display().c_str(), 1);
     }
 
 private:
-    void start() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number and a newline once it listens; a signal may cut a read short.
-        std::string number;
-        while (pid > 0 && number.find('\n') == std::string::npos) {
-            char buffer[16];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            number.append(buffer, std::size_t(n));
-        }
-        close(fds[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (number.empty()) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-            return;
-        }
-        m_pid = pid;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-
-    pid_t m_pid = -1;
+    std::optional<sprout::test::PrivateDesktop> m_desktop;
 };
 
 std::string readFile(const std::string& path) {
