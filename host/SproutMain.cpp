@@ -59,11 +59,12 @@ constexpr float kShortestGameHeight = 1250.0f;
 
 // Held while a game runs on a data folder (the data folder's own file, next to the database).
 constexpr const char* kInstanceLockFile = "sprout.lock";
-// What a second copy started on the same data folder tells the player in a window (the desktop's own message box,
-// whose fonts may lack Japanese: the words of the terminal's message).
+// What a second copy started on the same data folder tells the player in a window of its own, in the game's words
+// and the look of its message box (the desktop's own message box may have no Japanese font).
 constexpr const char* kAlreadyRunningText =
-    "Another copy of Sprout is already running on this data folder.\nClose it first, or play another game with "
-    "--data-dir.";
+    "もやし畑はもう起動しています。\n開いているウィンドウを閉じてから\nもう一度起動してください。";
+constexpr int kRefusalWindowWidth = 480;
+constexpr int kRefusalWindowHeight = 360;
 
 std::atomic<bool> g_stopSignal{false};
 
@@ -436,6 +437,42 @@ void startNativeAds(const Options& options, DesktopHost& desktop) {
     GameApplication::setNativeAdUrl(url);
 }
 
+// Shows `text` in a small window of the game's own with the overlay's message box (the game's font and look) until
+// the player presses OK, Enter or Escape, or closes the window. False when no window opens.
+bool showRefusalWindow(const std::string& text) {
+    engine::FileUtils::getInstance()->setResourceRoots({InstallLayout::current().resourcesDir});
+    auto sdl = engine::SdlView::createWindow("Sprout", kRefusalWindowWidth, kRefusalWindowHeight);
+    if (sdl && !videoDriverIsVisibleOrAskedFor()) sdl.reset();
+    if (!sdl) return false;
+    setWindowIcon(sdl->getWindow(), InstallLayout::current().resourcesDir + "icon/sprout.png");
+    auto* director = engine::Director::getInstance();
+    director->setDesignResolutionSize(GameApplication::kDesignWidth, GameApplication::kDesignHeight,
+                                      engine::ResolutionPolicy::FixedWidth);
+    bool closed = false;
+    {
+        HostOverlay overlay;
+        WindowView window(std::move(sdl), overlay);
+        window.attach();
+        director->setRenderer(window.getRenderer());
+        engine::Renderer::setCurrent(window.getRenderer());
+        director->setFrameSize(window.getFrameSize().width, window.getFrameSize().height);
+        director->runWithScene(engine::Scene::create());
+        HostOverlay::Modal modal;
+        modal.text = text;
+        modal.onClose = [&closed] { closed = true; };
+        overlay.showModal(std::move(modal));
+        while (!closed && !window.isCloseRequested()) {
+            window.pollEvents();
+            director->mainLoop(1.0f / 30.0f);
+            SDL_Delay(33);
+        }
+        // The scene and every listener go before the window and the overlay they draw in.
+        director->reset();
+        engine::Renderer::setCurrent(nullptr);
+    }
+    return true;
+}
+
 }  // namespace
 
 int runSprout(const std::vector<std::string>& args) {
@@ -469,11 +506,8 @@ int runSprout(const std::vector<std::string>& args) {
                          "game with --data-dir\n",
                          options.dataDir.c_str());
             // Started from the desktop's menu nobody reads the terminal: the player is told in a window.
-            if (!options.headless && !isatty(STDERR_FILENO)) {
-                const std::string text = std::string(kAlreadyRunningText) + "\n\n" + options.dataDir;
-                if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Sprout", text.c_str(), nullptr) != 0)
-                    std::fprintf(stderr, "sprout: cannot show the message in a window: %s\n", SDL_GetError());
-            }
+            if (!options.headless && !isatty(STDERR_FILENO) && !showRefusalWindow(kAlreadyRunningText))
+                std::fprintf(stderr, "sprout: cannot show the message in a window: %s\n", SDL_GetError());
             return kExitAlreadyRunning;
         }
         std::fprintf(stderr, "sprout: cannot lock the data directory %s\n", options.dataDir.c_str());

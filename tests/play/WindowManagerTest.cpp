@@ -245,6 +245,28 @@ TEST_F(WindowManagerTest, ASecondCopyStartedWithoutATerminalSaysSoInAWindow) {
         if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(box.empty()) << "the second copy showed no window";
+    // The game's own small window with the game's message box, whose Japanese text the desktop's box could not
+    // draw: a cream page in the middle with dark text on it and the green OK button below.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string picture = dir.file("refusal.png");
+    desktop.run("import -window " + box + " " + picture);
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(picture));
+    EXPECT_EQ(shot.getWidth(), 480);
+    EXPECT_EQ(shot.getHeight(), 360);
+    int page = 0, ink = 0, green = 0;
+    for (int y = 0; y < shot.getHeight(); ++y) {
+        for (int x = 0; x < shot.getWidth(); ++x) {
+            const engine::Color4B p = shot.getPixel(x, y);
+            if (p.r > 245 && p.g > 243 && p.b > 230 && p.b < 250) ++page;
+            if (x > 100 && x < 380 && y > 90 && y < 190 && p.r < 140 && p.g < 120) ++ink;
+            if (p.g > 180 && p.r < 150 && p.b < 120) ++green;
+        }
+    }
+    EXPECT_GT(page, 480 * 360 / 4) << "no cream page";
+    EXPECT_GT(ink, 1000) << "no text on the page";
+    EXPECT_GT(green, 2000) << "no OK button";
+    keepShots(dir.path() + "/", {"refusal.png"}, "window_second_copy_");
     desktop.run("xdotool windowactivate --sync " + box + " key Return");
     const auto refused = second.wait(std::chrono::seconds(30));
     EXPECT_EQ(refused.exitCode, 5);
