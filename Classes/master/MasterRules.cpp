@@ -197,17 +197,17 @@ private:
     const Table* judged(const std::string& name) const {
         return m_judged && !m_judged->count(name) ? nullptr : table(name);
     }
-    void fault(const Table& t, int line, const std::string& column, kFamily family, const std::string& message) {
+    void fault(const Table& t, int line, std::string_view column, kFamily family, const std::string& message) {
         fault(t.getName(), line, column, family, message);
     }
-    void fault(const std::string& tableName, int line, const std::string& column, kFamily family,
+    void fault(const std::string& tableName, int line, std::string_view column, kFamily family,
                const std::string& message) {
-        if (judged(tableName)) m_faults.push_back({tableName, line, column, family, message});
+        if (judged(tableName)) m_faults.push_back({tableName, line, std::string(column), family, message});
     }
-    std::optional<long long> integer(const Table& t, const Row& row, const std::string& column) const {
+    std::optional<long long> integer(const Table& t, const Row& row, std::string_view column) const {
         return parseInteger(t.field(row, column));
     }
-    std::optional<double> real(const Table& t, const Row& row, const std::string& column) const {
+    std::optional<double> real(const Table& t, const Row& row, std::string_view column) const {
         return parseNumber(t.field(row, column));
     }
     // The rows of a judged table.
@@ -224,7 +224,7 @@ private:
     }
 
     // ---- value rules ----
-    void requireRange(const Table& t, const Row& row, const std::string& column, double low, double high,
+    void requireRange(const Table& t, const Row& row, std::string_view column, double low, double high,
                       const std::string& why = "") {
         auto v = real(t, row, column);
         if (v && (*v < low || *v > high)) {
@@ -234,31 +234,31 @@ private:
                       (why.empty() ? "" : " (" + why + ")"));
         }
     }
-    void requireFlag(const Table& t, const Row& row, const std::string& column) {
+    void requireFlag(const Table& t, const Row& row, std::string_view column) {
         auto v = integer(t, row, column);
         if (v && *v != 0 && *v != 1)
             fault(t, row.line, column, kFamily::kBadValue, "a flag is 0 or 1, found " + quoted(t.field(row, column)));
     }
-    void requireProbability(const Table& t, const Row& row, const std::string& column = "probability") {
+    void requireProbability(const Table& t, const Row& row, std::string_view column = "probability") {
         requireRange(t, row, column, 0, 100, "a percent");
     }
-    void requireCount(const Table& t, const Row& row, const std::string& column) {
+    void requireCount(const Table& t, const Row& row, std::string_view column) {
         requireRange(t, row, column, 0, kLargestCount, "a count, threshold or interval");
     }
-    void requireMoney(const Table& t, const Row& row, const std::string& column) {
+    void requireMoney(const Table& t, const Row& row, std::string_view column) {
         requireRange(t, row, column, 0, static_cast<double>(kLargestMoney), "yen");
     }
     // A sprout id the base table has; any id when there is no base table to judge by.
     bool knownSprout(double id) const {
         return !table("base") || m_sprouts.count(VDUtil::NumberUtil::toInteger<long long>(id)) > 0;
     }
-    void requireSprout(const Table& t, const Row& row, const std::string& column) {
+    void requireSprout(const Table& t, const Row& row, std::string_view column) {
         auto v = integer(t, row, column);
         if (v && !knownSprout(*v))
             fault(t, row.line, column, kFamily::kDanglingId,
                   "sprout " + std::to_string(*v) + " has no row in the base table");
     }
-    void requireGrade(const Table& t, const Row& row, const std::string& column, bool zeroAllowed) {
+    void requireGrade(const Table& t, const Row& row, std::string_view column, bool zeroAllowed) {
         auto v = integer(t, row, column);
         if (!v || m_gradeCount == 0) return;
         if ((*v == 0 && zeroAllowed) || (*v >= 1 && *v <= m_gradeCount)) return;
@@ -266,7 +266,7 @@ private:
               "laboratory grade " + std::to_string(*v) + " does not exist (grades 1 to " +
                   std::to_string(m_gradeCount) + " in the laboratory table)");
     }
-    void requireDate(const Table& t, const Row& row, const std::string& column, bool emptyAllowed) {
+    void requireDate(const Table& t, const Row& row, std::string_view column, bool emptyAllowed) {
         const std::string& text = t.field(row, column);
         if (text.empty() && emptyAllowed) return;
         if (!isValidDate(text))
@@ -280,18 +280,18 @@ private:
             fault(t, row.line, second, kFamily::kBadDate,
                   second + " " + quoted(b) + " lies before " + first + " " + quoted(a));
     }
-    void requireVersion(const Table& t, const Row& row, const std::string& column) {
+    void requireVersion(const Table& t, const Row& row, std::string_view column) {
         const std::string& text = t.field(row, column);
         if (!isValidVersion(text))
             fault(t, row.line, column, kFamily::kBadValue, quoted(text) + " is not a version such as \"1.2.0\"");
     }
-    void requireText(const Table& t, const Row& row, const std::string& column) {
+    void requireText(const Table& t, const Row& row, std::string_view column) {
         if (t.field(row, column).empty()) fault(t, row.line, column, kFamily::kBadValue, "the text is empty");
     }
     // One row per key value in a table keyed by that column.
     template <class Key>
-    void requireUniqueKey(const std::string& name, const std::string& column,
-                          std::optional<Key> (*parse)(const Table&, const Row&, const std::string&)) {
+    void requireUniqueKey(const std::string& name, std::string_view column,
+                          std::optional<Key> (*parse)(const Table&, const Row&, std::string_view)) {
         std::map<Key, int> seen;
         rows(name, [&](const Table& t, const Row& row) {
             auto key = parse(t, row, column);
@@ -302,10 +302,10 @@ private:
                       quoted(t.field(row, column)) + " is already used on line " + std::to_string(it->second));
         });
     }
-    static std::optional<long long> intKey(const Table& t, const Row& row, const std::string& c) {
+    static std::optional<long long> intKey(const Table& t, const Row& row, std::string_view c) {
         return parseInteger(t.field(row, c));
     }
-    static std::optional<std::string> textKey(const Table& t, const Row& row, const std::string& c) {
+    static std::optional<std::string> textKey(const Table& t, const Row& row, std::string_view c) {
         return t.field(row, c);
     }
     static std::string trimNumber(double v) {
@@ -517,7 +517,7 @@ private:
                 fault("medal", 0, "type", kFamily::kMissingKey, "no medal uses the rule " + quoted(std::string(key)));
     }
 
-    void requireSproutParameter(const Table& t, const Row& row, const std::string& column) {
+    void requireSproutParameter(const Table& t, const Row& row, std::string_view column) {
         auto v = real(t, row, column);
         if (v && !knownSprout(*v))
             fault(t, row.line, column, kFamily::kDanglingId,
@@ -800,7 +800,7 @@ private:
     // The range every numeric column keeps whatever it means, for the columns no rule above has judged: whole
     // numbers fit the game's 32-bit integers (money its own range), decimals stay within a billion either way.
     void checkColumnRanges() {
-        std::set<std::tuple<std::string, int, std::string>> faulted;
+        std::set<std::tuple<std::string, int, std::string>, std::less<>> faulted;
         for (const auto& f : m_faults) faulted.emplace(f.table, f.line, f.column);
         for (const auto& [name, t] : m_catalogue) {
             const auto* declaration = DatabaseSchema::findTable(name);
@@ -814,7 +814,8 @@ private:
                                     : money                         ? static_cast<double>(kLargestMoney)
                                                                     : 2147483647.0;
                 for (const auto& row : t.getRows()) {
-                    if (faulted.count({name, row.line, column.name})) continue;
+                    if (faulted.count(std::tuple<std::string_view, int, std::string_view>(name, row.line, column.name)))
+                        continue;
                     requireRange(t, row, column.name, low, high,
                                  money                             ? "yen"
                                  : doc == DatabaseSchema::kDocReal ? "a decimal the game reads as a float"
