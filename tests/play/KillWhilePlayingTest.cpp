@@ -4,8 +4,8 @@
 // checked against replays of the same script: it holds at least what the game had a minute before the kill and no
 // more than it had at the kill (yen, pulls, kinds). A restart on it plays on and gives nothing twice: no fever
 // begins again that had begun, no card of a kind already found shows, no fever or medal is counted again. The day's
-// share bonus killed right after it was given is neither lost nor offered again, and the fever a pull won, killed
-// before its delay ended, begins once after a restart.
+// share bonus, a video's reward and a tutorial step killed right after they were given are neither lost nor given
+// again, and the fever a pull won, killed before its delay ended, begins once after a restart.
 #include "SproutRun.h"
 
 #include "database/UserMedalDAO.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -188,6 +189,24 @@ protected:
         EXPECT_EQ(feverShown(tree), atKill.pendingFever != 0) << tag;
     }
 
+    // A player past the tutorial (a short first play, its status then set so), with `status` besides; the folder.
+    std::string pastTheTutorial(const std::map<std::string, std::string>& changes) {
+        const std::string prepared = play("prepared", "wait-scene MainScene 20\nframes 30\nquit\n");
+        sqliteDAO::setDatabasePath(prepared + "sprout.db");
+        auto status = UserStatusDAO::getInstance()->getAllData().at(0);
+        status["tutorialStep"] = "1000";
+        for (const auto& [column, value] : changes) status[column] = value;
+        std::string columns;
+        std::vector<std::string> values;
+        for (const auto& [column, value] : status) {
+            columns += (columns.empty() ? "" : ",") + column;
+            values.push_back(value);
+        }
+        EXPECT_EQ(UserStatusDAO::getInstance()->replaceBySentence(columns, values), 0);
+        sqliteDAO::setDatabasePath("");
+        return prepared;
+    }
+
     TempDir dir;
 };
 
@@ -293,20 +312,7 @@ TEST_F(KillWhilePlaying, APullsFeverKilledInsideItsDelayBeginsOnceAfterARestart)
 // offers the day's bonus in neither (no balloon, no bonus text under the picture).
 TEST_F(KillWhilePlaying, TheDailyShareKilledBeforeOrDuringItsFeverIsNeitherLostNorOfferedAgain) {
     // A player past the tutorial, whose shares earn their bonus.
-    const std::string prepared = play("prepared", "wait-scene MainScene 20\nframes 30\nquit\n");
-    {
-        sqliteDAO::setDatabasePath(prepared + "sprout.db");
-        auto status = UserStatusDAO::getInstance()->getAllData().at(0);
-        status["tutorialStep"] = "1000";
-        std::string columns;
-        std::vector<std::string> values;
-        for (const auto& [column, value] : status) {
-            columns += (columns.empty() ? "" : ",") + column;
-            values.push_back(value);
-        }
-        ASSERT_EQ(UserStatusDAO::getInstance()->replaceBySentence(columns, values), 0);
-        sqliteDAO::setDatabasePath("");
-    }
+    const std::string prepared = pastTheTutorial({});
     const std::string share =
         "wait-scene MainScene 20\nframes 30\ntap btn_camera\nframes 30\ntap btn_tw\nframes 30\n"
         "tap alert_button_send\nframes 15\n";
@@ -353,6 +359,75 @@ TEST_F(KillWhilePlaying, TheDailyShareKilledBeforeOrDuringItsFeverIsNeitherLostN
         EXPECT_EQ(after["isDailyShare"], "0");
         EXPECT_EQ(after["pendingFever"], "0");
     }
+}
+
+// A video watched to its end refills the sprays and uses one of the day's videos. Killed right after the reward,
+// the save holds both, and a restart gives the reward no second time (no second refill, no video given back).
+TEST_F(KillWhilePlaying, TheVideoRewardKilledRightAfterItIsGivenIsNeitherLostNorGivenAgain) {
+    const std::string prepared = pastTheTutorial({{"sprayCount", "2"}, {"availableVideoCount", "3"}});
+    const std::string data = dir.file("video") + "/";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(prepared + "sprout.db", data + "sprout.db");
+    // The offer, its OK, the house video's ten seconds and a little more for the reward to come (well inside the
+    // field's minute between periodic saves).
+    playtest::writeFile(
+        dir.file("video.txt"),
+        "wait-scene MainScene 20\nframes 30\ntap btn_supply\nframes 30\ntap //btn_ok\nwait 12\nframes 6\n"
+        "kill\n");
+    const RunResult killed = playtest::runSprout(dir, "video", args(data, dir.file("video.txt"), kClock + 10));
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+    auto saved = savedRows<UserStatusDAO>(data).at(0);
+    ASSERT_EQ(saved["availableVideoCount"], "2") << "the video used is not in the save";
+    const int sprays = std::stoi(saved["sprayCount"]);
+    ASSERT_GT(sprays, 2) << "the sprays the video gave are not in the save";
+
+    const std::string again = dir.file("video-again") + "/";
+    std::filesystem::create_directories(again);
+    std::filesystem::copy_file(data + "sprout.db", again + "sprout.db");
+    const std::string field = dir.file("video-again.json");
+    playtest::writeFile(dir.file("video-again.txt"),
+                        "wait-scene MainScene 20\nframes 150\ndump-scene " + field + "\nquit\n");
+    const RunResult r = playtest::runSprout(
+        dir, "video-again", args(again, dir.file("video-again.txt"), std::stol(saved["lastPlayedAt"]) + 5));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto after = savedRows<UserStatusDAO>(again).at(0);
+    EXPECT_EQ(after["availableVideoCount"], "2");
+    EXPECT_EQ(std::stoi(after["sprayCount"]), sprays) << "the reward given again, or its sprays lost";
+    EXPECT_FALSE(shown(playtest::readScene(field), "recovery_balloon")) << "the refill told again";
+}
+
+// A tutorial step done (its lesson's OK) and killed right after: the step is in the save, and a restart does not
+// give that lesson again.
+TEST_F(KillWhilePlaying, ATutorialStepKilledRightAfterItIsDoneIsNotTaughtAgain) {
+    const std::string data = dir.file("lesson") + "/";
+    const std::string before = dir.file("lesson-before.json");
+    playtest::writeFile(dir.file("lesson.txt"),
+                        "wait-scene MainScene 20\nframes 60\ndump-scene " + before + "\ntap btn_ok\nframes 2\nkill\n");
+    const RunResult killed = playtest::runSprout(dir, "lesson", args(data, dir.file("lesson.txt"), kClock));
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+    const auto beforeTree = playtest::readScene(before);
+    const auto* taught = playtest::sceneNode(beforeTree, "tutorial_bg/text_tutorial", true);
+    ASSERT_NE(taught, nullptr) << "no lesson showed";
+    const std::string lesson = (*taught)["text"];
+    const Progress atKill = progressOf(data);
+    const Progress replay = progressOf(
+        play("lesson-replay", "wait-scene MainScene 20\nframes 60\ntap btn_ok\nframes 2\nquit\n"));
+    ASSERT_GT(replay.tutorialStep, 0);
+    EXPECT_EQ(atKill.tutorialStep, replay.tutorialStep) << "the step done is not in the save";
+
+    const std::string again = dir.file("lesson-again") + "/";
+    std::filesystem::create_directories(again);
+    std::filesystem::copy_file(data + "sprout.db", again + "sprout.db");
+    const std::string field = dir.file("lesson-again.json");
+    playtest::writeFile(dir.file("lesson-again.txt"),
+                        "wait-scene MainScene 20\nframes 60\ndump-scene " + field + "\nquit\n");
+    const RunResult r = playtest::runSprout(dir, "lesson-again",
+                                            args(again, dir.file("lesson-again.txt"), atKill.lastPlayedAt + 5));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto fieldTree = playtest::readScene(field);
+    const auto* shownNow = playtest::sceneNode(fieldTree, "tutorial_bg/text_tutorial", true);
+    if (shownNow) EXPECT_NE((*shownNow)["text"], lesson) << "the lesson done is taught again";
+    EXPECT_EQ(progressOf(again).tutorialStep, atKill.tutorialStep);
 }
 
 }  // namespace
