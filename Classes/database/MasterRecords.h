@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "database/TableColumn.h"
 
@@ -508,8 +509,8 @@ using HumidityMap = std::map<int, Humidity>;
 using InstalledApplicationMap = std::map<int, InstalledApplication>;
 using LaboratoryMap = std::map<int, Laboratory>;
 using LocalNotificationMap = std::map<int, LocalNotification>;
-using MedalMap = std::map<int, Medal>;  // by medalId
-using ParameterMap = std::map<std::string, float>;
+using MedalMap = std::map<int, Medal>;                        // by medalId
+using ParameterMap = std::unordered_map<std::string, float>;  // by key; read by name on every frame
 using PictorialBookMap = std::map<int, PictorialBook>;
 using SkinnySproutMap = std::map<int, SkinnySprout>;
 using TutorialMap = std::map<std::string, Tutorial>;

@@ -4,7 +4,8 @@
 // existing-sprout conditions, device conditions, the review bonus, then the weighted draw by laboratory grade.
 // Within a condition the checks run in their written order and stop at the first failure, so a probability is
 // rolled only when the checks before it passed (device conditions are the exception: every row rolls). The order
-// of rolls is part of the game's determinism; keep it.
+// of rolls is part of the game's determinism; keep it. (The unlock, grade and version checks roll nothing, so they
+// are asked together.)
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -65,9 +66,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     // 1. Date conditions.
     for (const auto& [id, row] : gm->getDateConditionMap()) {
         const int sproutId = row.sproutId;
-        if (!SproutUtil::canSatisfyVersion(sproutId)) continue;
-        if (!SproutUtil::canSatisfyUnlockCondition(sproutId)) continue;
-        if (!SproutUtil::canSatisfyMinLaboratoryGrade(sproutId, id)) continue;
+        if (!SproutUtil::canBeDrawn(sproutId, id)) continue;
         if (!isDateConditionInPeriod(row)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!ProbabilityUtil::canSatisfyProbability(row.probability)) continue;
@@ -84,9 +83,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
 
     // 2. Time-of-day conditions.
     for (const auto& [sproutId, row] : gm->getTimeConditionMap()) {
-        if (!SproutUtil::canSatisfyVersion(sproutId)) continue;
-        if (!SproutUtil::canSatisfyUnlockCondition(sproutId)) continue;
-        if (!SproutUtil::canSatisfyMinLaboratoryGrade(sproutId, -1)) continue;
+        if (!SproutUtil::canBeDrawn(sproutId, -1)) continue;
         if (!TimeUtil::isDuringTheTime(row.start, row.end)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!ProbabilityUtil::canSatisfyProbability(row.probability)) continue;
@@ -100,9 +97,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
         for (const auto& [hole, field] : gm->getUserFieldStatusMap()) {
             if (field.growth == Sprout::kGrowthMature && field.sproutId == row.targetSproutId) ++standing;
         }
-        if (!SproutUtil::canSatisfyVersion(sproutId)) continue;
-        if (!SproutUtil::canSatisfyUnlockCondition(sproutId)) continue;
-        if (!SproutUtil::canSatisfyMinLaboratoryGrade(sproutId, -1)) continue;
+        if (!SproutUtil::canBeDrawn(sproutId, -1)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!ProbabilityUtil::canSatisfyProbability(row.probability)) continue;
         if (standing < row.existingCount) continue;
@@ -115,10 +110,8 @@ Sprout::SproutIdInformation Sprout::drawLots() {
         const int sproutId = row.sproutId;
         const bool interval = canSatisfyInterval(sproutId, row.nextGrowIntervalTime);
         const bool chance = ProbabilityUtil::canSatisfyProbability(row.probability);
-        const bool unlocked = SproutUtil::canSatisfyUnlockCondition(sproutId);
-        const bool grade = SproutUtil::canSatisfyMinLaboratoryGrade(sproutId, -1);
-        const bool version = SproutUtil::canSatisfyVersion(sproutId);
-        if (!(interval && chance && unlocked && grade && version)) continue;
+        const bool drawable = SproutUtil::canBeDrawn(sproutId, -1);
+        if (!(interval && chance && drawable)) continue;
         if (!deviceRequirementHolds(row)) continue;
         if (kind != "networkNotReachable" && !clockTrusted) continue;
         if (kind == "deviceShaked") SensorManager::getInstance()->setIsDeviceShaked(false);
@@ -137,9 +130,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     std::vector<std::pair<int, int>> candidates;
     int64_t total = 0;
     for (const auto& [sproutId, row] : gm->getRelativeFrequencyMap()) {
-        if (!SproutUtil::canSatisfyUnlockCondition(sproutId)) continue;
-        if (!SproutUtil::canSatisfyMinLaboratoryGrade(sproutId, -1)) continue;
-        if (!SproutUtil::canSatisfyVersion(sproutId)) continue;
+        if (!SproutUtil::canBeDrawn(sproutId, -1)) continue;
         const int weight = row.getGrade(gm->getLaboratoryGrade());
         if (weight <= 0) continue;
         candidates.emplace_back(sproutId, weight);

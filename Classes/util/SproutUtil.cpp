@@ -83,11 +83,23 @@ bool SproutUtil::canSatisfyUnlockCondition(int sproutId) {
     return target->second.count >= it->second.pickCount;
 }
 
-int SproutUtil::getMinLaboratoryGrade(int sproutId, int dateConditionId) {
+namespace {
+
+int minLaboratoryGradeOf(const MasterRecords::Base* base, int dateConditionId) {
     const auto* condition = findDateCondition(dateConditionId);
     if (condition != nullptr && condition->overrideMinLaboratoryGrade > 0) return condition->overrideMinLaboratoryGrade;
-    const auto* base = findBase(sproutId);
     return base == nullptr ? 0 : base->minLaboratoryGrade;
+}
+
+const std::string& androidVersionOf(const MasterRecords::Base* base) {
+    static const std::string kNoVersion;
+    return base == nullptr ? kNoVersion : base->androidVersion;
+}
+
+}  // namespace
+
+int SproutUtil::getMinLaboratoryGrade(int sproutId, int dateConditionId) {
+    return minLaboratoryGradeOf(findBase(sproutId), dateConditionId);
 }
 
 bool SproutUtil::canSatisfyMinLaboratoryGrade(int sproutId, int dateConditionId) {
@@ -95,9 +107,14 @@ bool SproutUtil::canSatisfyMinLaboratoryGrade(int sproutId, int dateConditionId)
 }
 
 bool SproutUtil::canSatisfyVersion(int sproutId) {
-    static const std::string kNoVersion;
+    return GameUtil::isValidVersion(androidVersionOf(findBase(sproutId)));
+}
+
+bool SproutUtil::canBeDrawn(int sproutId, int dateConditionId) {
+    if (!canSatisfyUnlockCondition(sproutId)) return false;
     const auto* base = findBase(sproutId);
-    return GameUtil::isValidVersion(base == nullptr ? kNoVersion : base->androidVersion);
+    if (GameManager::getInstance()->getLaboratoryGrade() < minLaboratoryGradeOf(base, dateConditionId)) return false;
+    return GameUtil::isValidVersion(androidVersionOf(base));
 }
 
 std::string SproutUtil::getDescription(int sproutId, int dateConditionId) {

@@ -28,6 +28,9 @@ public:
     static bool canSatisfyMinLaboratoryGrade(int sproutId, int dateConditionId);
     // The application version satisfies the kind's androidVersion.
     static bool canSatisfyVersion(int sproutId);
+    // The three together, as the lottery asks them of every candidate at every draw: the unlock condition, the
+    // grade (with the date condition's override) and the version, the kind's row looked up once.
+    static bool canBeDrawn(int sproutId, int dateConditionId);
     // The date condition's override text when it has one, else the kind's own.
     static std::string getDescription(int sproutId, int dateConditionId);
     static std::string getUrl(int sproutId, int dateConditionId);
