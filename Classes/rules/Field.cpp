@@ -1,6 +1,7 @@
 #include "rules/Field.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
@@ -100,9 +101,12 @@ void Field::flushDelayed() {
 }
 
 void Field::copyToRecord(int holeIndex) {
+    copyToRecord(holeIndex, GameManager::getInstance()->getUserFieldStatusMap()[holeIndex + 1]);
+}
+
+void Field::copyToRecord(int holeIndex, UserRecords::UserFieldStatus& record) {
     GameManager* gm = GameManager::getInstance();
     const int id = holeIndex + 1;
-    auto& record = gm->getUserFieldStatusMap()[id];
     const Sprout& sprout = *m_sprouts[static_cast<size_t>(holeIndex)];
     // Every hole comes here on every frame: the sprout is read once.
     const int sproutId = sprout.getSproutId();
@@ -126,11 +130,22 @@ void Field::copyToRecord(int holeIndex) {
 }
 
 void Field::growHoles(int level, float seconds, bool fever) {
+    // The holes go from the last to the first and their records (by hole id, 1 up) with them, one step back each
+    // instead of a search per hole on every frame; a missing record is made as copyToRecord makes it. Nothing here
+    // removes a record, so the place kept stays valid.
+    auto& records = GameManager::getInstance()->getUserFieldStatusMap();
+    auto place = records.end();
     for (int i = getHoleCount() - 1; i >= 0; --i) {
         const bool matured = m_sprouts[static_cast<size_t>(i)]->growSprout(level, seconds, fever);
+        const int id = i + 1;
+        if (place != records.begin() && std::prev(place)->first == id) {
+            --place;
+        } else {
+            place = records.try_emplace(id).first;
+        }
         // The field medals read the hole records, so the hole that just matured is written first; otherwise the
         // last hole to mature would never be seen grown and "every hole grown" could not be earned.
-        copyToRecord(i);
+        copyToRecord(i, place->second);
         if (matured) medalCheck(MedalManager::kCheckGrown);
     }
 }

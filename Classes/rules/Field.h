@@ -19,6 +19,10 @@
 #include "rules/Spray.h"
 #include "rules/Sprout.h"
 
+namespace UserRecords {
+struct UserFieldStatus;
+}
+
 class Field {
 public:
     struct PullResult {
@@ -91,6 +95,7 @@ public:
 
 private:
     void copyToRecord(int holeIndex);
+    void copyToRecord(int holeIndex, UserRecords::UserFieldStatus& record);
     void growHoles(int level, float seconds, bool fever);
 
     std::vector<SproutHandle> m_sprouts;
