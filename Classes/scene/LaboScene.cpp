@@ -157,6 +157,7 @@ void LaboScene::buildBackground() {
     panel->setPositionY(panel->getPositionY() - extra);
     m_backgroundHeight = background->getContentSize().height;
     background->setPositionY(panel->getContentSize().height - m_backgroundHeight);
+    VDUtil::CsbUtil::extendGroundDown(background->getChildByName<engine::Sprite>("base"), background->getPositionY());
     setChildVisible(background, "PR", false);
     panel->addChild(background);
     if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(file)) {
@@ -175,7 +176,11 @@ void LaboScene::layOutForHeightChange(float dy) {
         m_panelGrowth += grow;
         panel->setContentSize(engine::Size(panel->getContentSize().width, panel->getContentSize().height + grow));
         panel->setPositionY(panel->getPositionY() - grow);
-        if (m_backgroundNode) m_backgroundNode->setPositionY(panel->getContentSize().height - m_backgroundHeight);
+        if (m_backgroundNode) {
+            m_backgroundNode->setPositionY(panel->getContentSize().height - m_backgroundHeight);
+            VDUtil::CsbUtil::extendGroundDown(m_backgroundNode->getChildByName<engine::Sprite>("base"),
+                                              m_backgroundNode->getPositionY());
+        }
     }
     if (m_backgroundHeight <= 0.0f) return;
     for (engine::ui::ListView* list : {m_laboList, m_gradeList}) {

@@ -35,6 +35,25 @@ void CsbUtil::extendSkyToTop(engine::Sprite* picture, float screenTop) {
     picture->addChild(sky);
 }
 
+void CsbUtil::extendGroundDown(engine::Sprite* picture, float depth) {
+    if (!picture || !picture->getTexture()) return;
+    if (engine::Node* old = picture->getChildByName("ground")) old->removeFromParent();
+    const float scale = picture->getScaleY() > 0.0f ? picture->getScaleY() : 1.0f;
+    const float gap = depth / scale;
+    if (gap <= 0.0f) return;
+    // As the sky: two rows of ground stretched over the gap, overlapping the picture by a point.
+    engine::Texture* texture = picture->getTexture();
+    const float rows = static_cast<float>(texture->getPixelsHigh());
+    engine::Sprite* ground = engine::Sprite::createWithTexture(
+        texture, engine::Rect(0.0f, std::max(0.0f, rows - 2.0f), static_cast<float>(texture->getPixelsWide()), 2.0f));
+    if (!ground) return;
+    ground->setName("ground");
+    ground->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    ground->setPosition(engine::Vec2(0.0f, 1.0f));
+    ground->setContentSize(engine::Size(picture->getContentSize().width, gap + 1.0f));
+    picture->addChild(ground);
+}
+
 void CsbUtil::printChildNames(engine::Node* node) {
     if (!node) return;
     for (engine::Node* child : node->getChildren()) engine::Log::info("child: %s", child->getName().c_str());

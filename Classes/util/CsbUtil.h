@@ -27,6 +27,10 @@ public:
     // A window taller than a background picture shows more of its sky: the picture's top rows, stretched from its
     // top edge up to `screenTop` (scene points), as a child "sky" of the picture. Nothing when the picture reaches.
     static void extendSkyToTop(engine::Sprite* picture, float screenTop);
+    // A panel taller than its background picture shows more of its ground: the picture's bottom rows, stretched
+    // from its bottom edge `depth` points (of the picture's parent) down, as a child "ground" of the picture.
+    // Nothing when `depth` is not positive.
+    static void extendGroundDown(engine::Sprite* picture, float depth);
     // "#ED3800" or "ED3800" → (237, 56, 0). Text that is not hexadecimal reads as far as it is (nothing: black).
     static engine::Color3B convertHexToColor3B(const std::string& text);
     // "background/bg_NN.csb" with NN = grade - 1, two digits (grade 1 → "bg_00").

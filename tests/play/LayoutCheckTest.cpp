@@ -462,6 +462,17 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
         if (auto* labo = game.running<LaboScene>()) {
             labo->switchTab(tab == 0 ? LaboScene::kStateLabo : LaboScene::kStateGrade);
             check.look(game, tab == 0 ? "laboratory, research" : "laboratory, grades");
+            // The grade's picture, with what continues it, covers the panel down to the window's bottom: no bare
+            // panel under the ground in a tall window.
+            engine::Node* panel = labo->getChildByName("//panel_bg");
+            if (const auto* base = panel ? panel->getChildByName<engine::Sprite>("//base") : nullptr) {
+                float bottom = host::SceneInspector::worldRect(base).getMinY();
+                for (const engine::Node* child : base->getChildren())
+                    if (child->isVisible()) bottom = std::min(bottom, host::SceneInspector::worldRect(child).getMinY());
+                if (bottom > 1.0f)
+                    check.rows().back().look.findings.push_back("picture ends above the window's bottom: " +
+                                                                pathOf(base) + " at " + std::to_string(int(bottom)));
+            }
         }
     }
     engine::Director::getInstance()->replaceScene(SceneVex::createScreen(SceneTypes::kSceneBook));
