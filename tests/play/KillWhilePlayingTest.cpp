@@ -4,11 +4,12 @@
 // checked against replays of the same script: it holds at least what the game had a minute before the kill and no
 // more than it had at the kill (yen, pulls, kinds). A restart on it plays on and gives nothing twice: no fever
 // begins again that had begun, no card of a kind already found shows, no fever or medal is counted again. The day's
-// share bonus, a video's reward and a tutorial step killed right after they were given are neither lost nor given
-// again, and the fever a pull won, killed before its delay ended, begins once after a restart.
+// share bonus, a video's reward, a tutorial step and an event's trophy killed right after they were given are
+// neither lost nor given again, and the fever a pull won, killed before its delay ended, begins once after a restart.
 #include "SproutRun.h"
 
 #include "database/UserMedalDAO.h"
+#include "database/UserRankingDAO.h"
 #include "database/UserSproutDAO.h"
 #include "database/UserStatusDAO.h"
 #include "database/sqliteDAO.h"
@@ -154,10 +155,10 @@ protected:
         return {"--headless", "--data-dir", data, "--script", script, "--seed", "5", "--clock", std::to_string(clock)};
     }
     // Runs the script text on a fresh data folder; the folder.
-    std::string play(const std::string& tag, const std::string& script) {
+    std::string play(const std::string& tag, const std::string& script, long clock = kClock) {
         const std::string data = dir.file(tag) + "/";
         playtest::writeFile(dir.file(tag + ".txt"), script);
-        const RunResult r = playtest::runSprout(dir, tag, args(data, dir.file(tag + ".txt"), kClock));
+        const RunResult r = playtest::runSprout(dir, tag, args(data, dir.file(tag + ".txt"), clock));
         EXPECT_EQ(r.exitCode, 0) << tag << ": " << r.err;
         return data;
     }
@@ -189,9 +190,10 @@ protected:
         EXPECT_EQ(feverShown(tree), atKill.pendingFever != 0) << tag;
     }
 
-    // A player past the tutorial (a short first play, its status then set so), with `status` besides; the folder.
-    std::string pastTheTutorial(const std::map<std::string, std::string>& changes) {
-        const std::string prepared = play("prepared", "wait-scene MainScene 20\nframes 30\nquit\n");
+    // A player past the tutorial (a short first play at `clock`, its status then set so), with `changes` besides;
+    // the folder.
+    std::string pastTheTutorial(const std::map<std::string, std::string>& changes, long clock = kClock) {
+        const std::string prepared = play("prepared", "wait-scene MainScene 20\nframes 30\nquit\n", clock);
         sqliteDAO::setDatabasePath(prepared + "sprout.db");
         auto status = UserStatusDAO::getInstance()->getAllData().at(0);
         status["tutorialStep"] = "1000";
@@ -428,6 +430,54 @@ TEST_F(KillWhilePlaying, ATutorialStepKilledRightAfterItIsDoneIsNotTaughtAgain) 
     const auto* shownNow = playtest::sceneNode(fieldTree, "tutorial_bg/text_tutorial", true);
     if (shownNow) EXPECT_NE((*shownNow)["text"], lesson) << "the lesson done is taught again";
     EXPECT_EQ(progressOf(again).tutorialStep, atKill.tutorialStep);
+}
+
+// The winter event's trophy, killed right after it is awarded (its popup just opened): the save holds it, and a
+// restart in the same results period neither awards it again nor shows its popup again. The desktop's own ranking
+// service answers, from its file in the data folder.
+TEST_F(KillWhilePlaying, ATrophyKilledRightAfterItIsAwardedIsNeitherLostNorAwardedAgain) {
+    constexpr long kDuringTheEvent = 1797735600;  // 2026-12-20 03:00 UTC, while the winter event runs
+    constexpr long kResults = 1800414000;         // 2027-01-20 03:00 UTC, in its results period
+    const std::string prepared = pastTheTutorial({}, kDuringTheEvent);
+    {
+        sqliteDAO::setDatabasePath(prepared + "sprout.db");
+        ASSERT_EQ(UserRankingDAO::getInstance()->replaceBySentence(
+                      "id,rankingId,hasSeen,hasAwarded,rankingOrder,rankingGrade,rankingPickCount",
+                      {"2", "2", "1", "0", "-1", "-1", "40"}),
+                  0);
+        sqliteDAO::setDatabasePath("");
+    }
+    const std::string data = dir.file("trophy") + "/";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(prepared + "sprout.db", data + "sprout.db");
+    playtest::writeFile(data + "ranking.json", R"({"userName":"プレイヤー","rankings":{"sprout_winter_2026":[
+        {"name":"もやし王","score":50},{"name":"プレイヤー","score":40,"self":true}]}})");
+    const std::string opened = dir.file("trophy.json");
+    playtest::writeFile(dir.file("trophy.txt"),
+                        "wait-scene MainScene 20\nframes 30\ndump-scene " + opened + "\nkill\n");
+    const RunResult killed = playtest::runSprout(dir, "trophy", args(data, dir.file("trophy.txt"), kResults));
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+    const auto openedTree = playtest::readScene(opened);
+    ASSERT_TRUE(shown(openedTree, "popup_trophy")) << "no trophy was awarded";
+    auto award = [](const std::string& folder) {
+        for (const auto& row : savedRows<UserRankingDAO>(folder))
+            if (row.at("rankingId") == "2") return row.at("hasAwarded") + "/" + row.at("rankingOrder");
+        return std::string("no record");
+    };
+    ASSERT_EQ(award(data), "1/2") << "the trophy is not in the save";
+
+    const std::string again = dir.file("trophy-again") + "/";
+    std::filesystem::create_directories(again);
+    std::filesystem::copy_file(data + "sprout.db", again + "sprout.db");
+    std::filesystem::copy_file(data + "ranking.json", again + "ranking.json");
+    const std::string field = dir.file("trophy-again.json");
+    playtest::writeFile(dir.file("trophy-again.txt"),
+                        "wait-scene MainScene 20\nframes 90\ndump-scene " + field + "\nquit\n");
+    const RunResult r = playtest::runSprout(dir, "trophy-again",
+                                            args(again, dir.file("trophy-again.txt"), kResults + 60));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(shown(playtest::readScene(field), "popup_trophy")) << "the trophy awarded again";
+    EXPECT_EQ(award(again), "1/2");
 }
 
 }  // namespace
