@@ -22,11 +22,12 @@ int g_rankingId = 1;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sprout::fuzz::quietLog();
     sqliteDAO::setDatabasePath(sprout::fuzz::scratchDir() + "sprout.db");
-    // One ranking event running now, so that the answers have a request to go to.
+    // One ranking event running now, so that the answers have a request to go to. It must keep the catalogue's rules
+    // (dates the game can hold, app versions), or the import refuses it and the target has nothing to fuzz.
     auto events = sprout::test::MasterDocumentBuilder::forDocument(DatabaseSchema::kMasterSproutEvent);
     events.row("ranking",
-               {g_rankingId, "fuzz-ranking", 1, "ranking", "header", "2000-01-01 00:00:00", "2999-12-31 23:59:59",
-                "2999-12-31 23:59:59", "2999-12-31 23:59:59", 1, 10, 100, 1000, 50, 1, "", ""});
+               {g_rankingId, "fuzz-ranking", 1, "ranking", "header", "2000-01-01 00:00:00", "2037-12-30 23:59:59",
+                "2037-12-31 00:00:00", "2037-12-31 23:59:59", 1, 10, 100, 1000, 50, 1, "0.1.0", "0.1.0"});
     if (!ParseCenter::importDocument(events.zip(), DatabaseSchema::kMasterSproutEvent)) std::abort();
     GameManager::getInstance()->loadMasterData();
     return 0;
