@@ -54,6 +54,22 @@ std::optional<std::string> Browser::toOpenableUrl(const std::string& url) {
     return std::nullopt;
 }
 
+Browser::~Browser() {
+    std::lock_guard<std::mutex> lock(m_reports->mutex);
+    m_reports->open = false;
+    m_reports->onFailure = nullptr;
+}
+
+void Browser::setFailureHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(m_reports->mutex);
+    m_reports->onFailure = std::move(handler);
+}
+
+void Browser::failed() const {
+    std::lock_guard<std::mutex> lock(m_reports->mutex);
+    if (m_reports->onFailure) m_reports->onFailure();
+}
+
 bool Browser::open(const std::string& url) {
     auto openable = toOpenableUrl(url);
     if (!openable) {
@@ -68,11 +84,12 @@ bool Browser::open(const std::string& url) {
 bool Browser::launch(const std::string& address) {
     std::vector<std::string> argv = m_opener;
     argv.push_back(address);
-    auto onFailure = m_onFailure;
-    const bool started = ProcessLauncher::launch(argv, [onFailure, opener = argv.front()](int status) {
+    const bool started = ProcessLauncher::launch(argv, [reports = m_reports, opener = argv.front()](int status) {
         if (status == 0) return;
+        std::lock_guard<std::mutex> lock(reports->mutex);
+        if (!reports->open) return;
         engine::Log::warning("browser: %s could not open the page (exit %d)", opener.c_str(), status);
-        if (onFailure) onFailure();
+        if (reports->onFailure) reports->onFailure();
     });
     if (!started) failed();
     return started;

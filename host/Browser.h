@@ -5,11 +5,15 @@
 // with spaces or control characters) is logged and refused. The host's own pages (the share page it writes into
 // the writable directory) go through openLocalPage. A link that opens nothing (refused, no opener, the opener
 // found no browser and exited with an error) is told to the failure handler, so the player hears of it instead of
-// tapping on and on; it runs on the caller's thread or the opener's reaper thread. Owns the opener command and the
-// handler. Any thread.
+// tapping on and on; it runs on the caller's thread or the opener's reaper thread. An opener that ends after its
+// Browser is gone (the game quit while xdg-open was still looking for a browser) reports nothing: its reaper thread
+// outlives the host, and must touch neither the log nor the engine's queue while the process winds down. Owns the
+// opener command and the handler. Any thread.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +23,9 @@ namespace host {
 class Browser {
 public:
     explicit Browser(std::vector<std::string> opener = {"xdg-open"});
+    ~Browser();
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
 
     // The address the browser would be given for what the game asked, or nullopt when it is refused.
     static std::optional<std::string> toOpenableUrl(const std::string& url);
@@ -26,17 +33,22 @@ public:
     bool open(const std::string& url);
     bool openLocalPage(const std::string& absolutePath);
 
-    // Set before the first link is opened.
-    void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
+    void setFailureHandler(std::function<void()> handler);
 
 private:
+    // What the reaper threads of this browser's openers report to, shared with them: closed (and the handler
+    // dropped) when the browser goes, so a late reaper reports nothing.
+    struct Reports {
+        std::mutex mutex;
+        bool open = true;
+        std::function<void()> onFailure;
+    };
+
     bool launch(const std::string& address);
-    void failed() const {
-        if (m_onFailure) m_onFailure();
-    }
+    void failed() const;
 
     std::vector<std::string> m_opener;
-    std::function<void()> m_onFailure;
+    std::shared_ptr<Reports> m_reports = std::make_shared<Reports>();
 };
 
 }  // namespace host

@@ -495,6 +495,23 @@ TEST(Browser, ALinkThatOpensNothingIsToldToTheFailureHandler) {
     }
 }
 
+// The game quits while xdg-open still looks for a browser: the opener's reaper thread outlives the browser (and at a
+// real quit the log and the engine's queue), so when the opener then fails it must report nothing.
+TEST(Browser, AnOpenerThatFailsAfterItsBrowserIsGoneReportsNothing) {
+    TempDir dir;
+    const std::string opener = dir.file("slow-no-browser");
+    writeFile(opener, "#!/bin/sh\nsleep 0.3\nexit 3\n");
+    chmod(opener.c_str(), 0755);
+    auto failures = std::make_shared<std::atomic<int>>(0);
+    {
+        host::Browser browser({opener});
+        browser.setFailureHandler([failures] { ++*failures; });
+        ASSERT_TRUE(browser.open("https://example.com/"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(failures->load(), 0);
+}
+
 TEST(Browser, TheDesktopSaysSoInItsMessageBoxWhenALinkOpensNothing) {
     TempDir dir;
     engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
