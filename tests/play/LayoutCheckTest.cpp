@@ -154,15 +154,16 @@ bool isButton(const engine::Node* node, const engine::Size& window) {
     return r.size.width * r.size.height < window.width * window.height / 2;
 }
 
-// A mark a player reads: the laboratory and record badges, a sprout's rank and fever marks, the icons of gauges.
+// A mark a player reads: the laboratory and record badges, a sprout's rank and fever marks, the icons of gauges and
+// the words drawn as pictures (the moisture's).
 bool isBadge(const engine::Node* node) {
     const std::string& name = node->getName();
     const auto ends = [&](const char* end) {
         return name.size() >= std::strlen(end) &&
                name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0;
     };
-    return dynamic_cast<const engine::Sprite*>(node) &&
-           (name.rfind("badge", 0) == 0 || name == "pirrin_rank" || name == "node_fever" || ends("_icon"));
+    return dynamic_cast<const engine::Sprite*>(node) && (name.rfind("badge", 0) == 0 || name == "pirrin_rank" ||
+                                                         name == "node_fever" || ends("_icon") || ends("_word"));
 }
 
 // A balloon: a hint that points at something and must not hide anything else.
