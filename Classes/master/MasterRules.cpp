@@ -799,8 +799,20 @@ private:
 
     // The range every numeric column keeps whatever it means, for the columns no rule above has judged: whole
     // numbers fit the game's 32-bit integers (money its own range), decimals stay within a billion either way.
+    // Orders (table, line, column) keys held as strings or looked up as views alike, so a lookup copies no name.
+    struct FaultKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view tableA = std::get<0>(a), tableB = std::get<0>(b);
+            if (tableA != tableB) return tableA < tableB;
+            if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+            return std::string_view(std::get<2>(a)) < std::string_view(std::get<2>(b));
+        }
+    };
+
     void checkColumnRanges() {
-        std::set<std::tuple<std::string, int, std::string>, std::less<>> faulted;
+        std::set<std::tuple<std::string, int, std::string>, FaultKeyLess> faulted;
         for (const auto& f : m_faults) faulted.emplace(f.table, f.line, f.column);
         for (const auto& [name, t] : m_catalogue) {
             const auto* declaration = DatabaseSchema::findTable(name);
