@@ -18,7 +18,16 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class MoistSprayFeverTest : public RulesTest {};
+class MoistSprayFeverTest : public RulesTest {
+protected:
+    // Past the lesson of the first fever, with every pull winning the fever roll and no random fever for a long time.
+    void letEveryPullRollAFever() {
+        addTutorialStep(1, "fever1");
+        gm->setTutorialStep(1);
+        gm->getParameterMap()["randomFeverProbability"] = 100;
+        gm->setLastRandomFeverHappenedAt(0);
+    }
+};
 
 TEST_F(MoistSprayFeverTest, SpraysFillLevels) {
     Moist moist;
@@ -236,10 +245,7 @@ TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
 // asks for the fever, and the pulls behind it, while that request waits, must not ask again. One fever runs, it
 // is counted once, and when it has closed the next random one still waits for "randomFeverInterval".
 TEST_F(MoistSprayFeverTest, PullsWhileAFeverRequestWaitsDoNotAskForAnother) {
-    addTutorialStep(1, "fever1");
-    gm->setTutorialStep(1);
-    gm->getParameterMap()["randomFeverProbability"] = 100;
-    gm->setLastRandomFeverHappenedAt(0);
+    letEveryPullRollAFever();
     Field field;
     field.flushDelayed();
     for (int h = 0; h < field.getHoleCount(); ++h) field.getSprout(h).setGrowth(2);
@@ -270,10 +276,7 @@ TEST_F(MoistSprayFeverTest, PullsWhileAFeverRequestWaitsDoNotAskForAnother) {
 // A fever that starts by another way (a share reward) while a pull's request waits: the request comes due during
 // that fever and asks for nothing, so no second fever follows the first at once.
 TEST_F(MoistSprayFeverTest, ARequestDueDuringAFeverIsTheFeverThatRuns) {
-    addTutorialStep(1, "fever1");
-    gm->setTutorialStep(1);
-    gm->getParameterMap()["randomFeverProbability"] = 100;
-    gm->setLastRandomFeverHappenedAt(0);
+    letEveryPullRollAFever();
     Field field;
     field.flushDelayed();
     field.getSprout(0).setGrowth(2);
@@ -291,10 +294,7 @@ TEST_F(MoistSprayFeverTest, ARequestDueDuringAFeverIsTheFeverThatRuns) {
 // A field that goes while a pull's request waits (another scene, or a kill and the save's held fever after a
 // restart) leaves the request held; the next field asks for it at once, and it is counted once.
 TEST_F(MoistSprayFeverTest, ARequestHeldWhenTheFieldWentIsAskedForByTheNextField) {
-    addTutorialStep(1, "fever1");
-    gm->setTutorialStep(1);
-    gm->getParameterMap()["randomFeverProbability"] = 100;
-    gm->setLastRandomFeverHappenedAt(0);
+    letEveryPullRollAFever();
     {
         Field field;
         field.flushDelayed();
