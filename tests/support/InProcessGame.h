@@ -10,6 +10,7 @@
 #include "database/sqliteDAO.h"
 #include "scene/MainScene.h"
 
+#include "HttpTestServer.h"
 #include "SproutSettings.h"
 #include "TempDir.h"
 
@@ -43,6 +44,10 @@ inline void prepareInProcessGame(const TempDir& dir, uint64_t seed, double clock
     GameManager::resetForTesting();
     MedalManager::getInstance()->getAcquiredMedalQueue().clear();
     GameApplication::setMasterUrl("");
+    // The build's native-ad address is a loopback port that any game started by a test running beside this one
+    // answers with its own house ads, in its own rotation: a game in a test asks a port of its own that nothing
+    // answers (a test with an ad server sets its address before the launch).
+    GameApplication::setNativeAdUrl("http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()));
 }
 
 // Undoes what a game run in the test left behind: the running scene with its timers and listeners, host methods,
