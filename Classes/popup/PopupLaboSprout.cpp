@@ -113,13 +113,13 @@ void PopupLaboSprout::show(int sproutId) {
     showStars(after, "node_rank_1", "rank_1_%d", rank + 1);
     setText(after, "text_get_1", "+" + StringUtil::commaFormat(VDUtil::SproutUtil::getPrice(sproutId, rank + 1)));
     // 6-7. The price and the cash.
-    uint64_t price = 0;
-    const bool offered = LaboUtil::getNextRankUpCondition(sproutId, &price, nullptr);
-    setText(bg ? bg->getChildByName("info_2") : nullptr, "text_cost", offered ? StringUtil::commaFormat(price) : "---");
+    const VDUtil::ResearchOffer offer = LaboUtil::researchOffer(sproutId);
+    setText(bg ? bg->getChildByName("info_2") : nullptr, "text_cost",
+            offer.hasCondition ? StringUtil::commaFormat(offer.price) : "---");
     m_displayedCash = m_gameManager->getYen();
     setText(bg ? bg->getChildByName("info_3") : nullptr, "text_cash", StringUtil::commaFormat(m_displayedCash));
     // 8. Research only when it can be paid (and its condition exists).
-    const bool payable = LaboUtil::canSatisfyRankUpConditionPrice(sproutId);
+    const bool payable = offer.enoughYen;
     if (engine::ui::Widget* research = getButton(kButtonResearch)) {
         research->setEnabled(payable);
         research->setBright(payable);

@@ -333,15 +333,13 @@ void LaboScene::switchTab(kState state) {
     if (timeline) timeline->play(state == kStateLabo ? "tab_labo" : "tab_grade", false);
 }
 
-int LaboScene::getSproutButtonState(int sproutId) const {
-    const auto& bases = m_gameManager->getBaseMap();
-    const auto base = bases.find(sproutId);
-    if (base != bases.end() && base->second.fixRank > 0) return kButtonFixedRank;
-    const auto& users = m_gameManager->getUserSproutMap();
-    const auto user = users.find(sproutId);
-    if (user != users.end() && base != bases.end() && user->second.rank == base->second.maximumRank)
-        return kButtonMaxRank;
-    if (LaboUtil::canSatisfyRankUpConditionPickCount(sproutId)) return kButtonResearch;
+int LaboScene::getSproutButtonState(int sproutId) const { return buttonStateOf(LaboUtil::researchOffer(sproutId)); }
+
+int LaboScene::buttonStateOf(const VDUtil::ResearchOffer& offer) {
+    using kState = VDUtil::ResearchOffer::kState;
+    if (offer.state == kState::kFixedRank) return kButtonFixedRank;
+    if (offer.state == kState::kMaxRank) return kButtonMaxRank;
+    if (offer.enoughHarvests()) return kButtonResearch;
     return kButtonNeedsHarvests;
 }
 
@@ -353,9 +351,8 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
         engine::Log::error("LaboScene: sprout %d has no catalogue record", sproutId);
         return;
     }
-    const auto& users = m_gameManager->getUserSproutMap();
-    const auto user = users.find(sproutId);
-    const int rank = user == users.end() ? 0 : user->second.rank;
+    const VDUtil::ResearchOffer offer = LaboUtil::researchOffer(sproutId);
+    const int rank = offer.rank;
 
     // 1-2. Number, name, picture.
     setText(
@@ -375,7 +372,7 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
     // 5. The research button and what it says when it cannot research.
     auto* button = cell->getChildByName<engine::ui::Widget>("btn_select");
     auto* text = cell->getChildByName<engine::Label>("text_select");
-    const int state = getSproutButtonState(sproutId);
+    const int state = buttonStateOf(offer);
     if (button) {
         const bool research = state == kButtonResearch;
         button->setEnabled(research);
@@ -400,10 +397,9 @@ void LaboScene::updateSproutContentsBody(engine::Node* cell, int sproutId) {
             case kButtonMaxRank: text->setString("限界まで\n研究しました"); break;
             case kButtonFixedRank: text->setString("このもやしは\n研究できません"); break;
             case kButtonNeedsHarvests: {
-                int pickCount = 0;
-                const int count = user == users.end() ? 0 : user->second.count;
-                if (LaboUtil::getNextRankUpCondition(sproutId, nullptr, &pickCount)) {
-                    text->setString((boost::format("次の研究まで\nあと%d本") % std::max(0, pickCount - count)).str());
+                if (offer.hasCondition) {
+                    text->setString(
+                        (boost::format("次の研究まで\nあと%d本") % std::max(0, offer.pickCount - offer.count)).str());
                 } else {
                     // A missing rank-up condition: the research is off and says so.
                     text->setString("研究できません");
@@ -437,8 +433,9 @@ void LaboScene::updateLaboUI() {
     auto* ok = m_gradeContents->getChildByName<engine::ui::Widget>("btn_ok");
     auto* thumb = m_gradeContents->getChildByName<engine::Sprite>("//thumb");
     const auto& labs = m_gameManager->getLaboratoryMap();
+    const VDUtil::GradeOffer offer = LaboUtil::gradeOffer();
 
-    if (grade < LaboUtil::getMaxLaboratoryGrade()) {
+    if (offer.state != VDUtil::GradeOffer::kState::kTopGrade) {
         if (timeline) timeline->gotoFrameAndPause(0);
         engine::Node* next = m_gradeContents->getChildByName("node_next");
         if (engine::Node* badge = next ? next->getChildByName("badge_0") : nullptr)
@@ -446,13 +443,11 @@ void LaboScene::updateLaboUI() {
         if (engine::Node* badge = next ? next->getChildByName("badge_1") : nullptr)
             setText(badge, "text_grade_1", std::to_string(grade + 1));
         setText(m_gradeContents, "text_grade_3", (boost::format("グレード%d") % (grade + 1)).str());
-        uint64_t cost = 0;
-        const bool offered = LaboUtil::getNextGradeCost(&cost);
         const auto lab = labs.find(grade + 1);
         if (lab != labs.end())
             setText(m_gradeContents, "text_grade_name", lab->second.secret ? std::string("???") : lab->second.name);
         setText(m_gradeContents->getChildByName("info_0"), "text_cost",
-                offered ? StringUtil::commaFormat(cost) : std::string("---"));
+                offer.hasCost() ? StringUtil::commaFormat(offer.cost) : std::string("---"));
         if (!m_isUpgrading) m_displayedCash = m_gameManager->getYen();
         setText(m_gradeContents->getChildByName("info_1"), "text_cash", StringUtil::commaFormat(m_displayedCash));
         VDUtil::CsbUtil::replaceImageFitting(thumb, "thumb/thumb_" + StringUtil::zeroPadNumber(grade, 2) + "_0.jpg",
@@ -460,7 +455,7 @@ void LaboScene::updateLaboUI() {
 
         if (ok) {
             // A grade whose record is missing is a master-data fault: never offered.
-            const bool payable = offered && !m_isUpgrading && m_gameManager->getYen() >= cost;
+            const bool payable = offer.affordable() && !m_isUpgrading;
             ok->setEnabled(payable);
             ok->setBright(payable);
             ok->setTouchEnabled(payable);

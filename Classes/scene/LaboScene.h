@@ -19,6 +19,10 @@
 #include <cstdint>
 #include <map>
 
+namespace VDUtil {
+struct ResearchOffer;
+}
+
 class PopupLaboSprout;
 class PopupMoreSprout;
 
@@ -73,6 +77,8 @@ public:
     void updateLaboUI();
     void updateSproutContentsBody(engine::Node* cell, int sproutId);
     int getSproutButtonState(int sproutId) const;
+    // The research button's state for a kind's offer.
+    static int buttonStateOf(const VDUtil::ResearchOffer& offer);
     void pushUpgradeLabo(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
     void updateLaboTextYen();
     void addListener();

@@ -278,8 +278,7 @@ void SceneVex::updateNotificationLabo() {
     bool show = VDUtil::LaboUtil::canUpgradeLabo();
     for (const auto& [sproutId, base] : m_gameManager->getBaseMap()) {
         if (show) break;
-        show = VDUtil::LaboUtil::canSatisfyRankUpConditionPickCount(sproutId) &&
-               VDUtil::LaboUtil::canSatisfyRankUpConditionPrice(sproutId);
+        show = VDUtil::LaboUtil::researchOffer(sproutId).isOpen();
     }
     badge->setVisible(show);
 }

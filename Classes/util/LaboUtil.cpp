@@ -35,23 +35,23 @@ const MasterRecords::Base* findBase(int sproutId) {
     return it == bases.end() ? nullptr : &it->second;
 }
 
-// The rank-up condition for `rank` of the kind, or nullptr (logged) when master data lacks it or gives a
-// negative price or count.
-const MasterRecords::RankUpCondition* findRankUpCondition(int sproutId, int rank) {
+// The rank-up condition for `rank` of the kind, or nullptr when master data lacks it or gives a negative price or
+// count; logged (once) when `fault`, that is when the kind could otherwise be researched.
+const MasterRecords::RankUpCondition* findRankUpCondition(int sproutId, int rank, bool fault) {
     auto& conditions = GameManager::getInstance()->getRankUpConditionMap();
     const auto kind = conditions.find(sproutId);
     if (kind != conditions.end()) {
         const auto entry = kind->second.find(rank);
         if (entry != kind->second.end()) {
             if (entry->second.price >= 0 && entry->second.pickCount >= 0) return &entry->second;
-            if (isFirstReport(sproutId, rank))
+            if (fault && isFirstReport(sproutId, rank))
                 engine::Log::error(
                     "LaboUtil: the rank-up condition of sprout %d for rank %d is negative; research is off", sproutId,
                     rank);
             return nullptr;
         }
     }
-    if (isFirstReport(sproutId, rank))
+    if (fault && isFirstReport(sproutId, rank))
         engine::Log::error("LaboUtil: sprout %d has no rank-up condition for rank %d; research is off", sproutId, rank);
     return nullptr;
 }
@@ -73,84 +73,102 @@ int LaboUtil::getMaxLaboratoryGrade() {
     return static_cast<int>(GameManager::getInstance()->getLaboratoryMap().size());
 }
 
-bool LaboUtil::getNextRankUpCondition(int sproutId, uint64_t* price, int* pickCount) {
+ResearchOffer LaboUtil::researchOffer(int sproutId) {
+    using kState = ResearchOffer::kState;
+    ResearchOffer offer;
     const UserRecords::UserSprout* user = findUserSprout(sproutId);
-    if (!user || user->rank >= kTopRank) return false;
-    const MasterRecords::RankUpCondition* condition = findRankUpCondition(sproutId, user->rank + 1);
-    if (!condition) return false;
-    if (price) *price = static_cast<uint64_t>(condition->price);
-    if (pickCount) *pickCount = condition->pickCount;
-    return true;
-}
-
-bool LaboUtil::getNextGradeCost(uint64_t* cost) {
-    const int grade = GameManager::getInstance()->getLaboratoryGrade();
-    if (grade >= getMaxLaboratoryGrade()) return false;
-    const MasterRecords::Laboratory* next = findLaboratory(grade + 1);
-    if (!next) return false;
-    if (cost) *cost = static_cast<uint64_t>(next->cost);
-    return true;
-}
-
-bool LaboUtil::canSatisfyRankUpConditionPrice(int sproutId) {
-    uint64_t price = 0;
-    if (!getNextRankUpCondition(sproutId, &price, nullptr)) return false;
-    return GameManager::getInstance()->getYen() >= price;
-}
-
-bool LaboUtil::canSatisfyRankUpConditionPickCount(int sproutId) {
-    const UserRecords::UserSprout* user = findUserSprout(sproutId);
+    if (!user) return offer;
+    offer.rank = user->rank;
+    offer.count = user->count;
     const MasterRecords::Base* base = findBase(sproutId);
-    if (!user || !base || base->fixRank > 0 || user->rank >= base->maximumRank) return false;
-    int pickCount = 0;
-    if (!getNextRankUpCondition(sproutId, nullptr, &pickCount)) return false;
-    return user->count >= pickCount;
+    if (!base) {
+        offer.state = kState::kNotFound;
+    } else if (base->fixRank > 0) {
+        offer.state = kState::kFixedRank;
+    } else if (user->rank >= base->maximumRank || user->rank >= kTopRank) {
+        offer.state = kState::kMaxRank;
+    } else {
+        offer.state = kState::kNoCondition;
+    }
+    // The price is known below rank 5 whatever the catalogue says of the kind; a missing condition is a fault only
+    // where the kind could be researched.
+    if (user->rank < kTopRank) {
+        if (const auto* condition = findRankUpCondition(sproutId, user->rank + 1,
+                                                        offer.state == kState::kNoCondition)) {
+            offer.hasCondition = true;
+            offer.price = static_cast<uint64_t>(condition->price);
+            offer.pickCount = condition->pickCount;
+            offer.enoughYen = GameManager::getInstance()->getYen() >= offer.price;
+        }
+    }
+    if (offer.state == kState::kNoCondition && offer.hasCondition) {
+        if (offer.count < offer.pickCount) {
+            offer.state = kState::kNeedsHarvests;
+        } else {
+            offer.state = offer.enoughYen ? kState::kOpen : kState::kCannotPay;
+        }
+    }
+    return offer;
 }
 
-bool LaboUtil::canUpgradeLabo() {
-    if (!TutorialUtil::isFinishedTutorial("medal1")) return false;
-    uint64_t cost = 0;
-    if (!getNextGradeCost(&cost)) return false;
-    return GameManager::getInstance()->getYen() >= cost;
+GradeOffer LaboUtil::gradeOffer() {
+    using kState = GradeOffer::kState;
+    GameManager* gm = GameManager::getInstance();
+    GradeOffer offer;
+    offer.grade = gm->getLaboratoryGrade() + 1;
+    if (offer.grade > getMaxLaboratoryGrade()) return offer;
+    const MasterRecords::Laboratory* next = findLaboratory(offer.grade);
+    if (!next) {
+        offer.state = kState::kNoRecord;
+        return offer;
+    }
+    offer.cost = static_cast<uint64_t>(next->cost);
+    if (gm->getYen() < offer.cost) {
+        offer.state = kState::kCannotPay;
+    } else {
+        offer.state = TutorialUtil::isFinishedTutorial("medal1") ? kState::kOpen : kState::kLocked;
+    }
+    return offer;
 }
+
+namespace {
+
+// What a purchase answers for an offer that is not open.
+LaboUtil::kPurchase refusal(bool cannotPay, bool masterDataFault) {
+    if (masterDataFault) return LaboUtil::kPurchase::kMasterDataError;
+    return cannotPay ? LaboUtil::kPurchase::kCannotPay : LaboUtil::kPurchase::kNotOffered;
+}
+
+}  // namespace
 
 LaboUtil::kPurchase LaboUtil::researchSprout(int sproutId, uint64_t* charged) {
-    GameManager* gm = GameManager::getInstance();
-    auto& sprouts = gm->getUserSproutMap();
-    const auto user = sprouts.find(sproutId);
-    const MasterRecords::Base* base = findBase(sproutId);
-    if (user == sprouts.end() || !base || base->fixRank > 0 || user->second.rank >= base->maximumRank ||
-        user->second.rank >= kTopRank) {
-        engine::Log::warning("LaboUtil: sprout %d cannot be researched further", sproutId);
-        return kPurchase::kNotOffered;
+    using kState = ResearchOffer::kState;
+    const ResearchOffer offer = researchOffer(sproutId);
+    if (!offer.isOpen()) {
+        if (offer.state <= kState::kMaxRank)
+            engine::Log::warning("LaboUtil: sprout %d cannot be researched further", sproutId);
+        return refusal(offer.state == kState::kCannotPay, offer.state == kState::kNoCondition);
     }
-    uint64_t price = 0;
-    int pickCount = 0;
-    if (!getNextRankUpCondition(sproutId, &price, &pickCount)) return kPurchase::kMasterDataError;
-    if (user->second.count < pickCount) return kPurchase::kNotOffered;
-    if (gm->getYen() < price) return kPurchase::kCannotPay;
-
-    gm->setYen(NumberUtil::subtractYen(gm->getYen(), price));
-    user->second.rank += 1;
+    GameManager* gm = GameManager::getInstance();
+    gm->setYen(NumberUtil::subtractYen(gm->getYen(), offer.price));
+    gm->getUserSproutMap()[sproutId].rank = offer.rank + 1;
     gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
     if (!gm->saveData())
         engine::Log::error("LaboUtil: the research of sprout %d is not saved yet; it stays flagged", sproutId);
-    if (charged) *charged = price;
+    if (charged) *charged = offer.price;
     return kPurchase::kDone;
 }
 
 LaboUtil::kPurchase LaboUtil::upgradeLabo(uint64_t* charged) {
+    using kState = GradeOffer::kState;
+    const GradeOffer offer = gradeOffer();
+    if (!offer.isOpen()) return refusal(offer.state == kState::kCannotPay, offer.state == kState::kNoRecord);
     GameManager* gm = GameManager::getInstance();
-    if (gm->getLaboratoryGrade() >= getMaxLaboratoryGrade()) return kPurchase::kNotOffered;
-    uint64_t cost = 0;
-    if (!getNextGradeCost(&cost)) return kPurchase::kMasterDataError;
-    if (gm->getYen() < cost) return kPurchase::kCannotPay;
-
-    gm->setYen(NumberUtil::subtractYen(gm->getYen(), cost));
-    gm->setLaboratoryGrade(gm->getLaboratoryGrade() + 1);
+    gm->setYen(NumberUtil::subtractYen(gm->getYen(), offer.cost));
+    gm->setLaboratoryGrade(offer.grade);
     gm->setSprayCount(MasterValues::parameterInt("maxSprayCount"));
     if (!gm->saveData()) engine::Log::error("LaboUtil: grade %d is not saved yet", gm->getLaboratoryGrade());
-    if (charged) *charged = cost;
+    if (charged) *charged = offer.cost;
     return kPurchase::kDone;
 }
 

@@ -15,29 +15,72 @@
 
 namespace VDUtil {
 
+// What the laboratory offers for a kind's next rank: one decision that the laboratory's cells, the research popup,
+// the header badge, the simulator and the purchase all read, so they can never disagree at an edge.
+struct ResearchOffer {
+    enum class kState {
+        kNotFound,       // no user record (or no catalogue record) for the kind
+        kFixedRank,      // the catalogue fixes its rank
+        kMaxRank,        // at the kind's maximum rank (or rank 5, the top)
+        kNoCondition,    // a master-data fault: the rank-up condition for the next rank is missing (logged once)
+        kNeedsHarvests,  // fewer harvests than the condition asks
+        kCannotPay,      // enough harvests, not enough yen
+        kOpen,           // the research can be bought now
+    };
+    kState state = kState::kNotFound;
+    int rank = 0;   // the kind's rank now (0 without a record)
+    int count = 0;  // its harvests so far
+    // The rank-up condition for rank + 1, when master data has one (a record below rank 5).
+    bool hasCondition = false;
+    uint64_t price = 0;
+    int pickCount = 0;
+    // Whether the yen pay the condition's price, whatever else holds.
+    bool enoughYen = false;
+
+    bool enoughHarvests() const { return state == kState::kCannotPay || state == kState::kOpen; }
+    bool isOpen() const { return state == kState::kOpen; }
+};
+
+// What the laboratory offers for the next grade.
+struct GradeOffer {
+    enum class kState {
+        kTopGrade,   // nothing above the player's grade
+        kNoRecord,   // a master-data fault: the next grade's record is missing or costs less than nothing (logged)
+        kCannotPay,  // not enough yen
+        kLocked,     // enough yen, but the tutorial's medal step ("medal1") is not done yet
+        kOpen,       // the grade can be bought now
+    };
+    kState state = kState::kTopGrade;
+    int grade = 0;      // the next grade
+    uint64_t cost = 0;  // its cost, when its record exists
+
+    bool hasCost() const { return state >= kState::kCannotPay; }
+    bool affordable() const { return state == kState::kLocked || state == kState::kOpen; }
+    bool isOpen() const { return state == kState::kOpen; }
+};
+
 class LaboUtil {
 public:
+    static ResearchOffer researchOffer(int sproutId);
+    static GradeOffer gradeOffer();
+
+    // The three checks other scenes ask, read off the offers.
     // Research needs a user record below rank 5 and yen >= the price of the rank-up condition for rank + 1.
-    static bool canSatisfyRankUpConditionPrice(int sproutId);
+    static bool canSatisfyRankUpConditionPrice(int sproutId) { return researchOffer(sproutId).enoughYen; }
     // Research needs a user record, no fixed rank, a rank below the kind's maximum, and count >= pickCount of the
     // rank-up condition for rank + 1.
-    static bool canSatisfyRankUpConditionPickCount(int sproutId);
+    static bool canSatisfyRankUpConditionPickCount(int sproutId) { return researchOffer(sproutId).enoughHarvests(); }
     // A grade can be bought once tutorial "medal1" is done, below the top grade, with yen >= the next grade's cost.
-    static bool canUpgradeLabo();
+    static bool canUpgradeLabo() { return gradeOffer().isOpen(); }
 
-    // Price of researching the kind to rank + 1 and the harvests it needs; false (logged) when the kind has no user
-    // record, is at rank 5 or the condition is missing.
-    static bool getNextRankUpCondition(int sproutId, uint64_t* price, int* pickCount);
-    // Cost of the grade after the player's; false at the top grade or (logged) when its record is missing.
-    static bool getNextGradeCost(uint64_t* cost);
     // The number of laboratory grades (records); the top grade.
     static int getMaxLaboratoryGrade();
 
     enum class kPurchase { kDone = 0, kCannotPay = 1, kNotOffered = 2, kMasterDataError = 3 };
-    // Researches the kind one rank up: yen -= price, rank += 1, the record flagged and the game saved. Anything
-    // but kDone changes nothing. `price` (if given) gets what was charged.
+    // Researches the kind one rank up when its offer is open: yen -= price, rank += 1, the record flagged and the
+    // game saved. Anything but kDone changes nothing. `price` (if given) gets what was charged.
     static kPurchase researchSprout(int sproutId, uint64_t* price = nullptr);
-    // Buys the next grade: yen -= cost, grade += 1, sprays refilled to "maxSprayCount", the game saved. Anything
+    // Buys the next grade when its offer is open: yen -= cost, grade += 1, sprays refilled to "maxSprayCount", the game saved. Anything
     // but kDone changes nothing. `cost` (if given) gets what was charged.
     static kPurchase upgradeLabo(uint64_t* cost = nullptr);
 

@@ -63,7 +63,7 @@ void collect(const engine::Node* node, const std::string& path, Geometry& out) {
         collect(child, key, out);
     }
 }
-Geometry geometryOf(playtest::LaunchedGame& game) {
+Geometry geometryOf() {
     Geometry out;
     collect(engine::Director::getInstance()->getRunningScene(), "", out);
     return out;
@@ -100,7 +100,7 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
                 ASSERT_TRUE(game.open(c.screen, c.adWall));
                 engine::Director::getInstance()->setFrameSize(shape.width, shape.height);
                 game.frames(1);
-                resized = geometryOf(game);
+                resized = geometryOf();
                 game.TearDown();
             }
             {
@@ -108,7 +108,7 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
                 game.SetUp();
                 ASSERT_TRUE(game.open(c.screen, c.adWall));
                 game.frames(1);
-                fresh = geometryOf(game);
+                fresh = geometryOf();
                 game.TearDown();
             }
             ASSERT_GT(fresh.size(), 20u);

@@ -109,15 +109,11 @@ int cheapestResearch() {
     int best = -1;
     uint64_t bestPrice = 0;
     for (const auto& [sproutId, record] : GameManager::getInstance()->getUserSproutMap()) {
-        if (!LaboUtil::canSatisfyRankUpConditionPickCount(sproutId) ||
-            !LaboUtil::canSatisfyRankUpConditionPrice(sproutId))
-            continue;
-        uint64_t price = 0;
-        int pickCount = 0;
-        if (!LaboUtil::getNextRankUpCondition(sproutId, &price, &pickCount)) continue;
-        if (best < 0 || price < bestPrice) {
+        const VDUtil::ResearchOffer offer = LaboUtil::researchOffer(sproutId);
+        if (!offer.isOpen()) continue;
+        if (best < 0 || offer.price < bestPrice) {
             best = sproutId;
-            bestPrice = price;
+            bestPrice = offer.price;
         }
     }
     return best;
@@ -126,12 +122,10 @@ int cheapestResearch() {
 // Whether anything is left to buy, ever: a grade above the player's, or a found kind that can still be researched.
 bool anythingLeftToBuy() {
     GameManager* gm = GameManager::getInstance();
-    if (gm->getLaboratoryGrade() < VDUtil::LaboUtil::getMaxLaboratoryGrade()) return true;
+    using kState = VDUtil::ResearchOffer::kState;
+    if (VDUtil::LaboUtil::gradeOffer().hasCost()) return true;
     for (const auto& [sproutId, record] : gm->getUserSproutMap()) {
-        const auto base = gm->getBaseMap().find(sproutId);
-        if (record.count > 0 && base != gm->getBaseMap().end() && base->second.fixRank <= 0 &&
-            record.rank < base->second.maximumRank)
-            return true;
+        if (record.count > 0 && VDUtil::LaboUtil::researchOffer(sproutId).state >= kState::kNeedsHarvests) return true;
     }
     return false;
 }

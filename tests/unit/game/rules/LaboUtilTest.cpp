@@ -58,18 +58,22 @@ protected:
 };
 
 TEST_F(LaboUtilTest, ResearchChecksFollowRankHarvestsAndYen) {
+    using kState = VDUtil::ResearchOffer::kState;
     struct Case {
         const char* what;
         int fixRank, maximumRank, rank, count;
         uint64_t yen;
         bool pickCount, price;
+        kState offer;
     } cases[] = {
-        {"enough of both", 0, 5, 1, 20, 2000, true, true},
-        {"one harvest short", 0, 5, 1, 19, 2000, false, true},
-        {"one yen short", 0, 5, 1, 20, 1999, true, false},
-        {"fixed rank, many harvests", 3, 5, 1, 500, 99999, false, true},
-        {"at the kind's maximum 3, rank 4 conditions exist", 0, 3, 3, 500, 99999, false, true},
-        {"at rank 5", 0, 5, 5, 5000, 99999, false, false},
+        {"enough of both", 0, 5, 1, 20, 2000, true, true, kState::kOpen},
+        {"one harvest short", 0, 5, 1, 19, 2000, false, true, kState::kNeedsHarvests},
+        {"one yen short", 0, 5, 1, 20, 1999, true, false, kState::kCannotPay},
+        {"fixed rank, many harvests", 3, 5, 1, 500, 99999, false, true, kState::kFixedRank},
+        {"at the kind's maximum 3, rank 4 conditions exist", 0, 3, 3, 500, 99999, false, true, kState::kMaxRank},
+        // A catalogue update lowered the maximum below the rank the player reached: still at the maximum.
+        {"above the kind's maximum 2", 0, 2, 3, 500, 99999, false, true, kState::kMaxRank},
+        {"at rank 5", 0, 5, 5, 5000, 99999, false, false, kState::kMaxRank},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,6 +84,14 @@ TEST_F(LaboUtilTest, ResearchChecksFollowRankHarvestsAndYen) {
         gm->setYen(c.yen);
         EXPECT_EQ(LaboUtil::canSatisfyRankUpConditionPickCount(1), c.pickCount);
         EXPECT_EQ(LaboUtil::canSatisfyRankUpConditionPrice(1), c.price);
+        // The offer the cells, the popup, the badge and the purchase read says the same.
+        const VDUtil::ResearchOffer offer = LaboUtil::researchOffer(1);
+        EXPECT_EQ(offer.state, c.offer);
+        EXPECT_EQ(offer.enoughHarvests(), c.pickCount);
+        EXPECT_EQ(offer.enoughYen, c.price);
+        const uint64_t yen = gm->getYen();
+        EXPECT_EQ(LaboUtil::researchSprout(1) == LaboUtil::kPurchase::kDone, c.offer == kState::kOpen);
+        gm->setYen(yen);
     }
     gm->getUserSproutMap().clear();
     EXPECT_FALSE(LaboUtil::canSatisfyRankUpConditionPickCount(1));
@@ -90,6 +102,9 @@ TEST_F(LaboUtilTest, AGradeIsOfferedAfterTheMedalStepBelowTheTopWithTheCostInHan
     gm->setYen(1000000);
     gm->setTutorialStep(11);
     EXPECT_FALSE(LaboUtil::canUpgradeLabo()) << "before \"medal1\" whatever the yen";
+    EXPECT_EQ(LaboUtil::gradeOffer().state, VDUtil::GradeOffer::kState::kLocked);
+    EXPECT_EQ(LaboUtil::upgradeLabo(), LaboUtil::kPurchase::kNotOffered);
+    EXPECT_EQ(gm->getLaboratoryGrade(), 1);
     gm->setTutorialStep(12);
     EXPECT_TRUE(LaboUtil::canUpgradeLabo());
     gm->setYen(2999);
