@@ -3,7 +3,7 @@
 #include "ad/HouseWall.h"
 #include "scene/MainScene.h"
 #include "scene/RecordScene.h"
-#include "scene/MainSceneNodes.h"
+#include "scene/field/FieldNodes.h"
 #include "scene/DebugScene.h"
 
 #include "Manager/GameManager.h"

@@ -1,7 +1,7 @@
 #include "scene/MainScene.h"
 
 #include "GameApplication.h"
-#include "scene/MainSceneNodes.h"
+#include "scene/field/FieldNodes.h"
 #include "scene/LaboScene.h"
 
 #include "Manager/GameManager.h"

@@ -1,7 +1,7 @@
 // The footer's tools: the spray press (mist, particles, gauge), the moisture animations, the video offer and the
 // recovery balloon. The rules behind them (stock, moisture, video allowance) are the Field's and GameManager's.
 #include "scene/MainScene.h"
-#include "scene/MainSceneNodes.h"
+#include "scene/field/FieldNodes.h"
 
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"

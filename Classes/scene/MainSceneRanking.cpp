@@ -8,7 +8,7 @@
 // trophy of an event is awarded once: the award is checked again when the queued work runs, and saved before
 // the trophy shows, so a second answer, a restart or a clock moved back never award it twice.
 #include "scene/MainScene.h"
-#include "scene/MainSceneNodes.h"
+#include "scene/field/FieldNodes.h"
 
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"

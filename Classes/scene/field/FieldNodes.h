@@ -1,4 +1,4 @@
-// Small node helpers the main scene's files share: numbered file names and setting texts and pictures of named
+// Small node helpers the field scene and its parts share: numbered file names and setting texts and pictures of named
 // children, quietly doing nothing when a layout lacks the node. Engine thread only.
 #pragma once
 
