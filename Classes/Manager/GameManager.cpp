@@ -9,14 +9,7 @@
 #include "SproutSettings.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSchema.h"
-#include "database/UserDateConditionSproutDAO.h"
-#include "database/UserDateConditionSproutGroupDAO.h"
-#include "database/UserFieldStatusDAO.h"
-#include "database/UserMedalDAO.h"
-#include "database/UserRankingDAO.h"
-#include "database/UserSproutDAO.h"
-#include "database/UserStatusDAO.h"
-#include "database/UserVerifiedTimeDAO.h"
+#include "database/TableDAO.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -55,25 +48,25 @@ void GameManager::initialize() {
         engine::HostBridge::callStaticStringMethod(SPROUT_HOST_CLASS, "getVerString", "()Ljava/lang/String;"));
 
     // One connection for every read of the launch.
-    DatabaseTransaction reading(UserStatusDAO::getInstance()->getDBPath());
+    DatabaseTransaction reading(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getDBPath());
 
     using namespace UserRecords;
-    UserMedalDAO::getInstance()->readAllInto(m_userMedalMap, &UserMedal::id);
-    UserRankingDAO::getInstance()->readAllInto(m_userRankingMap, &UserRanking::id);
+    TableDAO<DatabaseSchema::kUserMedal>::getInstance()->readAllInto(m_userMedalMap, &UserMedal::id);
+    TableDAO<DatabaseSchema::kUserRanking>::getInstance()->readAllInto(m_userRankingMap, &UserRanking::id);
 
     // A first game starts from the status columns' first values, read as a saved row would be.
     const auto& statusTable = tableOf(DatabaseSchema::kUserStatus);
-    auto status = UserStatusDAO::getInstance()->getAllData();
+    auto status = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
     m_status = DatabaseSchema::readRecord<UserStatus>(
         statusTable, status.empty() ? DatabaseSchema::firstRow(statusTable, now()) : status.front());
 
     const auto& verifiedTable = tableOf(DatabaseSchema::kUserVerifiedTime);
-    auto verified = UserVerifiedTimeDAO::getInstance()->getAllData();
+    auto verified = TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->getAllData();
     m_userVerifiedTime = DatabaseSchema::readRecord<UserVerifiedTime>(
         verifiedTable, verified.empty() ? DatabaseSchema::firstRow(verifiedTable, now()) : verified.front());
 
     // A first game's field: every hole with the first values of a hole.
-    if (UserFieldStatusDAO::getInstance()->getAllData().empty()) {
+    if (TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getAllData().empty()) {
         const auto& holeTable = tableOf(DatabaseSchema::kUserFieldStatus);
         for (int id = 1; id <= kFieldHoleCount; ++id) {
             UserFieldStatus hole = DatabaseSchema::firstRecord<UserFieldStatus>(holeTable, now());
@@ -81,13 +74,15 @@ void GameManager::initialize() {
             m_userFieldStatusMap[id] = hole;
         }
     } else {
-        UserFieldStatusDAO::getInstance()->readAllInto(m_userFieldStatusMap, &UserFieldStatus::id);
+        TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->readAllInto(m_userFieldStatusMap,
+                                                                               &UserFieldStatus::id);
     }
 
-    UserSproutDAO::getInstance()->readAllInto(m_userSproutMap, &UserSprout::sproutId);
-    UserDateConditionSproutDAO::getInstance()->readAllInto(m_userDateConditionSproutMap, &UserDateConditionSprout::id);
-    UserDateConditionSproutGroupDAO::getInstance()->readAllInto(m_userDateConditionSproutGroupMap,
-                                                                &UserDateConditionSproutGroup::id);
+    TableDAO<DatabaseSchema::kUserSprout>::getInstance()->readAllInto(m_userSproutMap, &UserSprout::sproutId);
+    TableDAO<DatabaseSchema::kUserDateConditionSprout>::getInstance()->readAllInto(m_userDateConditionSproutMap,
+                                                                                   &UserDateConditionSprout::id);
+    TableDAO<DatabaseSchema::kUserDateConditionSproutGroup>::getInstance()->readAllInto(
+        m_userDateConditionSproutGroupMap, &UserDateConditionSproutGroup::id);
 
     if (reading.isOpen()) reading.commit();
 
@@ -118,7 +113,7 @@ void GameManager::initialize() {
     setHasFinishedInitialization(true);
 }
 
-bool GameManager::isFirstGame() { return UserStatusDAO::getInstance()->getAllData().empty(); }
+bool GameManager::isFirstGame() { return TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().empty(); }
 
 void GameManager::initUserDataWithMasterData() {
     if (m_status.availableVideoCount == -1) recoverVideoCount();
@@ -195,7 +190,7 @@ bool GameManager::saveData() {
         m_status.lastUpdateTime = m_status.lastPlayedAt;
     m_status.pendingFever = owedFever();
 
-    DatabaseTransaction transaction(UserStatusDAO::getInstance()->getDBPath());
+    DatabaseTransaction transaction(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getDBPath());
     if (!transaction.isOpen()) {
         Log::error("save: the database cannot be opened; the changes stay in memory");
         return false;
@@ -229,17 +224,18 @@ bool GameManager::saveData() {
     };
 
     using std::type_identity;
-    writeFlagged(kUserMedal, m_userMedalMap, type_identity<UserMedalDAO>{});
-    writeFlagged(kUserRanking, m_userRankingMap, type_identity<UserRankingDAO>{});
+    writeFlagged(kUserMedal, m_userMedalMap, type_identity<TableDAO<DatabaseSchema::kUserMedal>>{});
+    writeFlagged(kUserRanking, m_userRankingMap, type_identity<TableDAO<DatabaseSchema::kUserRanking>>{});
     auto status = DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserStatus), m_status);
-    if (ok) ok = (UserStatusDAO::getInstance()->replaceValues(status) == 0);
-    writeFlagged(kUserFieldStatus, m_userFieldStatusMap, type_identity<UserFieldStatusDAO>{});
-    writeFlagged(kUserSprout, m_userSproutMap, type_identity<UserSproutDAO>{});
-    writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap, type_identity<UserDateConditionSproutDAO>{});
+    if (ok) ok = (TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceValues(status) == 0);
+    writeFlagged(kUserFieldStatus, m_userFieldStatusMap, type_identity<TableDAO<DatabaseSchema::kUserFieldStatus>>{});
+    writeFlagged(kUserSprout, m_userSproutMap, type_identity<TableDAO<DatabaseSchema::kUserSprout>>{});
+    writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap,
+                 type_identity<TableDAO<DatabaseSchema::kUserDateConditionSprout>>{});
     writeFlagged(kUserDateConditionSproutGroup, m_userDateConditionSproutGroupMap,
-                 type_identity<UserDateConditionSproutGroupDAO>{});
+                 type_identity<TableDAO<DatabaseSchema::kUserDateConditionSproutGroup>>{});
     auto verified = DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime);
-    if (ok) ok = (UserVerifiedTimeDAO::getInstance()->replaceValues(verified) == 0);
+    if (ok) ok = (TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->replaceValues(verified) == 0);
 
     if (ok) ok = transaction.commit();
     if (!ok) {

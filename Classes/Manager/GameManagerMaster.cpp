@@ -2,38 +2,15 @@
 #include "Manager/GameManager.h"
 
 #include "database/DatabaseSchema.h"
-#include "database/AnnounceDAO.h"
-#include "database/BaseDAO.h"
+#include "database/TableDAO.h"
 #include "database/DatabaseConnection.h"
-#include "database/DateConditionDAO.h"
-#include "database/DeviceConditionDAO.h"
-#include "database/ExistingSproutConditionDAO.h"
-#include "database/FeverConditionDAO.h"
-#include "database/HumidityDAO.h"
-#include "database/InstalledApplicationDAO.h"
-#include "database/LaboratoryDAO.h"
-#include "database/LocalNotificationDAO.h"
-#include "database/MedalDAO.h"
-#include "database/ParameterDAO.h"
-#include "database/PictorialBookDAO.h"
-#include "database/PriceDAO.h"
-#include "database/RankUpConditionDAO.h"
-#include "database/RankingDAO.h"
-#include "database/RelativeFrequencyDAO.h"
-#include "database/SkinnySproutDAO.h"
-#include "database/TimeConditionDAO.h"
-#include "database/TutorialDAO.h"
-#include "database/UnlockConditionDAO.h"
-#include "database/VersionDAO.h"
-#include "database/VideoCountConditionDAO.h"
-#include "database/WordDAO.h"
 #include "engine/Log.h"
 #include "master/ParseCenter.h"
 
 using DatabaseSchema::Row;
 
 bool GameManager::readServerVersion() {
-    auto rows = VersionDAO::getInstance()->getAllData();
+    auto rows = TableDAO<DatabaseSchema::kVersion>::getInstance()->getAllData();
     if (rows.empty()) return false;
     const Row& row = rows.front();
     using MasterRecords::Version;
@@ -79,25 +56,30 @@ void GameManager::forgetMasterVersions() {
 
 void GameManager::loadMasterData() {
     // One connection for all 23 reads.
-    DatabaseTransaction reading(AnnounceDAO::getInstance()->getDBPath());
+    DatabaseTransaction reading(TableDAO<DatabaseSchema::kAnnounce>::getInstance()->getDBPath());
 
     using namespace MasterRecords;
-    AnnounceDAO::getInstance()->readAllInto(m_announceMap, &Announce::id);
-    HumidityDAO::getInstance()->readAllInto(m_humidityMap, &Humidity::id);
-    InstalledApplicationDAO::getInstance()->readAllInto(m_installedApplicationMap, &InstalledApplication::id);
-    LaboratoryDAO::getInstance()->readAllInto(m_laboratoryMap, &Laboratory::id);
-    LocalNotificationDAO::getInstance()->readAllInto(m_localNotificationMap, &LocalNotification::id);
-    MedalDAO::getInstance()->readAllInto(m_medalMap, &Medal::medalId);
-    for (const Parameter& p : ParameterDAO::getInstance()->getAllRecords<Parameter>()) m_parameterMap[p.key] = p.value;
-    PictorialBookDAO::getInstance()->readAllInto(m_pictorialBookMap, &PictorialBook::id);
-    SkinnySproutDAO::getInstance()->readAllInto(m_skinnySproutMap, &SkinnySprout::id);
-    TutorialDAO::getInstance()->readAllInto(m_tutorialMap, &Tutorial::key);
-    for (const Word& w : WordDAO::getInstance()->getAllRecords<Word>()) m_wordMap[w.key] = w.value;
-    BaseDAO::getInstance()->readAllInto(m_baseMap, &Base::sproutId);
-    DeviceConditionDAO::getInstance()->readAllInto(m_deviceConditionMap, &DeviceCondition::deviceConditionId);
-    ExistingSproutConditionDAO::getInstance()->readAllInto(m_existingSproutConditionMap,
-                                                           &ExistingSproutCondition::sproutId);
-    for (const Price& p : PriceDAO::getInstance()->getAllRecords<Price>()) {
+    TableDAO<DatabaseSchema::kAnnounce>::getInstance()->readAllInto(m_announceMap, &Announce::id);
+    TableDAO<DatabaseSchema::kHumidity>::getInstance()->readAllInto(m_humidityMap, &Humidity::id);
+    TableDAO<DatabaseSchema::kInstalledApplication>::getInstance()->readAllInto(m_installedApplicationMap,
+                                                                                &InstalledApplication::id);
+    TableDAO<DatabaseSchema::kLaboratory>::getInstance()->readAllInto(m_laboratoryMap, &Laboratory::id);
+    TableDAO<DatabaseSchema::kLocalNotification>::getInstance()->readAllInto(m_localNotificationMap,
+                                                                             &LocalNotification::id);
+    TableDAO<DatabaseSchema::kMedal>::getInstance()->readAllInto(m_medalMap, &Medal::medalId);
+    for (const Parameter& p : TableDAO<DatabaseSchema::kParameter>::getInstance()->getAllRecords<Parameter>())
+        m_parameterMap[p.key] = p.value;
+    TableDAO<DatabaseSchema::kPictorialBook>::getInstance()->readAllInto(m_pictorialBookMap, &PictorialBook::id);
+    TableDAO<DatabaseSchema::kSkinnySprout>::getInstance()->readAllInto(m_skinnySproutMap, &SkinnySprout::id);
+    TableDAO<DatabaseSchema::kTutorial>::getInstance()->readAllInto(m_tutorialMap, &Tutorial::key);
+    for (const Word& w : TableDAO<DatabaseSchema::kWord>::getInstance()->getAllRecords<Word>())
+        m_wordMap[w.key] = w.value;
+    TableDAO<DatabaseSchema::kBase>::getInstance()->readAllInto(m_baseMap, &Base::sproutId);
+    TableDAO<DatabaseSchema::kDeviceCondition>::getInstance()->readAllInto(m_deviceConditionMap,
+                                                                           &DeviceCondition::deviceConditionId);
+    TableDAO<DatabaseSchema::kExistingSproutCondition>::getInstance()->readAllInto(m_existingSproutConditionMap,
+                                                                                   &ExistingSproutCondition::sproutId);
+    for (const Price& p : TableDAO<DatabaseSchema::kPrice>::getInstance()->getAllRecords<Price>()) {
         auto& prices = m_priceMap[p.sproutId];
         prices[1] = p.rank1;
         prices[2] = p.rank2;
@@ -105,20 +87,24 @@ void GameManager::loadMasterData() {
         prices[4] = p.rank4;
         prices[5] = p.rank5;
     }
-    for (const RankUpConditionRow& c : RankUpConditionDAO::getInstance()->getAllRecords<RankUpConditionRow>()) {
+    for (const RankUpConditionRow& c :
+         TableDAO<DatabaseSchema::kRankUpCondition>::getInstance()->getAllRecords<RankUpConditionRow>()) {
         auto& conditions = m_rankUpConditionMap[c.sproutId];
         conditions[2] = {c.rank2Price, c.rank2PickCount};
         conditions[3] = {c.rank3Price, c.rank3PickCount};
         conditions[4] = {c.rank4Price, c.rank4PickCount};
         conditions[5] = {c.rank5Price, c.rank5PickCount};
     }
-    RelativeFrequencyDAO::getInstance()->readAllInto(m_relativeFrequencyMap, &RelativeFrequency::sproutId);
-    TimeConditionDAO::getInstance()->readAllInto(m_timeConditionMap, &TimeCondition::sproutId);
-    UnlockConditionDAO::getInstance()->readAllInto(m_unlockConditionMap, &UnlockCondition::sproutId);
-    VideoCountConditionDAO::getInstance()->readAllInto(m_videoCountConditionMap, &VideoCountCondition::id);
-    FeverConditionDAO::getInstance()->readAllInto(m_feverConditionMap, &FeverCondition::id);
-    DateConditionDAO::getInstance()->readAllInto(m_dateConditionMap, &DateCondition::id);
-    RankingDAO::getInstance()->readAllInto(m_rankingMap, &Ranking::id);
+    TableDAO<DatabaseSchema::kRelativeFrequency>::getInstance()->readAllInto(m_relativeFrequencyMap,
+                                                                             &RelativeFrequency::sproutId);
+    TableDAO<DatabaseSchema::kTimeCondition>::getInstance()->readAllInto(m_timeConditionMap, &TimeCondition::sproutId);
+    TableDAO<DatabaseSchema::kUnlockCondition>::getInstance()->readAllInto(m_unlockConditionMap,
+                                                                           &UnlockCondition::sproutId);
+    TableDAO<DatabaseSchema::kVideoCountCondition>::getInstance()->readAllInto(m_videoCountConditionMap,
+                                                                               &VideoCountCondition::id);
+    TableDAO<DatabaseSchema::kFeverCondition>::getInstance()->readAllInto(m_feverConditionMap, &FeverCondition::id);
+    TableDAO<DatabaseSchema::kDateCondition>::getInstance()->readAllInto(m_dateConditionMap, &DateCondition::id);
+    TableDAO<DatabaseSchema::kRanking>::getInstance()->readAllInto(m_rankingMap, &Ranking::id);
 
     if (reading.isOpen()) reading.commit();
 }

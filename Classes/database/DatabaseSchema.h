@@ -1,4 +1,4 @@
-// The declarations of every table of "sprout.db": names, kinds (kTable), the DAO class, master or user, the
+// The declarations of every table of "sprout.db": names, kinds (kTable), master or user, the
 // master-data document that carries a master table, and its columns.
 //
 // This header and the record headers it includes are the single source of truth for the schema. Each table's
@@ -80,7 +80,6 @@ inline constexpr std::array<std::string_view, 4> kDocumentDefinitions = {kDocPri
 struct TableDeclaration {
     kTable table;
     const char* name;
-    const char* daoClass;
     bool isMaster;
     int masterType;                   // kMasterType of the document carrying the table, kNoDocument for user tables
     std::span<const Column> columns;  // in table order
@@ -88,52 +87,41 @@ struct TableDeclaration {
 
 // Every table, in kTable order (24 is skipped), which is also the order in which launch creates them.
 inline constexpr TableDeclaration kTables[] = {
-    {kVersion, "version", "VersionDAO", true, kMasterVersion, MasterRecords::kVersionColumns},
-    {kAnnounce, "announce", "AnnounceDAO", true, kMasterGame, MasterRecords::kAnnounceColumns},
-    {kHumidity, "humidity", "HumidityDAO", true, kMasterGame, MasterRecords::kHumidityColumns},
-    {kInstalledApplication, "installedApplication", "InstalledApplicationDAO", true, kMasterGame,
-     MasterRecords::kInstalledApplicationColumns},
-    {kLaboratory, "laboratory", "LaboratoryDAO", true, kMasterGame, MasterRecords::kLaboratoryColumns},
-    {kLocalNotification, "localNotification", "LocalNotificationDAO", true, kMasterGame,
-     MasterRecords::kLocalNotificationColumns},
-    {kMedal, "medal", "MedalDAO", true, kMasterGame, MasterRecords::kMedalColumns},
-    {kParameter, "parameter", "ParameterDAO", true, kMasterGame, MasterRecords::kParameterColumns},
-    {kPictorialBook, "pictorialBook", "PictorialBookDAO", true, kMasterGame, MasterRecords::kPictorialBookColumns},
-    {kSkinnySprout, "skinnySprout", "SkinnySproutDAO", true, kMasterGame, MasterRecords::kSkinnySproutColumns},
-    {kTutorial, "tutorial", "TutorialDAO", true, kMasterGame, MasterRecords::kTutorialColumns},
-    {kWord, "word", "WordDAO", true, kMasterGame, MasterRecords::kWordColumns},
-    {kBase, "base", "BaseDAO", true, kMasterSprout, MasterRecords::kBaseColumns},
-    {kDeviceCondition, "deviceCondition", "DeviceConditionDAO", true, kMasterSprout,
-     MasterRecords::kDeviceConditionColumns},
-    {kExistingSproutCondition, "existingSproutCondition", "ExistingSproutConditionDAO", true, kMasterSprout,
+    {kVersion, "version", true, kMasterVersion, MasterRecords::kVersionColumns},
+    {kAnnounce, "announce", true, kMasterGame, MasterRecords::kAnnounceColumns},
+    {kHumidity, "humidity", true, kMasterGame, MasterRecords::kHumidityColumns},
+    {kInstalledApplication, "installedApplication", true, kMasterGame, MasterRecords::kInstalledApplicationColumns},
+    {kLaboratory, "laboratory", true, kMasterGame, MasterRecords::kLaboratoryColumns},
+    {kLocalNotification, "localNotification", true, kMasterGame, MasterRecords::kLocalNotificationColumns},
+    {kMedal, "medal", true, kMasterGame, MasterRecords::kMedalColumns},
+    {kParameter, "parameter", true, kMasterGame, MasterRecords::kParameterColumns},
+    {kPictorialBook, "pictorialBook", true, kMasterGame, MasterRecords::kPictorialBookColumns},
+    {kSkinnySprout, "skinnySprout", true, kMasterGame, MasterRecords::kSkinnySproutColumns},
+    {kTutorial, "tutorial", true, kMasterGame, MasterRecords::kTutorialColumns},
+    {kWord, "word", true, kMasterGame, MasterRecords::kWordColumns},
+    {kBase, "base", true, kMasterSprout, MasterRecords::kBaseColumns},
+    {kDeviceCondition, "deviceCondition", true, kMasterSprout, MasterRecords::kDeviceConditionColumns},
+    {kExistingSproutCondition, "existingSproutCondition", true, kMasterSprout,
      MasterRecords::kExistingSproutConditionColumns},
-    {kPrice, "price", "PriceDAO", true, kMasterSprout, MasterRecords::kPriceColumns},
-    {kRankUpCondition, "rankUpCondition", "RankUpConditionDAO", true, kMasterSprout,
-     MasterRecords::kRankUpConditionColumns},
-    {kRelativeFrequency, "relativeFrequency", "RelativeFrequencyDAO", true, kMasterSprout,
-     MasterRecords::kRelativeFrequencyColumns},
-    {kTimeCondition, "timeCondition", "TimeConditionDAO", true, kMasterSprout, MasterRecords::kTimeConditionColumns},
-    {kUnlockCondition, "unlockCondition", "UnlockConditionDAO", true, kMasterSprout,
-     MasterRecords::kUnlockConditionColumns},
-    {kVideoCountCondition, "videoCountCondition", "VideoCountConditionDAO", true, kMasterSproutEvent,
-     MasterRecords::kVideoCountConditionColumns},
-    {kFeverCondition, "feverCondition", "FeverConditionDAO", true, kMasterSproutEvent,
-     MasterRecords::kFeverConditionColumns},
-    {kDateCondition, "dateCondition", "DateConditionDAO", true, kMasterSproutEvent,
-     MasterRecords::kDateConditionColumns},
-    {kRanking, "ranking", "RankingDAO", true, kMasterSproutEvent, MasterRecords::kRankingColumns},
-    {kUserMedal, "userMedal", "UserMedalDAO", false, kNoDocument, UserRecords::kUserMedalColumns},
-    {kUserRanking, "userRanking", "UserRankingDAO", false, kNoDocument, UserRecords::kUserRankingColumns},
-    {kUserStatus, "userStatus", "UserStatusDAO", false, kNoDocument, UserRecords::kUserStatusColumns},
-    {kUserFieldStatus, "userFieldStatus", "UserFieldStatusDAO", false, kNoDocument,
-     UserRecords::kUserFieldStatusColumns},
-    {kUserSprout, "userSprout", "UserSproutDAO", false, kNoDocument, UserRecords::kUserSproutColumns},
-    {kUserDateConditionSprout, "userDateConditionSprout", "UserDateConditionSproutDAO", false, kNoDocument,
+    {kPrice, "price", true, kMasterSprout, MasterRecords::kPriceColumns},
+    {kRankUpCondition, "rankUpCondition", true, kMasterSprout, MasterRecords::kRankUpConditionColumns},
+    {kRelativeFrequency, "relativeFrequency", true, kMasterSprout, MasterRecords::kRelativeFrequencyColumns},
+    {kTimeCondition, "timeCondition", true, kMasterSprout, MasterRecords::kTimeConditionColumns},
+    {kUnlockCondition, "unlockCondition", true, kMasterSprout, MasterRecords::kUnlockConditionColumns},
+    {kVideoCountCondition, "videoCountCondition", true, kMasterSproutEvent, MasterRecords::kVideoCountConditionColumns},
+    {kFeverCondition, "feverCondition", true, kMasterSproutEvent, MasterRecords::kFeverConditionColumns},
+    {kDateCondition, "dateCondition", true, kMasterSproutEvent, MasterRecords::kDateConditionColumns},
+    {kRanking, "ranking", true, kMasterSproutEvent, MasterRecords::kRankingColumns},
+    {kUserMedal, "userMedal", false, kNoDocument, UserRecords::kUserMedalColumns},
+    {kUserRanking, "userRanking", false, kNoDocument, UserRecords::kUserRankingColumns},
+    {kUserStatus, "userStatus", false, kNoDocument, UserRecords::kUserStatusColumns},
+    {kUserFieldStatus, "userFieldStatus", false, kNoDocument, UserRecords::kUserFieldStatusColumns},
+    {kUserSprout, "userSprout", false, kNoDocument, UserRecords::kUserSproutColumns},
+    {kUserDateConditionSprout, "userDateConditionSprout", false, kNoDocument,
      UserRecords::kUserDateConditionSproutColumns},
-    {kUserDateConditionSproutGroup, "userDateConditionSproutGroup", "UserDateConditionSproutGroupDAO", false,
-     kNoDocument, UserRecords::kUserDateConditionSproutGroupColumns},
-    {kUserVerifiedTime, "userVerifiedTime", "UserVerifiedTimeDAO", false, kNoDocument,
-     UserRecords::kUserVerifiedTimeColumns},
+    {kUserDateConditionSproutGroup, "userDateConditionSproutGroup", false, kNoDocument,
+     UserRecords::kUserDateConditionSproutGroupColumns},
+    {kUserVerifiedTime, "userVerifiedTime", false, kNoDocument, UserRecords::kUserVerifiedTimeColumns},
 };
 
 inline constexpr std::size_t kTableCount = std::size(kTables);  // 32: 24 master, 8 user

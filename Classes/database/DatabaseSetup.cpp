@@ -1,37 +1,6 @@
 #include "database/DatabaseSetup.h"
 
-#include "database/VersionDAO.h"
-#include "database/AnnounceDAO.h"
-#include "database/HumidityDAO.h"
-#include "database/InstalledApplicationDAO.h"
-#include "database/LaboratoryDAO.h"
-#include "database/LocalNotificationDAO.h"
-#include "database/MedalDAO.h"
-#include "database/ParameterDAO.h"
-#include "database/PictorialBookDAO.h"
-#include "database/SkinnySproutDAO.h"
-#include "database/TutorialDAO.h"
-#include "database/WordDAO.h"
-#include "database/BaseDAO.h"
-#include "database/DeviceConditionDAO.h"
-#include "database/ExistingSproutConditionDAO.h"
-#include "database/PriceDAO.h"
-#include "database/RankUpConditionDAO.h"
-#include "database/RelativeFrequencyDAO.h"
-#include "database/TimeConditionDAO.h"
-#include "database/UnlockConditionDAO.h"
-#include "database/VideoCountConditionDAO.h"
-#include "database/FeverConditionDAO.h"
-#include "database/DateConditionDAO.h"
-#include "database/RankingDAO.h"
-#include "database/UserMedalDAO.h"
-#include "database/UserRankingDAO.h"
-#include "database/UserStatusDAO.h"
-#include "database/UserFieldStatusDAO.h"
-#include "database/UserSproutDAO.h"
-#include "database/UserDateConditionSproutDAO.h"
-#include "database/UserDateConditionSproutGroupDAO.h"
-#include "database/UserVerifiedTimeDAO.h"
+#include "database/TableDAO.h"
 #include "database/DatabaseConnection.h"
 #include "database/sqliteDAO.h"
 #include "engine/Log.h"
@@ -45,39 +14,40 @@ int DatabaseSetup::createAllTables() {
         }
     };
     // One connection and one commit for all 32 tables; a failed CREATE or ALTER fails only its own statement.
-    DatabaseTransaction transaction(BaseDAO::getInstance()->getDBPath());
-    note(VersionDAO::getInstance()->createTable(), "version");
-    note(AnnounceDAO::getInstance()->createTable(), "announce");
-    note(HumidityDAO::getInstance()->createTable(), "humidity");
-    note(InstalledApplicationDAO::getInstance()->createTable(), "installedApplication");
-    note(LaboratoryDAO::getInstance()->createTable(), "laboratory");
-    note(LocalNotificationDAO::getInstance()->createTable(), "localNotification");
-    note(MedalDAO::getInstance()->createTable(), "medal");
-    note(ParameterDAO::getInstance()->createTable(), "parameter");
-    note(PictorialBookDAO::getInstance()->createTable(), "pictorialBook");
-    note(SkinnySproutDAO::getInstance()->createTable(), "skinnySprout");
-    note(TutorialDAO::getInstance()->createTable(), "tutorial");
-    note(WordDAO::getInstance()->createTable(), "word");
-    note(BaseDAO::getInstance()->createTable(), "base");
-    note(DeviceConditionDAO::getInstance()->createTable(), "deviceCondition");
-    note(ExistingSproutConditionDAO::getInstance()->createTable(), "existingSproutCondition");
-    note(PriceDAO::getInstance()->createTable(), "price");
-    note(RankUpConditionDAO::getInstance()->createTable(), "rankUpCondition");
-    note(RelativeFrequencyDAO::getInstance()->createTable(), "relativeFrequency");
-    note(TimeConditionDAO::getInstance()->createTable(), "timeCondition");
-    note(UnlockConditionDAO::getInstance()->createTable(), "unlockCondition");
-    note(VideoCountConditionDAO::getInstance()->createTable(), "videoCountCondition");
-    note(FeverConditionDAO::getInstance()->createTable(), "feverCondition");
-    note(DateConditionDAO::getInstance()->createTable(), "dateCondition");
-    note(RankingDAO::getInstance()->createTable(), "ranking");
-    note(UserMedalDAO::getInstance()->createTable(), "userMedal");
-    note(UserRankingDAO::getInstance()->createTable(), "userRanking");
-    note(UserStatusDAO::getInstance()->createTable(), "userStatus");
-    note(UserFieldStatusDAO::getInstance()->createTable(), "userFieldStatus");
-    note(UserSproutDAO::getInstance()->createTable(), "userSprout");
-    note(UserDateConditionSproutDAO::getInstance()->createTable(), "userDateConditionSprout");
-    note(UserDateConditionSproutGroupDAO::getInstance()->createTable(), "userDateConditionSproutGroup");
-    note(UserVerifiedTimeDAO::getInstance()->createTable(), "userVerifiedTime");
+    DatabaseTransaction transaction(TableDAO<DatabaseSchema::kBase>::getInstance()->getDBPath());
+    note(TableDAO<DatabaseSchema::kVersion>::getInstance()->createTable(), "version");
+    note(TableDAO<DatabaseSchema::kAnnounce>::getInstance()->createTable(), "announce");
+    note(TableDAO<DatabaseSchema::kHumidity>::getInstance()->createTable(), "humidity");
+    note(TableDAO<DatabaseSchema::kInstalledApplication>::getInstance()->createTable(), "installedApplication");
+    note(TableDAO<DatabaseSchema::kLaboratory>::getInstance()->createTable(), "laboratory");
+    note(TableDAO<DatabaseSchema::kLocalNotification>::getInstance()->createTable(), "localNotification");
+    note(TableDAO<DatabaseSchema::kMedal>::getInstance()->createTable(), "medal");
+    note(TableDAO<DatabaseSchema::kParameter>::getInstance()->createTable(), "parameter");
+    note(TableDAO<DatabaseSchema::kPictorialBook>::getInstance()->createTable(), "pictorialBook");
+    note(TableDAO<DatabaseSchema::kSkinnySprout>::getInstance()->createTable(), "skinnySprout");
+    note(TableDAO<DatabaseSchema::kTutorial>::getInstance()->createTable(), "tutorial");
+    note(TableDAO<DatabaseSchema::kWord>::getInstance()->createTable(), "word");
+    note(TableDAO<DatabaseSchema::kBase>::getInstance()->createTable(), "base");
+    note(TableDAO<DatabaseSchema::kDeviceCondition>::getInstance()->createTable(), "deviceCondition");
+    note(TableDAO<DatabaseSchema::kExistingSproutCondition>::getInstance()->createTable(), "existingSproutCondition");
+    note(TableDAO<DatabaseSchema::kPrice>::getInstance()->createTable(), "price");
+    note(TableDAO<DatabaseSchema::kRankUpCondition>::getInstance()->createTable(), "rankUpCondition");
+    note(TableDAO<DatabaseSchema::kRelativeFrequency>::getInstance()->createTable(), "relativeFrequency");
+    note(TableDAO<DatabaseSchema::kTimeCondition>::getInstance()->createTable(), "timeCondition");
+    note(TableDAO<DatabaseSchema::kUnlockCondition>::getInstance()->createTable(), "unlockCondition");
+    note(TableDAO<DatabaseSchema::kVideoCountCondition>::getInstance()->createTable(), "videoCountCondition");
+    note(TableDAO<DatabaseSchema::kFeverCondition>::getInstance()->createTable(), "feverCondition");
+    note(TableDAO<DatabaseSchema::kDateCondition>::getInstance()->createTable(), "dateCondition");
+    note(TableDAO<DatabaseSchema::kRanking>::getInstance()->createTable(), "ranking");
+    note(TableDAO<DatabaseSchema::kUserMedal>::getInstance()->createTable(), "userMedal");
+    note(TableDAO<DatabaseSchema::kUserRanking>::getInstance()->createTable(), "userRanking");
+    note(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->createTable(), "userStatus");
+    note(TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->createTable(), "userFieldStatus");
+    note(TableDAO<DatabaseSchema::kUserSprout>::getInstance()->createTable(), "userSprout");
+    note(TableDAO<DatabaseSchema::kUserDateConditionSprout>::getInstance()->createTable(), "userDateConditionSprout");
+    note(TableDAO<DatabaseSchema::kUserDateConditionSproutGroup>::getInstance()->createTable(),
+         "userDateConditionSproutGroup");
+    note(TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->createTable(), "userVerifiedTime");
     if (transaction.isOpen() && !transaction.commit()) failures = static_cast<int>(DatabaseSchema::kTableCount);
 
     for (const auto& declaration : DatabaseSchema::kTables) {

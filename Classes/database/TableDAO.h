@@ -1,23 +1,25 @@
-// TableDAO: the base of the one-per-table DAO classes (BaseDAO, UserStatusDAO, ...). Each is a never-destroyed
-// singleton (created on the first getInstance, which then calls initParam) whose table name and columns come from
-// its entry in DatabaseSchema.h, and which reads and writes whole records through the table's columns.
-// Engine thread only.
+// TableDAO<kTable>: the access object of one declared table of "sprout.db", one template for every table. Each
+// instance is a never-destroyed singleton (created on the first getInstance) whose table name and columns come from
+// the table's entry in DatabaseSchema.h (the column lists of database/MasterRecords.h and UserRecords.h), and which
+// reads whole records through those columns. Engine thread only.
 #pragma once
 
 #include "database/DatabaseSchema.h"
 #include "database/sqliteDAO.h"
 
-template <class Derived, DatabaseSchema::kTable Table>
-class TableDAO : public sqliteDAO {
+template <DatabaseSchema::kTable Table>
+class TableDAO final : public sqliteDAO {
 public:
     static constexpr DatabaseSchema::kTable kTableKind = Table;
 
-    static Derived* getInstance() {
-        if (!m_mySingleton) {
-            m_mySingleton = new Derived();
-            m_mySingleton->initParam();
-        }
-        return m_mySingleton;
+    static TableDAO* getInstance() {
+        // Never destroyed, like the generic instances: an exit handler may still ask for a table.
+        static TableDAO* instance = [] {
+            auto* dao = new TableDAO();
+            dao->initParam();
+            return dao;
+        }();
+        return instance;
     }
 
     using sqliteDAO::initParam;
@@ -46,16 +48,13 @@ public:
         return replaceBySentence(columns, values);
     }
 
-protected:
+    static const DatabaseSchema::TableDeclaration& declaration() { return *DatabaseSchema::findTable(Table); }
+
+private:
     TableDAO() = default;
 
     void initParam() override {
         setTableDeclaration(declaration().name, DatabaseSchema::columnNames(declaration()),
                             DatabaseSchema::columnDefinitions(declaration()));
     }
-
-    static const DatabaseSchema::TableDeclaration& declaration() { return *DatabaseSchema::findTable(Table); }
-
-private:
-    static inline Derived* m_mySingleton = nullptr;
 };

@@ -10,7 +10,7 @@
 // inside it (a bulk insert uses a savepoint instead of its own BEGIN/COMMIT), so a caller can make several
 // operations one atomic write with one commit.
 //
-// Instances: one singleton per table class (see TableDAO.h), and generic instances by kTable whose columns are set
+// Instances: one singleton per declared table (TableDAO<kTable>, see TableDAO.h), and generic instances by kTable whose columns are set
 // from a downloaded document before the table is rebuilt. Never destroyed. Engine thread only.
 #pragma once
 

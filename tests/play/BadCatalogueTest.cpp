@@ -9,8 +9,7 @@
 
 #include "SproutSettings.h"
 #include "database/DatabaseSchema.h"
-#include "database/LaboratoryDAO.h"
-#include "database/UserMedalDAO.h"
+#include "database/TableDAO.h"
 
 #include "engine/ZipReader.h"
 
@@ -65,12 +64,13 @@ nlohmann::json& documentRow(nlohmann::json& document, const std::string& table, 
 // Sets the columns of the user status row of a saved game.
 void editSavedStatus(const std::string& dataDir, const std::map<std::string, std::string>& values) {
     sqliteDAO::setDatabasePath(dataDir + "sprout.db");
-    auto row = UserStatusDAO::getInstance()->getAllData().at(0);
+    auto row = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().at(0);
     for (const auto& [column, value] : values) row[column] = value;
     const auto& declaration = *DatabaseSchema::findTable(DatabaseSchema::kUserStatus);
     std::vector<std::string> ordered;
     for (const auto& name : DatabaseSchema::columnNames(declaration)) ordered.push_back(row[name]);
-    UserStatusDAO::getInstance()->replaceBySentence(DatabaseSchema::saveColumnList(declaration), ordered);
+    TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceBySentence(DatabaseSchema::saveColumnList(declaration),
+                                                                            ordered);
     sqliteDAO::setDatabasePath("");
 }
 
@@ -102,11 +102,12 @@ struct Player {
                                    {"--headless", "--data-dir", data, "--script", scriptFile, "--seed", "5", "--clock",
                                     std::to_string(1790000000 + 86400 * runs++), "--master-url", masterUrl});
     }
-    sqliteDAO::Row status() const { return savedRows<UserStatusDAO>(data).at(0); }
+    sqliteDAO::Row status() const { return savedRows<DatabaseSchema::kUserStatus>(data).at(0); }
     std::string log() const { return playtest::readFile(data + "sprout.log"); }
     int medals() const {
         int earned = 0;
-        for (const auto& row : savedRows<UserMedalDAO>(data)) earned += row.at("hasAcquired") == "1" ? 1 : 0;
+        for (const auto& row : savedRows<DatabaseSchema::kUserMedal>(data))
+            earned += row.at("hasAcquired") == "1" ? 1 : 0;
         return earned;
     }
     void prepare(const std::string& masterUrl) {
@@ -189,7 +190,7 @@ TEST(BadCatalogue, EachBrokenDocumentIsRefusedWholeAndThePlayIsTheOneOfTheSoundC
         server.setResponse(kVersion, HttpTestServer::Response::ok(versionDocument(1, 1)));
         Player player;
         player.prepare(server.baseUrl());
-        const auto laboratoryBefore = savedRows<LaboratoryDAO>(player.data);
+        const auto laboratoryBefore = savedRows<DatabaseSchema::kLaboratory>(player.data);
 
         server.setResponse(kVersion, HttpTestServer::Response::ok(versionDocument(2, 2)));
         server.setResponse(documentPath(c.masterType),
@@ -204,7 +205,7 @@ TEST(BadCatalogue, EachBrokenDocumentIsRefusedWholeAndThePlayIsTheOneOfTheSoundC
         const auto status = player.status();
         EXPECT_EQ(status.at(c.masterType == kGame ? "versionGame" : "versionSprout"), "1");
         EXPECT_EQ(status.at(c.masterType == kGame ? "versionSprout" : "versionGame"), "2");
-        EXPECT_EQ(savedRows<LaboratoryDAO>(player.data), laboratoryBefore);
+        EXPECT_EQ(savedRows<DatabaseSchema::kLaboratory>(player.data), laboratoryBefore);
         // The play is the sound catalogue's, to the yen.
         for (const char* column : {"yen", "totalYen", "sprayCount", "laboratoryGrade", "feverCount"})
             EXPECT_EQ(status.at(column), expected.at(column)) << column;

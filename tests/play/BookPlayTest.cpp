@@ -4,7 +4,7 @@
 // show what the player saw; the save keeps the selection.
 #include "SproutRun.h"
 
-#include "database/UserSproutDAO.h"
+#include "database/TableDAO.h"
 
 #include "engine/Image.h"
 
@@ -92,7 +92,7 @@ TEST(BookPlay, OpenTheBookFromTheFieldBrowseEveryKindOpenTheFoundCardAndReturn) 
 
     // One kind found, and it is kind 1 at the top of the list.
     std::vector<int> found;
-    for (const auto& row : savedRows<UserSproutDAO>(data))
+    for (const auto& row : savedRows<DatabaseSchema::kUserSprout>(data))
         if (std::stoi(row.at("count")) > 0) found.push_back(std::stoi(row.at("sproutId")));
     ASSERT_EQ(found, (std::vector<int>{1}));
 
@@ -136,7 +136,7 @@ TEST(BookPlay, OpenTheBookFromTheFieldBrowseEveryKindOpenTheFoundCardAndReturn) 
     EXPECT_NEAR(highlight.b, 0xc8, 6);
 
     // Back on the field; the book's selection is saved.
-    auto status = savedRows<UserStatusDAO>(data);
+    auto status = savedRows<DatabaseSchema::kUserStatus>(data);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status.front().at("lastBookSproutId"), "1");
     EXPECT_NE(playtest::readFile(data + "analytics.jsonl").find("\"BookScene\""), std::string::npos);

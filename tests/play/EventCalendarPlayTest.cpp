@@ -7,7 +7,7 @@
 #include "SproutRun.h"
 
 #include "Manager/GameManager.h"
-#include "database/UserRankingDAO.h"
+#include "database/TableDAO.h"
 #include "engine/Image.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +176,7 @@ TEST(EventCalendarPlay, EveryEventOf2027ShowsItsOwnPicturesInTheRankingSceneAndI
                                            std::filesystem::copy_options::overwrite_existing);
     }
     // Every event's result was taken once and its trophy kept, and the record book shows each one.
-    const auto rows = savedRows<UserRankingDAO>(data);
+    const auto rows = savedRows<DatabaseSchema::kUserRanking>(data);
     const auto record = playtest::readScene(shots + "record.json");
     std::vector<std::string> shown;
     std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& node) {

@@ -5,7 +5,7 @@
 #include "SproutRun.h"
 
 #include "database/DatabaseConnection.h"
-#include "database/UserSproutDAO.h"
+#include "database/TableDAO.h"
 
 #include "engine/Image.h"
 
@@ -88,12 +88,12 @@ struct Player {
         return playtest::runSprout(dir, "run" + std::to_string(runs++), args);
     }
     sqliteDAO::Row status() const {
-        auto rows = savedRows<UserStatusDAO>(data);
+        auto rows = savedRows<DatabaseSchema::kUserStatus>(data);
         return rows.empty() ? sqliteDAO::Row{} : rows.front();
     }
     int pulls() const {
         int total = 0;
-        for (const auto& row : savedRows<UserSproutDAO>(data)) total += std::stoi(row.at("count"));
+        for (const auto& row : savedRows<DatabaseSchema::kUserSprout>(data)) total += std::stoi(row.at("count"));
         return total;
     }
 };
@@ -173,7 +173,7 @@ TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) 
     EXPECT_EQ(status.at("yen"), status.at("totalYen"));
     // The spray lesson refilled the stock to "maxSprayCount".
     EXPECT_EQ(std::stoi(status.at("sprayCount")), 60);
-    EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserFieldStatus>(player.data).size(), 17u);
     // The play touched only what it meant to: no ad was clicked and no browser was started.
     const std::string ads = playtest::readFile(player.data + "ads.jsonl");
     EXPECT_EQ(ads.find("\"click\""), std::string::npos) << ads;
@@ -184,14 +184,14 @@ TEST(HarvestPlay, FirstMinutesThroughTheTutorialToTheFeverAndBackAfterARestart) 
     checkWhatTheScreensShow(player.shots);
 
     // A restart at the same moment: no time away, nothing changes but what a few frames of growth do.
-    const auto sproutsBefore = savedRows<UserSproutDAO>(player.data);
+    const auto sproutsBefore = savedRows<DatabaseSchema::kUserSprout>(player.data);
     const RunResult second = player.play("wait-scene MainScene 20\nframes 3\nquit\n");
     ASSERT_EQ(second.exitCode, 0) << second.err;
     const auto again = player.status();
     for (const char* column :
          {"yen", "totalYen", "tutorialStep", "feverCount", "sprayCount", "continuousHarvestDates", "pickCountOnTheDay"})
         EXPECT_EQ(again.at(column), status.at(column)) << column;
-    EXPECT_EQ(savedRows<UserSproutDAO>(player.data), sproutsBefore);
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserSprout>(player.data), sproutsBefore);
 }
 
 TEST(HarvestPlay, TheSameScriptGivesTheSameDatabaseAndScreenshots) {
@@ -202,8 +202,8 @@ TEST(HarvestPlay, TheSameScriptGivesTheSameDatabaseAndScreenshots) {
     ASSERT_EQ(a.play(script(a)).exitCode, 0);
     ASSERT_EQ(b.play(script(b)).exitCode, 0);
     EXPECT_EQ(a.status(), b.status());
-    EXPECT_EQ(savedRows<UserSproutDAO>(a.data), savedRows<UserSproutDAO>(b.data));
-    EXPECT_EQ(savedRows<UserFieldStatusDAO>(a.data), savedRows<UserFieldStatusDAO>(b.data));
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserSprout>(a.data), savedRows<DatabaseSchema::kUserSprout>(b.data));
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserFieldStatus>(a.data), savedRows<DatabaseSchema::kUserFieldStatus>(b.data));
     const std::string shotA = playtest::readFile(a.shots + "card.png");
     ASSERT_FALSE(shotA.empty());
     EXPECT_EQ(shotA, playtest::readFile(b.shots + "card.png"));

@@ -8,10 +8,7 @@
 // neither lost nor given again, and the fever a pull won, killed before its delay ended, begins once after a restart.
 #include "SproutRun.h"
 
-#include "database/UserMedalDAO.h"
-#include "database/UserRankingDAO.h"
-#include "database/UserSproutDAO.h"
-#include "database/UserStatusDAO.h"
+#include "database/TableDAO.h"
 #include "database/sqliteDAO.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +109,7 @@ struct Progress {
 
 Progress progressOf(const std::string& data) {
     Progress p;
-    const auto status = savedRows<UserStatusDAO>(data);
+    const auto status = savedRows<DatabaseSchema::kUserStatus>(data);
     if (status.empty()) return p;
     p.saved = true;
     p.yen = std::stoull(status[0].at("yen"));
@@ -121,12 +118,12 @@ Progress progressOf(const std::string& data) {
     p.tutorialStep = std::stoi(status[0].at("tutorialStep"));
     p.pendingFever = std::stoi(status[0].at("pendingFever"));
     p.lastPlayedAt = std::stol(status[0].at("lastPlayedAt"));
-    for (const auto& row : savedRows<UserSproutDAO>(data)) {
+    for (const auto& row : savedRows<DatabaseSchema::kUserSprout>(data)) {
         const long count = std::stol(row.at("count"));
         p.pulls += count;
         p.kinds += count > 0;
     }
-    for (const auto& row : savedRows<UserMedalDAO>(data)) p.medals.insert(row.at("id"));
+    for (const auto& row : savedRows<DatabaseSchema::kUserMedal>(data)) p.medals.insert(row.at("id"));
     return p;
 }
 
@@ -195,7 +192,7 @@ protected:
     std::string pastTheTutorial(const std::map<std::string, std::string>& changes, long clock = kClock) {
         const std::string prepared = play("prepared", "wait-scene MainScene 20\nframes 30\nquit\n", clock);
         sqliteDAO::setDatabasePath(prepared + "sprout.db");
-        auto status = UserStatusDAO::getInstance()->getAllData().at(0);
+        auto status = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().at(0);
         status["tutorialStep"] = "1000";
         for (const auto& [column, value] : changes) status[column] = value;
         std::string columns;
@@ -204,7 +201,7 @@ protected:
             columns += (columns.empty() ? "" : ",") + column;
             values.push_back(value);
         }
-        EXPECT_EQ(UserStatusDAO::getInstance()->replaceBySentence(columns, values), 0);
+        EXPECT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceBySentence(columns, values), 0);
         sqliteDAO::setDatabasePath("");
         return prepared;
     }
@@ -332,7 +329,7 @@ TEST_F(KillWhilePlaying, TheDailyShareKilledBeforeOrDuringItsFeverIsNeitherLostN
         const RunResult killed = playtest::runSprout(dir, c.tag,
                                                      args(data, dir.file(std::string(c.tag) + ".txt"), kClock + 10));
         ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
-        auto saved = savedRows<UserStatusDAO>(data).at(0);
+        auto saved = savedRows<DatabaseSchema::kUserStatus>(data).at(0);
         EXPECT_EQ(saved["isDailyShare"], "0");
         EXPECT_EQ(saved["shareCount"], "1");
         EXPECT_EQ(saved["pendingFever"], c.feverOwed ? "1" : "0");
@@ -357,7 +354,7 @@ TEST_F(KillWhilePlaying, TheDailyShareKilledBeforeOrDuringItsFeverIsNeitherLostN
         const auto* text = playtest::sceneNode(withPopup, "share_bg/text_share", true);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ((*text)["text"], "") << "the popup promises the day's fever again";
-        auto after = savedRows<UserStatusDAO>(again).at(0);
+        auto after = savedRows<DatabaseSchema::kUserStatus>(again).at(0);
         EXPECT_EQ(after["isDailyShare"], "0");
         EXPECT_EQ(after["pendingFever"], "0");
     }
@@ -378,7 +375,7 @@ TEST_F(KillWhilePlaying, TheVideoRewardKilledRightAfterItIsGivenIsNeitherLostNor
         "kill\n");
     const RunResult killed = playtest::runSprout(dir, "video", args(data, dir.file("video.txt"), kClock + 10));
     ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
-    auto saved = savedRows<UserStatusDAO>(data).at(0);
+    auto saved = savedRows<DatabaseSchema::kUserStatus>(data).at(0);
     ASSERT_EQ(saved["availableVideoCount"], "2") << "the video used is not in the save";
     const int sprays = std::stoi(saved["sprayCount"]);
     ASSERT_GT(sprays, 2) << "the sprays the video gave are not in the save";
@@ -392,7 +389,7 @@ TEST_F(KillWhilePlaying, TheVideoRewardKilledRightAfterItIsGivenIsNeitherLostNor
     const RunResult r = playtest::runSprout(
         dir, "video-again", args(again, dir.file("video-again.txt"), std::stol(saved["lastPlayedAt"]) + 5));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto after = savedRows<UserStatusDAO>(again).at(0);
+    auto after = savedRows<DatabaseSchema::kUserStatus>(again).at(0);
     EXPECT_EQ(after["availableVideoCount"], "2");
     EXPECT_EQ(std::stoi(after["sprayCount"]), sprays) << "the reward given again, or its sprays lost";
     EXPECT_FALSE(shown(playtest::readScene(field), "recovery_balloon")) << "the refill told again";
@@ -441,7 +438,7 @@ TEST_F(KillWhilePlaying, ATrophyKilledRightAfterItIsAwardedIsNeitherLostNorAward
     const std::string prepared = pastTheTutorial({}, kDuringTheEvent);
     {
         sqliteDAO::setDatabasePath(prepared + "sprout.db");
-        ASSERT_EQ(UserRankingDAO::getInstance()->replaceBySentence(
+        ASSERT_EQ(TableDAO<DatabaseSchema::kUserRanking>::getInstance()->replaceBySentence(
                       "id,rankingId,hasSeen,hasAwarded,rankingOrder,rankingGrade,rankingPickCount",
                       {"2", "2", "1", "0", "-1", "-1", "40"}),
                   0);
@@ -460,7 +457,7 @@ TEST_F(KillWhilePlaying, ATrophyKilledRightAfterItIsAwardedIsNeitherLostNorAward
     const auto openedTree = playtest::readScene(opened);
     ASSERT_TRUE(shown(openedTree, "popup_trophy")) << "no trophy was awarded";
     auto award = [](const std::string& folder) {
-        for (const auto& row : savedRows<UserRankingDAO>(folder))
+        for (const auto& row : savedRows<DatabaseSchema::kUserRanking>(folder))
             if (row.at("rankingId") == "2") return row.at("hasAwarded") + "/" + row.at("rankingOrder");
         return std::string("no record");
     };

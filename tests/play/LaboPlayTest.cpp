@@ -5,8 +5,7 @@
 
 #include "Manager/SceneFlags.h"
 #include "Manager/SoundManager.h"
-#include "database/UserSproutDAO.h"
-#include "database/UserStatusDAO.h"
+#include "database/TableDAO.h"
 #include "database/sqliteDAO.h"
 #include "popup/PopupLaboGrade.h"
 #include "popup/PopupLaboSprout.h"
@@ -79,7 +78,7 @@ public:
 
     // The sprout of the database the game saves to.
     sqliteDAO::Row savedStatus() const {
-        auto rows = UserStatusDAO::getInstance()->getAllData();
+        auto rows = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
         return rows.empty() ? sqliteDAO::Row{} : rows.front();
     }
 };
@@ -213,8 +212,8 @@ TEST_F(LaboPlay, AResearchCountsTheCashDownInTwentyTicksAndRaisesTheRankOnce) {
     }
     // The cell follows at once; the rank is saved already.
     EXPECT_TRUE(shown(cell->getChildByName("node_rank"), "rank_1"));
-    EXPECT_EQ(UserSproutDAO::getInstance()->getAllData().size(), 1u);
-    EXPECT_EQ(UserSproutDAO::getInstance()->getAllData().front().at("rank"), "2");
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserSprout>::getInstance()->getAllData().size(), 1u);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserSprout>::getInstance()->getAllData().front().at("rank"), "2");
     EXPECT_EQ(savedStatus().at("yen"), "4000");
 
     seconds(1.5f);

@@ -9,7 +9,7 @@
 #include "SproutSettings.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSchema.h"
-#include "database/ParameterDAO.h"
+#include "database/TableDAO.h"
 
 #include "engine/ZipReader.h"
 
@@ -72,7 +72,7 @@ std::string gameDocumentWith(const std::string& parameter, double value) {
 }
 
 double savedParameter(const std::string& dataDir, const std::string& key) {
-    for (const auto& row : savedRows<ParameterDAO>(dataDir))
+    for (const auto& row : savedRows<DatabaseSchema::kParameter>(dataDir))
         if (row.at("key") == key) return std::stod(row.at("value"));
     return -1.0;
 }
@@ -93,7 +93,7 @@ struct Player {
         return playtest::runSprout(dir, "run" + std::to_string(runs++), args);
     }
     sqliteDAO::Row status() const {
-        auto rows = savedRows<UserStatusDAO>(data);
+        auto rows = savedRows<DatabaseSchema::kUserStatus>(data);
         return rows.empty() ? sqliteDAO::Row{} : rows.front();
     }
     std::string log() const { return playtest::readFile(data + "sprout.log"); }
@@ -127,7 +127,7 @@ TEST(LoadingFlow, FirstStartFromTheBuiltInDataReachesAGrownFieldAndQuitSavesTheF
     EXPECT_EQ(status.at("moistLevel"), "3");
     EXPECT_EQ(status.at("sprayCount"), "200");
     EXPECT_EQ(status.at("laboratoryGrade"), "1");
-    const auto holes = savedRows<UserFieldStatusDAO>(player.data);
+    const auto holes = savedRows<DatabaseSchema::kUserFieldStatus>(player.data);
     ASSERT_EQ(holes.size(), 17u);
     for (const auto& hole : holes) {
         EXPECT_EQ(hole.at("sproutId"), "1") << hole.at("id");
@@ -185,7 +185,7 @@ TEST(LoadingFlow, ServerDownAtALaterStartPlaysOnThePreviousData) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find(kNoNetworkMessage), std::string::npos);
     EXPECT_NE(player.log().find("starting on the data already here"), std::string::npos);
-    EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserFieldStatus>(player.data).size(), 17u);
     EXPECT_EQ(player.status().at("versionGame"), "1");
 }
 
@@ -221,7 +221,7 @@ TEST(LoadingFlow, AFailedDocumentKeepsThePreviousDataAndIsFetchedAgainNextStart)
         EXPECT_NE(player.log().find("\"game\" document was not updated"), std::string::npos);
         EXPECT_EQ(player.status().at("versionGame"), "1");
         // The field still runs on the previous master data.
-        EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
+        EXPECT_EQ(savedRows<DatabaseSchema::kUserFieldStatus>(player.data).size(), 17u);
 
         // Next start: fetched again, and this time it goes through: version 2's content is what the game holds.
         const double feverTimeBefore = savedParameter(player.data, "feverTime");
@@ -261,5 +261,5 @@ TEST(LoadingFlow, MasterDataFoundUnusableIsDownloadedAgainInFullAtTheNextStart) 
     ASSERT_EQ(player.start(kToTheField, server.baseUrl()).exitCode, 0);
     EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kVersion, kGame, kSprout, kSproutEvent}));
     EXPECT_EQ(player.status().at("versionGame"), "1");
-    EXPECT_EQ(savedRows<UserFieldStatusDAO>(player.data).size(), 17u);
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserFieldStatus>(player.data).size(), 17u);
 }

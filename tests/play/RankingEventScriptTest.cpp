@@ -5,7 +5,7 @@
 #include "SproutRun.h"
 
 #include "Manager/GameManager.h"
-#include "database/UserRankingDAO.h"
+#include "database/TableDAO.h"
 #include "util/TutorialUtil.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ TEST(RankingEventScript, AnEventThroughTheExecutableEndsWithOneTrophySaved) {
 
     const auto store = player.store();
     EXPECT_EQ(store["userName"], "名無しのもやし");
-    const auto rows = savedRows<UserRankingDAO>(player.data);
+    const auto rows = savedRows<DatabaseSchema::kUserRanking>(player.data);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("rankingId"), "1");
     EXPECT_EQ(rows[0].at("hasSeen"), "1");
@@ -110,5 +110,5 @@ TEST(RankingEventScript, AnEventThroughTheExecutableEndsWithOneTrophySaved) {
     const RunResult again = player.play("wait-scene MainScene 20\nwait 5\nbackground\nforeground\nwait 5\nquit\n",
                                         kDuringTheEvent + kFourWeeks + 3600);
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(savedRows<UserRankingDAO>(player.data), rows);
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserRanking>(player.data), rows);
 }

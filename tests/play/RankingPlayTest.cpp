@@ -8,7 +8,7 @@
 
 #include "Manager/RankingManager.h"
 #include "SproutRun.h"
-#include "database/UserRankingDAO.h"
+#include "database/TableDAO.h"
 #include "native/LobiNativeBridge.h"
 #include "popup/PopupRanking.h"
 #include "popup/PopupRankingName.h"
@@ -91,7 +91,9 @@ struct RankingPlay : LaunchedGame {
         seconds(1.0f);
     }
     // What the database holds now (the game's own file).
-    static std::vector<sqliteDAO::Row> savedRankings() { return UserRankingDAO::getInstance()->getAllData(); }
+    static std::vector<sqliteDAO::Row> savedRankings() {
+        return TableDAO<DatabaseSchema::kUserRanking>::getInstance()->getAllData();
+    }
 };
 
 }  // namespace

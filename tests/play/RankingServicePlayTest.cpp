@@ -14,7 +14,7 @@
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
-#include "database/UserRankingDAO.h"
+#include "database/TableDAO.h"
 #include "scene/RankingScene.h"
 
 #include "engine/Director.h"
@@ -119,7 +119,7 @@ struct Player {
     std::string data = dir.file("data") + "/";
 
     int score() const {
-        for (const auto& row : savedRows<UserRankingDAO>(data))
+        for (const auto& row : savedRows<DatabaseSchema::kUserRanking>(data))
             if (std::stoi(row.at("rankingId")) == kWinterEvent) return std::stoi(row.at("rankingPickCount"));
         return -1;
     }
@@ -355,7 +355,7 @@ TEST(RankingServicePlay, ATrophyComesOnlyWhenTheServicesClockIsInTheResultsPerio
     });
 
     auto awarded = [&] {
-        for (const auto& row : savedRows<UserRankingDAO>(save))
+        for (const auto& row : savedRows<DatabaseSchema::kUserRanking>(save))
             if (std::stoi(row.at("rankingId")) == kWinterEvent)
                 return row.at("hasAwarded") + "/" + row.at("rankingOrder");
         return std::string("no record");

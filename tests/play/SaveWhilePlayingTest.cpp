@@ -5,10 +5,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "Manager/SceneFlags.h"
-#include "database/UserFieldStatusDAO.h"
-#include "database/UserMedalDAO.h"
-#include "database/UserRankingDAO.h"
-#include "database/UserStatusDAO.h"
+#include "database/TableDAO.h"
 #include "popup/PopupShare.h"
 #include "rules/Fever.h"
 #include "rules/Field.h"
@@ -33,7 +30,7 @@ struct SaveWhilePlaying : playtest::LaunchedGame {
     bool withDesktopHost() const override { return true; }
 
     static std::string saved(const char* column) {
-        auto rows = UserStatusDAO::getInstance()->getAllData();
+        auto rows = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
         return rows.empty() ? std::string("<no save>") : rows.front()[column];
     }
     // Pulls the first mature sprout through the field's rules; the kind pulled.
@@ -105,12 +102,13 @@ TEST_F(SaveWhilePlaying, EveryGrantIsInTheFileByTheEndOfItsFrame) {
         {"a medal", [this] { gm->addUserMedal(7); },
          [] {
              bool found = false;
-             for (auto& row : UserMedalDAO::getInstance()->getAllData()) found = found || row["id"] == "7";
+             for (auto& row : TableDAO<DatabaseSchema::kUserMedal>::getInstance()->getAllData())
+                 found = found || row["id"] == "7";
              EXPECT_TRUE(found);
          }},
         {"a trophy", [] { RankingManager::getInstance()->awardPrize(3, 2); },
          [] {
-             auto rows = UserRankingDAO::getInstance()->getAllData();
+             auto rows = TableDAO<DatabaseSchema::kUserRanking>::getInstance()->getAllData();
              ASSERT_EQ(rows.size(), 1u);
              EXPECT_EQ(rows[0]["hasAwarded"], "1");
              EXPECT_EQ(rows[0]["rankingOrder"], "2");
@@ -159,12 +157,12 @@ TEST_F(SaveWhilePlaying, APeriodicSaveKeepsWhatTheCatchUpReadsAsABackgroundDoes)
     seconds(7.0f);
     auto catchUpRows = [] {
         std::vector<std::map<std::string, std::string>> rows;
-        auto status = UserStatusDAO::getInstance()->getAllData().front();
+        auto status = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().front();
         rows.push_back({{"moistLevel", status["moistLevel"]},
                         {"moistPercent", status["moistPercent"]},
                         {"sprayCount", status["sprayCount"]},
                         {"lastUpdateTime", status["lastUpdateTime"]}});
-        for (auto& hole : UserFieldStatusDAO::getInstance()->getAllData()) rows.push_back(hole);
+        for (auto& hole : TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getAllData()) rows.push_back(hole);
         return rows;
     };
     ASSERT_TRUE(gm->saveChanges());

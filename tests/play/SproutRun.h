@@ -2,8 +2,7 @@
 // in its data directory: the saved database, the log, the analytics lines. For the scripted play tests.
 #pragma once
 
-#include "database/UserFieldStatusDAO.h"
-#include "database/UserStatusDAO.h"
+#include "database/TableDAO.h"
 #include "database/sqliteDAO.h"
 #include "scene/MainScene.h"
 
@@ -166,11 +165,11 @@ inline RunResult runSprout(const sprout::test::TempDir& dir, const std::string& 
 }
 
 // The rows of a table of the database a run saved in `dataDir` (which ends with '/').
-template <class DAO>
+template <DatabaseSchema::kTable Table>
 std::vector<sqliteDAO::Row> savedRows(const std::string& dataDir) {
     if (!std::filesystem::exists(dataDir + "sprout.db")) return {};
     sqliteDAO::setDatabasePath(dataDir + "sprout.db");
-    auto rows = DAO::getInstance()->getAllData();
+    auto rows = TableDAO<Table>::getInstance()->getAllData();
     sqliteDAO::setDatabasePath("");
     return rows;
 }

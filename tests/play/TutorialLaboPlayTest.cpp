@@ -6,8 +6,7 @@
 #include "SproutRun.h"
 
 #include "Manager/GameManager.h"
-#include "database/UserSproutDAO.h"
-#include "database/UserStatusDAO.h"
+#include "database/TableDAO.h"
 #include "database/sqliteDAO.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +42,7 @@ struct Player {
             {"--headless", "--data-dir", data, "--script", file, "--seed", "8", "--clock", "1700000000"});
     }
     sqliteDAO::Row status() const {
-        auto rows = savedRows<UserStatusDAO>(data);
+        auto rows = savedRows<DatabaseSchema::kUserStatus>(data);
         return rows.empty() ? sqliteDAO::Row{} : rows.front();
     }
 };
@@ -103,7 +102,7 @@ TEST(TutorialLaboPlay, FromTheFeverThroughResearchAndAGradeToTheEnd) {
     EXPECT_EQ(std::stoi(status.at("sprayCount")), 60) << "a grade refills the sprays";
     // What was spent is exactly the rank-2 price of sprout 1 (500) and the cost of grade 2 (3,000).
     EXPECT_EQ(std::stoull(status.at("totalYen")) - std::stoull(status.at("yen")), 3500u);
-    const auto sprouts = savedRows<UserSproutDAO>(player.data);
+    const auto sprouts = savedRows<DatabaseSchema::kUserSprout>(player.data);
     const auto first = std::find_if(sprouts.begin(), sprouts.end(),
                                     [](const auto& row) { return row.at("sproutId") == "1"; });
     ASSERT_NE(first, sprouts.end());

@@ -15,9 +15,7 @@
 #include "MasterDocumentBuilder.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSetup.h"
-#include "database/UserFieldStatusDAO.h"
-#include "database/UserStatusDAO.h"
-#include "database/UserVerifiedTimeDAO.h"
+#include "database/TableDAO.h"
 #include "engine/Clock.h"
 #include "master/ParseCenter.h"
 
@@ -80,7 +78,7 @@ TEST_F(GameManagerTest, FirstGameStartsWithTheDefaultState) {
     EXPECT_TRUE(gm->getHasFinishedInitialization());
     // Initialising writes nothing.
     EXPECT_TRUE(GameManager::isFirstGame());
-    EXPECT_TRUE(UserFieldStatusDAO::getInstance()->getAllData().empty());
+    EXPECT_TRUE(TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getAllData().empty());
 }
 
 TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
@@ -112,7 +110,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     for (const auto& [type, flags] : gm->getSaveFlags())
         for (const auto& [id, set] : flags) EXPECT_FALSE(set) << type << "/" << id;
 
-    auto hole = UserFieldStatusDAO::getInstance()->getAllData();
+    auto hole = TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getAllData();
     ASSERT_EQ(hole.size(), 1u);
     EXPECT_EQ(hole[0]["water"], "12.345679");
 
@@ -153,8 +151,8 @@ TEST_F(GameManagerTest, SaveWithoutFlagsWritesStatusAndVerifiedTime) {
     EXPECT_FALSE(gm->getUserMedalMap()[1].isNew);
     ASSERT_TRUE(gm->saveData());
     ASSERT_TRUE(gm->saveData());
-    EXPECT_EQ(UserStatusDAO::getInstance()->getAllData().size(), 1u);
-    EXPECT_EQ(UserVerifiedTimeDAO::getInstance()->getAllData().size(), 1u);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().size(), 1u);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->getAllData().size(), 1u);
 }
 
 TEST_F(GameManagerTest, FailedSaveKeepsThePreviousSaveAndTheFlags) {
@@ -253,13 +251,15 @@ TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
         ASSERT_EQ(DatabaseSchema::columnNames(declaration)[i], columns[i].name);
         values.push_back(columns[i].stored);
     }
-    ASSERT_EQ(UserStatusDAO::getInstance()->replaceBySentence(DatabaseSchema::saveColumnList(declaration), values), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceBySentence(
+                  DatabaseSchema::saveColumnList(declaration), values),
+              0);
 
     GameManager* gm = restart();
     for (const Column& c : columns) EXPECT_EQ(c.loaded(gm), c.expectedInMemory) << c.name;
 
     ASSERT_TRUE(gm->saveData());  // not on the main scene: lastUpdateTime stays
-    auto rows = UserStatusDAO::getInstance()->getAllData();
+    auto rows = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
     for (const Column& c : columns)
         EXPECT_EQ(rows[0][c.name], c.expectedSaved.empty() ? c.stored : c.expectedSaved) << c.name;
@@ -268,7 +268,7 @@ TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
 TEST_F(GameManagerTest, FirstGameStatusRowAsSaved) {
     GameManager* gm = restart();
     ASSERT_TRUE(gm->saveData());
-    auto rows = UserStatusDAO::getInstance()->getAllData();
+    auto rows = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
     // In column order: id to laboratoryGrade, isDailyShare to versionSproutEvent, gameStartTime to pendingFever.
     const std::vector<std::string> expected = {
@@ -361,7 +361,9 @@ TEST_F(GameManagerTest, NumbersBeyondTheirTypesInASaveLoadClampedAndSaveBack) {
     set("moistPercent", "1e300");
     set("sprayCount", "7.7e37");
     set("versionGame", "9999999999");
-    ASSERT_EQ(UserStatusDAO::getInstance()->replaceBySentence(DatabaseSchema::saveColumnList(declaration), values), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceBySentence(
+                  DatabaseSchema::saveColumnList(declaration), values),
+              0);
 
     GameManager* gm = restart();
     EXPECT_EQ(gm->getLastUpdateTime(), -1);
@@ -370,7 +372,7 @@ TEST_F(GameManagerTest, NumbersBeyondTheirTypesInASaveLoadClampedAndSaveBack) {
     EXPECT_EQ(gm->getVersionGame(), 2147483647);
     EXPECT_FLOAT_EQ(gm->getMoistPercent(), std::numeric_limits<float>::max());
     ASSERT_TRUE(gm->saveData());
-    EXPECT_EQ(UserStatusDAO::getInstance()->getAllData().at(0)["lastUpdateTime"], "-1");
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().at(0)["lastUpdateTime"], "-1");
 }
 
 TEST_F(GameManagerTest, MasterDataLoadsIntoTheMaps) {

@@ -3,10 +3,7 @@
 #include "DatabaseTestSupport.h"
 #include "MasterDocumentBuilder.h"
 #include "database/DatabaseConnection.h"
-#include "database/DateConditionDAO.h"
-#include "database/FeverConditionDAO.h"
-#include "database/UserStatusDAO.h"
-#include "database/VideoCountConditionDAO.h"
+#include "database/TableDAO.h"
 #include "Manager/GameManager.h"
 #include "master/ParseCenter.h"
 
@@ -30,11 +27,11 @@ protected:
         ASSERT_TRUE(ParseCenter::importDocument(goodEventDocument().zip(), kMasterSproutEvent));
     }
     void expectPreviousDataIntact() {
-        auto video = VideoCountConditionDAO::getInstance()->getAllData();
+        auto video = TableDAO<DatabaseSchema::kVideoCountCondition>::getInstance()->getAllData();
         ASSERT_EQ(video.size(), 2u);
         EXPECT_EQ(video[0]["count"], "5");
         EXPECT_EQ(video[1]["count"], "7");
-        EXPECT_EQ(FeverConditionDAO::getInstance()->getAllData().size(), 1u);
+        EXPECT_EQ(TableDAO<DatabaseSchema::kFeverCondition>::getInstance()->getAllData().size(), 1u);
     }
 };
 
@@ -48,7 +45,7 @@ TEST_F(ImportTest, ConvertsValuesByColumnDefinition) {
     doc.row("dateCondition", {3.0, 2, "12", "1.5"});
     doc.row("dateCondition", {4, "text", "abc", 7});
     ASSERT_TRUE(ParseCenter::importDocument(doc.zip(), kMasterSproutEvent));
-    auto rows = DateConditionDAO::getInstance()->getAllData();
+    auto rows = TableDAO<DatabaseSchema::kDateCondition>::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["id"], "3");
     EXPECT_EQ(rows[0]["newSproutPopupGroupId"], "12");
@@ -58,7 +55,7 @@ TEST_F(ImportTest, ConvertsValuesByColumnDefinition) {
     EXPECT_EQ(rows[1]["overrideDescription"], "text");
     EXPECT_EQ(rows[1]["overrideLinkButtonText"], "7.0");
     // The tables the document had no rows for are rebuilt empty.
-    EXPECT_TRUE(FeverConditionDAO::getInstance()->getAllData().empty());
+    EXPECT_TRUE(TableDAO<DatabaseSchema::kFeverCondition>::getInstance()->getAllData().empty());
     EXPECT_TRUE(logged("unzip size["));
 }
 
@@ -75,7 +72,7 @@ TEST_F(ImportTest, TablesMayComeInAnyOrder) {
 }
 
 TEST_F(ImportTest, RejectedDocumentsLeaveThePreviousRows) {
-    ASSERT_EQ(UserStatusDAO::getInstance()->createTable(), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->createTable(), 0);
     const std::vector<uint8_t> good = goodEventDocument().zip();
 
     std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
@@ -111,7 +108,7 @@ TEST_F(ImportTest, RejectedDocumentsLeaveThePreviousRows) {
     EXPECT_TRUE(logged("table feverCondition"));
     DatabaseConnection connection;
     ASSERT_EQ(connection.open(m_dbPath), 0);
-    EXPECT_TRUE(UserStatusDAO::getInstance()->existTable(connection.get()));
+    EXPECT_TRUE(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->existTable(connection.get()));
 }
 
 namespace {

@@ -6,9 +6,7 @@
 #include "SproutSettings.h"
 #include "database/DatabaseConnection.h"
 #include "database/FieldName.h"
-#include "database/UserFieldStatusDAO.h"
-#include "database/UserStatusDAO.h"
-#include "database/WordDAO.h"
+#include "database/TableDAO.h"
 
 namespace {
 
@@ -36,12 +34,12 @@ TEST(FieldNameTest, SplitsAtEveryCommaAndTrims) {
     EXPECT_EQ(FieldName("id, key ,value").getNames(), (std::vector<std::string>{"id", "key", "value"}));
     EXPECT_EQ(FieldName("id, growth,").getNames(), (std::vector<std::string>{"id", "growth", ""}));
     EXPECT_EQ(FieldName("a,,b").getNames(), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(UserFieldStatusDAO::getInstance()->getColumnNames().size(), 6u);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getColumnNames().size(), 6u);
 }
 
 TEST_F(DatabaseTest, CreatingTwiceFindsTheTable) {
-    EXPECT_EQ(WordDAO::getInstance()->createTable(), 0);
-    EXPECT_EQ(WordDAO::getInstance()->createTable(), 0);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->createTable(), 0);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->createTable(), 0);
     EXPECT_TRUE(logged("wordは既にある"));
 }
 
@@ -50,8 +48,8 @@ TEST_F(DatabaseTest, MigrationAddsMissingTrailingColumnsWithDefaults) {
     ASSERT_EQ(old.createTable(), 0);
     ASSERT_EQ(old.replaceBySentence("id,moistLevel", {"0", "4"}), 0);
 
-    ASSERT_EQ(UserStatusDAO::getInstance()->createTable(), 0);
-    auto rows = UserStatusDAO::getInstance()->getAllData();
+    ASSERT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->createTable(), 0);
+    auto rows = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].size(), 32u);
     EXPECT_EQ(rows[0]["moistLevel"], "4");
@@ -98,47 +96,53 @@ TEST_F(DatabaseTest, FailedBulkInsertLeavesNoRow) {
 
 TEST_F(DatabaseTest, HostileNamesAndDefinitionsNeverReachSql) {
     using namespace DatabaseSchema;
-    ASSERT_EQ(UserStatusDAO::getInstance()->createTable(), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->createTable(), 0);
     ScratchDAO badColumn("t1", {"id); DROP TABLE userStatus; --"}, {kDocPrimaryKey});
     EXPECT_NE(badColumn.createTable(), 0);
     ScratchDAO badDefinition("t2", {"id"}, {"INTEGER); DROP TABLE userStatus; --"});
     EXPECT_NE(badDefinition.createTable(), 0);
-    EXPECT_NE(UserStatusDAO::getInstance()->replaceBySentence("id,moistLevel) VALUES (1,1); --", {"0", "1"}), 0);
+    EXPECT_NE(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceBySentence("id,moistLevel) VALUES (1,1); --",
+                                                                                      {"0", "1"}),
+              0);
     DatabaseConnection connection;
     ASSERT_EQ(connection.open(m_dbPath), 0);
-    EXPECT_TRUE(UserStatusDAO::getInstance()->existTable(connection.get()));
+    EXPECT_TRUE(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->existTable(connection.get()));
     EXPECT_FALSE(badColumn.existTable(connection.get()));
 }
 
 TEST_F(DatabaseTest, ValuesAreBoundNotSpliced) {
-    ASSERT_EQ(WordDAO::getInstance()->createTable(), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->createTable(), 0);
     const std::string hostile = "x'); DROP TABLE word; --";
-    ASSERT_EQ(WordDAO::getInstance()->replaceBySentence("id,key,value", {"1", "k", hostile}), 0);
-    auto rows = WordDAO::getInstance()->getAllData();
+    ASSERT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->replaceBySentence("id,key,value", {"1", "k", hostile}),
+              0);
+    auto rows = TableDAO<DatabaseSchema::kWord>::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["value"], hostile);
 }
 
 TEST_F(DatabaseTest, TransactionSharesOneConnectionAndRollsBack) {
-    ASSERT_EQ(WordDAO::getInstance()->createTable(), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->createTable(), 0);
     {
         DatabaseTransaction transaction(m_dbPath);
         ASSERT_TRUE(transaction.isOpen());
-        EXPECT_EQ(WordDAO::getInstance()->replaceBySentence("id,key,value", {"1", "a", "b"}), 0);
-        EXPECT_EQ(WordDAO::getInstance()->getAllData().size(), 1u);
+        EXPECT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->replaceBySentence("id,key,value", {"1", "a", "b"}),
+                  0);
+        EXPECT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->getAllData().size(), 1u);
     }
-    EXPECT_TRUE(WordDAO::getInstance()->getAllData().empty());
+    EXPECT_TRUE(TableDAO<DatabaseSchema::kWord>::getInstance()->getAllData().empty());
     {
         DatabaseTransaction transaction(m_dbPath);
-        EXPECT_EQ(WordDAO::getInstance()->replaceBySentence("id,key,value", {"1", "a", "b"}), 0);
+        EXPECT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->replaceBySentence("id,key,value", {"1", "a", "b"}),
+                  0);
         EXPECT_TRUE(transaction.commit());
     }
-    EXPECT_EQ(WordDAO::getInstance()->getAllData().size(), 1u);
+    EXPECT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->getAllData().size(), 1u);
 }
 
 TEST_F(DatabaseTest, FileIsEncryptedAndOpensInTheStockShellWithThePassphrase) {
-    ASSERT_EQ(WordDAO::getInstance()->createTable(), 0);
-    ASSERT_EQ(WordDAO::getInstance()->replaceBySentence("id,key,value", {"7", "hello", "world"}), 0);
+    ASSERT_EQ(TableDAO<DatabaseSchema::kWord>::getInstance()->createTable(), 0);
+    ASSERT_EQ(
+        TableDAO<DatabaseSchema::kWord>::getInstance()->replaceBySentence("id,key,value", {"7", "hello", "world"}), 0);
     std::ifstream file(m_dbPath, std::ios::binary);
     std::string head(16, '\0');
     file.read(head.data(), 16);
@@ -155,7 +159,7 @@ TEST_F(DatabaseTest, FileMadeByTheStockShellOpensInTheGame) {
                           << "';\nCREATE TABLE word (id INTEGER PRIMARY KEY NOT NULL, key TEXT NOT NULL, value TEXT "
                              "NOT NULL);\nINSERT INTO word VALUES (3, 'k', 'from shell');\n";
     shell("sqlcipher '" + m_dbPath + "' < '" + script + "' 2>&1");
-    auto rows = WordDAO::getInstance()->getAllData();
+    auto rows = TableDAO<DatabaseSchema::kWord>::getInstance()->getAllData();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["value"], "from shell");
 }

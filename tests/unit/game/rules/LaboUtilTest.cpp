@@ -5,8 +5,7 @@
 
 #include "TempDir.h"
 #include "database/DatabaseSetup.h"
-#include "database/UserSproutDAO.h"
-#include "database/UserStatusDAO.h"
+#include "database/TableDAO.h"
 #include "database/sqliteDAO.h"
 #include "engine/Log.h"
 #include "util/LaboUtil.h"
@@ -153,10 +152,10 @@ TEST_F(LaboUtilTest, AResearchIsChargedOnceAndSavedAtOnce) {
     EXPECT_EQ(gm->getYen(), 500u);
     EXPECT_EQ(gm->getUserSproutMap()[1].rank, 2);
 
-    const auto sprouts = UserSproutDAO::getInstance()->getAllData();
+    const auto sprouts = TableDAO<DatabaseSchema::kUserSprout>::getInstance()->getAllData();
     ASSERT_EQ(sprouts.size(), 1u);
     EXPECT_EQ(sprouts[0].at("rank"), "2");
-    const auto status = UserStatusDAO::getInstance()->getAllData();
+    const auto status = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].at("yen"), "500");
 }
@@ -171,7 +170,7 @@ TEST_F(LaboUtilTest, AGradeIsChargedOnceRefillsTheSpraysAndIsSaved) {
     EXPECT_EQ(gm->getSprayCount(), 20);
     EXPECT_EQ(LaboUtil::upgradeLabo(), LaboUtil::kPurchase::kCannotPay);
     EXPECT_EQ(gm->getLaboratoryGrade(), 2);
-    const auto status = UserStatusDAO::getInstance()->getAllData();
+    const auto status = TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData();
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].at("laboratoryGrade"), "2");
     EXPECT_EQ(status[0].at("yen"), "10");
@@ -191,7 +190,8 @@ TEST_F(LaboUtilTest, YenNearTheTopOfTheRangeNeverWrap) {
     EXPECT_TRUE(LaboUtil::canSatisfyRankUpConditionPrice(1));
     EXPECT_EQ(LaboUtil::researchSprout(1), LaboUtil::kPurchase::kDone);
     EXPECT_EQ(gm->getYen(), std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(kHuge));
-    EXPECT_EQ(UserStatusDAO::getInstance()->getAllData()[0].at("yen"), std::to_string(gm->getYen()));
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData()[0].at("yen"),
+              std::to_string(gm->getYen()));
 }
 
 }  // namespace
