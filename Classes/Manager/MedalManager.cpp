@@ -11,6 +11,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/SceneFlags.h"
 #include "rules/Sprout.h"
+#include "util/LaboUtil.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
@@ -18,6 +19,8 @@
 #include "util/NumberUtil.h"
 
 namespace {
+
+using Medal = MasterRecords::Medal;
 
 int truncated(float value) { return VDUtil::NumberUtil::toInt(value); }
 
@@ -56,6 +59,8 @@ void MedalManager::reset() {
     speedyPickCount = 0;
     retakeCount = 0;
     retakeTimer = 0.0f;
+    retakeWindowRestarted = false;
+    beat337Complete = false;
 }
 
 int MedalManager::popNewestMedal() {
@@ -84,13 +89,6 @@ float MedalManager::getIntervalToHolde() const {
     return 0.0f;
 }
 
-const MasterRecords::Medal* MedalManager::open(int medalId, const char* ruleKey) const {
-    auto& medals = GameManager::getInstance()->getMedalMap();
-    const auto it = medals.find(medalId);
-    if (it == medals.end() || it->second.type != ruleKey || hasAcquiredMedal(medalId)) return nullptr;
-    return &it->second;
-}
-
 void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float value2, float) {
     GameManager* gm = GameManager::getInstance();
     SceneFlags* sceneFlags = SceneFlags::getInstance();
@@ -104,23 +102,32 @@ void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float v
         sceneFlags->getBeatIntervals().push_back(value1);
     }
 
-    // Every predicate rejects a medal of another rule key or one already earned, so each open medal is checked
-    // only by the predicate of its own key, when that key is one of this event's: the same result as trying the
-    // event's predicates in turn, without a lookup and a string comparison per predicate on every pull. The medals
-    // are chosen first: acquiring one touches only the user medals, but the loop must not depend on that.
+    // The medals still open for this event's rules, each with the rule of its own key (its key is matched here
+    // and nowhere else). A rule that keeps state (a streak, a time window, a rhythm) moves it on once per event
+    // while a medal of its key is open, with that first open medal's parameters, however many medals share the
+    // key; then every open medal is checked by its rule's predicate, which only reads. The medals are chosen
+    // first: acquiring one touches only the user medals, but the loop must not depend on that.
     const std::span<const Rule> rules = rulesOf(type);
-    std::vector<std::pair<int, const Rule*>> due;
+    std::vector<std::pair<const Medal*, const Rule*>> due;
     for (const auto& [id, medal] : gm->getMedalMap()) {
         for (const Rule& rule : rules) {
             if (medal.type != rule.key) continue;
-            if (!hasAcquiredMedal(id)) due.emplace_back(id, &rule);
+            if (!hasAcquiredMedal(id)) due.emplace_back(&medal, &rule);
             break;
         }
     }
-    for (const auto& [id, rule] : due) {
-        if (rule->check(*this, id, value1, value2)) {
-            acquiredMedalQueue.push_back(id);
-            acquireMedal(id);
+    for (const Rule& rule : rules) {
+        if (!rule.advance) continue;
+        for (const auto& [medal, itsRule] : due) {
+            if (itsRule != &rule) continue;
+            (this->*rule.advance)(*medal, value1, value2);
+            break;
+        }
+    }
+    for (const auto& [medal, rule] : due) {
+        if (rule->check(*this, *medal, value1, value2)) {
+            acquiredMedalQueue.push_back(medal->medalId);
+            acquireMedal(medal->medalId);
         }
     }
 }
@@ -129,61 +136,110 @@ std::span<const MedalManager::Rule> MedalManager::rulesOf(kMedalCheckType event)
     // Each rule key with its event and its predicate, grouped by event in the order the event tries them.
     static const Rule kRules[] = {
         {"hundredPunch", kCheckTouchHole,
-         [](MedalManager& m, int id, float v1, float) { return m.canAcquireHundredPunchMedal(id, v1); }},
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireHundredPunchMedal(medal); },
+         &MedalManager::advanceHundredPunch},
         {"multiFinger", kCheckPick,
-         [](MedalManager& m, int id, float v1, float) { return m.canAcquireMultiFingerMedal(id, v1); }},
+         [](const MedalManager& m, const Medal& medal, float v1, float) {
+             return m.canAcquireMultiFingerMedal(medal, v1);
+         }},
         {"totalSproutPickCount", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireTotalSproutPickCountMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireTotalSproutPickCountMedal(medal);
+         }},
         {"firstTimeConditionSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireFirstTimeConditionSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireFirstTimeConditionSproutMedal(medal);
+         }},
         {"someTimeConditionSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireSomeTimeConditionSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireSomeTimeConditionSproutMedal(medal);
+         }},
         {"allTimeConditionSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireAllTimeConditionSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireAllTimeConditionSproutMedal(medal);
+         }},
         {"firstDeviceConditionSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireFirstDeviceConditionSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireFirstDeviceConditionSproutMedal(medal);
+         }},
         {"someDeviceConditionSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireSomeDeviceConditionSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireSomeDeviceConditionSproutMedal(medal);
+         }},
         {"allDeviceConditionSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireAllDeviceConditionSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireAllDeviceConditionSproutMedal(medal);
+         }},
         {"firstUltraSpecialSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireFirstUltraSpecialSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireFirstUltraSpecialSproutMedal(medal);
+         }},
         {"allUltraSpecialSprout", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireAllUltraSpecialSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireAllUltraSpecialSproutMedal(medal);
+         }},
         {"continuousHarvest", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireContinuousHarvestMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireContinuousHarvestMedal(medal);
+         }},
         {"pickCountOnTheDay", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquirePickCountOnTheDayMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquirePickCountOnTheDayMedal(medal);
+         }},
         {"speedyPick", kCheckPick,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireSpeedyPickMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireSpeedyPickMedal(medal); },
+         &MedalManager::advanceSpeedyPick},
         {"pickFromSameHole", kCheckPick,
-         [](MedalManager& m, int id, float, float v2) { return m.canAcquirePickFromSameHoleMedal(id, v2); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquirePickFromSameHoleMedal(medal);
+         },
+         &MedalManager::advancePickFromSameHole},
         {"holdSprout", kCheckHold,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireHoldSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireHoldSproutMedal(medal); }},
         {"existingDifferentTypeSprout", kCheckGrown,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireExistingDifferentTypeSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireExistingDifferentTypeSproutMedal(medal);
+         }},
         {"existingSameTypeSprout", kCheckGrown,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireExistingSameTypeSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireExistingSameTypeSproutMedal(medal);
+         }},
         {"existingSpecifiedTypeSprout", kCheckGrown,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireExistingSpecifiedSproutMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireExistingSpecifiedSproutMedal(medal);
+         }},
         {"totalSprayPushCount", kCheckSprayFired,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireTotalSprayPushCountMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireTotalSprayPushCountMedal(medal);
+         }},
         {"beat337", kCheckSprayFired,
-         [](MedalManager& m, int id, float, float) { return m.canAcquire337BeatMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquire337BeatMedal(medal); },
+         &MedalManager::advanceBeat337},
         {"oneSecondPush", kCheckSprayPushed,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireOneSecondPushMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireOneSecondPushMedal(medal); }},
         {"researchSproutCount", kCheckResearch,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireResearchSproutCountMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireResearchSproutCountMedal(medal);
+         }},
         {"researchSproutMaxRank", kCheckResearch,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireResearchSproutMaxRankMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireResearchSproutMaxRankMedal(medal);
+         }},
         {"researchLaboGrade", kCheckLaboGrade,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireResearchLaboGradeMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireResearchLaboGradeMedal(medal);
+         }},
         {"totalFeverCount", kCheckFever,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireTotalFeverCountMedal(id); }},
-        {"firstShare", kCheckShare, [](MedalManager& m, int id, float, float) { return m.canAcquireFirstShare(id); }},
-        {"manyRetake", kCheckShare, [](MedalManager& m, int id, float, float) { return m.canAcquireManyRetake(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) {
+             return m.canAcquireTotalFeverCountMedal(medal);
+         }},
+        {"firstShare", kCheckShare,
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireFirstShare(medal); }},
+        {"manyRetake", kCheckShare,
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireManyRetake(medal); },
+         &MedalManager::advanceManyRetake},
         {"finishTutorial", kCheckTutorialEnd,
-         [](MedalManager& m, int id, float, float) { return m.canAcquireTutorialEndMedal(id); }},
+         [](const MedalManager& m, const Medal& medal, float, float) { return m.canAcquireTutorialEndMedal(medal); }},
     };
     const Rule* begin = std::begin(kRules);
     while (begin != std::end(kRules) && begin->event != event) ++begin;
@@ -192,9 +248,7 @@ std::span<const MedalManager::Rule> MedalManager::rulesOf(kMedalCheckType event)
     return {begin, end};
 }
 
-bool MedalManager::canAcquireHundredPunchMedal(int medalId, float holeIndex) {
-    const auto* medal = open(medalId, "hundredPunch");
-    if (medal == nullptr) return false;
+void MedalManager::advanceHundredPunch(const MasterRecords::Medal&, float holeIndex, float) {
     const int hole = truncated(holeIndex);
     if (hole == lastTouchHoleIndex) {
         sameTouchHoleCount += 1;
@@ -202,90 +256,78 @@ bool MedalManager::canAcquireHundredPunchMedal(int medalId, float holeIndex) {
         lastTouchHoleIndex = hole;
         sameTouchHoleCount = 1;
     }
-    return sameTouchHoleCount >= truncated(medal->parameter1);
 }
 
-bool MedalManager::canAcquireMultiFingerMedal(int medalId, float pullsInTouch) {
-    const auto* medal = open(medalId, "multiFinger");
-    return medal != nullptr && pullsInTouch >= static_cast<float>(truncated(medal->parameter1));
+bool MedalManager::canAcquireHundredPunchMedal(const MasterRecords::Medal& medal) const {
+    return sameTouchHoleCount >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireTotalSproutPickCountMedal(int medalId) {
-    const auto* medal = open(medalId, "totalSproutPickCount");
-    return medal != nullptr && VDUtil::SproutUtil::getTotalPickCount() >= truncated(medal->parameter1);
+bool MedalManager::canAcquireMultiFingerMedal(const MasterRecords::Medal& medal, float pullsInTouch) const {
+    return pullsInTouch >= static_cast<float>(truncated(medal.parameter1));
 }
 
-bool MedalManager::canAcquireFirstTimeConditionSproutMedal(int medalId) {
-    if (open(medalId, "firstTimeConditionSprout") == nullptr) return false;
+bool MedalManager::canAcquireTotalSproutPickCountMedal(const MasterRecords::Medal& medal) const {
+    return VDUtil::SproutUtil::getTotalPickCount() >= truncated(medal.parameter1);
+}
+
+bool MedalManager::canAcquireFirstTimeConditionSproutMedal(const MasterRecords::Medal&) const {
     return pulledRows(GameManager::getInstance()->getTimeConditionMap()).first > 0;
 }
 
-bool MedalManager::canAcquireSomeTimeConditionSproutMedal(int medalId) {
-    const auto* medal = open(medalId, "someTimeConditionSprout");
-    if (medal == nullptr) return false;
-    return pulledRows(GameManager::getInstance()->getTimeConditionMap()).first >= truncated(medal->parameter1);
+bool MedalManager::canAcquireSomeTimeConditionSproutMedal(const MasterRecords::Medal& medal) const {
+    return pulledRows(GameManager::getInstance()->getTimeConditionMap()).first >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireAllTimeConditionSproutMedal(int medalId) {
-    if (open(medalId, "allTimeConditionSprout") == nullptr) return false;
+bool MedalManager::canAcquireAllTimeConditionSproutMedal(const MasterRecords::Medal&) const {
     const auto [pulled, rows] = pulledRows(GameManager::getInstance()->getTimeConditionMap());
     return pulled == rows;
 }
 
-bool MedalManager::canAcquireFirstDeviceConditionSproutMedal(int medalId) {
-    if (open(medalId, "firstDeviceConditionSprout") == nullptr) return false;
+bool MedalManager::canAcquireFirstDeviceConditionSproutMedal(const MasterRecords::Medal&) const {
     return pulledRows(GameManager::getInstance()->getDeviceConditionMap()).first > 0;
 }
 
-bool MedalManager::canAcquireSomeDeviceConditionSproutMedal(int medalId) {
-    const auto* medal = open(medalId, "someDeviceConditionSprout");
-    if (medal == nullptr) return false;
-    return pulledRows(GameManager::getInstance()->getDeviceConditionMap()).first >= truncated(medal->parameter1);
+bool MedalManager::canAcquireSomeDeviceConditionSproutMedal(const MasterRecords::Medal& medal) const {
+    return pulledRows(GameManager::getInstance()->getDeviceConditionMap()).first >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireAllDeviceConditionSproutMedal(int medalId) {
-    if (open(medalId, "allDeviceConditionSprout") == nullptr) return false;
+bool MedalManager::canAcquireAllDeviceConditionSproutMedal(const MasterRecords::Medal&) const {
     const auto [pulled, rows] = pulledRows(GameManager::getInstance()->getDeviceConditionMap());
     return pulled == rows;
 }
 
-bool MedalManager::canAcquireFirstUltraSpecialSproutMedal(int medalId) {
-    if (open(medalId, "firstUltraSpecialSprout") == nullptr) return false;
+bool MedalManager::canAcquireFirstUltraSpecialSproutMedal(const MasterRecords::Medal&) const {
     return pulledRows(GameManager::getInstance()->getExistingSproutConditionMap()).first > 0;
 }
 
-bool MedalManager::canAcquireAllUltraSpecialSproutMedal(int medalId) {
-    if (open(medalId, "allUltraSpecialSprout") == nullptr) return false;
+bool MedalManager::canAcquireAllUltraSpecialSproutMedal(const MasterRecords::Medal&) const {
     const auto [pulled, rows] = pulledRows(GameManager::getInstance()->getExistingSproutConditionMap());
     return pulled == rows;
 }
 
-bool MedalManager::canAcquireContinuousHarvestMedal(int medalId) {
-    const auto* medal = open(medalId, "continuousHarvest");
-    return medal != nullptr && GameManager::getInstance()->getContinuousHarvestDates() >= truncated(medal->parameter1);
+bool MedalManager::canAcquireContinuousHarvestMedal(const MasterRecords::Medal& medal) const {
+    return GameManager::getInstance()->getContinuousHarvestDates() >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquirePickCountOnTheDayMedal(int medalId) {
-    const auto* medal = open(medalId, "pickCountOnTheDay");
-    return medal != nullptr && GameManager::getInstance()->getPickCountOnTheDay() >= truncated(medal->parameter1);
+bool MedalManager::canAcquirePickCountOnTheDayMedal(const MasterRecords::Medal& medal) const {
+    return GameManager::getInstance()->getPickCountOnTheDay() >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireSpeedyPickMedal(int medalId) {
-    const auto* medal = open(medalId, "speedyPick");
-    if (medal == nullptr) return false;
+void MedalManager::advanceSpeedyPick(const MasterRecords::Medal& medal, float, float) {
     const int64_t now = VDUtil::TimeUtil::getNow();
-    if (speedyPickWindowStart + truncated(medal->parameter1) < now) {
+    if (speedyPickWindowStart + truncated(medal.parameter1) < now) {
         speedyPickWindowStart = now;
         speedyPickCount = 1;
     } else {
         speedyPickCount += 1;
     }
-    return speedyPickCount >= truncated(medal->parameter2);
 }
 
-bool MedalManager::canAcquirePickFromSameHoleMedal(int medalId, float holeIndex) {
-    const auto* medal = open(medalId, "pickFromSameHole");
-    if (medal == nullptr) return false;
+bool MedalManager::canAcquireSpeedyPickMedal(const MasterRecords::Medal& medal) const {
+    return speedyPickCount >= truncated(medal.parameter2);
+}
+
+void MedalManager::advancePickFromSameHole(const MasterRecords::Medal&, float, float holeIndex) {
     const int hole = truncated(holeIndex);
     if (hole == lastPickHoleIndex) {
         samePickHoleCount += 1;
@@ -293,13 +335,15 @@ bool MedalManager::canAcquirePickFromSameHoleMedal(int medalId, float holeIndex)
         lastPickHoleIndex = hole;
         samePickHoleCount = 1;
     }
-    return samePickHoleCount >= truncated(medal->parameter1);
 }
 
-bool MedalManager::canAcquireHoldSproutMedal(int medalId) { return open(medalId, "holdSprout") != nullptr; }
+bool MedalManager::canAcquirePickFromSameHoleMedal(const MasterRecords::Medal& medal) const {
+    return samePickHoleCount >= truncated(medal.parameter1);
+}
 
-bool MedalManager::canAcquireExistingDifferentTypeSproutMedal(int medalId) {
-    if (open(medalId, "existingDifferentTypeSprout") == nullptr) return false;
+bool MedalManager::canAcquireHoldSproutMedal(const MasterRecords::Medal&) const { return true; }
+
+bool MedalManager::canAcquireExistingDifferentTypeSproutMedal(const MasterRecords::Medal&) const {
     auto& holes = GameManager::getInstance()->getUserFieldStatusMap();
     if (holes.empty()) return false;
     std::set<int> kinds;
@@ -309,8 +353,7 @@ bool MedalManager::canAcquireExistingDifferentTypeSproutMedal(int medalId) {
     return true;
 }
 
-bool MedalManager::canAcquireExistingSameTypeSproutMedal(int medalId) {
-    if (open(medalId, "existingSameTypeSprout") == nullptr) return false;
+bool MedalManager::canAcquireExistingSameTypeSproutMedal(const MasterRecords::Medal&) const {
     auto& holes = GameManager::getInstance()->getUserFieldStatusMap();
     if (holes.empty()) return false;
     const int kind = holes.begin()->second.sproutId;
@@ -320,9 +363,7 @@ bool MedalManager::canAcquireExistingSameTypeSproutMedal(int medalId) {
     return kind != 1 && kind != 2;
 }
 
-bool MedalManager::canAcquireExistingSpecifiedSproutMedal(int medalId) {
-    const auto* medal = open(medalId, "existingSpecifiedTypeSprout");
-    if (medal == nullptr) return false;
+bool MedalManager::canAcquireExistingSpecifiedSproutMedal(const MasterRecords::Medal& medal) const {
     std::map<int, int> grown;
     for (const auto& [id, hole] : GameManager::getInstance()->getUserFieldStatusMap()) {
         if (hole.growth == Sprout::kGrowthMature) grown[hole.sproutId] += 1;
@@ -331,25 +372,23 @@ bool MedalManager::canAcquireExistingSpecifiedSproutMedal(int medalId) {
         const auto it = grown.find(sproutId);
         return it != grown.end() && it->second >= needed;
     };
-    if (!enough(truncated(medal->parameter1), truncated(medal->parameter2))) return false;
-    const int second = truncated(medal->parameter3);
-    return second == 0 || enough(second, truncated(medal->parameter4));
+    if (!enough(truncated(medal.parameter1), truncated(medal.parameter2))) return false;
+    const int second = truncated(medal.parameter3);
+    return second == 0 || enough(second, truncated(medal.parameter4));
 }
 
-bool MedalManager::canAcquireTotalSprayPushCountMedal(int medalId) {
-    const auto* medal = open(medalId, "totalSprayPushCount");
-    return medal != nullptr && GameManager::getInstance()->getTotalSprayCount() >= truncated(medal->parameter1);
+bool MedalManager::canAcquireTotalSprayPushCountMedal(const MasterRecords::Medal& medal) const {
+    return GameManager::getInstance()->getTotalSprayCount() >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquire337BeatMedal(int medalId) {
-    const auto* medal = open(medalId, "beat337");
-    if (medal == nullptr) return false;
+void MedalManager::advanceBeat337(const MasterRecords::Medal& medal, float, float) {
+    beat337Complete = false;
     SceneFlags* sceneFlags = SceneFlags::getInstance();
     auto& beats = sceneFlags->getBeatIntervals();
-    if (beats.empty()) return false;
-    const float tolerance = medal->parameter1;
-    const float longest = medal->parameter2;
-    const float shortest = medal->parameter3;
+    if (beats.empty()) return;
+    const float tolerance = medal.parameter1;
+    const float longest = medal.parameter2;
+    const float shortest = medal.parameter3;
     const float newest = beats.back();
     if ((newest > longest && beats.size() >= 2) || newest < shortest) beats.assign(1, newest);
 
@@ -375,13 +414,13 @@ bool MedalManager::canAcquire337BeatMedal(int medalId) {
     }
     sceneFlags->setBeatMatching(matching);
     if (!matching && beats.size() >= 2) beats.clear();
-    return satisfied;
+    beat337Complete = satisfied;
 }
 
-bool MedalManager::canAcquireOneSecondPushMedal(int medalId) {
-    const auto* medal = open(medalId, "oneSecondPush");
-    if (medal == nullptr) return false;
-    const int n = truncated(medal->parameter1);
+bool MedalManager::canAcquire337BeatMedal(const MasterRecords::Medal&) const { return beat337Complete; }
+
+bool MedalManager::canAcquireOneSecondPushMedal(const MasterRecords::Medal& medal) const {
+    const int n = truncated(medal.parameter1);
     auto& recent = SceneFlags::getInstance()->getRecentPushIntervals();
     if (static_cast<int>(recent.size()) < n) return false;
     float sum = 0.0f;
@@ -389,9 +428,7 @@ bool MedalManager::canAcquireOneSecondPushMedal(int medalId) {
     return sum <= 1.0f;
 }
 
-bool MedalManager::canAcquireResearchSproutCountMedal(int medalId) {
-    const auto* medal = open(medalId, "researchSproutCount");
-    if (medal == nullptr) return false;
+bool MedalManager::canAcquireResearchSproutCountMedal(const MasterRecords::Medal& medal) const {
     GameManager* gm = GameManager::getInstance();
     auto& bases = gm->getBaseMap();
     int rankUps = 0;
@@ -400,46 +437,42 @@ bool MedalManager::canAcquireResearchSproutCountMedal(int medalId) {
         if (base == bases.end() || base->second.fixRank > 0) continue;
         rankUps += sprout.rank - base->second.minimumRank;
     }
-    return rankUps >= truncated(medal->parameter1);
+    return rankUps >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireResearchSproutMaxRankMedal(int medalId) {
-    const auto* medal = open(medalId, "researchSproutMaxRank");
-    if (medal == nullptr) return false;
+bool MedalManager::canAcquireResearchSproutMaxRankMedal(const MasterRecords::Medal& medal) const {
     GameManager* gm = GameManager::getInstance();
     auto& bases = gm->getBaseMap();
     int atTop = 0;
     for (const auto& [id, sprout] : gm->getUserSproutMap()) {
         const auto base = bases.find(sprout.sproutId);
         if (base == bases.end() || base->second.fixRank > 0) continue;
-        if (sprout.rank == base->second.maximumRank) ++atTop;
+        if (VDUtil::LaboUtil::researchOffer(sprout.sproutId).state == VDUtil::ResearchOffer::kState::kMaxRank) ++atTop;
     }
-    return atTop >= truncated(medal->parameter1);
+    return atTop >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireResearchLaboGradeMedal(int medalId) {
-    const auto* medal = open(medalId, "researchLaboGrade");
-    return medal != nullptr && GameManager::getInstance()->getLaboratoryGrade() >= truncated(medal->parameter1);
+bool MedalManager::canAcquireResearchLaboGradeMedal(const MasterRecords::Medal& medal) const {
+    return GameManager::getInstance()->getLaboratoryGrade() >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireTotalFeverCountMedal(int medalId) {
-    const auto* medal = open(medalId, "totalFeverCount");
-    return medal != nullptr && GameManager::getInstance()->getFeverCount() >= truncated(medal->parameter1);
+bool MedalManager::canAcquireTotalFeverCountMedal(const MasterRecords::Medal& medal) const {
+    return GameManager::getInstance()->getFeverCount() >= truncated(medal.parameter1);
 }
 
-bool MedalManager::canAcquireFirstShare(int medalId) {
-    return open(medalId, "firstShare") != nullptr && GameManager::getInstance()->getShareCount() > 0;
+bool MedalManager::canAcquireFirstShare(const MasterRecords::Medal&) const {
+    return GameManager::getInstance()->getShareCount() > 0;
 }
 
-bool MedalManager::canAcquireManyRetake(int medalId) {
-    const auto* medal = open(medalId, "manyRetake");
-    if (medal == nullptr) return false;
-    if (retakeTimer >= static_cast<float>(truncated(medal->parameter2))) {
-        retakeTimer = 0.0f;
-        retakeCount = 1;
-        return false;
-    }
-    return retakeCount >= truncated(medal->parameter1);
+void MedalManager::advanceManyRetake(const MasterRecords::Medal& medal, float, float) {
+    retakeWindowRestarted = retakeTimer >= static_cast<float>(truncated(medal.parameter2));
+    if (!retakeWindowRestarted) return;
+    retakeTimer = 0.0f;
+    retakeCount = 1;
 }
 
-bool MedalManager::canAcquireTutorialEndMedal(int medalId) { return open(medalId, "finishTutorial") != nullptr; }
+bool MedalManager::canAcquireManyRetake(const MasterRecords::Medal& medal) const {
+    return !retakeWindowRestarted && retakeCount >= truncated(medal.parameter1);
+}
+
+bool MedalManager::canAcquireTutorialEndMedal(const MasterRecords::Medal&) const { return true; }

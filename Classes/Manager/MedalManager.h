@@ -51,36 +51,37 @@ public:
     int getRetakeCount() const { return retakeCount; }
     float getRetakeTimer() const { return retakeTimer; }
 
-    // Predicates, one per rule key; each is false for a medal of another type or one already earned.
-    bool canAcquireHundredPunchMedal(int medalId, float holeIndex);
-    bool canAcquireMultiFingerMedal(int medalId, float pullsInTouch);
-    bool canAcquireTotalSproutPickCountMedal(int medalId);
-    bool canAcquireFirstTimeConditionSproutMedal(int medalId);
-    bool canAcquireSomeTimeConditionSproutMedal(int medalId);
-    bool canAcquireAllTimeConditionSproutMedal(int medalId);
-    bool canAcquireFirstDeviceConditionSproutMedal(int medalId);
-    bool canAcquireSomeDeviceConditionSproutMedal(int medalId);
-    bool canAcquireAllDeviceConditionSproutMedal(int medalId);
-    bool canAcquireFirstUltraSpecialSproutMedal(int medalId);
-    bool canAcquireAllUltraSpecialSproutMedal(int medalId);
-    bool canAcquireContinuousHarvestMedal(int medalId);
-    bool canAcquirePickCountOnTheDayMedal(int medalId);
-    bool canAcquireSpeedyPickMedal(int medalId);
-    bool canAcquirePickFromSameHoleMedal(int medalId, float holeIndex);
-    bool canAcquireHoldSproutMedal(int medalId);
-    bool canAcquireExistingDifferentTypeSproutMedal(int medalId);
-    bool canAcquireExistingSameTypeSproutMedal(int medalId);
-    bool canAcquireExistingSpecifiedSproutMedal(int medalId);
-    bool canAcquireTotalSprayPushCountMedal(int medalId);
-    bool canAcquire337BeatMedal(int medalId);
-    bool canAcquireOneSecondPushMedal(int medalId);
-    bool canAcquireResearchSproutCountMedal(int medalId);
-    bool canAcquireResearchSproutMaxRankMedal(int medalId);
-    bool canAcquireResearchLaboGradeMedal(int medalId);
-    bool canAcquireTotalFeverCountMedal(int medalId);
-    bool canAcquireFirstShare(int medalId);
-    bool canAcquireManyRetake(int medalId);
-    bool canAcquireTutorialEndMedal(int medalId);
+    // Predicates, one per rule key, for an open medal of that key (updateMedalResult matches the key and skips
+    // medals already earned). They only read: the state a rule keeps moves on in its advance step, once per event.
+    bool canAcquireHundredPunchMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireMultiFingerMedal(const MasterRecords::Medal& medal, float pullsInTouch) const;
+    bool canAcquireTotalSproutPickCountMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireFirstTimeConditionSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireSomeTimeConditionSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireAllTimeConditionSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireFirstDeviceConditionSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireSomeDeviceConditionSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireAllDeviceConditionSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireFirstUltraSpecialSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireAllUltraSpecialSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireContinuousHarvestMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquirePickCountOnTheDayMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireSpeedyPickMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquirePickFromSameHoleMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireHoldSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireExistingDifferentTypeSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireExistingSameTypeSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireExistingSpecifiedSproutMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireTotalSprayPushCountMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquire337BeatMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireOneSecondPushMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireResearchSproutCountMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireResearchSproutMaxRankMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireResearchLaboGradeMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireTotalFeverCountMedal(const MasterRecords::Medal& medal) const;
+    bool canAcquireFirstShare(const MasterRecords::Medal& medal) const;
+    bool canAcquireManyRetake(const MasterRecords::Medal& medal) const;
+    bool canAcquireTutorialEndMedal(const MasterRecords::Medal& medal) const;
 
     // Back to the state of a fresh launch (tests).
     void reset();
@@ -90,17 +91,23 @@ private:
     MedalManager(const MedalManager&) = delete;
     MedalManager& operator=(const MedalManager&) = delete;
 
-    // A rule key's event and predicate (value1 and value2 of the event passed on).
+    // A rule key's event, its predicate and, for a rule that keeps state, the step that moves the state on (value1
+    // and value2 of the event passed on to both).
     struct Rule {
         std::string_view key;
         kMedalCheckType event;
-        bool (*check)(MedalManager& manager, int medalId, float value1, float value2);
+        bool (*check)(const MedalManager& manager, const MasterRecords::Medal& medal, float value1, float value2);
+        void (MedalManager::*advance)(const MasterRecords::Medal& medal, float value1, float value2) = nullptr;
     };
     // The rules an event tries, in order; none for a value outside the events.
     static std::span<const Rule> rulesOf(kMedalCheckType event);
 
-    // The medal when it has this rule key and is not earned yet; null otherwise.
-    const MasterRecords::Medal* open(int medalId, const char* ruleKey) const;
+    // The state steps of the rules that keep state.
+    void advanceHundredPunch(const MasterRecords::Medal& medal, float holeIndex, float);
+    void advanceSpeedyPick(const MasterRecords::Medal& medal, float, float);
+    void advancePickFromSameHole(const MasterRecords::Medal& medal, float, float holeIndex);
+    void advanceBeat337(const MasterRecords::Medal& medal, float, float);
+    void advanceManyRetake(const MasterRecords::Medal& medal, float, float);
 
     static MedalManager* m_mySingleton;
 
@@ -113,4 +120,6 @@ private:
     int speedyPickCount = 0;
     int retakeCount = 0;
     float retakeTimer = 0.0f;
+    bool retakeWindowRestarted = false;  // this share's close restarted the "manyRetake" window
+    bool beat337Complete = false;        // this spray completed the "beat337" rhythm
 };

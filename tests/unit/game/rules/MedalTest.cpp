@@ -208,6 +208,22 @@ TEST_F(MedalTest, StatefulTouchAndPickRules) {
     EXPECT_EQ(medals->getAcquiredMedalQueue().back(), 3);
 }
 
+// Two medals of one streak rule (a small and a large one): each touch or pull moves the streak on once, not once
+// per medal, so each medal comes at its own length.
+TEST_F(MedalTest, AStreakSharedByTwoMedalsCountsEachEventOnce) {
+    addMedal(1, "hundredPunch", 3);
+    addMedal(2, "hundredPunch", 5);
+    addMedal(3, "pickFromSameHole", 2);
+    addMedal(4, "pickFromSameHole", 4);
+    std::vector<int> touchesToEarn, pullsToEarn;
+    for (int n = 1; n <= 5; ++n) {
+        if (earns(Check::kCheckTouchHole, 7)) touchesToEarn.push_back(n);
+        if (earns(Check::kCheckPick, 1, 7)) pullsToEarn.push_back(n);
+    }
+    EXPECT_EQ(touchesToEarn, (std::vector<int>{3, 5}));
+    EXPECT_EQ(pullsToEarn, (std::vector<int>{2, 4}));
+}
+
 TEST_F(MedalTest, SpeedyPickWindowRestartsAfterItsLength) {
     addMedal(1, "speedyPick", 10, 3);
     EXPECT_FALSE(earns(Check::kCheckPick));
