@@ -23,7 +23,7 @@
 #include "rules/Field.h"
 #include "scene/SceneVex.h"
 
-#include "rules/SproutNode.h"
+#include "scene/SproutNode.h"
 
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"

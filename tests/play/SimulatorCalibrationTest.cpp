@@ -18,7 +18,7 @@
 #include "popup/PopupVideo.h"
 #include "NativeCallbacks.h"
 #include "rules/Field.h"
-#include "rules/SproutNode.h"
+#include "scene/SproutNode.h"
 #include "scene/LaboScene.h"
 #include "scene/MainScene.h"
 #include "util/LaboUtil.h"

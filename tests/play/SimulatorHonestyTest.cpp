@@ -14,7 +14,7 @@
 #include "Manager/SceneFlags.h"
 #include "rules/Field.h"
 #include "rules/Sprout.h"
-#include "rules/SproutNode.h"
+#include "scene/SproutNode.h"
 #include "scene/MainScene.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"

@@ -3,7 +3,7 @@
 // rank. The node never changes the model.
 #include "CoreLoopFixture.h"
 
-#include "rules/SproutNode.h"
+#include "scene/SproutNode.h"
 
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"

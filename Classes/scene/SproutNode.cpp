@@ -1,4 +1,4 @@
-#include "rules/SproutNode.h"
+#include "scene/SproutNode.h"
 
 #include "Manager/GameManager.h"
 #include "Manager/LayoutCache.h"
