@@ -49,6 +49,14 @@ double videoLength(const DesktopHost::Config& config, const std::optional<HouseV
     if (config.videoSeconds > 0.0) return config.videoSeconds;
     return clip ? clip->seconds() : 3.0;
 }
+
+// Both ranking services answer the game the same way; a screen that is a page of this device opens in the browser.
+RankingService::Answers rankingAnswers(Browser& browser) {
+    return {[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
+            [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
+            [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); },
+            [&browser](std::string page) { browser.openLocalPage(page); }};
+}
 }  // namespace
 
 DesktopHost::DesktopHost(Config config)
@@ -61,12 +69,7 @@ DesktopHost::DesktopHost(Config config)
       m_analytics(m_config.writableDir + "analytics.jsonl"),
       m_notifications(m_config.writableDir),
       m_sensors(m_config.sysRoot),
-      m_ranking(m_config.writableDir, m_thread,
-                LocalRankingService::Answers{[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
-                                             [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
-                                             [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); },
-                                             // The service's own ranking screen: its page, opened in the browser.
-                                             [this](std::string page) { m_browser.openLocalPage(page); }}),
+      m_ranking(m_config.writableDir, m_thread, rankingAnswers(m_browser)),
       m_share(m_config.writableDir, m_config.photosDir.empty() ? m_config.writableDir + "photos/" : m_config.photosDir,
               m_thread, m_browser, [](int result) { NativeCallbacks::cbShare(result); }),
       m_video(
@@ -95,11 +98,8 @@ DesktopHost::DesktopHost(Config config)
         ranking.later = [this](double seconds, std::function<void()> task) {
             m_thread.post([task = std::move(task)] { engine::EngineThreadQueue::getInstance().post(task); }, seconds);
         };
-        m_remoteRanking = std::make_unique<RemoteRankingService>(
-            std::move(ranking), m_browser,
-            RemoteRankingService::Answers{[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
-                                          [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
-                                          [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); }});
+        m_remoteRanking = std::make_unique<RemoteRankingService>(std::move(ranking), m_browser,
+                                                                 rankingAnswers(m_browser));
     }
 }
 
@@ -173,25 +173,19 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
         method("getBrightnessLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBrightnessLevel(); }),
         method("isSoundVolumeMax", "()Z", [](H& h, const HostArgs&) { return h.m_sensors.isSoundVolumeMax(); }),
 
-        // Ranking: withRanking picks the service that answers.
-        method("presentRanking", "()V",
-               [](H& h, const HostArgs&) { h.withRanking([](auto& r) { r.presentRanking(); }); }),
+        // Ranking: to the service that answers.
+        method("presentRanking", "()V", [](H& h, const HostArgs&) { h.getActiveRanking().presentRanking(); }),
         method("updateUserName", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.withRanking([&a](auto& r) { r.updateUserName(arg(a, 0)); }); }),
-        method("getRankingList", "()V",
-               [](H& h, const HostArgs&) { h.withRanking([](auto& r) { r.getRankingList(); }); }),
+               [](H& h, const HostArgs& a) { h.getActiveRanking().updateUserName(arg(a, 0)); }),
+        method("getRankingList", "()V", [](H& h, const HostArgs&) { h.getActiveRanking().getRankingList(); }),
         method("sendRanking", "(" + kString + "J)V",
-               [](H& h, const HostArgs& a) {
-                   h.withRanking([&a](auto& r) { r.sendRanking(arg(a, 0), argInt64(a, 1)); });
-               }),
+               [](H& h, const HostArgs& a) { h.getActiveRanking().sendRanking(arg(a, 0), argInt64(a, 1)); }),
         method("getRankingDetail", "(" + kString + "I)V",
-               [](H& h, const HostArgs& a) {
-                   h.withRanking([&a](auto& r) { r.getRankingDetail(arg(a, 0), argInt(a, 1)); });
-               }),
+               [](H& h, const HostArgs& a) { h.getActiveRanking().getRankingDetail(arg(a, 0), argInt(a, 1)); }),
         // The device's own service answers by the device clock and needs the events' periods; the service for many
-        // players has its own and is not told.
+        // players has its own and ignores them.
         method("setRankingEvents", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_ranking.setEvents(arg(a, 0)); }),
+               [](H& h, const HostArgs& a) { h.getActiveRanking().setEvents(arg(a, 0)); }),
 
         method(
             "onShareTwitter", "(" + kString + kString + ")V",

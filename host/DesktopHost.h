@@ -1,9 +1,9 @@
 // DesktopHost: the app around the game, for a Linux desktop. It owns every host service (browser, message box,
 // text field, analytics, notifications, sensors, ranking service, sharing, rewarded video, the ad networks, the
-// service thread they answer on; the ranking host methods go to the ranking service for many players when an
-// address is configured, else to the local file service) and registers every host method of its one table
-// (getMethods) in engine::HostBridge under the host class name (SPROUT_HOST_CLASS), with the names and signatures
-// the game calls. Answers go back through the game's native callbacks (NativeCallbacks), from the service thread.
+// service thread they answer on; the ranking host methods go, through the one RankingService interface, to the
+// ranking service for many players when an address is configured, else to the local file service) and registers
+// every host method of its one table (getMethods) in engine::HostBridge under the host class name
+// (SPROUT_HOST_CLASS), with the names and signatures the game calls. Answers go back through the game's native callbacks (NativeCallbacks), from the service thread.
 //
 // Created and used on the engine thread; the destructor unregisters what it registered and joins the service
 // thread. The frame loop calls advance(dt) each frame. The service thread is an answer source of the engine's
@@ -92,15 +92,14 @@ public:
     AdService& getAds() { return m_ads; }
     ServiceThread& getServiceThread() { return m_thread; }
 
-private:
-    // Hands `use` the ranking service that answers: the one for many players when an address is configured, else
-    // the local one.
-    template <typename Use>
-    void withRanking(Use&& use) {
-        if (m_remoteRanking) use(*m_remoteRanking);
-        else use(m_ranking);
+    // The ranking service that answers the ranking host methods: the one for many players when an address is
+    // configured, else the local one.
+    RankingService& getActiveRanking() {
+        if (m_remoteRanking) return *m_remoteRanking;
+        return m_ranking;
     }
 
+private:
     Config m_config;
     std::optional<HouseVideo::Clip> m_houseVideo;
     ServiceThread m_thread;

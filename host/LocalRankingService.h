@@ -1,4 +1,5 @@
-// LocalRankingService: the ranking service of the desktop, kept in "ranking.json" in the writable directory:
+// LocalRankingService: the ranking service of one desktop (a RankingService), kept in "ranking.json" in the
+// writable directory:
 //   {"userName":"...","rankings":{"<ranking id>":[{"name":"...","score":12,"self":true}, ...]}}
 // The player's entry carries "self"; other entries (players merged in by hand, a shared file) are ranked with it.
 // A sent score keeps the best of the stored and the sent value, as ranking services do.
@@ -21,6 +22,8 @@
 // the game sets loses control characters and is cut to kMaxNameCharacters; a name with nothing left keeps the old.
 #pragma once
 
+#include "RankingService.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,25 +33,18 @@ namespace host {
 
 class ServiceThread;
 
-class LocalRankingService {
+class LocalRankingService final : public RankingService {
 public:
-    struct Answers {
-        std::function<void(std::string)> sendRanking;
-        std::function<void(std::string)> rankingList;
-        std::function<void(std::string)> rankingDetail;
-        std::function<void(std::string)> present;  // the service's own ranking screen: the page's absolute path
-    };
-
+    // Answers::present gets the page's absolute path.
     LocalRankingService(std::string writableDir, ServiceThread& thread, Answers answers);
 
-    void presentRanking();
-    void updateUserName(const std::string& name);
-    void getRankingList();
-    void sendRanking(const std::string& rankingId, int64_t score);
-    void getRankingDetail(const std::string& rankingId, int limit);
-    // The events' periods as the game sends them: {"events":[{"id":"ID","start":S,"end":E,"resultsEnd":R}]},
-    // seconds since the epoch. A malformed document or entry is logged and left out; the rest replaces what was set.
-    void setEvents(const std::string& events);
+    void presentRanking() override;
+    void updateUserName(const std::string& name) override;
+    void getRankingList() override;
+    void sendRanking(const std::string& rankingId, int64_t score) override;
+    void getRankingDetail(const std::string& rankingId, int limit) override;
+    // Seconds since the epoch. A malformed document or entry is logged and left out; the rest replaces what was set.
+    void setEvents(const std::string& events) override;
     // Where an event stands at `now` by the periods set (empty for an event not set).
     struct Period {
         int64_t start = 0, end = 0, resultsEnd = 0;

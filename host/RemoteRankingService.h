@@ -1,8 +1,8 @@
-// RemoteRankingService: the ranking service for many players (server/ranking/README.md has its contract), spoken
-// to over HTTP through the engine's HTTP client. The desktop host uses it instead of the local file service when
-// it is given an address (`--ranking-url`, or the build setting SPROUT_RANKING_URL); the host methods and the
-// answers the game reads stay the same, since the service answers in the game's formats and those answers are
-// passed on as they come.
+// RemoteRankingService: the ranking service for many players, a RankingService (server/ranking/README.md has its
+// contract), spoken to over HTTP through the engine's HTTP client. The desktop host uses it instead of the local
+// file service when it is given an address (`--ranking-url`, or the build setting SPROUT_RANKING_URL); the host
+// methods and the answers the game reads stay the same, since the service answers in the game's formats and those
+// answers are passed on as they come.
 //
 // The player registers once per service address; the id and the token are kept in "ranking_account.json" in the
 // writable directory, readable by the owner only. The token is a secret: it goes only into the Authorization
@@ -16,6 +16,8 @@
 // are called there and the HTTP client's completions run there (headless frames wait for the client's transfers,
 // so a scripted run sees the answers at the same frames every time).
 #pragma once
+
+#include "RankingService.h"
 
 #include "engine/HttpClient.h"
 
@@ -31,13 +33,8 @@ namespace host {
 
 class Browser;
 
-class RemoteRankingService {
+class RemoteRankingService final : public RankingService {
 public:
-    struct Answers {
-        std::function<void(std::string)> sendRanking;
-        std::function<void(std::string)> rankingList;
-        std::function<void(std::string)> rankingDetail;
-    };
     struct Config {
         std::string baseUrl;      // http:// or https://, without a trailing '/'
         std::string writableDir;  // ends with '/'
@@ -60,11 +57,15 @@ public:
     RemoteRankingService(const RemoteRankingService&) = delete;
     RemoteRankingService& operator=(const RemoteRankingService&) = delete;
 
-    void presentRanking();
-    void updateUserName(const std::string& name);
-    void getRankingList();
-    void sendRanking(const std::string& rankingId, int64_t score);
-    void getRankingDetail(const std::string& rankingId, int limit);
+    // Its screen is the service's page for the last event asked about, opened in the browser (Answers::present is
+    // not used).
+    void presentRanking() override;
+    void updateUserName(const std::string& name) override;
+    void getRankingList() override;
+    void sendRanking(const std::string& rankingId, int64_t score) override;
+    void getRankingDetail(const std::string& rankingId, int limit) override;
+    // The service has its own clock and catalogue: the game's periods are not needed.
+    void setEvents(const std::string&) override {}
 
     // Whether a request (or the registration it waits for) has not had its answer handled yet.
     bool hasRequestsInFlight() const { return m_registering || !m_inFlight.empty() || m_retrying > 0; }

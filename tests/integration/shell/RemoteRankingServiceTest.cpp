@@ -112,7 +112,7 @@ protected:
                 (got.*list).push_back(s);
             };
         };
-        return {into(&Collected::sends), into(&Collected::lists), into(&Collected::details)};
+        return {into(&Collected::sends), into(&Collected::lists), into(&Collected::details), {}};
     }
     void start() {
         host::RemoteRankingService::Config config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0, {}};
