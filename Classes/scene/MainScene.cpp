@@ -95,25 +95,16 @@ engine::Scene* MainScene::createScene() {
     return scene;
 }
 
-void MainScene::layOutBackground(engine::Node* node, float screenHeight) {
-    const float dy = screenHeight - node->getContentSize().height;
-    node->setPositionY(dy);
-    // The picture's ground stays where the layout put it on screen.
-    if (engine::Node* base = node->getChildByName("base")) VDUtil::CsbUtil::updateTargetPositionYBy(base, -dy);
-    addChild(node);
-}
-
 void MainScene::layOutForHeightChange(float dy) {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    for (engine::Node* background : {m_background, m_feverBackground}) {
-        if (!background) continue;
-        background->setPositionY(background->getPositionY() + dy);
-        VDUtil::CsbUtil::updateTargetPositionYBy(background->getChildByName("base"), -dy);
+    if (m_background) {
+        m_background->setPositionY(m_background->getPositionY() + dy);
+        VDUtil::CsbUtil::updateTargetPositionYBy(m_background->getChildByName("base"), -dy);
     }
+    m_fever->layOutForHeightChange(dy, visible);
     if (m_background)
         VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), visible.height);
     VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, dy);
-    if (m_feverEffect) m_feverEffect->setPosition(engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
     if (engine::Node* arrow = getChildByName(VDUtil::TutorialUtil::kArrowName))
         arrow->setPosition(engine::Vec2(visible.width / 2, visible.height / 3));
     if (auto* cover = getChildByName<engine::ui::Layout>("ranking_cover")) {
@@ -135,14 +126,10 @@ bool MainScene::init() {
     // 2-4. Background, fever background, the scene's own layout.
     if ((m_background = LayoutCache::getInstance()->getNodeFromCachedCsbData(
              VDUtil::CsbUtil::getBackgroundCsbFileName()))) {
-        layOutBackground(m_background, screenHeight);
+        mainscene::layOutBackground(this, m_background, screenHeight);
         VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), screenHeight);
     }
-    if ((m_feverBackground = LayoutCache::getInstance()->getNodeFromCachedCsbData(kFeverBackgroundFile))) {
-        layOutBackground(m_feverBackground, screenHeight);
-        m_feverBackground->setVisible(false);
-        if (auto* panel = m_feverBackground->getChildByName<engine::ui::Widget>("panel_bg")) panel->setEnabled(false);
-    }
+    m_fever->buildBackground(screenHeight);
     engine::Node* csb = LayoutCache::getInstance()->getNodeFromCachedCsbData(kLayoutFile);
     if (!csb) {
         engine::Log::error("MainScene: %s could not be built", kLayoutFile);
@@ -164,13 +151,7 @@ bool MainScene::init() {
 
     // 5-8. Holes, moisture and sprays, caught up in that order.
     createPirrin();
-    if ((m_feverEffect = LayoutCache::getInstance()->getNodeFromCachedCsbData(kFeverEffectFile))) {
-        // The effect's layout is anchored at its centre.
-        const auto& size = engine::Director::getInstance()->getVisibleSize();
-        m_feverEffect->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
-        m_feverEffect->setVisible(false);
-        addChild(m_feverEffect, 30);
-    }
+    m_fever->buildEffect();
     updateFooterSpray();
 
     // 9. The harvest: every finger on the field at once; then the sensors for the device-state sprouts.
@@ -262,7 +243,7 @@ void MainScene::createPirrin() {
     m_field = std::make_unique<Field>(factory);
     m_field->setPullPresenter(
         [this](int hole, bool feverMark) { m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark); });
-    m_field->setFeverRequestListener([this] { onFeverRequested(); });
+    m_field->setFeverRequestListener([this] { m_fever->onFeverRequested(); });
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(true);
 }
 
@@ -477,12 +458,9 @@ void MainScene::update(float dt) {
     // A medal earned in this frame's rules waits for its toast.
     if (m_medalManager->getAcquiredMedalQueue().size() > queuedBefore) m_isMedalPending = true;
 
-    // The fever's presentation follows the rules: opening when one started, closing when it ran out, the field
-    // back to normal when the closing is over.
+    // The fever's presentation follows the rules.
     const int fever = m_field->getFever().getState();
-    if (fever == Fever::kFeverRunning && m_shownFeverState == Fever::kFeverNone) startFeverMode();
-    if (fever == Fever::kFeverEnding && m_shownFeverState == Fever::kFeverRunning) endFeverMode();
-    if (fever == Fever::kFeverNone && m_shownFeverState == Fever::kFeverEnding) showFeverClosed();
+    m_fever->follow(fever);
 
     if (fever == Fever::kFeverNone) {
         Moist& moist = m_field->getMoist();
@@ -499,14 +477,6 @@ void MainScene::update(float dt) {
     updateMoistGauge();
     if (m_field->getMoist().getLevel() != m_shownMoistLevel) updateMoistImage();
 
-    if (fever == Fever::kFeverRunning) {
-        engine::Node* ui = m_footer->getChildByName("fever_ui");
-        if (auto* bar = ui ? ui->getChildByName<engine::ui::LoadingBar>("fever_bar") : nullptr) {
-            const float duration = m_field->getFever().getDuration();
-            bar->setPercent(duration > 0.0f ? m_field->getFever().getRemaining() * 100.0f / duration : 0.0f);
-        }
-    }
-
     if (m_field->getSpray().getCount() != m_shownSprayCount ||
         m_field->getSpray().getTimeRemainingToFullRecovery() != m_shownMinutesToFull)
         updateFooterSpray();
@@ -521,6 +491,8 @@ void MainScene::update(float dt) {
         m_gameManager->saveChanges();
     }
 }
+
+int MainScene::getFeverState() const { return m_field ? m_field->getFever().getState() : Fever::kFeverNone; }
 
 float MainScene::getSaveInterval() {
     const auto& parameters = GameManager::getInstance()->getParameterMap();

@@ -13,8 +13,11 @@
 // The harvest (MainSceneTouch.cpp): one all-at-once touch listener on the field; a finger that lands on a mature
 // sprout holds it, and a drag upward by more than "sproutPullValue" pulls it through the Field's rules, with the
 // sprout node showing the pull. The footer (MainSceneFooter.cpp): the spray press with its mist and particles,
-// the moisture pictures and animations, the video and recovery balloons. The fever's opening and closing
-// presentation and the tutorial steps of the field are in MainSceneFever.cpp and MainSceneTutorial.cpp.
+// the moisture pictures and animations, the video and recovery balloons. The tutorial steps of the field are in
+// MainSceneTutorial.cpp.
+//
+// The field's parts live in scene/field/, each owning its nodes and timers: the fever's presentation
+// (FeverController).
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
@@ -22,6 +25,7 @@
 
 #include "rules/Field.h"
 #include "scene/SceneVex.h"
+#include "scene/field/FeverController.h"
 
 #include "scene/SproutNode.h"
 
@@ -53,14 +57,11 @@ public:
     using SproutNodeType = SproutNode;
 
     static constexpr const char* kLayoutFile = "main_scene.csb";
-    static constexpr const char* kFeverBackgroundFile = "background/bg_fever.csb";
-    static constexpr const char* kFeverEffectFile = "background/bg_fever_effect.csb";
     static constexpr const char* kHeaderTimelineFile = "common_header.csb";
     static constexpr const char* kSprayFile = "main_spray.csb";
     static constexpr const char* kFieldTimelineFile = "main_base.csb";
     static constexpr const char* kFooterTimelineFile = "main_footer.csb";
     static constexpr const char* kMoistTimelineFile = "main_footer_moist.csb";
-    static constexpr const char* kFeverCharaFile = "main_fever.csb";
     static constexpr const char* kMovieBalloonFile = "main_footer_balloon_movie.csb";
     static constexpr const char* kRecoveryBalloonFile = "main_footer_balloon_recovery.csb";
     static constexpr const char* kShareBalloonFile = "main_footer_balloon_share.csb";
@@ -74,9 +75,6 @@ public:
     static constexpr const char* kRankingCoverTimer = "rankingCoverTimeout";
     // Seconds the loading cover waits for the service after a tap on the ranking button before going on anyway.
     static constexpr float kRankingCoverSeconds = 10.0f;
-    // Tags of the looping fever actions, stopped when the fever ends.
-    static constexpr int kFeverBackgroundTag = 0;
-    static constexpr int kFeverCharaTag = 1;
     enum kMoistChangeType { kMoistUp = 0, kMoistDown = 1 };
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
@@ -141,12 +139,10 @@ public:
     void sprayRecoverPopupHide();
     void playMoistAnimation(kMoistChangeType type);
 
-    // Fever presentation; the rules' state is the Field's.
-    void startFeverMode();
-    void endFeverMode();
-    // The rules' closing is over (Fever::kClosingSeconds, the length of "end_in"): the field is back to normal.
-    void showFeverClosed();
+    // The fever's presentation; the rules' state is the Field's.
+    FeverController* getFeverController() const { return m_fever.get(); }
     int getFeverState() const;
+    void updateHeaderLocks();
 
     // Tutorial steps of the field.
     void startTutorialSpray1();
@@ -194,8 +190,8 @@ public:
     engine::Node* getFieldNode() const { return m_fieldNode; }
     engine::Node* getFooter() const { return m_footer; }
     engine::Node* getBackground() const { return m_background; }
-    engine::Node* getFeverBackground() const { return m_feverBackground; }
-    engine::Node* getFeverEffect() const { return m_feverEffect; }
+    engine::Node* getFeverBackground() const { return m_fever->getBackground(); }
+    engine::Node* getFeverEffect() const { return m_fever->getEffect(); }
     engine::Label* getMoneyLabel() const { return m_moneyLabel; }
     uint64_t getShownMoney() const { return m_shownMoney; }
     float getSceneClock() const { return m_sceneClock; }
@@ -209,18 +205,15 @@ protected:
     ~MainScene() override;
 
 private:
-    void layOutBackground(engine::Node* node, float screenHeight);
     void wireHeader();
     void wireFooter();
     void showNextMedal(float dt);
     void updateMoneyCounter();
     void pullSprout(int holeIndex);
     void followPullWithTutorial();
-    void onFeverRequested();
     void showNextNewSprout();
     void startTutorial();
     void noteMedalPending();
-    void updateHeaderLocks();
     void wireRankingButton();
     void pushRankingButton();
     void stepRankingRefresh(float dt);
@@ -234,8 +227,6 @@ private:
     float m_sceneClock = 0.0f;
     float m_saveClock = 0.0f;  // play since the last periodic save
     engine::Node* m_background = nullptr;
-    engine::Node* m_feverBackground = nullptr;
-    engine::Node* m_feverEffect = nullptr;
     engine::Node* m_fieldNode = nullptr;
     engine::Node* m_footer = nullptr;
     engine::Label* m_moneyLabel = nullptr;
@@ -259,8 +250,7 @@ private:
     InfeedAdNode* m_infeedAd = nullptr;                // retained
     engine::Timeline* m_backgroundTimeline = nullptr;  // runs on m_background
     PopupShare* m_sharePopup = nullptr;
-    // Fever: the state the presentation last showed (the rules may move on first).
-    int m_shownFeverState = 0;
+    std::unique_ptr<FeverController> m_fever = std::make_unique<FeverController>(*this);
     // The balloons' timelines, made on first use and reused.
     engine::Timeline* m_movieBalloonTimeline = nullptr;
     engine::Timeline* m_recoveryBalloonTimeline = nullptr;

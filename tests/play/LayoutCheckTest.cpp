@@ -453,7 +453,7 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
     gm->setMoistLevel(1);
     gm->setMoistPercent(5.0f);
     check.look(game, "field, dry");
-    field->startFeverMode();
+    field->getFeverController()->startFeverMode();
     check.look(game, "field, fever", 3.0f);
 
     // The other screens, from the field's header.

@@ -28,4 +28,13 @@ inline void setSpriteImage(engine::Node* root, const std::string& name, const st
         VDUtil::CsbUtil::replaceImage(sprite, file);
 }
 
+// Adds a background picture to `scene` at the top of a screen `screenHeight` points tall; its ground ("base") stays
+// where the layout put it on screen.
+inline void layOutBackground(engine::Node* scene, engine::Node* node, float screenHeight) {
+    const float dy = screenHeight - node->getContentSize().height;
+    node->setPositionY(dy);
+    if (engine::Node* base = node->getChildByName("base")) VDUtil::CsbUtil::updateTargetPositionYBy(base, -dy);
+    scene->addChild(node);
+}
+
 }  // namespace mainscene
