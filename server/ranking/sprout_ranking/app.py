@@ -11,6 +11,7 @@ Errors are {"error": "what is wrong"} with the status saying why.
 """
 
 import asyncio
+import concurrent.futures
 import csv
 import hashlib
 import hmac
@@ -26,7 +27,8 @@ from aiohttp import web
 from . import page
 from .events import LOBI_ID, MasterDataError, load_events
 from .names import NameRefused, clean_name
-from .store import PostBound, StoreUnavailable
+from . import transfer
+from .store import PostBound, Restored, StoreUnavailable
 
 log = logging.getLogger("ranking")
 
@@ -43,6 +45,10 @@ MAX_SCORE = 2 ** 31 - 1
 SCORE = re.compile(r"^(0|[1-9][0-9]{0,9})$")
 PLAYER_ID = re.compile(r"^[0-9a-f]{16}$")
 TOKEN = re.compile(r"^[0-9a-f]{32}$")
+# A save on its way to another machine is a megabyte or so: it is given longer to arrive than other bodies.
+DEFAULT_TRANSFER_BODY_TIMEOUT = 60.0
+# Password checks at once per worker; each takes up to 128 MiB for a few tenths of a second.
+DEFAULT_PASSWORD_CHECKS = 2
 
 STORE = web.AppKey("store") if hasattr(web, "AppKey") else "store"
 
@@ -50,7 +56,10 @@ STORE = web.AppKey("store") if hasattr(web, "AppKey") else "store"
 class Config:
     def __init__(self, master, rise_per_second=None, grace=DEFAULT_GRACE, clock=time.time,
                  refresh_seconds=300, offline_allowance=DEFAULT_OFFLINE_ALLOWANCE, admin_token=None,
-                 body_timeout=10.0, max_registrations=32):
+                 body_timeout=10.0, max_registrations=32, transfer_lifetime=transfer.DEFAULT_LIFETIME,
+                 transfer_tries_per_address=transfer.DEFAULT_TRIES_PER_ADDRESS,
+                 transfer_tries_window=transfer.DEFAULT_TRIES_WINDOW,
+                 transfer_body_timeout=DEFAULT_TRANSFER_BODY_TIMEOUT, password_checks=DEFAULT_PASSWORD_CHECKS):
         self.master = master
         # None: each event's bound from the catalogue; a number: that bound for every event (rehearsals, loads).
         self.rise_per_second = rise_per_second
@@ -62,6 +71,11 @@ class Config:
         self.grace = grace
         self.clock = clock
         self.refresh_seconds = refresh_seconds
+        self.transfer_lifetime = transfer_lifetime
+        self.transfer_tries_per_address = transfer_tries_per_address
+        self.transfer_tries_window = transfer_tries_window
+        self.transfer_body_timeout = transfer_body_timeout
+        self.password_checks = password_checks
 
 
 _dumps = json.JSONEncoder(ensure_ascii=False).encode
@@ -111,26 +125,26 @@ class TooSlow(Exception):
     pass
 
 
-async def _read_body(request):
-    """The body, at most MAX_BODY + 1 bytes of it, within the body timeout (TooSlow after it)."""
+async def _read_body(request, limit=MAX_BODY, timeout=None):
+    """The body, at most limit + 1 bytes of it, within the body timeout (TooSlow after it)."""
     content = request.content
     # Nearly every body has arrived with its headers: taken as it is, without a timer.
-    data = content.read_nowait(MAX_BODY + 1)
-    if content.at_eof() or len(data) > MAX_BODY:
+    data = content.read_nowait(limit + 1)
+    if content.at_eof() or len(data) > limit:
         return data
     try:
-        async with asyncio.timeout(request.app[STORE].config.body_timeout):
-            return await _read_rest(content, data)
+        async with asyncio.timeout(timeout or request.app[STORE].config.body_timeout):
+            return await _read_rest(content, data, limit)
     except TimeoutError:
         raise TooSlow() from None
 
 
-async def _read_rest(content, data):
+async def _read_rest(content, data, limit):
     """A read gives what has arrived so far, so a body that comes in several pieces is read until its end."""
     if not data:
-        data = await content.read(MAX_BODY + 1)
-    while data and len(data) <= MAX_BODY and not content.at_eof():
-        more = await content.read(MAX_BODY + 1 - len(data))
+        data = await content.read(limit + 1)
+    while data and len(data) <= limit and not content.at_eof():
+        more = await content.read(limit + 1 - len(data))
         if not more:
             break
         data += more
@@ -160,12 +174,15 @@ def _too_deep(data):
     return False
 
 
-async def _body(request, fields, required, data=None):
+_TYPE_NAMES = {str: "string", dict: "object"}
+
+
+async def _body(request, fields, required, data=None, limit=MAX_BODY):
     """The request's JSON object with only `fields` (name -> type); BadRequest otherwise."""
     if data is None:
         data = await _read_body(request)
-    if len(data) > MAX_BODY:
-        raise BadRequest(f"the body is larger than {MAX_BODY} bytes")
+    if len(data) > limit:
+        raise BadRequest(f"the body is larger than {limit} bytes")
     if not data.strip() and not required:
         return {}
     if _too_deep(data):
@@ -186,7 +203,8 @@ async def _body(request, fields, required, data=None):
         if key not in fields:
             raise BadRequest(f"unknown field {_quoted(key)}")
         if not isinstance(value, fields[key]):
-            raise BadRequest(f"\"{key}\" must be a {fields[key].__name__.replace('str', 'string')}")
+            raise BadRequest(f"\"{key}\" must be a{'n' if fields[key] is dict else ''} "
+                             f"{_TYPE_NAMES.get(fields[key], fields[key].__name__)}")
     for key in required:
         if key not in obj:
             raise BadRequest(f"\"{key}\" is missing")
@@ -207,6 +225,12 @@ def _bearer(request):
     return token.strip()
 
 
+def _gone(state):
+    if state == "used":
+        return _fail(410, "this transfer has been used already")
+    return _fail(410, "this transfer has ended (too many wrong passwords, or a newer transfer replaced it)")
+
+
 class Service:
     def __init__(self, store, config):
         self.store = store
@@ -215,6 +239,9 @@ class Service:
         self._bounds = {}  # lobiId -> (the event, its PostBound), made once
         self._refresher = None
         self.registering = 0
+        # Passwords are checked on threads of their own: a burst of restores waits there, never the event loop.
+        self.password_checks = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, config.password_checks),
+                                                                     thread_name_prefix="password")
 
     # --- events ---
 
@@ -389,6 +416,92 @@ class Service:
         html = page.index_page(list(self.events.values()), self.config.clock())
         return web.Response(text=html, content_type="text/html", charset="utf-8")
 
+    # --- moving a game to another machine ---
+
+    async def issue_transfer(self, request):
+        player_id = request.match_info["playerId"]
+        if not PLAYER_ID.match(player_id) or await self._authorise(request, player_id) is None:
+            return _fail(401, "a valid \"Authorization: Bearer TOKEN\" of this player is needed")
+        too_large = _fail(413, f"the body is larger than {transfer.MAX_ISSUE_BODY} bytes (a save of at most "
+                               f"{transfer.MAX_SAVE} bytes)", headers={"Connection": "close"})
+        if request.content_length is not None and request.content_length > transfer.MAX_ISSUE_BODY:
+            return too_large
+        data = await _read_body(request, transfer.MAX_ISSUE_BODY, self.config.transfer_body_timeout)
+        if len(data) > transfer.MAX_ISSUE_BODY:
+            return too_large
+        body = await _body(request, {"verifier": dict, "save": str}, required=("verifier", "save"), data=data,
+                           limit=transfer.MAX_ISSUE_BODY)
+        try:
+            verifier = transfer.Verifier.from_body(body["verifier"])
+            transfer.read_save(body["save"])
+        except transfer.Refused as e:
+            return _fail(e.status, str(e))
+        lifetime = self.config.transfer_lifetime
+        expires = int(self.config.clock() + lifetime)
+        transfer_id = await self.store.issue_transfer(player_id, verifier.stored(), body["save"], expires, lifetime,
+                                                      transfer.new_id)
+        if transfer_id is None:
+            return _fail(401, "a valid \"Authorization: Bearer TOKEN\" of this player is needed")
+        expires_at = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(expires))
+        log.info("transfer: player %s issued a transfer of its game (%d bytes), open until %s", player_id,
+                 len(body["save"]) * 3 // 4, expires_at)
+        return _json({"transferId": transfer_id, "expiresAt": expires_at}, 201)
+
+    async def restore_transfer(self, request):
+        transfer_id = transfer.read_id(request.match_info["transferId"])
+        body = await _body(request, {"password": str}, required=("password",))
+        try:
+            body["password"].encode("utf-8")
+        except UnicodeEncodeError:
+            raise BadRequest("\"password\" is not text (a lone surrogate)") from None
+        if transfer_id is None:
+            return _fail(404, "no such transfer (an ID is 12 letters and digits)")
+        address = request.remote or "unknown"
+        limit, window = self.config.transfer_tries_per_address, self.config.transfer_tries_window
+        wait, count = await self.store.try_address(address, limit, window)
+        if wait:
+            return _fail(429, "too many wrong tries from this address; try again after the Retry-After seconds",
+                         headers={"Retry-After": str(wait)})
+        guessed = True  # the address's try is kept for a wrong password or an unknown ID, given back otherwise
+        try:
+            found = await self.store.try_transfer(transfer_id, transfer.MAX_WRONG_PASSWORDS)
+            if found.state == "unknown":
+                return _fail(404, "no such transfer, or it has expired")
+            if found.state != "open":
+                guessed = False
+                return _gone(found.state)
+            verifier = transfer.Verifier.from_stored(found.verifier)
+            right = await asyncio.get_running_loop().run_in_executor(self.password_checks, verifier.matches,
+                                                                     body["password"])
+            if not right:
+                return await self._wrong_password(transfer_id, found.tries, address)
+            guessed = False
+            restored = await self.store.restore_transfer(transfer_id, list(self.events))
+            if not isinstance(restored, Restored):
+                return _gone(restored) if restored != "unknown" else _fail(404, "no such transfer, or it has "
+                                                                                "expired")
+            log.info("transfer: player %s restored its game on another machine; its old token is revoked",
+                     restored.player)
+            return _json({"playerId": restored.player, "token": restored.token, "name": restored.name,
+                          "save": restored.save})
+        finally:
+            if not guessed:
+                try:
+                    await self.store.refund_address(address)
+                except StoreUnavailable:
+                    pass
+            elif count == limit:
+                log.warning("transfer: %s made %d wrong tries (wrong passwords, unknown IDs) within %g s; its "
+                            "tries wait for the rest of that time", address, count, window)
+
+    async def _wrong_password(self, transfer_id, tries, address):
+        left = transfer.MAX_WRONG_PASSWORDS - tries
+        if left <= 0:
+            await self.store.end_transfer(transfer_id)
+            log.warning("transfer: a transfer ended after %d wrong passwords (the last from %s)", tries, address)
+            return _gone("ended")
+        return _json({"error": "wrong password", "triesLeft": left}, 403)
+
     # --- the operator's view (Authorization: Bearer ADMIN_TOKEN) ---
 
     def _admin(self, request):
@@ -477,6 +590,8 @@ def make_app(store, config):
         (web.get, "/v1/events/{lobiId}/top", service.top),
         (web.post, "/v1/players", service.register),
         (web.put, "/v1/players/{playerId}/name", service.put_name),
+        (web.post, "/v1/players/{playerId}/transfer", service.issue_transfer),
+        (web.post, "/v1/transfers/{transferId}", service.restore_transfer),
         (web.get, "/events/{lobiId}", service.event_page),
         (web.get, "/events", service.index_page),
         (web.get, "/healthz", service.health),
@@ -497,6 +612,7 @@ def make_app(store, config):
         if service._refresher:
             service._refresher.cancel()
         await store.close()
+        service.password_checks.shutdown(wait=False, cancel_futures=True)
 
     app.on_startup.append(start)
     app.on_cleanup.append(stop)

@@ -17,7 +17,9 @@ import time
 
 from aiohttp import web
 
-from .app import DEFAULT_GRACE, DEFAULT_OFFLINE_ALLOWANCE, Config, make_app
+from . import transfer
+from .app import (DEFAULT_GRACE, DEFAULT_OFFLINE_ALLOWANCE, DEFAULT_PASSWORD_CHECKS, DEFAULT_TRANSFER_BODY_TIMEOUT,
+                  Config, make_app)
 from .events import MasterDataError, load_events
 from .guard import ConnectionGuard
 from .store import Store
@@ -77,6 +79,20 @@ def add_service_arguments(parser):
     parser.add_argument("--max-registrations", type=int, default=DEFAULT_REGISTRATIONS,
                         help=f"registrations each worker handles at once (default {DEFAULT_REGISTRATIONS}); more "
                              f"are answered 429 with Retry-After")
+    parser.add_argument("--transfer-lifetime", type=float, default=transfer.DEFAULT_LIFETIME,
+                        help=f"seconds a transfer of a game to another machine stays open (default "
+                             f"{transfer.DEFAULT_LIFETIME}, 30 days)")
+    parser.add_argument("--transfer-tries-per-address", type=int, default=transfer.DEFAULT_TRIES_PER_ADDRESS,
+                        help=f"wrong tries at transfers (wrong passwords, unknown IDs) one client address may make "
+                             f"in a window (default {transfer.DEFAULT_TRIES_PER_ADDRESS}); more are answered 429")
+    parser.add_argument("--transfer-tries-window", type=float, default=transfer.DEFAULT_TRIES_WINDOW,
+                        help=f"seconds of that window (default {transfer.DEFAULT_TRIES_WINDOW})")
+    parser.add_argument("--transfer-body-timeout", type=float, default=DEFAULT_TRANSFER_BODY_TIMEOUT,
+                        help=f"seconds a transfer's upload (a save of up to 1 MiB) has to arrive (default "
+                             f"{DEFAULT_TRANSFER_BODY_TIMEOUT:g}; 408 after)")
+    parser.add_argument("--password-checks", type=int, default=DEFAULT_PASSWORD_CHECKS,
+                        help=f"transfer passwords each worker checks at once (default {DEFAULT_PASSWORD_CHECKS}; "
+                             f"each takes up to 128 MiB for a few tenths of a second); more wait their turn")
     parser.add_argument("--no-replica-wait", action="store_true",
                         help="on a cluster with replicas, acknowledge a post without waiting for a replica to have "
                              "it (faster; a master's death can lose the last acknowledged scores)")
@@ -144,7 +160,12 @@ def _worker(settings, ready):
                       parser_class=parser_class, replica_wait=settings["replica_wait"])
         config = Config(settings["master"], settings["rise_per_second"], settings["grace"], clock,
                         settings["master_refresh"], settings["offline_allowance"], settings["admin_token"],
-                        body_timeout=settings["body_timeout"], max_registrations=settings["max_registrations"])
+                        body_timeout=settings["body_timeout"], max_registrations=settings["max_registrations"],
+                        transfer_lifetime=settings["transfer_lifetime"],
+                        transfer_tries_per_address=settings["transfer_tries_per_address"],
+                        transfer_tries_window=settings["transfer_tries_window"],
+                        transfer_body_timeout=settings["transfer_body_timeout"],
+                        password_checks=settings["password_checks"])
         runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False,
                                keepalive_timeout=settings["keepalive_timeout"],
                                # After an answer to a request whose body was not all read (408, 400), the rest
@@ -269,6 +290,10 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
         "header_timeout": args.header_timeout, "body_timeout": args.body_timeout,
         "keepalive_timeout": args.keepalive_timeout, "max_registrations": max(1, args.max_registrations),
         "master_refresh": args.master_refresh, "log_level": args.log_level,
+        "transfer_lifetime": max(1.0, args.transfer_lifetime),
+        "transfer_tries_per_address": max(1, args.transfer_tries_per_address),
+        "transfer_tries_window": max(1.0, args.transfer_tries_window),
+        "transfer_body_timeout": args.transfer_body_timeout, "password_checks": max(1, args.password_checks),
         "no_accelerators": args.no_accelerators,
         "clock_offset": (args.clock - time.time()) if args.clock is not None else 0.0,
     }

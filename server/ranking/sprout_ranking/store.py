@@ -12,6 +12,14 @@ Keys (every key carries a hash tag, so each event's keys share one cluster slot 
                                   which the next post's bound counts
   sprout:event:{LOBI_ID}:flagged  list, newest first (the last 10,000): the posts taken above half their bound,
                                   as JSON {"player", "score", "previous", "seconds", "allowed", "at"}
+  sprout:transfer:{ID}            hash: a transfer of a game to another machine, expiring with the transfer:
+                                  "state" (open, used, ended), "player", "tries" (passwords tried), "expires", and
+                                  while open the password's verifier ("salt", "n", "r", "p", "hash") and "save"
+                                  (base64); a used or ended one keeps only the first four, so a second try is told
+                                  it is gone rather than unknown
+  sprout:transfer-tries:{ADDRESS} the wrong tries (a wrong password, an unknown ID) of one client address in the
+                                  current window, expiring with it
+The player's hash also holds "transfer", the ID of its last issued transfer (a new one ends it).
 
 Only hashes of tokens are stored. Every call raises StoreUnavailable when Redis cannot answer in time.
 """
@@ -74,6 +82,96 @@ return {score, redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
 """
 
 
+# A transfer is made once under its ID (an ID drawn twice is drawn again) and expires with the transfer.
+#   ARGV: expires at (the service's clock, seconds since the epoch), seconds until then, player, salt, n, r, p,
+#         hash, save
+_CREATE_TRANSFER = """
+if redis.call('EXISTS', KEYS[1]) == 1 then return 0 end
+redis.call('HSET', KEYS[1], 'state', 'open', 'player', ARGV[3], 'tries', 0, 'expires', ARGV[1],
+  'salt', ARGV[4], 'n', ARGV[5], 'r', ARGV[6], 'p', ARGV[7], 'hash', ARGV[8], 'save', ARGV[9])
+redis.call('EXPIRE', KEYS[1], ARGV[2])
+return 1
+"""
+
+# The player's open transfer is the one just made; the one it replaces is answered (to be ended). Nothing for a
+# player whose account was closed meanwhile.
+_SWAP_TRANSFER = """
+if redis.call('HEXISTS', KEYS[1], 'token') == 0 then return false end
+local old = redis.call('HGET', KEYS[1], 'transfer')
+redis.call('HSET', KEYS[1], 'transfer', ARGV[1])
+return old or ''
+"""
+
+# A try at an open transfer, counted before its password is checked, so that workers checking at once cannot
+# together go past the limit: {state} of a transfer that is not open, else its verifier and the tries so far
+# with this one. A try beyond the limit (others in flight took the last ones) is refused as ended.
+#   ARGV: the most tries
+_TRY_TRANSFER = """
+local f = redis.call('HMGET', KEYS[1], 'state', 'salt', 'n', 'r', 'p', 'hash', 'tries')
+if not f[1] then return false end
+if f[1] ~= 'open' then return {f[1]} end
+local tries = tonumber(f[7]) + 1
+if tries > tonumber(ARGV[1]) then return {'ended'} end
+redis.call('HSET', KEYS[1], 'tries', tries)
+return {'open', f[2], f[3], f[4], f[5], f[6], tostring(tries)}
+"""
+
+# An open transfer ends (too many wrong passwords, replaced, its player removed): it keeps its state and player
+# until it expires, the verifier and the save go.
+_END_TRANSFER = """
+if redis.call('HGET', KEYS[1], 'state') ~= 'open' then return 0 end
+redis.call('HDEL', KEYS[1], 'salt', 'n', 'r', 'p', 'hash', 'save')
+redis.call('HSET', KEYS[1], 'state', 'ended')
+return 1
+"""
+
+# The right password: the transfer is used (no second restore gets past this) and its player and save answered.
+# The save stays until the player's new token is made, so that a restore that fails on the way can be opened again.
+_CLAIM_TRANSFER = """
+local state = redis.call('HGET', KEYS[1], 'state')
+if state ~= 'open' then return {state or ''} end
+redis.call('HSET', KEYS[1], 'state', 'used')
+return {'claimed', redis.call('HGET', KEYS[1], 'player'), redis.call('HGET', KEYS[1], 'save')}
+"""
+
+_REOPEN_TRANSFER = """
+if redis.call('HGET', KEYS[1], 'state') ~= 'used' or redis.call('HEXISTS', KEYS[1], 'save') == 0 then return 0 end
+redis.call('HSET', KEYS[1], 'state', 'open')
+redis.call('HINCRBY', KEYS[1], 'tries', -1)
+return 1
+"""
+
+# A try from one client address, counted before it is made: {0, the tries in the window with this one} when
+# taken, else {the seconds until the window ends, the tries}.
+#   ARGV: the most tries in a window, the window in seconds
+_ADDRESS_TRY = """
+local count = tonumber(redis.call('GET', KEYS[1]) or '0')
+if count >= tonumber(ARGV[1]) then
+  local ttl = redis.call('TTL', KEYS[1])
+  if ttl < 1 then redis.call('EXPIRE', KEYS[1], ARGV[2]); ttl = tonumber(ARGV[2]) end
+  return {ttl, count}
+end
+count = redis.call('INCR', KEYS[1])
+if redis.call('TTL', KEYS[1]) < 0 then redis.call('EXPIRE', KEYS[1], ARGV[2]) end
+return {0, count}
+"""
+
+# A try that turned out not to be a guess (the right password, a transfer already used) is given back.
+_ADDRESS_REFUND = """
+local count = tonumber(redis.call('GET', KEYS[1]) or '0')
+if count > 0 then redis.call('DECR', KEYS[1]) end
+return 0
+"""
+
+# The player's token replaced, if it is still the one its old tokens were revoked for: the player's name, or nil.
+#   ARGV: the old token's hash, the new one's
+_SWAP_TOKEN = """
+if redis.call('HGET', KEYS[1], 'token') ~= ARGV[1] then return false end
+redis.call('HSET', KEYS[1], 'token', ARGV[2])
+return redis.call('HGET', KEYS[1], 'name') or ''
+"""
+
+
 class _Script:
     def __init__(self, text):
         self.text = text
@@ -82,6 +180,15 @@ class _Script:
 
 POST_SCORE = _Script(_POST_SCORE)
 PLACE = _Script(_PLACE)
+CREATE_TRANSFER = _Script(_CREATE_TRANSFER)
+SWAP_TRANSFER = _Script(_SWAP_TRANSFER)
+TRY_TRANSFER = _Script(_TRY_TRANSFER)
+END_TRANSFER = _Script(_END_TRANSFER)
+CLAIM_TRANSFER = _Script(_CLAIM_TRANSFER)
+REOPEN_TRANSFER = _Script(_REOPEN_TRANSFER)
+ADDRESS_TRY = _Script(_ADDRESS_TRY)
+ADDRESS_REFUND = _Script(_ADDRESS_REFUND)
+SWAP_TOKEN = _Script(_SWAP_TOKEN)
 
 
 class StoreUnavailable(Exception):
@@ -109,6 +216,23 @@ class Posted:
     allowed: int
 
 
+@dataclass(frozen=True)
+class TransferTry:
+    """What a try at a transfer found: its state ("open", "used", "ended", or "unknown" for no such transfer or
+    one that has expired); for an open one its verifier's stored fields and the tries with this one."""
+    state: str
+    verifier: dict = None
+    tries: int = 0
+
+
+@dataclass(frozen=True)
+class Restored:
+    player: str
+    token: str
+    name: str
+    save: str
+
+
 def event_key(lobi_id):
     return f"sprout:event:{{{lobi_id}}}:scores"
 
@@ -131,6 +255,14 @@ def event_posted_key(lobi_id):
 
 def event_flagged_key(lobi_id):
     return f"sprout:event:{{{lobi_id}}}:flagged"
+
+
+def transfer_key(transfer_id):
+    return f"sprout:transfer:{{{transfer_id}}}"
+
+
+def address_tries_key(address):
+    return f"sprout:transfer-tries:{{{address}}}"
 
 
 def hash_token(token):
@@ -374,6 +506,12 @@ class Store:
                 if owner is None:
                     return None
                 done = await post(r, POST_SCORE, keys, (score, digest, owner, *limits))
+                # A token revoked (a restore on another machine, the operator) between the look-up and the script
+                # would stay in the event's copy, where the revocation has already looked: it is looked up once
+                # more and taken out again.
+                if await self._command(r, key, "GET", key) is None:
+                    await self._command(r, keys[1], "HDEL", keys[1], digest)
+                    return None
             owner, kept, mark, allowed = done
             return Posted(owner, int(float(kept)), mark == "refused", mark == "flagged", int(float(allowed)))
         return await self._run(work)
@@ -450,22 +588,139 @@ class Store:
             return entries
         return await self._run(work)
 
+    async def _revoke(self, r, digests, lobi_ids):
+        """Tokens (their hashes) refused from now on by every path that takes one: the token index, which
+        registration, renames, transfers and a player's first post to an event look them up in, and each event's
+        copy of it, which later posts are checked against."""
+        await self._batch(r, [(token_key(d), "DEL", token_key(d)) for d in digests])
+        await self._batch(r, [(event_tokens_key(lid), "HDEL", event_tokens_key(lid), *digests) for lid in lobi_ids])
+
     async def remove_player(self, player_id, lobi_ids):
-        """Removes the player from every event of lobi_ids and closes its account (its token is refused from then
-        on): the events it had a score in, or None when there is no such player."""
+        """Removes the player from every event of lobi_ids, drops its open transfer and closes its account (its
+        token is refused from then on): the events it had a score in, or None when there is no such player."""
         async def work(r):
             key = player_key(player_id)
-            digest = await self._command(r, key, "HGET", key, "token")
+            digest, transfer_id = await self._command(r, key, "HMGET", key, "token", "transfer")
             if digest is None:
                 return None
             # The account first: no new post of its token gets in while its rows go.
-            await self._batch(r, [(token_key(digest), "DEL", token_key(digest)), (key, "DEL", key)])
+            await self._command(r, key, "DEL", key)
+            await self._revoke(r, [digest], lobi_ids)
+            if transfer_id:
+                await self._script(r, END_TRANSFER, (transfer_key(transfer_id),), ())
             removed = await self._batch(r, [(event_key(lid), "ZREM", event_key(lid), player_id) for lid in lobi_ids])
             await self._batch(r, [(event_posted_key(lid), "HDEL", event_posted_key(lid), player_id)
-                                  for lid in lobi_ids] +
-                              [(event_tokens_key(lid), "HDEL", event_tokens_key(lid), digest) for lid in lobi_ids])
+                                  for lid in lobi_ids])
             return [lid for lid, n in zip(lobi_ids, removed) if n]
         return await self._run(work)
+
+    # --- transfers of a game to another machine ---
+
+    async def issue_transfer(self, player_id, verifier_fields, save, expires_at, lifetime, new_id):
+        """Stores a transfer of the player's game (verifier_fields as Verifier.stored() gives them, save its
+        base64 text) under a new ID (new_id() draws one) for lifetime seconds (until expires_at by the service's
+        clock), and ends the player's earlier open transfer. The ID, or None when the player's account was
+        closed meanwhile."""
+        async def work(r):
+            for _ in range(5):
+                transfer_id = new_id()
+                key = transfer_key(transfer_id)
+                made = await self._script(r, CREATE_TRANSFER, (key,), (
+                    str(int(expires_at)), str(max(1, int(lifetime))), player_id,
+                    *(verifier_fields[k] for k in ("salt", "n", "r", "p", "hash")), save))
+                if made:
+                    break
+            else:
+                raise redis.exceptions.RedisError("no free transfer id")
+            old = await self._script(r, SWAP_TRANSFER, (player_key(player_id),), (transfer_id,))
+            if old is None:
+                await self._script(r, END_TRANSFER, (key,), ())
+                return None
+            if old and old != transfer_id:
+                await self._script(r, END_TRANSFER, (transfer_key(old),), ())
+            return transfer_id
+        # A save is a megabyte or so to send: given longer than one call.
+        return await self._run(work, timeout=10 * self._timeout)
+
+    async def try_address(self, address, limit, window):
+        """(0, tries in the window with this one) when the client address may try a transfer now (the try is
+        counted), else (the seconds until it may, tries in the window)."""
+        async def work(r):
+            wait, count = await self._script(r, ADDRESS_TRY, (address_tries_key(address),),
+                                             (limit, max(1, int(window))))
+            return int(wait), int(count)
+        return await self._run(work)
+
+    async def refund_address(self, address):
+        async def work(r):
+            await self._script(r, ADDRESS_REFUND, (address_tries_key(address),), ())
+        await self._run(work)
+
+    async def try_transfer(self, transfer_id, most_tries):
+        """A TransferTry, counted for an open transfer."""
+        async def work(r):
+            found = await self._script(r, TRY_TRANSFER, (transfer_key(transfer_id),), (most_tries,))
+            if found is None:
+                return TransferTry("unknown")
+            if found[0] != "open":
+                return TransferTry(found[0])
+            return TransferTry("open", dict(zip(("salt", "n", "r", "p", "hash"), found[1:6])), int(found[6]))
+        return await self._run(work)
+
+    async def end_transfer(self, transfer_id):
+        async def work(r):
+            await self._script(r, END_TRANSFER, (transfer_key(transfer_id),), ())
+        await self._run(work)
+
+    async def restore_transfer(self, transfer_id, lobi_ids):
+        """The transfer used up and its player given a new token, the old one revoked (in the token index and in
+        every event of lobi_ids): a Restored, or the state of a transfer that was not open any more ("used",
+        "ended", "unknown"). A restore that fails on the way leaves the transfer open again where Redis lets it
+        (the old token may be refused already; the game tries again)."""
+        async def work(r):
+            key = transfer_key(transfer_id)
+            claimed = await self._script(r, CLAIM_TRANSFER, (key,), ())
+            if claimed[0] != "claimed":
+                return claimed[0] or "unknown"
+            player_id, save = claimed[1], claimed[2]
+            try:
+                replaced = await self._replace_token(r, player_id, lobi_ids)
+            except BaseException:
+                try:
+                    await asyncio.wait_for(self._script(r, REOPEN_TRANSFER, (key,), ()), self._timeout)
+                except Exception:
+                    pass  # Redis is away: the transfer stays used, the player's old machine keeps its game
+                raise
+            if replaced is None:  # the player was removed meanwhile
+                await self._command(r, key, "HSET", key, "state", "ended")
+                await self._command(r, key, "HDEL", key, "save")
+                return "ended"
+            token, name = replaced
+            try:
+                await self._command(r, key, "HDEL", key, "salt", "n", "r", "p", "hash", "save")
+            except (redis.exceptions.RedisError, OSError):
+                pass  # the save waits for the transfer's expiry; the restore itself is done
+            return Restored(player_id, token, name or DEFAULT_NAME, save)
+        return await self._run(work, timeout=10 * self._timeout)
+
+    async def _replace_token(self, r, player_id, lobi_ids):
+        """(new token, name) of the player, whose token until now is revoked; None when there is no such player.
+        The old token is revoked before the new one is set: a restore that stops between the two leaves the
+        player with its old token refused, never with two tokens, and the next restore revokes the same one."""
+        key = player_key(player_id)
+        for _ in range(5):
+            old = await self._command(r, key, "HGET", key, "token")
+            if old is None:
+                return None
+            await self._revoke(r, [old], lobi_ids)
+            token = secrets.token_hex(16)
+            digest = hash_token(token)
+            await self._command(r, token_key(digest), "SET", token_key(digest), player_id)
+            name = await self._script(r, SWAP_TOKEN, (key,), (old, digest))
+            if name is not None:
+                return token, name
+            await self._command(r, token_key(digest), "DEL", token_key(digest))  # changed meanwhile: again
+        raise redis.exceptions.RedisError("the player's token kept changing")
 
     async def everyone(self, lobi_id, page=1000):
         """Every row of the event, best first, as top() gives them: [(rank, name, score, player id)]."""

@@ -91,6 +91,18 @@ def test_removing_a_player_takes_it_out_of_every_event_and_closes_its_account(op
     assert "removed from 2 events" in service.output() and TOKEN not in service.output()
 
 
+def test_removing_a_player_drops_its_open_transfer(operated):
+    from test_transfer import issue, restore
+    service, server, _ = operated
+    http = service.http
+    player, token = http.register()
+    status, issued = issue(http, player, token)
+    assert status == 201, issued
+    assert admin(http, "DELETE", f"/admin/players/{player}")[0] == 200
+    assert restore(http, issued["transferId"])[0] == 410
+    assert server.client().hget(f"sprout:transfer:{{{issued['transferId']}}}", "save") is None
+
+
 def test_without_a_token_file_there_is_no_operators_view(service):
     assert service.http.call("GET", "/admin/events/ev_open/flagged",
                              headers={"Authorization": f"Bearer {TOKEN}"})[0] == 404

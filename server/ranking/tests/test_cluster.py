@@ -162,3 +162,24 @@ def test_a_moved_slot_is_followed(cluster, spread, service):
     orders = http.call("GET", f"/v1/events/{lobi_id}/top")[1]["orders"]
     assert orders[0] == {"rank": "1", "name": "移動", "score": "60"}
     assert _owns(target, lobi_id) and not _owns(source, lobi_id)
+
+
+def test_a_game_moves_to_another_machine_on_the_cluster(spread, service):
+    from test_transfer import issue, restore
+    http = service.http
+    player, old_token = http.register("旅")
+    events = list(spread.values())
+    for lobi_id in events:
+        assert http.score(lobi_id, old_token, 5)[0] == 200
+    status, issued = issue(http, player, old_token)
+    assert status == 201, issued
+    assert restore(http, issued["transferId"], "wrong")[0] == 403
+    status, restored = restore(http, issued["transferId"])
+    assert status == 200 and restored["playerId"] == player, restored
+    assert restore(http, issued["transferId"])[0] == 410
+    # The old token is refused in every event, on every node; the new one raises the player's one row.
+    for lobi_id in events:
+        assert http.score(lobi_id, old_token, 6)[0] == 401
+        assert http.score(lobi_id, restored["token"], 7)[1]["score"] == "7"
+        rows = http.call("GET", f"/v1/events/{lobi_id}/top")[1]["orders"]
+        assert [o["score"] for o in rows if o["name"] == "旅"] == ["7"]
