@@ -9,6 +9,7 @@
 #include "SproutSettings.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseSchema.h"
+#include "database/RowStatement.h"
 #include "database/TableDAO.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -195,7 +196,7 @@ bool GameManager::saveData() {
         Log::error("save: the database cannot be opened; the changes stay in memory");
         return false;
     }
-    std::vector<std::pair<std::pair<kUserDataType, int>, std::vector<std::string>>> written;
+    std::vector<std::pair<std::pair<kUserDataType, int>, std::vector<DatabaseSchema::Value>>> written;
     bool ok = true;
 
     // A flag without a record has nothing to write. Failing on it would fail every later save as well (the flag
@@ -204,9 +205,11 @@ bool GameManager::saveData() {
         Log::error("save: %s %d is flagged but not in memory; nothing to write for it", table, id);
         return true;
     };
-    // Writes the flagged rows of one map in ascending id order, clearing each flag first.
-    auto writeFlagged = [&]<class DAO>(kUserDataType type, const auto& map, std::type_identity<DAO>) {
+    // Writes the flagged rows of one map in ascending id order, clearing each flag first, through one statement
+    // prepared for the table.
+    auto writeFlagged = [&](kUserDataType type, const auto& map, DatabaseSchema::kTable kind) {
         const std::map<int, bool> flags = m_saveFlags[type];
+        std::optional<RowStatement> statement;
         for (const auto& [id, set] : flags) {
             if (!ok) return;
             if (!set) continue;
@@ -214,28 +217,30 @@ bool GameManager::saveData() {
             auto found = map.find(id);
             if (found == map.end()) {
                 written.push_back({{type, id}, {}});
-                ok = missing(tableOf(DAO::kTableKind).name, id);
+                ok = missing(tableOf(kind).name, id);
                 continue;
             }
-            auto values = DatabaseSchema::recordValues(tableOf(DAO::kTableKind), found->second);
-            ok = DAO::getInstance()->replaceValues(values) == 0;
+            if (!statement) statement.emplace(transaction.get(), tableOf(kind));
+            auto values = DatabaseSchema::recordBindings(tableOf(kind), found->second);
+            ok = statement->write(values) == 0;
             written.push_back({{type, id}, std::move(values)});
         }
     };
+    auto writeOne = [&](DatabaseSchema::kTable kind, const std::vector<DatabaseSchema::Value>& values) {
+        if (ok) ok = RowStatement(transaction.get(), tableOf(kind)).write(values) == 0;
+    };
 
-    using std::type_identity;
-    writeFlagged(kUserMedal, m_userMedalMap, type_identity<TableDAO<DatabaseSchema::kUserMedal>>{});
-    writeFlagged(kUserRanking, m_userRankingMap, type_identity<TableDAO<DatabaseSchema::kUserRanking>>{});
-    auto status = DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserStatus), m_status);
-    if (ok) ok = (TableDAO<DatabaseSchema::kUserStatus>::getInstance()->replaceValues(status) == 0);
-    writeFlagged(kUserFieldStatus, m_userFieldStatusMap, type_identity<TableDAO<DatabaseSchema::kUserFieldStatus>>{});
-    writeFlagged(kUserSprout, m_userSproutMap, type_identity<TableDAO<DatabaseSchema::kUserSprout>>{});
-    writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap,
-                 type_identity<TableDAO<DatabaseSchema::kUserDateConditionSprout>>{});
+    writeFlagged(kUserMedal, m_userMedalMap, DatabaseSchema::kUserMedal);
+    writeFlagged(kUserRanking, m_userRankingMap, DatabaseSchema::kUserRanking);
+    auto status = DatabaseSchema::recordBindings(tableOf(DatabaseSchema::kUserStatus), m_status);
+    writeOne(DatabaseSchema::kUserStatus, status);
+    writeFlagged(kUserFieldStatus, m_userFieldStatusMap, DatabaseSchema::kUserFieldStatus);
+    writeFlagged(kUserSprout, m_userSproutMap, DatabaseSchema::kUserSprout);
+    writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap, DatabaseSchema::kUserDateConditionSprout);
     writeFlagged(kUserDateConditionSproutGroup, m_userDateConditionSproutGroupMap,
-                 type_identity<TableDAO<DatabaseSchema::kUserDateConditionSproutGroup>>{});
-    auto verified = DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime);
-    if (ok) ok = (TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->replaceValues(verified) == 0);
+                 DatabaseSchema::kUserDateConditionSproutGroup);
+    auto verified = DatabaseSchema::recordBindings(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime);
+    writeOne(DatabaseSchema::kUserVerifiedTime, verified);
 
     if (ok) ok = transaction.commit();
     if (!ok) {
@@ -254,11 +259,11 @@ bool GameManager::saveData() {
     return ok;
 }
 
-std::optional<std::vector<std::string>> GameManager::rowValues(kUserDataType type, int id) const {
-    auto of = [id](const auto& map, DatabaseSchema::kTable table) -> std::optional<std::vector<std::string>> {
+std::optional<std::vector<DatabaseSchema::Value>> GameManager::rowValues(kUserDataType type, int id) const {
+    auto of = [id](const auto& map, DatabaseSchema::kTable table) -> std::optional<std::vector<DatabaseSchema::Value>> {
         const auto found = map.find(id);
         if (found == map.end()) return std::nullopt;
-        return DatabaseSchema::recordValues(tableOf(table), found->second);
+        return DatabaseSchema::recordBindings(tableOf(table), found->second);
     };
     switch (type) {
         case kUserMedal: return of(m_userMedalMap, DatabaseSchema::kUserMedal);
@@ -277,7 +282,7 @@ bool GameManager::statusDiffersFromWritten() const {
     const auto& table = tableOf(DatabaseSchema::kUserStatus);
     UserRecords::UserStatus status = m_status;
     status.pendingFever = owedFever();
-    const auto values = DatabaseSchema::recordValues(table, status);
+    const auto values = DatabaseSchema::recordBindings(table, status);
     if (values.size() != m_writtenStatus.size()) return true;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string_view name = table.columns[i].name;
@@ -304,7 +309,7 @@ bool GameManager::saveChanges() {
     }
     if (!changed) {
         changed = statusDiffersFromWritten() ||
-                  DatabaseSchema::recordValues(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime) !=
+                  DatabaseSchema::recordBindings(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime) !=
                       m_writtenVerifiedTime;
     }
     if (!changed) return true;

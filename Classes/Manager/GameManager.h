@@ -223,7 +223,7 @@ private:
     // Reporting a failed save once and scheduling the retry; clearing both after one that went through.
     void afterSave(bool saved);
     // The values the save would write for a user row (nullopt when the record is not in memory).
-    std::optional<std::vector<std::string>> rowValues(kUserDataType type, int id) const;
+    std::optional<std::vector<DatabaseSchema::Value>> rowValues(kUserDataType type, int id) const;
     // Whether the status row differs from the last one written, leaving out lastPlayedAt and lastUpdateTime (each
     // save stamps them anew).
     bool statusDiffersFromWritten() const;
@@ -271,9 +271,9 @@ private:
     // Each kind's entry of m_saveFlags, found on its first flag.
     std::array<std::map<int, bool>*, kUserDateConditionSproutGroup + 1> m_saveFlagsOf{};
     // What the last save that went through wrote, row by row: the periodic save writes only what differs.
-    std::map<std::pair<kUserDataType, int>, std::vector<std::string>> m_writtenRows;
-    std::vector<std::string> m_writtenStatus;
-    std::vector<std::string> m_writtenVerifiedTime;
+    std::map<std::pair<kUserDataType, int>, std::vector<DatabaseSchema::Value>> m_writtenRows;
+    std::vector<DatabaseSchema::Value> m_writtenStatus;
+    std::vector<DatabaseSchema::Value> m_writtenVerifiedTime;
 
     UserRecords::UserStatus m_status;  // read by initialize, written by saveData with the flagged rows
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <cstddef>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,18 +210,42 @@ std::vector<std::string> recordValues(const TableDeclaration& table, const Recor
     return values;
 }
 
-// The row a new record starts as: each column's first value, `now` where it says kNow.
-inline Row firstRow(const TableDeclaration& table, long now) {
-    Row row;
+// The record's values as the save binds them, one per column in table order.
+template <class Record>
+std::vector<Value> recordBindings(const TableDeclaration& table, const Record& record) {
+    std::vector<Value> values;
+    values.reserve(table.columns.size());
     for (const Column& column : table.columns)
-        row[column.name] = std::string_view(column.firstValue) == kNow ? std::to_string(now) : column.firstValue;
+        values.push_back(column.recordType == recordTypeOf<Record>() ? column.value(&record) : Value(std::string()));
+    return values;
+}
+
+// The row a new record starts as: each column's first value, `now` where it says kNow, `id` where it says kKey.
+inline Row firstRow(const TableDeclaration& table, long now, int id = 0) {
+    Row row;
+    for (const Column& column : table.columns) {
+        const std::string_view first = column.firstValue;
+        row[column.name] = first == kNow ? std::to_string(now) : first == kKey ? std::to_string(id) : column.firstValue;
+    }
     return row;
 }
 
-// A new record of the table: its first values (read as a saved row would be).
+// A new record of the table under `id`: its first values (read as a saved row would be).
 template <class Record>
-Record firstRecord(const TableDeclaration& table, long now) {
-    return readRecord<Record>(table, firstRow(table, now));
+Record firstRecord(const TableDeclaration& table, long now, int id = 0) {
+    return readRecord<Record>(table, firstRow(table, now, id));
+}
+
+// The declared table whose columns the record type holds (found once per type).
+template <class Record>
+const TableDeclaration& tableOfRecord() {
+    static const TableDeclaration* const found = [] {
+        for (const auto& t : kTables)
+            if (!t.columns.empty() && t.columns.front().recordType == recordTypeOf<Record>()) return &t;
+        return static_cast<const TableDeclaration*>(nullptr);
+    }();
+    if (!found) throw std::logic_error("no declared table holds this record type");
+    return *found;
 }
 
 // The definition a published document carries for a column the game declares with `daoDefinition`.

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <variant>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -37,6 +38,8 @@ inline constexpr const char* kTEXT = "TEXT NOT NULL DEFAULT 0";
 
 // A first value that stands for the clock's time when the row is made (a first game's start, a medal's award).
 inline constexpr const char* kNow = "<now>";
+// A first value that stands for the id the row is made under (its key, and any column that repeats it).
+inline constexpr const char* kKey = "<id>";
 
 // How a column's text and its member turn into each other, beyond what the member's type says.
 enum class kFormat {
@@ -50,9 +53,16 @@ enum class kFormat {
     kRowZero,         // the id of a one-row table: read as it is, always written as "0"
 };
 
+// A column's value as the save binds it to its statement: a whole number, a float or a text. Which one follows the
+// member, so that each column keeps the storage class its affinity gave the text the save wrote before: whole
+// numbers, flags and times as integers, floats as reals (rounded to the six decimals the save keeps), text as text,
+// and an unsigned 64-bit count (the yen, in a TEXT column) as its decimal text.
+using Value = std::variant<long long, double, std::string>;
+
 struct Column;
 using ReadText = void (*)(const Column& column, const char* table, void* record, const std::string& text);
 using WriteText = std::string (*)(const void* record);
+using WriteValue = Value (*)(const void* record);
 
 struct Column {
     const char* name;
@@ -61,6 +71,7 @@ struct Column {
     const void* recordType;  // the record read and write take (recordTypeOf<Record>)
     ReadText read;
     WriteText write;
+    WriteValue value;
 };
 
 // A distinct address per record type, so a column list read into the wrong record is caught.
@@ -167,6 +178,25 @@ std::string format(const Value& value) {
     }
 }
 
+template <class Value_, kFormat Format>
+Value bound(const Value_& value) {
+    if constexpr (Format == kFormat::kRowZero) {
+        return 0LL;
+    } else if constexpr (Format == kFormat::kWholeNumber) {
+        return wholeNumber(value);
+    } else if constexpr (std::is_same_v<Value_, bool>) {
+        return value ? 1LL : 0LL;
+    } else if constexpr (std::is_same_v<Value_, std::string>) {
+        return value;
+    } else if constexpr (std::is_floating_point_v<Value_>) {
+        return std::strtod(sixDecimals(static_cast<float>(value)).c_str(), nullptr);
+    } else if constexpr (std::is_unsigned_v<Value_>) {
+        return std::to_string(value);
+    } else {
+        return static_cast<long long>(value);
+    }
+}
+
 template <auto Member, kFormat Format>
 struct MemberText {
     using Record = typename MemberOf<decltype(Member)>::Record;
@@ -176,6 +206,9 @@ struct MemberText {
     }
     static std::string write(const void* record) {
         return format<Value, Format>(static_cast<const Record*>(record)->*Member);
+    }
+    static DatabaseSchema::Value value(const void* record) {
+        return bound<Value, Format>(static_cast<const Record*>(record)->*Member);
     }
 };
 
@@ -188,6 +221,9 @@ struct AccessorText {
     static std::string write(const void* record) {
         return std::to_string((static_cast<const Record*>(record)->*Getter)());
     }
+    static Value value(const void* record) {
+        return static_cast<long long>((static_cast<const Record*>(record)->*Getter)());
+    }
 };
 
 }  // namespace detail
@@ -196,14 +232,16 @@ struct AccessorText {
 template <auto Member, kFormat Format = kFormat::kPlain>
 constexpr Column column(const char* name, const char* definition, const char* firstValue = "") {
     using Text = detail::MemberText<Member, Format>;
-    return {name, definition, firstValue, recordTypeOf<typename Text::Record>(), &Text::read, &Text::write};
+    return {name,        definition,   firstValue,  recordTypeOf<typename Text::Record>(),
+            &Text::read, &Text::write, &Text::value};
 }
 
 // A whole-number column the record keeps behind a getter and a setter (a value it holds encoded).
 template <auto Getter, auto Setter>
 constexpr Column accessorColumn(const char* name, const char* definition, const char* firstValue = "") {
     using Text = detail::AccessorText<Getter, Setter>;
-    return {name, definition, firstValue, recordTypeOf<typename Text::Record>(), &Text::read, &Text::write};
+    return {name,        definition,   firstValue,  recordTypeOf<typename Text::Record>(),
+            &Text::read, &Text::write, &Text::value};
 }
 
 }  // namespace DatabaseSchema

@@ -37,17 +37,6 @@ public:
     void readAllInto(Map& map, Key Map::mapped_type::*key) {
         for (auto& record : getAllRecords<typename Map::mapped_type>()) map[record.*key] = record;
     }
-    // Inserts or overwrites the record's row, every column through its declaration; 0 when written.
-    template <class Record>
-    int replaceRecord(const Record& record) {
-        return replaceValues(DatabaseSchema::recordValues(declaration(), record));
-    }
-    // The same for a record's values already made (DatabaseSchema::recordValues), one per column in table order.
-    int replaceValues(const std::vector<std::string>& values) {
-        static const std::string columns = DatabaseSchema::saveColumnList(declaration());
-        return replaceBySentence(columns, values);
-    }
-
     static const DatabaseSchema::TableDeclaration& declaration() { return *DatabaseSchema::findTable(Table); }
 
 private:

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <functional>
 
+#include <sqlite3.h>
+
 #include "DatabaseTestSupport.h"
 #include "Manager/GameManager.h"
 #include "Manager/SceneFlags.h"
@@ -141,6 +143,90 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     EXPECT_EQ(gm->getUserDateConditionSproutGroupMap()[2].count, 4);
     EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, 4102444806);
     EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -4294967254);
+}
+
+// The save binds each value as what it is. The file must hold exactly what it held when the save bound the save's
+// text of every value and let the column's affinity convert it: the same storage class and the same value, column by
+// column, for every user table (a yen beyond the signed range in its TEXT column, floats with decimals, times).
+TEST_F(GameManagerTest, TypedValuesAreStoredAsTheSavesTextWouldBe) {
+    GameManager* gm = restart();
+    gm->setMoistPercent(37.9f);
+    gm->setYen(5000000000ull);
+    gm->setTotalYen(18446744073709551615ull);
+    gm->setReviewVersion("2.1.0");
+    gm->setLastRandomFeverHappenedAt(-1);
+    gm->getUserFieldStatusMap()[4] = {4, 9, -1, 12.3456789f, 250000.0f, 2};
+    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
+    gm->getUserFieldStatusMap()[5] = {5, 9, 3, 1.0f / 3.0f, 0.1f, 0};
+    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 5);
+    gm->addUserMedal(8);
+    gm->addUserRanking(3);
+    gm->getUserRankingMap()[3].setRankingPickCount(-77);
+    gm->getUserSproutMap()[5] = {5, 5, 11, 2, 1699990000, 1699980000, -1};
+    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 5);
+    gm->getUserDateConditionSproutMap()[6] = {6, 3};
+    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, 6);
+    gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
+    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
+    gm->getUserVerifiedTime() = {0, 4102444806, -4294967254};
+    ASSERT_TRUE(gm->saveData());
+
+    DatabaseConnection connection;
+    ASSERT_EQ(connection.open(m_dbPath), 0);
+    sqlite3* db = connection.get();
+    auto expectAsText = [&](DatabaseSchema::kTable kind, const std::vector<std::string>& text) {
+        const auto& table = *DatabaseSchema::findTable(kind);
+        const std::string copy = std::string("text_") + table.name;
+        std::string create = "CREATE TABLE " + copy + " (";
+        std::string insert = "INSERT INTO " + copy + " VALUES (";
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            create += (i ? ", " : "") + std::string(table.columns[i].name) + " " + table.columns[i].definition;
+            insert += i ? ", ?" : "?";
+        }
+        ASSERT_EQ(connection.exec(("DROP TABLE IF EXISTS " + copy + "; " + create + ");").c_str()), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, (insert + ");").c_str(), -1, &statement, nullptr), SQLITE_OK);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            sqlite3_bind_text(statement, static_cast<int>(i) + 1, text[i].c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+        for (const auto& column : table.columns) {
+            const std::string sql = std::string("SELECT typeof(s.") + column.name + "), typeof(t." + column.name +
+                                    "), s." + column.name + " IS t." + column.name + " FROM " + table.name +
+                                    " s JOIN " + copy + " t ON s.id = t.id;";
+            ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+            ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW) << table.name << " has no row " << text[0];
+            const std::string saved = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            EXPECT_EQ(saved, reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)))
+                << table.name << "." << column.name;
+            EXPECT_EQ(sqlite3_column_int(statement, 2), 1) << table.name << "." << column.name;
+            sqlite3_finalize(statement);
+        }
+    };
+    using DatabaseSchema::recordValues;
+    auto declared = [](DatabaseSchema::kTable kind) -> const auto& { return *DatabaseSchema::findTable(kind); };
+    UserRecords::UserStatus status = DatabaseSchema::readRecord<UserRecords::UserStatus>(
+        declared(DatabaseSchema::kUserStatus),
+        TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().front());
+    EXPECT_EQ(status.totalYen, 18446744073709551615ull);
+    expectAsText(DatabaseSchema::kUserStatus, recordValues(declared(DatabaseSchema::kUserStatus), status));
+    for (int hole : {4, 5})
+        expectAsText(DatabaseSchema::kUserFieldStatus,
+                     recordValues(declared(DatabaseSchema::kUserFieldStatus), gm->getUserFieldStatusMap()[hole]));
+    expectAsText(DatabaseSchema::kUserMedal,
+                 recordValues(declared(DatabaseSchema::kUserMedal), gm->getUserMedalMap()[8]));
+    expectAsText(DatabaseSchema::kUserRanking,
+                 recordValues(declared(DatabaseSchema::kUserRanking), gm->getUserRankingMap()[3]));
+    expectAsText(DatabaseSchema::kUserSprout,
+                 recordValues(declared(DatabaseSchema::kUserSprout), gm->getUserSproutMap()[5]));
+    expectAsText(
+        DatabaseSchema::kUserDateConditionSprout,
+        recordValues(declared(DatabaseSchema::kUserDateConditionSprout), gm->getUserDateConditionSproutMap()[6]));
+    expectAsText(DatabaseSchema::kUserDateConditionSproutGroup,
+                 recordValues(declared(DatabaseSchema::kUserDateConditionSproutGroup),
+                              gm->getUserDateConditionSproutGroupMap()[2]));
+    expectAsText(DatabaseSchema::kUserVerifiedTime,
+                 recordValues(declared(DatabaseSchema::kUserVerifiedTime), gm->getUserVerifiedTime()));
 }
 
 TEST_F(GameManagerTest, SaveWithoutFlagsWritesStatusAndVerifiedTime) {
