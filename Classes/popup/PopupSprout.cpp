@@ -5,7 +5,7 @@
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupShare.h"
-#include "scene/ButtonVex.h"
+#include "ui/ButtonVex.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"

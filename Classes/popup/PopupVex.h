@@ -9,7 +9,7 @@
 // Engine thread only.
 #pragma once
 
-#include "scene/ButtonVexAdapter.h"
+#include "ui/ButtonVexAdapter.h"
 
 #include "engine/Node.h"
 

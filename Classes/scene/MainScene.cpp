@@ -16,7 +16,7 @@
 #include "popup/PopupSprout.h"
 #include "scene/RankingScene.h"
 #include "scene/RecordScene.h"
-#include "scene/ButtonVex.h"
+#include "ui/ButtonVex.h"
 #include "util/ShareUtil.h"
 #include "scene/BookScene.h"
 #include "util/CsbUtil.h"

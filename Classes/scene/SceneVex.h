@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Manager/SceneFlags.h"
-#include "scene/ButtonVexAdapter.h"
+#include "ui/ButtonVexAdapter.h"
 
 #include "engine/Scene.h"
 

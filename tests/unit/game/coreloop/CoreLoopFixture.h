@@ -13,7 +13,7 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
-#include "scene/ButtonVex.h"
+#include "ui/ButtonVex.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // buttons and keys that were never registered. Real buttons in a running scene, touched through their own handlers.
 #include "SceneFixture.h"
 
-#include "scene/ButtonVexAdapter.h"
+#include "ui/ButtonVexAdapter.h"
 
 #include "engine/Touch.h"
 #include "engine/ui/Button.h"

@@ -14,7 +14,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
-#include "scene/ButtonVex.h"
+#include "ui/ButtonVex.h"
 
 namespace scenetest {
 

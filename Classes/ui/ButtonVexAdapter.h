@@ -8,7 +8,7 @@
 // Holds a reference on each ButtonVex. Scenes and popups inherit it. Engine thread only.
 #pragma once
 
-#include "scene/ButtonVex.h"
+#include "ui/ButtonVex.h"
 
 #include "engine/Ref.h"
 

@@ -1,4 +1,4 @@
-#include "scene/ButtonVex.h"
+#include "ui/ButtonVex.h"
 
 #include "Manager/SoundManager.h"
 
