@@ -285,7 +285,17 @@ def _register(port, count):
     return players
 
 
-def phase(name, folder, redis_args, redis_pids, zadd, args):
+def redis_reads(nodes):
+    """Reads from clients the Redis nodes have made so far (each answers every command the read brought)."""
+    total = 0
+    for n in nodes:
+        info = n.client().info("stats")
+        total += info.get("total_reads_processed", 0)
+    return total
+
+
+def phase(name, folder, redis_args, nodes, zadd, args):
+    redis_pids = [n.proc.pid for n in nodes]
     # Every simulated player posts far faster than any game: the bound is lifted for the load (its check costs
     # the same whatever it is), and all of them come from 127.0.0.1: no cap of connections per address.
     service_args = redis_args + ["--master", args.master, "--workers", str(args.workers), "--rise-per-second", "1e9",
@@ -299,6 +309,7 @@ def phase(name, folder, redis_args, redis_pids, zadd, args):
         with open(players_file, "w") as f:
             f.writelines(f"{pid} {token}\n" for pid, token in players)
         workers = _descendants(service.proc.pid)
+        reads_before = redis_reads(nodes)
         service_before, redis_before, t0 = cpu_seconds(workers), cpu_seconds(redis_pids), time.monotonic()
         if args.generator == "wrk":
             result, generator_cpu = load_wrk(service.port, players_file, args.events, args.clients, args.seconds,
@@ -310,6 +321,7 @@ def phase(name, folder, redis_args, redis_pids, zadd, args):
         cores = {"service": (cpu_seconds(workers) - service_before) / wall,
                  "redis": (cpu_seconds(redis_pids) - redis_before) / wall,
                  "generator": generator_cpu / wall}
+        reads = redis_reads(nodes) - reads_before
     finally:
         service.stop()
     post, ranks = result["post"], result["ranks"]
@@ -326,6 +338,9 @@ def phase(name, folder, redis_args, redis_pids, zadd, args):
         "cores_service": round(cores["service"], 2), "cores_redis": round(cores["redis"], 2),
         "cores_generator": round(cores["generator"], 2),
         "service_cpu_us_per_request": round(1e6 * cores["service"] / max(1.0, post_rate + ranks_rate)),
+        "redis_cpu_us_per_request": round(1e6 * cores["redis"] / max(1.0, post_rate + ranks_rate), 1),
+        "redis_reads_per_request": round(reads / max(1, post["count"] + ranks["count"]), 2),
+        "zadd_redis_cpu_us": round(1e6 * zadd["cores"]["redis"] / zadd["rate"], 1),
         "zadd_cores_redis": round(zadd["cores"]["redis"], 2),
         "zadd_cores_redis_benchmark": round(zadd["cores"]["redis-benchmark"], 2),
     }
@@ -380,13 +395,14 @@ def summary(rows):
 def print_table(rows, args):
     print(f"{'setup':17} {'round':>6} {'ZADD/s':>8} {'req/s':>7} {'posts/s':>7} {'post%':>6} {'p50 ms':>6} "
           f"{'p99 ms':>6} {'ranks/s':>7} {'rk p99':>6} {'err':>4}  cores: service redis generator "
-          f"(ZADD: redis bench)  service CPU µs/request")
+          f"(ZADD: redis bench)  CPU µs/request: service redis (ZADD)  Redis reads/request")
     for r in rows:
         print(f"{r['setup']:17} {r['round']:>6} {round(r['redis_benchmark_zadd_per_s']):>8} "
               f"{round(r['requests_per_s']):>7} {round(r['posts_per_s']):>7} {r['posts_vs_zadd_percent']:>6} "
               f"{r['post_p50_ms']:>6} {r['post_p99_ms']:>6} {round(r['ranks_per_s']):>7} {r['ranks_p99_ms']:>6} "
               f"{r['errors']:>4}  {r['cores_service']:>5} {r['cores_redis']:>5} {r['cores_generator']:>5} "
-              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})  {r['service_cpu_us_per_request']}")
+              f"({r['zadd_cores_redis']} {r['zadd_cores_redis_benchmark']})  {r['service_cpu_us_per_request']} "
+              f"{r['redis_cpu_us_per_request']} ({r['zadd_redis_cpu_us']})  {r['redis_reads_per_request']}")
 
 
 SETUPS = ("single", "cluster", "replicated", "nowait")
@@ -454,7 +470,7 @@ def main():
                 for n in nodes:
                     if n.client().info("replication").get("role") == "master":
                         n.client().flushall()
-                row = phase(name, folder, redis_args, pids, {"rate": rate, "cores": cores}, args)
+                row = phase(name, folder, redis_args, nodes, {"rate": rate, "cores": cores}, args)
                 row["round"] = round_number
                 rows[setup].append(row)
     finally:

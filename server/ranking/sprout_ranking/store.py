@@ -38,40 +38,56 @@ from redis.asyncio.cluster import ClusterNode, RedisCluster
 from .names import DEFAULT_NAME
 
 # One round trip for a score: the token is checked against the event's own copy of the token index (in the event's
-# slot), the rise checked against the player's bound, the score raised (never lowered) and what is kept read back.
+# slot), the rise checked against the player's bound, the score raised (never lowered) and what is kept answered.
 # A token the event has not seen yet answers nil; the caller checks it against the token index and sends it along
 # (ARGV[3]) to be remembered.
+#   KEYS: scores, tokens, flagged, posted (the last posts of players not yet moved to the tokens hash)
 #   ARGV: score, token hash, owner or '', now, pulls a second, allowance seconds, first post counts from, standing
+# The event's tokens hash keeps, for each token, its player and the time of the player's last accepted post
+# ("PLAYER TIME"), so a post reads and writes one field beside the score. A field of the older form (the player id
+# alone, its time in the posted hash) is moved over at the player's next accepted post.
 # The bound: a first post rises from 0 by the rate over the time since the event began (less the grace); a later
 # one from the kept score by the rate over the time since the player's last accepted post plus the allowance; both
 # may add the sprouts that stood grown in the field. Above it: refused, nothing written. Above half the rate's
-# part: taken and flagged for review.
+# part: taken and flagged for review. A score that does not rise writes only the time.
 _POST_SCORE = """
-local owner = redis.call('HGET', KEYS[2], ARGV[2])
-if not owner then
+local entry = redis.call('HGET', KEYS[2], ARGV[2])
+local owner, last, moved
+if entry then
+  local cut = string.find(entry, ' ', 1, true)
+  if cut then
+    owner, last = string.sub(entry, 1, cut - 1), tonumber(string.sub(entry, cut + 1))
+  else
+    owner, moved = entry, true
+    last = redis.call('HGET', KEYS[4], owner)
+    if last then last = tonumber(last) end
+  end
+else
   if ARGV[3] == '' then return false end
   owner = ARGV[3]
-  redis.call('HSET', KEYS[2], ARGV[2], owner)
 end
 local score, now, rate = tonumber(ARGV[1]), tonumber(ARGV[4]), tonumber(ARGV[5])
 local kept = redis.call('ZSCORE', KEYS[1], owner)
-local last = redis.call('HGET', KEYS[3], owner)
 local base = kept and tonumber(kept) or 0
-local since = last and (now - tonumber(last) + tonumber(ARGV[6])) or (now - tonumber(ARGV[7]))
+local since = last and (now - last + tonumber(ARGV[6])) or (now - tonumber(ARGV[7]))
 if since < 0 then since = 0 end
 local played = rate * since
 local allowed = math.floor(base + played + tonumber(ARGV[8]))
 if score > allowed then return {owner, kept or '0', 'refused', tostring(allowed)} end
-redis.call('HSET', KEYS[3], owner, ARGV[4])
+redis.call('HSET', KEYS[2], ARGV[2], owner .. ' ' .. ARGV[4])
+if moved then redis.call('HDEL', KEYS[4], owner) end
 local mark = ''
 if score - base - tonumber(ARGV[8]) > played / 2 then
   mark = 'flagged'
-  redis.call('LPUSH', KEYS[4], cjson.encode({player = owner, score = score, previous = base,
+  redis.call('LPUSH', KEYS[3], cjson.encode({player = owner, score = score, previous = base,
     seconds = math.floor(since), allowed = allowed, at = math.floor(now)}))
-  redis.call('LTRIM', KEYS[4], 0, 9999)
+  redis.call('LTRIM', KEYS[3], 0, 9999)
 end
-redis.call('ZADD', KEYS[1], 'GT', ARGV[1], owner)
-return {owner, redis.call('ZSCORE', KEYS[1], owner), mark, tostring(allowed)}
+if not kept or score > base then
+  redis.call('ZADD', KEYS[1], ARGV[1], owner)
+  kept = ARGV[1]
+end
+return {owner, kept, mark, tostring(allowed)}
 """
 
 # A player's place in one event: its score and how many players are above it (equal scores share a place).
@@ -191,6 +207,12 @@ ADDRESS_REFUND = _Script(_ADDRESS_REFUND)
 SWAP_TOKEN = _Script(_SWAP_TOKEN)
 
 
+def _script_command(item, whole):
+    """The command of a batch's script item, (key, script, keys, args)."""
+    _, script, keys, args = item
+    return (("EVAL", script.text) if whole else ("EVALSHA", script.sha)) + (len(keys), *keys, *args)
+
+
 class StoreUnavailable(Exception):
     pass
 
@@ -269,6 +291,62 @@ def hash_token(token):
     return hashlib.sha256(token.encode("ascii")).hexdigest()
 
 
+class _Together:
+    """Commands of the requests a worker serves at once, sent to one Redis together: every call made in one turn of
+    the event loop goes out in one pipeline (one write, one read of the replies), which spares Redis a read and a
+    write of its own for each (most of what a short command costs it). A call waits at most for the end of the
+    turn it was made in, never for a timer. Each call gets its own replies; an error reply comes back as the
+    exception in its place; a connection that fails or a pipeline that takes longer than `timeout` fails every
+    call in it (the connection is dropped, so no late reply is read as another's)."""
+
+    def __init__(self, client, timeout):
+        self._client = client
+        self._timeout = timeout
+        self._waiting = []
+        self._sending = set()
+
+    def run(self, commands):
+        """A future of the replies of commands, [(args, options), ...]."""
+        loop = asyncio.get_running_loop()
+        done = loop.create_future()
+        if not self._waiting:
+            loop.call_soon(self._send)
+        self._waiting.append((commands, done))
+        return done
+
+    def _send(self):
+        waiting, self._waiting = self._waiting, []
+        task = asyncio.ensure_future(self._pipeline(waiting))
+        self._sending.add(task)  # held until it ends: the loop keeps only weak references to tasks
+        task.add_done_callback(self._sending.discard)
+
+    async def _pipeline(self, waiting):
+        pipe = self._client.pipeline(transaction=False)
+        for commands, _ in waiting:
+            for args, options in commands:
+                pipe.execute_command(*args, **options)
+        try:
+            replies = await asyncio.wait_for(pipe.execute(raise_on_error=False), self._timeout)
+        except BaseException as e:
+            failed = e if isinstance(e, Exception) else redis.exceptions.ConnectionError("the store is closing")
+            for _, done in waiting:
+                if not done.done():
+                    done.set_exception(failed)
+            if not isinstance(e, Exception):
+                raise
+            return
+        at = 0
+        for commands, done in waiting:
+            if not done.done():  # a caller that gave up is not answered
+                done.set_result(replies[at:at + len(commands)])
+            at += len(commands)
+
+    async def close(self):
+        for task in list(self._sending):
+            task.cancel()
+        await asyncio.gather(*self._sending, return_exceptions=True)
+
+
 class Store:
     def __init__(self, redis_url=None, cluster_nodes=None, timeout=1.0, parser_class=None, replica_wait=True):
         """One of redis_url ("redis://host:port/0") or cluster_nodes ([(host, port), ...]). parser_class picks
@@ -288,8 +366,10 @@ class Store:
         self._options = {"socket_connect_timeout": timeout, "socket_timeout": None, "decode_responses": True}
         if parser_class is not None:
             self._options["parser_class"] = parser_class
+        self._together = None
         if redis_url:
             self._client = aioredis.Redis.from_url(redis_url, **self._options)
+            self._together = _Together(self._client, timeout)
 
     async def _redis(self):
         if self._client is not None:
@@ -331,6 +411,8 @@ class Store:
         return await work(await self._redis())
 
     async def close(self):
+        if self._together is not None:
+            await self._together.close()
         if self._client is not None:
             await self._client.close()
 
@@ -381,13 +463,19 @@ class Store:
         table and hash them again for every command. A slot that has moved still answers MOVED, which the
         client follows and remembers as it always does."""
         if not isinstance(r, RedisCluster):
-            return r.execute_command(*command, **options)
+            return self._alone(command, options)
         slot = self._slots.get(key)
         if slot is None:
             if len(self._slots) >= self.SLOT_CACHE_SIZE:
                 self._slots.clear()
             slot = self._slots[key] = r.keyslot(key)
         return r.execute_command(*command, target_nodes=r.nodes_manager.get_node_from_slot(slot), **options)
+
+    async def _alone(self, command, options):
+        (reply,) = await self._together.run([(command, options)])
+        if isinstance(reply, Exception):
+            raise reply
+        return reply
 
     def _script_call(self, r, script, keys, args, whole=False):
         if whole:
@@ -492,7 +580,7 @@ class Store:
         """Posted, or None when the token is nobody's. Nothing is written for a token that is nobody's, nor for a
         score above the bound (a PostBound) at `now`, the service's clock."""
         digest = hash_token(token)
-        keys = (event_key(lobi_id), event_tokens_key(lobi_id), event_posted_key(lobi_id), event_flagged_key(lobi_id))
+        keys = (event_key(lobi_id), event_tokens_key(lobi_id), event_flagged_key(lobi_id), event_posted_key(lobi_id))
         limits = (repr(float(now)),) + bound.arguments
 
         async def work(r):
@@ -547,10 +635,12 @@ class Store:
                     task.cancel()  # a cancelled command drops its connection: no reply is left behind
                 await asyncio.gather(*others, return_exceptions=True)
                 raise
-        pipe = r.pipeline(transaction=False)
-        for item in calls:
-            call(pipe, item)
-        return await pipe.execute()
+        replies = await self._together.run([(_script_command(item, whole), {}) if isinstance(item[1], _Script)
+                                            else (item[1:], {}) for item in calls])
+        for reply in replies:
+            if isinstance(reply, Exception):
+                raise reply
+        return replies
 
     async def _names(self, r, player_ids):
         if not player_ids:
