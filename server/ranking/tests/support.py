@@ -17,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICE_DIR = os.path.dirname(HERE)
 sys.path.insert(0, SERVICE_DIR)
 
-from sprout_ranking.localredis import LocalRedis, free_port  # noqa: E402,F401
+from sprout_ranking.localredis import LocalRedis, die_with_parent, free_port  # noqa: E402,F401
 
 ZONE = datetime.timezone(datetime.timedelta(hours=9))
 SCRAMBLE = 90
@@ -135,6 +135,7 @@ class Service:
         self.out = open(self.log, "w")
 
         def limits():
+            die_with_parent()
             if descriptors is not None:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
 
