@@ -125,7 +125,11 @@ class LocalRedis:
         ]
         if self.cluster:
             lines += ["cluster-enabled yes", f"cluster-config-file nodes-{self.port}.conf",
-                      f"cluster-node-timeout {self.node_timeout_ms}", "cluster-require-full-coverage yes"]
+                      f"cluster-node-timeout {self.node_timeout_ms}", "cluster-require-full-coverage yes",
+                      # A replica that comes back (or a master's new replica) is sent the data at once, not after
+                      # waiting 5 s for others to share the transfer: until then a post that waits for a replica
+                      # is answered 503.
+                      "repl-diskless-sync-delay 0"]
         path = os.path.join(self.folder, f"redis-{self.port}.conf")
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")

@@ -1,6 +1,8 @@
 """Failover on the local cluster with replicas (`server/ranking/cluster`): under a load of score posts a master is
-killed with -9 ten times over; each time a replica takes over, the service serves again, and in the end the
-cluster holds every score the service acknowledged (a post is acknowledged only once a replica has it)."""
+killed with -9 ten times over, in five parts that run side by side on clusters of their own; in each part one
+event's master is killed, then the replica that took its place, so the first node, back as a replica, takes over
+again. Each time the service serves again, and in the end the cluster holds every score the service acknowledged
+(a post is acknowledged only once a replica has it)."""
 
 import os
 import re
@@ -10,13 +12,22 @@ import sys
 import threading
 import time
 
+import pytest
 import redis
 from redis.crc import key_slot
 
-from support import SERVICE_DIR, Service, running, write_master
+from support import SERVICE_DIR, Service, die_with_parent, running, write_master
 from sprout_ranking.store import event_key
 
+PARTS = 5
 KILLS = 10
+PART_KILLS = KILLS // PARTS
+# A silent master is failed over after this many milliseconds; short, so that the test spends its time on kills
+# rather than on waits (the cluster's default for operators is longer).
+NODE_TIMEOUT_MS = 500
+# A killed node is started again only after its replica has taken over (a failover takes the node timeout and an
+# election of about a second), so it comes back as a replica.
+RESTART_DELAY_MS = 3000
 
 
 class Cluster:
@@ -25,12 +36,17 @@ class Cluster:
         self.out = open(self.log, "w")
         self.proc = subprocess.Popen([sys.executable, os.path.join(SERVICE_DIR, "cluster"), "--data",
                                       os.path.join(folder, "cluster"), "--masters", "3", "--replicas", "1",
-                                      "--node-timeout", "1000"], stdout=self.out, stderr=subprocess.STDOUT,
-                                     start_new_session=True)
+                                      "--node-timeout", str(NODE_TIMEOUT_MS),
+                                      "--restart-delay", str(RESTART_DELAY_MS)], stdout=self.out, stderr=subprocess.STDOUT,
+                                     start_new_session=True, preexec_fn=die_with_parent)
         deadline = time.monotonic() + 90
-        while "cluster: ready" not in self.output():
-            assert self.proc.poll() is None and time.monotonic() < deadline, self.output()
-            time.sleep(0.1)
+        try:
+            while "cluster: ready" not in self.output():
+                assert self.proc.poll() is None and time.monotonic() < deadline, self.output()
+                time.sleep(0.05)
+        except BaseException:
+            self.stop()
+            raise
         self.addresses = re.search(r"--redis-cluster (\S+)", self.output()).group(1)
         self.ports = [int(a.rsplit(":", 1)[1]) for a in self.addresses.split(",")]
 
@@ -90,10 +106,11 @@ def spread_events(cluster):
     return list(chosen.values())
 
 
-def test_no_acknowledged_score_is_lost_across_ten_master_kills(tmp_path):
-    cluster = Cluster(str(tmp_path))
-    service = None
+@pytest.mark.parametrize("part", range(1, PARTS + 1), ids=lambda part: f"part{part}of{PARTS}")
+def test_no_acknowledged_score_is_lost_across_ten_master_kills(tmp_path, part):
+    cluster, service = None, None
     try:
+        cluster = Cluster(str(tmp_path))
         events = spread_events(cluster)
         master = write_master(str(tmp_path / "master"), [running(e) for e in events])
         service = Service(str(tmp_path), ["--redis-cluster", cluster.addresses, "--master", master,
@@ -133,14 +150,18 @@ def test_no_acknowledged_score_is_lost_across_ten_master_kills(tmp_path):
         for t in threads:
             t.start()
         recoveries = []
-        for kill in range(KILLS):
+        event = events[part % 3]
+        for kill in range(PART_KILLS):
             deadline = time.monotonic() + 60
             while not cluster.healthy():
                 assert time.monotonic() < deadline, f"the cluster did not heal before kill {kill}\n" + \
                     cluster.output()[-2000:]
-                time.sleep(0.1)
-            time.sleep(0.5)
-            event = events[kill % 3]
+                time.sleep(0.05)
+            # The load flows on the healed cluster: a post sent since is acknowledged.
+            healed = time.monotonic()
+            while last_ok[event] <= healed:
+                assert time.monotonic() < healed + 60, f"no post to {event} succeeded before kill {kill}"
+                time.sleep(0.02)
             port = cluster.master_of(key_slot(event_key(event).encode()))
             pid = cluster.client(port).info("server")["process_id"]
             killed = time.monotonic()
@@ -150,21 +171,24 @@ def test_no_acknowledged_score_is_lost_across_ten_master_kills(tmp_path):
                 assert time.monotonic() < killed + 60, f"no post to {event} succeeded after kill {kill}"
                 time.sleep(0.02)
             recoveries.append(time.monotonic() - killed)
+            assert cluster.master_of(key_slot(event_key(event).encode())) != port, \
+                f"no replica took over from 127.0.0.1:{port} (kill {kill})"
         stop.set()
         for t in threads:
             t.join(30)
         print(f"posts acknowledged {counts['ok']}, answered 503 or cut {counts['refused']}; serving again after "
               f"{', '.join(f'{r:.1f}' for r in recoveries)} s (a master killed each time)")
-        while not cluster.healthy():
-            time.sleep(0.1)
-        check = redis.RedisCluster(host="127.0.0.1", port=cluster.ports[0], decode_responses=True)
+        # Every acknowledged score is on the masters that serve now (the killed node need not be back).
+        check = redis.RedisCluster(startup_nodes=[redis.cluster.ClusterNode("127.0.0.1", p) for p in cluster.ports],
+                                   decode_responses=True)
         lost = [(key, score, check.zscore(event_key(key[1]), key[0])) for key, score in acked.items()
                 if (check.zscore(event_key(key[1]), key[0]) or -1) < score]
         assert not lost, lost
         assert not unexpected, unexpected[:5]
         assert len(acked) == len(players) and counts["ok"] > 100
-        assert cluster.output().count("starting it again") >= KILLS
+        assert cluster.output().count("starting it again") >= PART_KILLS
     finally:
         if service is not None:
             service.stop()
-        cluster.stop()
+        if cluster is not None:
+            cluster.stop()

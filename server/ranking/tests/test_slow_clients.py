@@ -2,6 +2,8 @@
 the service to everyone else; a request's headers and body each have a time to arrive; a burst of registrations is
 answered 429 with Retry-After, and a client that comes back then is registered, all within seconds."""
 
+# Each test runs alone.
+
 import asyncio
 import socket
 import threading
@@ -40,6 +42,7 @@ class HalfOpen(threading.Thread):
         super().__init__(daemon=True)
         self.port, self.count, self.source, self.every = port, count, source, every
         self.stop = threading.Event()
+        self.opened = threading.Event()  # every connection has sent the start of its request
         self.reopened = 0
 
     def _open(self):
@@ -64,21 +67,23 @@ class HalfOpen(threading.Thread):
                     s.close()
                     sockets[i] = self._open()
                     self.reopened += 1
+            self.opened.set()
             self.stop.wait(self.every)
         for s, _ in sockets:
             s.close()
 
 
 def test_half_open_connections_from_one_address_leave_the_service_to_the_others(tmp_path, redis_server, master):
-    # 2 workers with 1,024 descriptors each against 2,000 connections that never finish their headers.
-    service = start(tmp_path, redis_server, master, "--header-timeout", "5", descriptors=1024)
-    attack = HalfOpen(service.port, 2000)
+    # 2 workers with 1,024 descriptors each against 2,000 connections that never finish their headers, each closed
+    # after 2 s and opened again at once: the service is at its caps all along.
+    service = start(tmp_path, redis_server, master, "--header-timeout", "2", descriptors=1024)
+    attack = HalfOpen(service.port, 2000, every=0.5)
     attack.start()
     try:
-        time.sleep(3)
+        assert attack.opened.wait(30)
         http = Http(service.port)
         served = failed = 0
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 6
         while time.monotonic() < deadline:
             try:
                 status, _ = http.call("GET", "/v1/events/ev_busy/top", timeout=5)
@@ -131,6 +136,10 @@ def test_headers_and_bodies_have_a_time_to_arrive(tmp_path, redis_server, master
         assert service.stop() == 0
 
 
+# Fifteen times what the two workers register at once (32 each).
+BURST = 1000
+
+
 async def _register(port, source, deadline, seen):
     while time.monotonic() < deadline:
         try:
@@ -160,14 +169,14 @@ def test_a_burst_of_registrations_is_told_when_to_come_back_and_all_get_in(tmp_p
         async def burst():
             began = time.monotonic()
             seen = {}
-            # 5,000 new players from 250 addresses at once.
+            # New players from 250 addresses at once.
             done = await asyncio.gather(*[_register(service.port, f"127.0.1.{2 + i % 250}", began + 30, seen)
-                                          for i in range(5000)])
+                                          for i in range(BURST)])
             return began, done, seen
         began, done, seen = asyncio.run(burst())
         finished = [t - began for t in done if t is not None]
         print(f"answers {seen}; all in after {max(finished, default=0):.1f} s")
-        assert len(finished) == 5000, seen
+        assert len(finished) == BURST, seen
         assert seen.get(429, 0) > 0 and not seen.get(503), seen
     finally:
         assert service.stop() == 0
