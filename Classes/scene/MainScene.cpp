@@ -82,7 +82,6 @@ MainScene::~MainScene() {
     // The Field lets go of the sprout nodes; the node tree deletes them afterwards.
     m_field.reset();
     m_sprouts.clear();
-    if (m_infeedAd) m_infeedAd->release();
 }
 
 MainScene* MainScene::create() { return engine::finishCreate(new MainScene()); }
@@ -183,7 +182,7 @@ bool MainScene::init() {
     // 13. Videos of the day; the interstitial check; the foreground listener.
     recoverVideoCountIfPossible();
     updateRankingResult();
-    checkInterstitial();
+    m_adSpot->checkInterstitial();
     addListener();
 
     // 14. The daily share offer.
@@ -213,7 +212,7 @@ bool MainScene::init() {
             if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
         });
     }
-    initInfeedAd();
+    m_adSpot->initInfeedAd(m_background);
     showFadeOut([] {});
     scheduleUpdate();
     NativeExt::CommonNativeBridge::sendScreen("MainScene");
@@ -268,7 +267,7 @@ void MainScene::onComeToForeground() {
     updateFooterSpray();
     updateRankingButtonInformation(true);
     updateRankingResult();
-    checkInterstitial();
+    m_adSpot->checkInterstitial();
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
 }
 
@@ -414,11 +413,7 @@ void MainScene::updateFooterSpray() {
     setText(m_footer, "text_spray_current", std::to_string(count));
     setText(m_footer, "text_spray_time", sprayTimeText(minutes));
     updateSprayButton(count > 0, false);
-    // Once per stretch at zero: a later footer update must not push the ad back.
-    if (count == 0 && !isScheduled(kSprayZeroInterstitialKey)) {
-        scheduleOnce([this](float) { showSprayInterstitialIfPossible(); },
-                     MasterValues::parameter("delaySprayZeroInterstitial"), kSprayZeroInterstitialKey);
-    }
+    if (count == 0) m_adSpot->scheduleSprayInterstitial();
 
     // The video offer: below "sprayBalloonCount" sprays, outside a fever, while videos are left today.
     engine::Node* balloon = m_footer ? m_footer->getChildByName("movie_balloon") : nullptr;

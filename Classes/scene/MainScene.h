@@ -17,7 +17,7 @@
 // MainSceneTutorial.cpp.
 //
 // The field's parts live in scene/field/, each owning its nodes and timers: the fever's presentation
-// (FeverController).
+// (FeverController), the ad spot and the full-screen ads (AdSpotController).
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
@@ -25,6 +25,7 @@
 
 #include "rules/Field.h"
 #include "scene/SceneVex.h"
+#include "scene/field/AdSpotController.h"
 #include "scene/field/FeverController.h"
 
 #include "scene/SproutNode.h"
@@ -69,7 +70,6 @@ public:
     static constexpr const char* kCameraArrowTimer = "cameraTutorialArrow";
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
-    static constexpr const char* kSprayZeroInterstitialKey = "sprayZeroInterstitial";
     static constexpr const char* kRankingFile = "main_ranking.csb";
     static constexpr const char* kRankingEndTimer = "rankingEndTimer";
     static constexpr const char* kRankingCoverTimer = "rankingCoverTimeout";
@@ -107,13 +107,6 @@ public:
     // "text_spray_time": the minutes until the stock is full, with the word table's unit.
     std::string sprayTimeText(int minutes) const;
     void updateSprayButton(bool enable, bool touchOnly);
-    // Full-screen ads (MainSceneAds.cpp). The check when the field opens and on each return: with a running event
-    // the player takes part in, only once its popup has been seen.
-    void checkInterstitial();
-    void showInterstitialIfPossible();
-    void showInterstitial(long now);
-    // The out-of-sprays full-screen ad, at most once per "sprayInterstititialAdInterval" seconds.
-    void showSprayInterstitialIfPossible();
     void recoverVideoCountIfPossible();
     void unlockHeaderButton(const std::string& name);
     // Whether the screen behind a header button is part of this build; the others stay locked.
@@ -172,13 +165,9 @@ public:
 
     PopupSprout* getPopupSprout() const { return m_popupSprout; }
 
-    // The ad spot in the background (MainSceneInfeed.cpp): an image-included InfeedAdNode driving "mask", shown
-    // "infeedInitInterval" seconds after the field opens and refreshed on its interval with "bg_close"/"bg_open";
-    // hidden during a fever.
-    void initInfeedAd();
-    void preRefreshInfeed(std::function<void()> done);
-    void postRefreshInfeed(std::function<void()> done);
-    InfeedAdNode* getInfeedAd() const { return m_infeedAd; }
+    // The ad spot in the background and the full-screen ads.
+    AdSpotController* getAdSpot() const { return m_adSpot.get(); }
+    InfeedAdNode* getInfeedAd() const { return m_adSpot->getInfeedAd(); }
     PopupShare* getSharePopup() const { return m_sharePopup; }
     // The camera button: one more press for the medal rules, then the share popup of the field.
     void pushCamera();
@@ -247,10 +236,9 @@ private:
     // Harvest: which finger holds which hole (index), and the money step of the last sale.
     std::map<int, int> m_heldTouches;
     PopupSprout* m_popupSprout = nullptr;
-    InfeedAdNode* m_infeedAd = nullptr;                // retained
-    engine::Timeline* m_backgroundTimeline = nullptr;  // runs on m_background
     PopupShare* m_sharePopup = nullptr;
     std::unique_ptr<FeverController> m_fever = std::make_unique<FeverController>(*this);
+    std::unique_ptr<AdSpotController> m_adSpot = std::make_unique<AdSpotController>(*this);
     // The balloons' timelines, made on first use and reused.
     engine::Timeline* m_movieBalloonTimeline = nullptr;
     engine::Timeline* m_recoveryBalloonTimeline = nullptr;

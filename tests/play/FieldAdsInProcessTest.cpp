@@ -199,7 +199,7 @@ TEST_F(FieldAds, InterstitialShowsOnlyAtItsMomentsAndIntervals) {
             gm->getUserRankingMap()[rankingId].hasSeen = c.event == kSeen;
         }
         interstitials.clear();
-        scene->checkInterstitial();
+        scene->getAdSpot()->checkInterstitial();
         EXPECT_EQ(interstitials.size(), c.shown ? 1u : 0u);
         if (c.shown) {
             EXPECT_EQ(interstitials[0], SPROUT_AMOAD_INTERSTITIAL_SID);

@@ -6,7 +6,6 @@
 #include "Manager/GameManager.h"
 #include "Manager/LayoutCache.h"
 #include "Manager/SoundManager.h"
-#include "ad/InfeedAdNode.h"
 #include "popup/PopupSprout.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
@@ -103,9 +102,7 @@ void FeverController::follow(int fever) {
 void FeverController::startFeverMode() {
     m_shownState = Fever::kFeverRunning;
     SoundManager::getInstance()->playBackgroundMusic("bgm_fever", false);
-    // The ad spot has no place over the fever's background.
-    InfeedAdNode* ad = m_scene.getInfeedAd();
-    if (engine::ui::Widget* spot = ad ? ad->getBgImage() : nullptr) spot->setVisible(false);
+    m_scene.getAdSpot()->hideForFever();
     if (!m_effect) return;
     m_effect->setVisible(true);
     m_effect->stopAllActions();
@@ -155,8 +152,7 @@ void FeverController::showFeverClosed() {
     if (engine::Node* chara = footer ? footer->getChildByName("fever_chara") : nullptr)
         chara->stopActionByTag(kCharaTag);
     if (PopupSprout* card = m_scene.getPopupSprout()) card->setCanShow(true);
-    InfeedAdNode* ad = m_scene.getInfeedAd();
-    if (ad && ad->hasPresentedAd()) m_scene.postRefreshInfeed(nullptr);
+    m_scene.getAdSpot()->showAfterFever();
     m_scene.updateMoistImage();
     playOnce(footer, MainScene::kFooterTimelineFile, "footer_default", [footer] {
         if (engine::Node* balloon = footer ? footer->getChildByName("movie_balloon") : nullptr)
