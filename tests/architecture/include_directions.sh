@@ -10,9 +10,12 @@ faults=0
 
 # Header names of a layer, as they are included: paths under Classes/ ("Manager/GameManager.h") and file names in
 # host/ ("DesktopHost.h").
-game_headers=$(cd Classes && find . -name '*.h' | sed 's|^\./||')
-host_headers=$(cd host && find . -name '*.h' | sed 's|^\./||')
-is_in() { grep -qxF -- "$1" <<< "$2"; }
+# Kept as the keys of two arrays, so asking about each of thousands of includes starts no program.
+declare -A game_headers host_headers
+while IFS= read -r h; do game_headers[$h]=1; done < <(cd Classes && find . -name '*.h' | sed 's|^\./||')
+while IFS= read -r h; do host_headers[$h]=1; done < <(cd host && find . -name '*.h' | sed 's|^\./||')
+is_game() { [ -n "${game_headers[$1]+x}" ]; }
+is_host() { [ -n "${host_headers[$1]+x}" ]; }
 
 # Prints FILE:LINE:INCLUDE for every include of the files under $1, quoted or in angle brackets (both find the
 # game's headers, since its folder is on the include path). A path that climbs into Classes/ ("../Classes/x.h")
@@ -30,15 +33,15 @@ report() {
 
 while IFS=: read -r file line inc; do
   [ -n "$file" ] || continue
-  if is_in "$inc" "$game_headers"; then report "$file" "$line" "$inc" "the engine never includes the game"; fi
-  if is_in "$inc" "$host_headers"; then report "$file" "$line" "$inc" "the engine never includes the host"; fi
+  if is_game "$inc"; then report "$file" "$line" "$inc" "the engine never includes the game"; fi
+  if is_host "$inc"; then report "$file" "$line" "$inc" "the engine never includes the host"; fi
   if [ "$inc" = "SproutSettings.h" ]; then report "$file" "$line" "$inc" "the build settings are the game's"; fi
 done < <(includes engine)
 
 while IFS=: read -r file line inc; do
   [ -n "$file" ] || continue
   # A game file's own folder-relative include is the game's; only names that are the host's alone count.
-  if is_in "$inc" "$host_headers" && ! is_in "$inc" "$game_headers" && [ ! -e "$(dirname "$file")/$inc" ]; then
+  if is_host "$inc" && ! is_game "$inc" && [ ! -e "$(dirname "$file")/$inc" ]; then
     report "$file" "$line" "$inc" "the game never includes the host"
   fi
 done < <(includes Classes)
@@ -46,7 +49,7 @@ done < <(includes Classes)
 while IFS=: read -r file line inc; do
   [ -n "$file" ] || continue
   [ -e "host/$inc" ] && continue   # the host's own headers
-  if is_in "$inc" "$game_headers" && [ "$inc" != "GameApplication.h" ] && [ "$inc" != "NativeCallbacks.h" ]; then
+  if is_game "$inc" && [ "$inc" != "GameApplication.h" ] && [ "$inc" != "NativeCallbacks.h" ]; then
     report "$file" "$line" "$inc" "the host sees only the game's entry headers"
   fi
 done < <(includes host)
