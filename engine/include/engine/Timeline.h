@@ -29,6 +29,7 @@
 
 #include "engine/Action.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     bool isPlaying() const { return m_playing; }
     bool isLooping() const { return m_loop; }
 
-    int getCurrentFrame() const;
+    int getCurrentFrame() const { return static_cast<int>(std::floor(m_time + 1e-4)); }
     int getStartFrame() const { return m_startFrame; }
     int getEndFrame() const { return m_endFrame; }
     // The timeline's last frame (frames run from 0 to this).

@@ -69,6 +69,8 @@ void Node::forEachChildSafely(Fn&& fn) {
 // ---- geometry ----
 
 void Node::setPosition(const Vec2& position) {
+    // The same place keeps the transform worked out for it (a timeline holding a node sets it every frame).
+    if (position.x == m_position.x && position.y == m_position.y) return;
     m_position = position;
     m_transformDirty = true;
 }
@@ -89,16 +91,19 @@ void Node::setScale(float scale) {
 }
 
 void Node::setScaleX(float scaleX) {
+    if (scaleX == m_scaleX) return;
     m_scaleX = scaleX;
     m_transformDirty = true;
 }
 
 void Node::setScaleY(float scaleY) {
+    if (scaleY == m_scaleY) return;
     m_scaleY = scaleY;
     m_transformDirty = true;
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == m_rotation) return;
     m_rotation = degrees;
     m_transformDirty = true;
 }

@@ -257,6 +257,7 @@ struct Checker {
             }
             parsed.keyframes.push_back(std::move(parsedKey));
         }
+        finishTrack(parsed);
         data.tracks.push_back(std::move(parsed));
     }
 

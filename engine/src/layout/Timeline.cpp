@@ -34,6 +34,49 @@ std::size_t keyframeAt(const std::vector<layout::Keyframe>& keys, double frame) 
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
+// Sets a track's property on its node: values between keyframes, or a keyframe's own.
+inline void applyValues(Node* node, kTrackProperty property, const float* v) {
+    switch (property) {
+        case kTrackProperty::kPosition: node->setPosition(Vec2(v[0], v[1])); break;
+        case kTrackProperty::kScale:
+            node->setScaleX(v[0]);
+            node->setScaleY(v[1]);
+            break;
+        case kTrackProperty::kRotation: node->setRotation(v[0]); break;
+        case kTrackProperty::kOpacity: node->setOpacity(toByte(v[0])); break;
+        case kTrackProperty::kColor: node->setColor(Color3B(toByte(v[0]), toByte(v[1]), toByte(v[2]))); break;
+        case kTrackProperty::kVisible: node->setVisible(v[0] > 0.5f); break;
+        case kTrackProperty::kSpriteFrame:
+        case kTrackProperty::kInnerAction: break;
+    }
+}
+
+inline void applyHeld(Node* node, kTrackProperty property, const layout::Keyframe& key) {
+    // A setter given the value the node already has changes nothing, so it is not called.
+    const float* v = key.values;
+    switch (property) {
+        case kTrackProperty::kPosition:
+            if (node->getPosition().x == v[0] && node->getPosition().y == v[1]) return;
+            break;
+        case kTrackProperty::kScale:
+            if (node->getScaleX() == v[0] && node->getScaleY() == v[1]) return;
+            break;
+        case kTrackProperty::kRotation:
+            if (node->getRotation() == v[0]) return;
+            break;
+        case kTrackProperty::kOpacity:
+            if (node->getOpacity() == toByte(v[0])) return;
+            break;
+        case kTrackProperty::kVisible:
+            if (node->isVisible() == (v[0] > 0.5f)) return;
+            break;
+        case kTrackProperty::kSpriteFrame: layout::applySpriteFrame(node, key.text); return;
+        case kTrackProperty::kColor:
+        case kTrackProperty::kInnerAction: break;
+    }
+    applyValues(node, property, v);
+}
+
 }  // namespace
 
 Timeline* Timeline::create(std::shared_ptr<const layout::TimelineData> data) {
@@ -79,8 +122,6 @@ void Timeline::startWithTarget(Node* target) {
 
 int Timeline::getDuration() const { return m_data->endFrame; }
 float Timeline::getFrameRate() const { return m_data->frameRate; }
-
-int Timeline::getCurrentFrame() const { return static_cast<int>(std::floor(m_time + 1e-4)); }
 
 bool Timeline::isAnimationInfoExists(const std::string& name) const {
     return std::any_of(m_data->animations.begin(), m_data->animations.end(),
@@ -189,44 +230,41 @@ void Timeline::reachedEnd() {
 
 void Timeline::apply(double frame) {
     if (!m_target) return;
-    if (m_keyIndex.size() != m_data->tracks.size()) m_keyIndex.assign(m_data->tracks.size(), 0);
-    for (std::size_t i = 0; i < m_data->tracks.size(); ++i) {
-        const layout::Track& track = m_data->tracks[i];
+    const auto& tracks = m_data->tracks;
+    if (m_keyIndex.size() != tracks.size()) m_keyIndex.assign(tracks.size(), 0);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const layout::Track& track = tracks[i];
         if (track.property == kTrackProperty::kInnerAction || track.keyframes.empty()) continue;
         // Asked per track: a node's own setter may change a tree.
         Node* node = trackNodes()[i];
         if (!node) continue;
         const auto& keys = track.keyframes;
-        // Most frames stay within the segment of the frame before.
+        // Most frames stay within the segment of the frame before, or move on to the next.
         std::size_t index = m_keyIndex[i];
         if (!(index < keys.size() && keys[index].frame <= frame &&
-              (index + 1 == keys.size() || frame < keys[index + 1].frame)))
-            index = m_keyIndex[i] = static_cast<uint32_t>(keyframeAt(keys, frame));
+              (index + 1 == keys.size() || frame < keys[index + 1].frame))) {
+            if (index + 2 < keys.size() && keys[index + 1].frame <= frame && frame < keys[index + 2].frame) ++index;
+            else index = keyframeAt(keys, frame);
+            m_keyIndex[i] = static_cast<uint32_t>(index);
+        }
         const layout::Keyframe& from = keys[index];
-        float v[3] = {from.values[0], from.values[1], from.values[2]};
-        const bool interpolates = track.property != kTrackProperty::kVisible &&
-                                  track.property != kTrackProperty::kSpriteFrame;
-        // A segment between equal values holds them: the interpolation would give them back exactly.
-        if (interpolates && index + 1 < keys.size() && frame > from.frame &&
-            !std::equal(from.values, from.values + 3, keys[index + 1].values)) {
-            const layout::Keyframe& to = keys[index + 1];
-            const float t = static_cast<float>((frame - from.frame) / (to.frame - from.frame));
-            const float e = applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));
-            for (int i = 0; i < 3; ++i) v[i] = from.values[i] + (to.values[i] - from.values[i]) * e;
+        const bool holds = track.holds.size() == keys.size()
+                               ? track.holds[index] != 0
+                               : index + 1 == keys.size() || track.property == kTrackProperty::kVisible ||
+                                     track.property == kTrackProperty::kSpriteFrame ||
+                                     std::equal(from.values, from.values + 3, keys[index + 1].values);
+        if (holds || frame <= from.frame) {
+            // The keyframe's own values, which a node showing them already keeps: most tracks of a steady field.
+            applyHeld(node, track.property, from);
+            continue;
         }
-        switch (track.property) {
-            case kTrackProperty::kPosition: node->setPosition(Vec2(v[0], v[1])); break;
-            case kTrackProperty::kScale:
-                node->setScaleX(v[0]);
-                node->setScaleY(v[1]);
-                break;
-            case kTrackProperty::kRotation: node->setRotation(v[0]); break;
-            case kTrackProperty::kOpacity: node->setOpacity(toByte(v[0])); break;
-            case kTrackProperty::kColor: node->setColor(Color3B(toByte(v[0]), toByte(v[1]), toByte(v[2]))); break;
-            case kTrackProperty::kVisible: node->setVisible(from.values[0] > 0.5f); break;
-            case kTrackProperty::kSpriteFrame: layout::applySpriteFrame(node, from.text); break;
-            case kTrackProperty::kInnerAction: break;
-        }
+        const layout::Keyframe& to = keys[index + 1];
+        const float t = static_cast<float>((frame - from.frame) / (to.frame - from.frame));
+        const float e = from.ease == kEase::kLinear ? std::clamp(t, 0.0f, 1.0f)
+                                                    : applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));
+        float v[3];
+        for (int k = 0; k < 3; ++k) v[k] = from.values[k] + (to.values[k] - from.values[k]) * e;
+        applyValues(node, track.property, v);
     }
 }
 

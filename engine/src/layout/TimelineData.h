@@ -5,6 +5,7 @@
 #include "engine/Easing.h"
 #include "engine/Timeline.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,24 @@ struct Track {
     std::string pathText;           // as written, for log lines
     kTrackProperty property = kTrackProperty::kPosition;
     std::vector<Keyframe> keyframes;  // ascending frames
+    // Per keyframe: whether the track shows that keyframe's values all the way to the next one (the last keyframe,
+    // a property that does not interpolate, or a next keyframe with the same values), filled by finishTrack.
+    std::vector<uint8_t> holds;
 };
+
+// Fills the track's `holds` from its keyframes.
+inline void finishTrack(Track& track) {
+    const bool interpolates = track.property != kTrackProperty::kVisible &&
+                              track.property != kTrackProperty::kSpriteFrame &&
+                              track.property != kTrackProperty::kInnerAction;
+    const auto& keys = track.keyframes;
+    track.holds.assign(keys.size(), 1);
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const float* a = keys[i].values;
+        const float* b = keys[i + 1].values;
+        if (interpolates && !(a[0] == b[0] && a[1] == b[1] && a[2] == b[2])) track.holds[i] = 0;
+    }
+}
 
 struct TimelineData {
     std::string fileName;
