@@ -76,6 +76,25 @@ TEST_F(TimelineTest, LoopWrapsToItsStartAndCallsBackOncePerPass) {
     EXPECT_EQ(timeline->getCurrentFrame(), 15);
 }
 
+TEST_F(TimelineTest, AHeldValueChangedByOtherCodeIsShownAgainAtTheNextStep) {
+    // Frames 10 to 30 hold the box's opacity at 255 and its visibility on: the timeline still owns them.
+    timeline->play("loop", true);
+    step(3);
+    ASSERT_EQ(box->getOpacity(), 255);
+    box->setOpacity(40);
+    box->setVisible(false);
+    step(1);
+    EXPECT_EQ(box->getOpacity(), 255);
+    EXPECT_TRUE(box->isVisible());
+    // Setting a place it already has keeps the node's transform; a new place moves it.
+    root->setPosition(engine::Vec2(7, 9));
+    const float before = root->getNodeToParentTransform().tx;
+    root->setPosition(engine::Vec2(7, 9));
+    EXPECT_EQ(root->getNodeToParentTransform().tx, before);
+    root->setPosition(engine::Vec2(8, 9));
+    EXPECT_FLOAT_EQ(root->getNodeToParentTransform().tx, before + 1.0f);
+}
+
 TEST_F(TimelineTest, ShowThenLoopFromTheCallbackAsPopupsDo) {
     std::vector<std::string> order;
     timeline->play("show", false, [&] {
