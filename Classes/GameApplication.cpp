@@ -11,6 +11,7 @@
 #include "ad/IMobile.h"
 #include "database/DatabaseSetup.h"
 #include "master/LoadingScene.h"
+#include "transfer/SaveTransfer.h"
 #include "native/AdNativeBridge.h"
 #include "native/NotificationNativeBridge.h"
 
@@ -72,6 +73,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
     director->setAnimationInterval(kFrameInterval);
 
+    // A transfer a kill interrupted is finished (or swept away) before the database is opened.
+    SaveTransfer::recoverAtStart(engine::FileUtils::getInstance()->getWritablePath());
     initSqlite();
     initAd();
     GameManager::getInstance()->initialize();
@@ -108,6 +111,20 @@ void GameApplication::applicationWillEnterForeground() {
     VDUtil::TimeUtil::verifyTime();
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
 }
+
+std::optional<std::vector<uint8_t>> GameApplication::buildTransferArchive(const std::string& dataDir,
+                                                                          std::string* why) {
+    return SaveTransfer::buildArchive(dataDir, why);
+}
+
+GameApplication::TransferOutcome GameApplication::restoreTransferArchive(const std::string& dataDir,
+                                                                         const std::vector<uint8_t>& archive,
+                                                                         const std::string& accountFile) {
+    const auto outcome = SaveTransfer::restore(dataDir, archive, {{SaveTransfer::kAccountFile, accountFile}});
+    return {outcome.ok, outcome.message, outcome.detail};
+}
+
+bool GameApplication::recoverTransfer(const std::string& dataDir) { return SaveTransfer::recoverAtStart(dataDir); }
 
 void GameApplication::initSqlite() {
     const int failures = DatabaseSetup::createAllTables();

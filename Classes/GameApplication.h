@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class GameApplication : public engine::Application {
 public:
@@ -57,6 +58,21 @@ public:
     static void setNativeAdUrl(const std::string& url);
     // The ad wall's folder address (empty: the build setting).
     static void setWallUrl(const std::string& url);
+
+    // The data transfer's save for the host's command line (SaveTransfer): the game saved in `dataDir` as an
+    // archive, nullopt with the reason; and a restore of one into `dataDir` with the ranking account file the host
+    // made for the new identity. `message` is for the player, `detail` for the log and the terminal.
+    struct TransferOutcome {
+        bool ok = false;
+        std::string message;
+        std::string detail;
+    };
+    static std::optional<std::vector<uint8_t>> buildTransferArchive(const std::string& dataDir, std::string* why);
+    static TransferOutcome restoreTransferArchive(const std::string& dataDir, const std::vector<uint8_t>& archive,
+                                                  const std::string& accountFile);
+    // Finishes or sweeps away a transfer a kill interrupted; a launch does it before it opens the database.
+    static bool recoverTransfer(const std::string& dataDir);
+    static constexpr const char* kRankingAccountFile = "ranking_account.json";
 
     static constexpr const char* kForegroundEvent = "EVENT_COME_TO_FOREGROUND_MAIN";
     static constexpr float kDesignWidth = 750.0f;

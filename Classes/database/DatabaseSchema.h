@@ -127,6 +127,11 @@ inline constexpr TableDeclaration kTables[] = {
 
 inline constexpr std::size_t kTableCount = std::size(kTables);  // 32: 24 master, 8 user
 
+// The layout of the save, kept in the file's user_version by every launch that has created or migrated its tables.
+// 0 is a save from before the number was kept: the first layout and the trailing columns added since, which a
+// launch adds. A save with a higher number than this is from a newer game, which this one cannot read.
+inline constexpr int kSchemaVersion = 2;
+
 // Document names by kMasterType ("version", "game", "sprout", "sproutEvent").
 inline constexpr std::array<const char*, 4> kDocumentNames = {"version", "game", "sprout", "sproutEvent"};
 

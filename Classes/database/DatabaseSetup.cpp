@@ -5,6 +5,10 @@
 #include "database/sqliteDAO.h"
 #include "engine/Log.h"
 
+#include <sqlite3.h>
+
+#include <string>
+
 int DatabaseSetup::createAllTables() {
     int failures = 0;
     auto note = [&failures](int rc, const char* table) {
@@ -48,6 +52,13 @@ int DatabaseSetup::createAllTables() {
     note(TableDAO<DatabaseSchema::kUserDateConditionSproutGroup>::getInstance()->createTable(),
          "userDateConditionSproutGroup");
     note(TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->createTable(), "userVerifiedTime");
+    if (failures == 0 && transaction.isOpen()) {
+        const std::string version = "PRAGMA user_version = " + std::to_string(DatabaseSchema::kSchemaVersion);
+        if (sqlite3_exec(transaction.get(), version.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ++failures;
+            engine::Log::error("database: the save's layout number could not be written");
+        }
+    }
     if (transaction.isOpen() && !transaction.commit()) failures = static_cast<int>(DatabaseSchema::kTableCount);
 
     for (const auto& declaration : DatabaseSchema::kTables) {

@@ -1,6 +1,7 @@
 // Launch-time preparation of the database: every table created or migrated (in the order of DatabaseSchema's
 // kTables, which is the launch order), then the generic per-kind access objects prepared. The application's
-// initSqlite calls this once. Engine thread only.
+// initSqlite calls this once; when every table is ready the file's user_version is set to
+// DatabaseSchema::kSchemaVersion. Engine thread only.
 #pragma once
 
 class DatabaseSetup {

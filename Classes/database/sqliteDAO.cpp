@@ -66,6 +66,8 @@ void sqliteDAO::setDatabasePath(const std::string& path) {
     for (sqliteDAO* dao : liveInstances()) dao->m_dbPath = effective;
 }
 
+std::string sqliteDAO::getDatabasePathOverride() { return overridePath(); }
+
 sqliteDAO* sqliteDAO::getInstance(kTable table) {
     // One access object per table for the whole process, never destroyed: the map is not either, so nothing
     // tears it down while a late caller (an exit handler) may still ask for a table.

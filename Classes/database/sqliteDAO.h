@@ -39,6 +39,8 @@ public:
     // Points every instance, present and future, at another database file (tests, a host's data directory).
     // An empty path goes back to the writable directory's "sprout.db".
     static void setDatabasePath(const std::string& path);
+    // The path setDatabasePath was last given (empty: the writable directory's file).
+    static std::string getDatabasePathOverride();
     static std::string getDefaultDatabasePath();
 
     std::string getDBPath() const { return m_dbPath; }

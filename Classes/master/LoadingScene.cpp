@@ -10,11 +10,13 @@
 #include "master/ParseCenter.h"
 #include "native/CommonNativeBridge.h"
 #include "scene/MainScene.h"
+#include "transfer/SaveTransfer.h"
 #include "util/GameUtil.h"
 
 #include "SproutSettings.h"
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
@@ -171,6 +173,8 @@ void LoadingScene::completeUpdateMaster() {
         return;
     }
     m_gameManager->initUserDataWithMasterData();
+    // The game starts on this save: a game it replaced by a transfer need not be kept any longer.
+    SaveTransfer::confirmStart(engine::FileUtils::getInstance()->getWritablePath());
     m_soundManager->setBackgroundMusicVolume(volumeFrom(m_gameManager->getBgmVolume(), "maxBgmVolume"));
     m_soundManager->setEffectVolume(volumeFrom(m_gameManager->getSeVolume(), "maxSeVolume"));
     // A player told at this start that the clock is wrong reads that, not a full-screen ad on top of it.

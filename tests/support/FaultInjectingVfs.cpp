@@ -1,5 +1,7 @@
 #include "FaultInjectingVfs.h"
 
+#include "engine/FileUtils.h"
+
 #include <sqlite3.h>
 
 #include <signal.h>
@@ -43,6 +45,14 @@ int strike(bool isWrite) {
         case kFault::kIoError: break;
     }
     return isWrite ? SQLITE_IOERR_WRITE : SQLITE_IOERR_FSYNC;
+}
+
+// The game's own files (engine::FileUtils' atomic writes and removals) fail and die at the same count as the
+// database's writes and syncs, so a sweep over an operation that does both reaches every point of it.
+bool fileStepAllowed(engine::FileUtils::kDiskStep step) {
+    // A full disk still lets a file be removed.
+    const bool isWrite = step == engine::FileUtils::kDiskStep::kWrite || step == engine::FileUtils::kDiskStep::kRename;
+    return strike(isWrite) == SQLITE_OK;
 }
 
 int xClose(sqlite3_file* f) {
@@ -173,6 +183,7 @@ void FaultInjectingVfs::install() {
     vfs.xGetLastError = xGetLastError;
     vfs.xCurrentTimeInt64 = xCurrentTimeInt64;
     if (sqlite3_vfs_register(&vfs, 1) != SQLITE_OK) std::abort();
+    engine::FileUtils::setFaultHookForTesting(fileStepAllowed);
 }
 
 void FaultInjectingVfs::arm(kFault fault, int n) {

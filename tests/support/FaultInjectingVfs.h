@@ -5,7 +5,9 @@
 //
 // The way SQLite tests itself: a test arms a fault at N = 1, 2, 3 ... over one operation (a save, an import) and
 // checks after each what is left on disk, until the operation runs to its end before the N-th write or sync.
-// Counters are atomic; the test's own thread arms and reads them.
+// The game's own file writes (engine::FileUtils: each write, sync, rename and removal) count and fail with the
+// database's, so a sweep over a data transfer's restore reaches every point of it. Counters are atomic; the test's
+// own thread arms and reads them.
 #pragma once
 
 namespace sprout::test {

@@ -53,18 +53,26 @@ public:
     // taken inside the writable directory. False and a log line on any failure; the old file is then untouched.
     // A file that can be made again (a downloaded picture) may skip the flush: a crash can then leave the old
     // content, still never a mix, and the write costs no wait for the disk.
+    // A file that holds a secret (a token) is made readable by its owner only, from its first byte.
     enum class kFlush { kToDisk, kNone };
+    enum class kAccess { kShared, kOwnerOnly };
     bool writeFileAtomically(const std::string& fullPath, const std::string& content) const;
     bool writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size,
-                             kFlush flush = kFlush::kToDisk) const;
+                             kFlush flush = kFlush::kToDisk, kAccess access = kAccess::kShared) const;
     bool writeDataAtomically(const std::string& fullPath, const std::vector<uint8_t>& data,
-                             kFlush flush = kFlush::kToDisk) const {
-        return writeDataAtomically(fullPath, data.data(), data.size(), flush);
+                             kFlush flush = kFlush::kToDisk, kAccess access = kAccess::kShared) const {
+        return writeDataAtomically(fullPath, data.data(), data.size(), flush, access);
     }
 
     // The prefix of the temporary files writeFileAtomically leaves behind when the process dies mid-write
     // (target + this + a unique suffix). Readers of a file ignore them; owners may sweep them.
     static constexpr const char* kTempSuffix = ".tmp-";
+
+    // Tests only: a function asked before each write, sync, rename and removal of the writes above (the disk
+    // failing or the process dying there); false fails the operation as the disk would. Null: none.
+    enum class kDiskStep { kWrite, kSync, kRename, kRemove };
+    using FaultHook = bool (*)(kDiskStep step);
+    static void setFaultHookForTesting(FaultHook hook);
 
 private:
     FileUtils();

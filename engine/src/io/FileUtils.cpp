@@ -37,7 +37,20 @@ std::string defaultWritablePath() {
 }
 
 // Writes everything, retrying short writes and interruptions.
+std::atomic<FileUtils::FaultHook> g_faultHook{nullptr};
+
+// Whether the disk lets `step` happen (always, outside the fault tests).
+bool diskAllows(FileUtils::kDiskStep step) {
+    const FileUtils::FaultHook hook = g_faultHook.load();
+    if (hook && !hook(step)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 bool writeAll(int fd, const uint8_t* data, std::size_t size) {
+    if (!diskAllows(FileUtils::kDiskStep::kWrite)) return false;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -52,6 +65,7 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size) {
 
 // Makes the rename itself durable: the directory entry is flushed too.
 void syncDirectory(const std::string& directory) {
+    if (!diskAllows(FileUtils::kDiskStep::kSync)) return;
     const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -59,6 +73,8 @@ void syncDirectory(const std::string& directory) {
 }
 
 }  // namespace
+
+void FileUtils::setFaultHookForTesting(FaultHook hook) { g_faultHook.store(hook); }
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -144,7 +160,7 @@ bool FileUtils::createDirectory(const std::string& path) const {
 
 bool FileUtils::removeFile(const std::string& fullPath) const {
     if (fullPath.empty()) return false;
-    if (::unlink(fullPath.c_str()) == 0 || errno == ENOENT) return true;
+    if (diskAllows(kDiskStep::kRemove) && (::unlink(fullPath.c_str()) == 0 || errno == ENOENT)) return true;
     Log::warning("FileUtils: cannot remove '%s': %s", fullPath.c_str(), std::strerror(errno));
     return false;
 }
@@ -183,8 +199,8 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::stri
     return writeDataAtomically(fullPath, reinterpret_cast<const uint8_t*>(content.data()), content.size());
 }
 
-bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size,
-                                    kFlush flush) const {
+bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size, kFlush flush,
+                                    kAccess access) const {
     if (fullPath.empty() || fullPath.back() == '/') {
         Log::error("FileUtils: cannot write to '%s': not a file name", fullPath.c_str());
         return false;
@@ -195,13 +211,15 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* 
     static std::atomic<unsigned> counter{0};
     const std::string temp = target + kTempSuffix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const mode_t mode = access == kAccess::kOwnerOnly ? 0600 : 0644;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         Log::error("FileUtils: cannot create '%s': %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     int savedErrno = 0;
-    bool ok = writeAll(fd, data, size) && (flush == kFlush::kNone || ::fsync(fd) == 0);
+    bool ok = writeAll(fd, data, size) &&
+              (flush == kFlush::kNone || (diskAllows(kDiskStep::kSync) && ::fsync(fd) == 0));
     if (!ok) savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -212,7 +230,7 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* 
         ::unlink(temp.c_str());
         return false;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!diskAllows(kDiskStep::kRename) || ::rename(temp.c_str(), target.c_str()) != 0) {
         Log::error("FileUtils: cannot replace '%s': %s", target.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
