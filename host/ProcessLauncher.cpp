@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -20,7 +21,16 @@ bool spawn(const std::vector<std::string>& argv, pid_t* pid) {
     args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int rc = posix_spawnp(pid, args[0], nullptr, nullptr, args.data(), environ);
+    // The game ignores broken pipes; the programs it starts (a browser opener, a notifier) get the usual default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int rc = posix_spawnp(pid, args[0], nullptr, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         engine::Log::warning("could not start %s: %s", argv[0].c_str(), std::strerror(rc));
         return false;

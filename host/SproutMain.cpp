@@ -71,7 +71,8 @@ std::atomic<bool> g_stopSignal{false};
 void onStopSignal(int) { g_stopSignal.store(true); }
 
 // The session's end: SIGTERM (a shutdown or a kill), SIGINT (Ctrl-C) and SIGHUP (the terminal closed, as a desktop
-// logout closes it) each save the game and quit as closing the window does.
+// logout closes it) each save the game and quit as closing the window does. A broken pipe (the output piped to a
+// reader that has gone) is no reason to stop: the write fails and the game plays on to its save.
 void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
@@ -79,6 +80,10 @@ void installSignalHandlers() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 std::string className(const engine::Node* node) {
@@ -523,9 +528,9 @@ int runSprout(const std::vector<std::string>& args) {
         }
     }
 
+    installSignalHandlers();
     engine::Log::setFile(options.dataDir + "sprout.log");
     engine::Log::info("sprout %s starting; data in %s", SPROUT_VERSION, options.dataDir.c_str());
-    installSignalHandlers();
     engine::EngineThreadQueue::getInstance().setEngineThread(std::this_thread::get_id());
 
     auto* files = engine::FileUtils::getInstance();

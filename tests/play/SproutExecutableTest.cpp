@@ -271,6 +271,38 @@ TEST(SproutExecutable, TerminationSignalQuitsThroughTheSave) {
     }
 }
 
+// Its output piped to a reader that has gone (a terminal's `| tee` ended by a logout): the writes fail and the game
+// plays on to its save instead of being killed by the broken pipe at its first log line.
+TEST(SproutExecutable, AnOutputReaderThatHasGoneDoesNotStopTheGameBeforeItsSave) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    writeFile(dir.file("pull.txt"), "wait-scene MainScene 60\nwait 2\nquit\n");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    std::string program = playtest::sproutPath();
+    std::vector<std::string> args = {program, "--headless", "--data-dir", data, "--script", dir.file("pull.txt")};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        dup2(pipeEnds[1], 2);
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(hasSavedGame(data));
+    EXPECT_NE(readFile(data + "sprout.log").find("launched; the first scene runs"), std::string::npos);
+}
+
 // In a window (SDL's offscreen video driver stands in for a display): the script runs in real time, the message
 // box of a first start without master data is drawn over the game and waits for its button, and quitting saves.
 TEST(SproutExecutable, WindowShowsTheMessageBoxOverTheGameUntilOk) {
