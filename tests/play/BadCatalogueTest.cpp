@@ -81,10 +81,11 @@ std::string dragUp(int hole) {
            std::to_string(y + 120) + " 0.2\n";
 }
 
-// A few pulls (a new kind's card closed where its button sits), then grade 2 bought in the laboratory.
+// A few pulls (a new kind's card closed by its button), then grade 2 bought in the laboratory.
 std::string pullsAndAGrade() {
     std::string s = "wait-scene MainScene 20\nwait 2\n";
-    for (int hole = 17; hole >= 12; --hole) s += dragUp(hole) + "wait 3.5\ntouch 647 1070\nwait 1\n";
+    for (int hole = 17; hole >= 12; --hole)
+        s += dragUp(hole) + "wait 3.5\ntap-if-shown popup_pirrin/btn_close\nwait 1\n";
     s += "tap nav_0\nwait-scene LaboScene 10\nwait 2\ntap btn_grade\nwait 1\ntap labo_contents_grade/btn_ok\nwait 4\n";
     return s + "quit\n";
 }
