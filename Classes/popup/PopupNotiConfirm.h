@@ -1,7 +1,7 @@
 // PopupNotiConfirm: asks the player once whether the game may send notifications. Accepting runs pushStartCB,
 // refusing pushCloseCB; either way the popup closes and removes itself from its parent.
 //
-// The field scene creates one for a single use (MainScene::showNotiConfirmPopupIfPossible). Owns its layout
+// The field scene creates one for a single use (LaboLinkController::showNotiConfirmPopupIfPossible). Owns its layout
 // "popup_push.csb" through the node tree. Engine thread only.
 #pragma once
 

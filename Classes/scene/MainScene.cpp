@@ -104,8 +104,7 @@ void MainScene::layOutForHeightChange(float dy) {
     if (m_background)
         VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), visible.height);
     VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, dy);
-    if (engine::Node* arrow = getChildByName(VDUtil::TutorialUtil::kArrowName))
-        arrow->setPosition(engine::Vec2(visible.width / 2, visible.height / 3));
+    m_tutorial->layOutForHeightChange(visible);
     if (auto* cover = getChildByName<engine::ui::Layout>("ranking_cover")) {
         cover->setContentSize(visible);
         for (engine::Node* child : cover->getChildren())
@@ -189,16 +188,10 @@ bool MainScene::init() {
     updateCameraBalloon();
 
     // 15. The laboratory's greeting when a grade was just bought.
-    if (SceneFlags::getInstance()->getLaboGradeUpPending()) {
-        scheduleOnce(
-            [this](float) {
-                if (SceneFlags::getInstance()->getLaboGradeUpPending()) showLaboGradeUpPopup();
-            },
-            MasterValues::parameter("delayLaboGradeUpPopup"), kLaboGradeUpTimer);
-    }
+    m_laboLink->scheduleGradeUpPopup();
 
     // 16. Where the tutorial stands.
-    startTutorial();
+    m_tutorial->startTutorial();
 
     // 17. Medals earned by the catch-up (research medals are checked when the field is built).
     if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
@@ -302,22 +295,14 @@ void MainScene::wireHeader() {
             showFadeIn([this, target] { moveScene(target); }, kFadeBack);
         });
     }
-    updateHeaderLocks();
+    m_tutorial->updateHeaderLocks();
 }
 
 void MainScene::pushCamera() {
     m_medalManager->addRetakeCount();
     if (!m_sharePopup) return;
     m_sharePopup->show(PopupShare::kShareModeMain);
-    if (VDUtil::TutorialUtil::isFinishedTutorial("pick2")) {
-        m_sharePopup->setHideCB(nullptr);
-        return;
-    }
-    // The slide arrow of the harvest lesson stays out of the picture and comes back when the popup closes.
-    scheduleOnce([this](float) { removeTutorialSlideArrow(); }, 0.0f, kCameraArrowTimer);
-    m_sharePopup->setHideCB([this] {
-        if (!VDUtil::TutorialUtil::isFinishedTutorial("pick2")) addTutorialSlideArrow();
-    });
+    m_tutorial->followCamera();
 }
 
 void MainScene::updateCameraBalloon() {
@@ -487,6 +472,18 @@ void MainScene::update(float dt) {
     }
 }
 
+bool MainScene::isSceneAvailable(int sceneType) {
+    // Every screen behind a header button is part of the build.
+    switch (sceneType) {
+        case kSceneMain:
+        case kSceneLabo:
+        case kSceneRanking:
+        case kSceneRecord:
+        case kSceneBook: return true;
+        default: return false;
+    }
+}
+
 int MainScene::getFeverState() const { return m_field ? m_field->getFever().getState() : Fever::kFeverNone; }
 
 float MainScene::getSaveInterval() {
@@ -508,7 +505,8 @@ void MainScene::showNextNewSprout() {
         m_gameManager->enableUserDataSaveFlag(GameManager::kUserSprout, next.sproutId);
     }
     if (VDUtil::TutorialUtil::canStartTutorial("pick1")) {
-        m_popupSprout->setHideCB([this] { showTutorialPopup("pick1", [this] { addTutorialSlideArrow(); }); });
+        m_popupSprout->setHideCB(
+            [this] { showTutorialPopup("pick1", [this] { m_tutorial->addTutorialSlideArrow(); }); });
     }
     m_popupSprout->show(next.sproutId, PopupSprout::kModeNew, next.dateConditionId);
 }
@@ -531,7 +529,7 @@ void MainScene::showNextMedal(float dt) {
     showMedal(medalId);
     updateNotificationRecord();
     if (VDUtil::TutorialUtil::canStartTutorial("medal1")) {
-        unlockHeaderButton("nav_2");
+        m_tutorial->unlockHeaderButton("nav_2");
         showTutorialPopup("medal1", nullptr);
     }
 }

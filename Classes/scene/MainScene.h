@@ -13,11 +13,11 @@
 // The harvest (MainSceneTouch.cpp): one all-at-once touch listener on the field; a finger that lands on a mature
 // sprout holds it, and a drag upward by more than "sproutPullValue" pulls it through the Field's rules, with the
 // sprout node showing the pull. The footer (MainSceneFooter.cpp): the spray press with its mist and particles,
-// the moisture pictures and animations, the video and recovery balloons. The tutorial steps of the field are in
-// MainSceneTutorial.cpp.
+// the moisture pictures and animations, the video and recovery balloons.
 //
 // The field's parts live in scene/field/, each owning its nodes and timers: the fever's presentation
-// (FeverController), the ad spot and the full-screen ads (AdSpotController).
+// (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and the header
+// buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController).
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
@@ -27,6 +27,8 @@
 #include "scene/SceneVex.h"
 #include "scene/field/AdSpotController.h"
 #include "scene/field/FeverController.h"
+#include "scene/field/LaboLinkController.h"
+#include "scene/field/TutorialGuide.h"
 
 #include "scene/SproutNode.h"
 
@@ -67,7 +69,6 @@ public:
     static constexpr const char* kRecoveryBalloonFile = "main_footer_balloon_recovery.csb";
     static constexpr const char* kShareBalloonFile = "main_footer_balloon_share.csb";
     static constexpr const char* kShareBalloonTimer = "shareBalloonInterval";
-    static constexpr const char* kCameraArrowTimer = "cameraTutorialArrow";
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
     static constexpr const char* kRankingFile = "main_ranking.csb";
@@ -108,7 +109,6 @@ public:
     std::string sprayTimeText(int minutes) const;
     void updateSprayButton(bool enable, bool touchOnly);
     void recoverVideoCountIfPossible();
-    void unlockHeaderButton(const std::string& name);
     // Whether the screen behind a header button is part of this build; the others stay locked.
     static bool isSceneAvailable(int sceneType);
 
@@ -135,24 +135,9 @@ public:
     // The fever's presentation; the rules' state is the Field's.
     FeverController* getFeverController() const { return m_fever.get(); }
     int getFeverState() const;
-    void updateHeaderLocks();
-
-    // Tutorial steps of the field.
-    void startTutorialSpray1();
-    void addTutorialArrowToButtonSpray();
-    void endTutorialSpray();
-    void addTutorialArrowToButtonResearch();
-    void addTutorialSlideArrow();
-    void removeTutorialSlideArrow();
-
-    // The laboratory's greeting after a grade was bought, then the notification consent and the last tutorial step
-    // (MainSceneLabo.cpp).
-    void showLaboGradeUpPopup();
-    void showNotiConfirmPopupIfPossible();
-    // Consent is asked only while notifications are not registered and exactly at grade
-    // "minPushDialogLaboratoryGrade", not above it.
-    static bool canOfferNotiConfirm(bool registered, int laboratoryGrade);
-    static constexpr const char* kLaboGradeUpTimer = "laboGradeUpPopupDelay";
+    // The tutorial's steps on the field, the laboratory's greeting.
+    TutorialGuide* getTutorialGuide() const { return m_tutorial.get(); }
+    LaboLinkController* getLaboLink() const { return m_laboLink.get(); }
 
     // The ranking event's header button and its flows (MainSceneRanking.cpp): the button of the running event
     // (rank and time left, from the service's answer) or of the one in its after-event period (its result), the
@@ -199,9 +184,7 @@ private:
     void showNextMedal(float dt);
     void updateMoneyCounter();
     void pullSprout(int holeIndex);
-    void followPullWithTutorial();
     void showNextNewSprout();
-    void startTutorial();
     void noteMedalPending();
     void wireRankingButton();
     void pushRankingButton();
@@ -239,6 +222,8 @@ private:
     PopupShare* m_sharePopup = nullptr;
     std::unique_ptr<FeverController> m_fever = std::make_unique<FeverController>(*this);
     std::unique_ptr<AdSpotController> m_adSpot = std::make_unique<AdSpotController>(*this);
+    std::unique_ptr<TutorialGuide> m_tutorial = std::make_unique<TutorialGuide>(*this);
+    std::unique_ptr<LaboLinkController> m_laboLink = std::make_unique<LaboLinkController>(*this);
     // The balloons' timelines, made on first use and reused.
     engine::Timeline* m_movieBalloonTimeline = nullptr;
     engine::Timeline* m_recoveryBalloonTimeline = nullptr;

@@ -84,7 +84,7 @@ void MainScene::fireSpray(engine::Ref*, engine::ui::Widget::kTouchEventType type
         updateMoistImage();
         if (TutorialUtil::canStartTutorial("spray3") && moist.getLevel() == 5) {
             if (engine::ui::Widget* button = footerButton("btn_spray")) button->removeAllChildren();
-            showTutorialPopup("spray3", [this] { endTutorialSpray(); });
+            showTutorialPopup("spray3", [this] { m_tutorial->endTutorialSpray(); });
         }
     }
 }

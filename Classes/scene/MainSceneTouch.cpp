@@ -6,8 +6,6 @@
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
 #include "util/MasterValues.h"
-#include "util/LaboUtil.h"
-#include "util/SproutUtil.h"
 #include "util/TutorialUtil.h"
 
 #include "engine/Actions.h"
@@ -86,29 +84,7 @@ void MainScene::pullSprout(int holeIndex) {
     }
     // The money label follows the new amount from the next frame on (updateMoneyCounter).
     updateNotificationLabo();
-    followPullWithTutorial();
-}
-
-void MainScene::followPullWithTutorial() {
-    if (TutorialUtil::canStartTutorial("pick1")) {
-        removeTutorialSlideArrow();
-        return;
-    }
-    if (TutorialUtil::canStartTutorial("pick2")) {
-        if (VDUtil::SproutUtil::getTotalPickCount() > 16) {
-            removeTutorialSlideArrow();
-            showTutorialPopup("pick2", [this] { startTutorialSpray1(); });
-        }
-        return;
-    }
-    engine::Node* badge = m_commonHeader ? m_commonHeader->getChildByName("badge_0") : nullptr;
-    if (TutorialUtil::canStartTutorial("researchSprout1") && badge && badge->isVisible() &&
-        isSceneAvailable(kSceneLabo)) {
-        showTutorialPopup("researchSprout1", [this] { addTutorialArrowToButtonResearch(); });
-    } else if (TutorialUtil::canStartTutorial("researchLabo1") && VDUtil::LaboUtil::canUpgradeLabo() &&
-               isSceneAvailable(kSceneLabo)) {
-        showTutorialPopup("researchLabo1", [this] { addTutorialArrowToButtonResearch(); });
-    }
+    m_tutorial->followPull();
 }
 
 void MainScene::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*) {

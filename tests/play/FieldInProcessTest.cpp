@@ -241,7 +241,7 @@ TEST_F(LaunchedField, EachButtonPressPlaysItsSoundOnce) {
 
     // A header button that opens a screen, once the lock-out of the last press is over.
     frames(static_cast<int>(1.0f / kFrame));
-    scene->unlockHeaderButton("nav_0");
+    scene->getTutorialGuide()->unlockHeaderButton("nav_0");
     auto* laboratory = scene->getCommonHeader()->getChildByName<engine::ui::Widget>("nav_0");
     engine::AudioEngine::getInstance()->clearEffectHistory();
     press(laboratory);

@@ -287,10 +287,10 @@ TEST_F(LaboPlay, AGradeCosting15CountsDownByHalvesIsBoughtOnceAndTheFieldGreetsI
 
 TEST_F(LaboPlay, ConsentIsAskedOnlyUnregisteredAndAtExactlyItsGrade) {
     const int at = static_cast<int>(gm->getParameter("minPushDialogLaboratoryGrade"));
-    EXPECT_TRUE(MainScene::canOfferNotiConfirm(false, at));
-    EXPECT_FALSE(MainScene::canOfferNotiConfirm(false, at + 1));
-    EXPECT_FALSE(MainScene::canOfferNotiConfirm(false, at - 1));
-    EXPECT_FALSE(MainScene::canOfferNotiConfirm(true, at));
+    EXPECT_TRUE(LaboLinkController::canOfferNotiConfirm(false, at));
+    EXPECT_FALSE(LaboLinkController::canOfferNotiConfirm(false, at + 1));
+    EXPECT_FALSE(LaboLinkController::canOfferNotiConfirm(false, at - 1));
+    EXPECT_FALSE(LaboLinkController::canOfferNotiConfirm(true, at));
 
     // Refusing clears the setting, accepting sets it; the popup leaves after either.
     for (const bool accept : {false, true}) {

@@ -89,7 +89,7 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
         {"researchLaboGrade",
          [&](const auto& m) {
              gm->setLaboratoryGrade(n(m.parameter1));
-             field->showLaboGradeUpPopup();
+             field->getLaboLink()->showLaboGradeUpPopup();
              seconds(2.0f);
          }},
         {"finishTutorial",

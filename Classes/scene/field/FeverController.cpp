@@ -78,7 +78,7 @@ void FeverController::onFeverRequested() {
     if (PopupSprout* card = m_scene.getPopupSprout()) card->setCanShow(false);
     if (VDUtil::TutorialUtil::canStartTutorial("fever1")) {
         m_scene.showTutorialPopup("fever1", [this] { m_scene.updateCommonHeaderTutorialOpacity(); });
-        m_scene.updateHeaderLocks();
+        m_scene.getTutorialGuide()->updateHeaderLocks();
     }
     // A tutorial popup on screen holds the fever back until it closes.
     if (Field* field = m_scene.getField()) field->setTutorialPopupShown(m_scene.isTutorialPopupShown());
