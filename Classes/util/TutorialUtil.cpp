@@ -9,7 +9,10 @@
 namespace VDUtil {
 
 int TutorialUtil::getTutorialStep(const std::string& key) {
-    for (const auto& [name, step] : GameManager::getInstance()->getTutorialMap()) {
+    // The steps are kept by their key: the field asks this on every frame.
+    const auto& steps = GameManager::getInstance()->getTutorialMap();
+    if (const auto it = steps.find(key); it != steps.end() && it->second.key == key) return it->second.id;
+    for (const auto& [name, step] : steps) {
         if (step.key == key) return step.id;
     }
     return -1;
