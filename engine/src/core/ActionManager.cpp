@@ -169,6 +169,18 @@ void ActionManager::update(float dt) {
         // The step may delete the node (its last owner lets go inside a callback) or the action.
         Node* target = record->target;
         target->retain();
+        if (record->actions.size() == 1) {
+            // Most nodes run one action (a timeline): no list to copy.
+            Action* action = record->actions.front();
+            action->retain();
+            if (action->m_scheduled) {
+                action->step(dt);
+                if (action->m_scheduled && action->isDone()) removeAction(action);
+            }
+            action->release();
+            target->release();
+            continue;
+        }
         m_actionSnapshot.assign(record->actions.begin(), record->actions.end());
         for (Action* action : m_actionSnapshot) action->retain();
         for (Action* action : m_actionSnapshot) {
