@@ -1,4 +1,5 @@
-// A fresh directory under the system's temporary folder, removed with everything in it when the object goes.
+// A fresh directory under the system's temporary folder (in memory where the machine has a memory file system),
+// removed with everything in it when the object goes.
 #pragma once
 
 #include <string>
