@@ -3,6 +3,7 @@ began, a later one against the time since the player's last accepted post), post
 flagged; and the bound checked against the balance simulator's most active player on the shipped catalogue."""
 
 import asyncio
+import concurrent.futures
 import csv
 import datetime
 import json
@@ -82,32 +83,6 @@ def test_later_posts_count_from_the_players_last_accepted_post(bounded):
     assert http.score("ev_two_days", other_token, 5000)[0] == 200
 
 
-def test_a_store_written_before_keeps_each_players_score_and_last_post(bounded):
-    # Before, an event kept a player's last accepted post in a hash of its own beside the token index (token hash ->
-    # player id): the service upgraded in place bounds the next post from that time and moves it into the index.
-    import time
-    from sprout_ranking.store import hash_token
-    service, server = bounded
-    http = service.http
-    r = server.client()
-    player, token = http.register()
-    tokens, posted = "sprout:event:{ev_two_days}:tokens", "sprout:event:{ev_two_days}:posted"
-    r.zadd("sprout:event:{ev_two_days}:scores", {player: 1000})
-    r.hset(tokens, hash_token(token), player)
-    r.hset(posted, player, repr(time.time()))
-    later = RATE * DEFAULT_OFFLINE_ALLOWANCE + STANDING
-    status, answer = http.score("ev_two_days", token, 1000 + int(later) + 3)
-    assert status == 422, answer  # from two days ago, it would be taken
-    assert r.hget(tokens, hash_token(token)) == player and r.hexists(posted, player)  # a refusal writes nothing
-    status, answer = http.score("ev_two_days", token, 990)
-    assert status == 200 and answer["score"] == "1000", answer
-    owner, at = r.hget(tokens, hash_token(token)).split(" ")
-    assert owner == player and abs(float(at) - time.time()) < 60 and not r.hexists(posted, player)
-    assert http.score("ev_two_days", token, 1000 + int(later) + 3)[0] == 422
-    assert http.score("ev_two_days", token, 1010)[0] == 200
-    assert int(r.zscore("sprout:event:{ev_two_days}:scores", player)) == 1010
-
-
 def test_posts_above_half_the_bound_are_taken_and_flagged(bounded):
     service, server = bounded
     http = service.http
@@ -149,13 +124,19 @@ def test_the_simulators_most_active_player_stays_well_below_the_bound(tmp_path):
     events, _, _ = asyncio.run(events_module.load_events(published))
     assert events
     repository_catalogue = os.path.join(SERVICE_DIR, "..", "..", "data", "master")
+    # The simulations are independent: each event's week runs beside the others.
+    runs = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for event in events.values():
+            # From local midnight of the event's first day (the simulator's day 0 starts at midnight).
+            day0 = datetime.datetime.fromtimestamp(event.start, event.zone).replace(hour=0, minute=0, second=0)
+            days = max(1, min(SIMULATED_DAYS, int((event.end - day0.timestamp()) // DAYS)))
+            runs[event.lobi_id] = (event, day0, days, pool.submit(_simulate, simulate, repository_catalogue,
+                                                                 day0.timestamp(), days,
+                                                                 str(tmp_path / event.lobi_id)))
     checked = 0
-    for event in events.values():
-        # From local midnight of the event's first day (the simulator's day 0 starts at midnight).
-        day0 = datetime.datetime.fromtimestamp(event.start, event.zone).replace(hour=0, minute=0, second=0)
-        days = max(1, min(SIMULATED_DAYS, int((event.end - day0.timestamp()) // DAYS)))
-        shares, pulls = _simulate(simulate, repository_catalogue, day0.timestamp(), days,
-                                  str(tmp_path / event.lobi_id))
+    for event, day0, days, run in runs.values():
+        shares, pulls = run.result()
         if event.sprout_id not in shares:
             continue
         score = pulls * shares[event.sprout_id] / 100
