@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,17 @@ struct Player {
     int runs = 0;
 
     RunResult play(const std::string& script, long clock = 1700000000, std::vector<std::string> extra = {}) {
+        return start(script, clock, std::move(extra))->wait();
+    }
+    // The same run started, to be waited for later (while another player's runs).
+    std::unique_ptr<playtest::SproutProcess> start(const std::string& script, long clock = 1700000000,
+                                                   std::vector<std::string> extra = {}) {
         const std::string file = dir.file("play" + std::to_string(runs) + ".txt");
         playtest::writeFile(file, script);
         std::vector<std::string> args = {"--headless", "--data-dir", data,      "--script",           file,
                                          "--seed",     "5",          "--clock", std::to_string(clock)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return playtest::runSprout(dir, "run" + std::to_string(runs++), args);
+        return std::make_unique<playtest::SproutProcess>(dir, "run" + std::to_string(runs++), args);
     }
     sqliteDAO::Row status() const {
         auto rows = savedRows<DatabaseSchema::kUserStatus>(data);
@@ -222,9 +228,11 @@ TEST(HarvestPlay, DrawnOrNotTheSamePlayLeavesTheSameDatabaseByteForByte) {
                "tap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n" + dragUp(16, 120) + dragUp(15, 120) +
                "wait 8\nbackground\nadvance-clock 1800\nforeground\nwait 5\n" + shot("back.png") + "quit\n";
     };
-    const RunResult a = drawn.play(script(drawn.shots), 1700000000, {"--draw-every-frame"});
-    ASSERT_EQ(a.exitCode, 0) << a.err;
+    // The two plays are independent processes on folders of their own: they run side by side.
+    auto drawnRun = drawn.start(script(drawn.shots), 1700000000, {"--draw-every-frame"});
     const RunResult b = undrawn.play(script(""));
+    const RunResult a = drawnRun->wait();
+    ASSERT_EQ(a.exitCode, 0) << a.err;
     ASSERT_EQ(b.exitCode, 0) << b.err;
     EXPECT_GE(drawn.pulls(), 3);
     // The screenshots show the field, not an empty picture: the undrawn run skipped real work.
