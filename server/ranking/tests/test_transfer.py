@@ -273,3 +273,31 @@ def test_bad_restore_bodies(service):
     for raw in (b"", b"{}", b'{"password": 5}', b'{"password": "a", "token": "b"}', b'{"password": "\\ud800"}'):
         status, answer = http.call("POST", "/v1/transfers/2345-6789-ABCD", raw=raw)
         assert status == 400 and answer["error"], (raw, answer)
+
+
+def test_redis_gone_during_a_restore_answers_503_and_the_transfer_still_works(tmp_path, master):
+    server = LocalRedis(str(tmp_path / "redis"), free_port()).start()
+    s = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{server.port}/0", "--master", master,
+                                "--workers", "1"]).wait_ready()
+    try:
+        http = s.http
+        player, token = http.register("ねむり")
+        # The strongest parameters: the password check takes long enough for Redis to go away meanwhile.
+        save = save_text(10_000, seed=b"kept")
+        status, issued = issue(http, player, token, save=save, v=verifier(n=131072))
+        assert status == 201, issued
+        answers = []
+        restoring = threading.Thread(target=lambda: answers.append(restore(http, issued["transferId"])))
+        restoring.start()
+        time.sleep(0.1)
+        server.kill()
+        restoring.join(60)
+        assert answers[0][0] == 503, answers
+        server.start()
+        status, restored = restore(http, issued["transferId"])
+        assert status == 200 and restored["save"] == save, restored
+        assert http.score("ev_open", token, 1)[0] == 401
+        assert http.score("ev_open", restored["token"], 1)[0] == 200
+    finally:
+        s.stop()
+        server.kill()
