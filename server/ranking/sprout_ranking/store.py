@@ -783,7 +783,7 @@ class Store:
                 raise
             if replaced is None:  # the player was removed meanwhile
                 await self._command(r, key, "HSET", key, "state", "ended")
-                await self._command(r, key, "HDEL", key, "save")
+                await self._command(r, key, "HDEL", key, "salt", "n", "r", "p", "hash", "save")
                 return "ended"
             token, name = replaced
             try:
