@@ -105,11 +105,7 @@ void MainScene::layOutForHeightChange(float dy) {
         VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), visible.height);
     VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, dy);
     m_tutorial->layOutForHeightChange(visible);
-    if (auto* cover = getChildByName<engine::ui::Layout>("ranking_cover")) {
-        cover->setContentSize(visible);
-        for (engine::Node* child : cover->getChildren())
-            child->setPosition(engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
-    }
+    m_ranking->layOutForHeightChange(visible);
 }
 
 bool MainScene::init() {
@@ -166,7 +162,7 @@ bool MainScene::init() {
     // 10-11. Footer and header.
     wireFooter();
     wireHeader();
-    updateRankingButtonInformation(true);
+    m_ranking->updateRankingButtonInformation(true);
 
     // 12. Moisture pictures, money, the laboratory's name.
     updateMoistImage();
@@ -180,7 +176,7 @@ bool MainScene::init() {
 
     // 13. Videos of the day; the interstitial check; the foreground listener.
     recoverVideoCountIfPossible();
-    updateRankingResult();
+    m_ranking->updateRankingResult();
     m_adSpot->checkInterstitial();
     addListener();
 
@@ -258,8 +254,8 @@ void MainScene::onComeToForeground() {
     updateMoistImage();
     recoverVideoCountIfPossible();
     updateFooterSpray();
-    updateRankingButtonInformation(true);
-    updateRankingResult();
+    m_ranking->updateRankingButtonInformation(true);
+    m_ranking->updateRankingResult();
     m_adSpot->checkInterstitial();
     for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
 }
@@ -277,7 +273,7 @@ void MainScene::wireHeader() {
             showFadeIn([this] { moveScene(kSceneRecord); }, kFadeBack);
         });
     }
-    wireRankingButton();
+    m_ranking->wire();
 
     const std::pair<const char*, int> navigation[] = {
         {"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
@@ -462,7 +458,7 @@ void MainScene::update(float dt) {
         updateFooterSpray();
 
     if (fever == Fever::kFeverNone) showNextMedal(dt);
-    stepRankingRefresh(dt);
+    m_ranking->step(dt);
     updateMoneyCounter();
 
     m_saveClock += dt;

@@ -17,7 +17,8 @@
 //
 // The field's parts live in scene/field/, each owning its nodes and timers: the fever's presentation
 // (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and the header
-// buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController).
+// buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController), the
+// ranking event's header button and its flows (RankingButtonController).
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
@@ -28,6 +29,7 @@
 #include "scene/field/AdSpotController.h"
 #include "scene/field/FeverController.h"
 #include "scene/field/LaboLinkController.h"
+#include "scene/field/RankingButtonController.h"
 #include "scene/field/TutorialGuide.h"
 
 #include "scene/SproutNode.h"
@@ -71,11 +73,6 @@ public:
     static constexpr const char* kShareBalloonTimer = "shareBalloonInterval";
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
-    static constexpr const char* kRankingFile = "main_ranking.csb";
-    static constexpr const char* kRankingEndTimer = "rankingEndTimer";
-    static constexpr const char* kRankingCoverTimer = "rankingCoverTimeout";
-    // Seconds the loading cover waits for the service after a tap on the ranking button before going on anyway.
-    static constexpr float kRankingCoverSeconds = 10.0f;
     enum kMoistChangeType { kMoistUp = 0, kMoistDown = 1 };
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
@@ -139,14 +136,8 @@ public:
     TutorialGuide* getTutorialGuide() const { return m_tutorial.get(); }
     LaboLinkController* getLaboLink() const { return m_laboLink.get(); }
 
-    // The ranking event's header button and its flows (MainSceneRanking.cpp): the button of the running event
-    // (rank and time left, from the service's answer) or of the one in its after-event period (its result), the
-    // introduction popup on the first sight of an event, the result check that awards the trophy once.
-    void updateRankingButtonInformation(bool animate);
-    bool updateRankingResult();
-    void hideRankingButton();
-    void setPopupTrophy(int rankingId, int rank, const std::string& name);
-    PopupRanking* getPopupRanking() const { return m_popupRanking; }
+    // The ranking event's header button, its popups and the refresh.
+    RankingButtonController* getRankingButton() const { return m_ranking.get(); }
 
     PopupSprout* getPopupSprout() const { return m_popupSprout; }
 
@@ -186,11 +177,6 @@ private:
     void pullSprout(int holeIndex);
     void showNextNewSprout();
     void noteMedalPending();
-    void wireRankingButton();
-    void pushRankingButton();
-    void stepRankingRefresh(float dt);
-    void showRankingResult(int rankingId, int rank, const std::string& name);
-    void fillRankingButton(int rankingId);
     engine::ui::Widget* footerButton(const std::string& name) const;
 
     float m_sprayRecoveryInterval = 0.0f;
@@ -224,16 +210,10 @@ private:
     std::unique_ptr<AdSpotController> m_adSpot = std::make_unique<AdSpotController>(*this);
     std::unique_ptr<TutorialGuide> m_tutorial = std::make_unique<TutorialGuide>(*this);
     std::unique_ptr<LaboLinkController> m_laboLink = std::make_unique<LaboLinkController>(*this);
+    std::unique_ptr<RankingButtonController> m_ranking = std::make_unique<RankingButtonController>(*this);
     // The balloons' timelines, made on first use and reused.
     engine::Timeline* m_movieBalloonTimeline = nullptr;
     engine::Timeline* m_recoveryBalloonTimeline = nullptr;
     bool m_movieBalloonPlaying = false;
     bool m_recoveryBalloonPlaying = false;
-
-    // Ranking: the introduction popup of the event shown, the refresh clock, the loading cover while a tap sends
-    // the scores, and a token the service's answers hold weakly (an answer after the scene is gone finds it expired).
-    PopupRanking* m_popupRanking = nullptr;
-    float m_rankingRefreshClock = 0.0f;
-    engine::Node* m_rankingCover = nullptr;
-    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
 };

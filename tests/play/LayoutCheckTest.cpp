@@ -494,11 +494,12 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
     game.frames(2);
     if (auto* again = game.running<MainScene>()) {
         if (engine::Node* page = again->getChildByName(again->getTutorialPopupName())) page->removeFromParent();
-        again->updateRankingButtonInformation(true);
+        again->getRankingButton()->updateRankingButtonInformation(true);
         game.seconds(1.0f);
-        if (again->getPopupRanking() && again->getPopupRanking()->isCsbVisible()) {
+        if (again->getRankingButton()->getPopupRanking() &&
+            again->getRankingButton()->getPopupRanking()->isCsbVisible()) {
             check.look(game, "field, ranking event introduction");
-            again->getPopupRanking()->hide(nullptr);
+            again->getRankingButton()->getPopupRanking()->hide(nullptr);
             game.seconds(1.0f);
         }
         check.look(game, "field, ranking event");

@@ -109,23 +109,23 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     ASSERT_NE(button, nullptr);
 
     // The button fills from the service's answer: the player, with no pull yet, stands third.
-    field->updateRankingButtonInformation(true);
+    field->getRankingButton()->updateRankingButtonInformation(true);
     seconds(1.0f);
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(textOf(button, "text_title"), gm->getRankingMap().at(kEvent).rankingName);
     EXPECT_EQ(textOf(button, "text_ranking"), "3位");
     EXPECT_EQ(textOf(button, "text_time").rfind("あと", 0), 0u) << textOf(button, "text_time");
-    ASSERT_NE(field->getPopupRanking(), nullptr);
-    EXPECT_TRUE(field->getPopupRanking()->isCsbVisible()) << "first sight of the event";
+    ASSERT_NE(field->getRankingButton()->getPopupRanking(), nullptr);
+    EXPECT_TRUE(field->getRankingButton()->getPopupRanking()->isCsbVisible()) << "first sight of the event";
     EXPECT_TRUE(gm->getUserRankingMap().at(kEvent).hasSeen);
     picture("field_ranking_popup.png");
     // A second refresh shows no second introduction.
-    ASSERT_TRUE(tap(field->getPopupRanking()->getCsb()->getChildByName("//btn_close")));
+    ASSERT_TRUE(tap(field->getRankingButton()->getPopupRanking()->getCsb()->getChildByName("//btn_close")));
     seconds(1.0f);
-    EXPECT_FALSE(field->getPopupRanking()->isCsbVisible());
-    field->updateRankingButtonInformation(false);
+    EXPECT_FALSE(field->getRankingButton()->getPopupRanking()->isCsbVisible());
+    field->getRankingButton()->updateRankingButtonInformation(false);
     seconds(1.0f);
-    EXPECT_FALSE(field->getPopupRanking()->isCsbVisible());
+    EXPECT_FALSE(field->getRankingButton()->getPopupRanking()->isCsbVisible());
 
     // The button sends the scores and opens the ranking screen.
     seconds(0.6f);
@@ -235,7 +235,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     // Another answer, another return, the clock set back into the event and forward again: no second trophy.
     NativeExt::LobiNativeBridge::cbGetRankingList(
         R"({"rankings":[{"ranking":{"id":"sprout_autumn_2026"},"order":{"rank":"1","name":"x","score":"99"}}]})");
-    field->updateRankingResult();
+    field->getRankingButton()->updateRankingResult();
     seconds(1.0f);
     setClock(at("2026-11-10 09:00:00"));
     app.enterBackground();
@@ -250,7 +250,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
 
     // After the results period the button is gone.
     setClock(at("2026-12-01 09:00:00"));
-    field->updateRankingButtonInformation(false);
+    field->getRankingButton()->updateRankingButtonInformation(false);
     frames(2);
     EXPECT_FALSE(button->isVisible());
 }
@@ -260,7 +260,7 @@ TEST_F(RankingPlay, TheButtonInEachModeWithItsLocksAndTheEndTimer) {
     ASSERT_NE(field, nullptr);
     engine::Node* button = field->getCommonHeader()->getChildByName("ranking");
     auto refresh = [&] {
-        field->updateRankingButtonInformation(false);
+        field->getRankingButton()->updateRankingButtonInformation(false);
         seconds(0.5f);
     };
 
@@ -286,9 +286,9 @@ TEST_F(RankingPlay, TheButtonInEachModeWithItsLocksAndTheEndTimer) {
     refresh();
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(textOf(button, "text_ranking"), "1位");
-    ASSERT_TRUE(tap(field->getPopupRanking()->getCsb()->getChildByName("//btn_close")));
+    ASSERT_TRUE(tap(field->getRankingButton()->getPopupRanking()->getCsb()->getChildByName("//btn_close")));
     seconds(1.0f);
-    field->hideRankingButton();
+    field->getRankingButton()->hideRankingButton();
     seconds(1.0f);
     EXPECT_FALSE(button->isVisible());
 
@@ -305,7 +305,7 @@ TEST_F(RankingPlay, TheButtonInEachModeWithItsLocksAndTheEndTimer) {
     EXPECT_EQ(RankingManager::getInstance()->getCurrentMode(), RankingManager::kRankingAfterTerm);
     refresh();
     EXPECT_FALSE(button->isVisible());
-    EXPECT_FALSE(field->updateRankingResult());
+    EXPECT_FALSE(field->getRankingButton()->updateRankingResult());
     EXPECT_FALSE(NativeExt::LobiNativeBridge::hasPendingGetRankingList()) << "no result is asked for";
 }
 
@@ -316,7 +316,7 @@ TEST_F(RankingPlay, ARenameShowsInTheTopListAtOnce) {
     MainScene* field = fieldAfterTheTutorial();
     ASSERT_NE(field, nullptr);
     gm->getUserRankingMap()[kEvent].hasSeen = true;
-    field->updateRankingButtonInformation(true);
+    field->getRankingButton()->updateRankingButtonInformation(true);
     seconds(1.0f);
     seconds(0.6f);
     ASSERT_TRUE(tap(field->getCommonHeader()->getChildByName("ranking")->getChildByName("btn_ranking")));

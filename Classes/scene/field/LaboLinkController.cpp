@@ -37,7 +37,7 @@ void LaboLinkController::showLaboGradeUpPopup() {
                 medals->updateMedalResult(MedalManager::kCheckTutorialEnd, 0.0f, 0.0f, 0.0f);
                 if (medals->hasQueuedMedal()) m_scene.setIsMedalPending(true);
                 // The tutorial is over: ranking events show from now on.
-                m_scene.updateRankingButtonInformation(true);
+                m_scene.getRankingButton()->updateRankingButtonInformation(true);
             });
         }
     });

@@ -1,12 +1,5 @@
-// The field's part of the ranking events: the header's event button ("ranking" with "btn_ranking"), filled from
-// the ranking service's answers, the introduction popup on the first sight of an event, the result of a finished
-// event with its trophy, the timer that takes the button away when the event ends, and the tap that sends the
-// scores and opens the ranking screen.
-//
-// The service answers on the engine thread; every answer's work is queued for a later frame and done only while
-// this field is still the current scene (an answer for a field that has been left finds its token expired). The
-// trophy of an event is awarded once: the award is checked again when the queued work runs, and saved before
-// the trophy shows, so a second answer, a restart or a clock moved back never award it twice.
+#include "scene/field/RankingButtonController.h"
+
 #include "scene/MainScene.h"
 #include "scene/field/FieldNodes.h"
 
@@ -52,20 +45,25 @@ const UserRecords::UserRanking* recordOf(int rankingId) {
 
 }  // namespace
 
-void MainScene::wireRankingButton() {
-    engine::Node* ranking = m_commonHeader->getChildByName("ranking");
+engine::Node* RankingButtonController::button() const {
+    engine::Node* header = m_scene.getCommonHeader();
+    return header ? header->getChildByName("ranking") : nullptr;
+}
+
+void RankingButtonController::wire() {
+    engine::Node* ranking = button();
     if (!ranking) return;
     ranking->setVisible(false);
-    addBtnDefaultInfo(kButtonRanking, ranking, "btn_ranking");
-    registerBtnFuncEnded(kButtonRanking, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
-        if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
-        pushRankingButton();
+    m_scene.addBtnDefaultInfo(MainScene::kButtonRanking, ranking, "btn_ranking");
+    m_scene.registerBtnFuncEnded(MainScene::kButtonRanking, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
+        if (m_scene.getFeverState() != Fever::kFeverNone) return;
+        push();
     });
 }
 
-void MainScene::fillRankingButton(int rankingId) {
-    engine::Node* ranking = m_commonHeader->getChildByName("ranking");
-    const auto& rankings = m_gameManager->getRankingMap();
+void RankingButtonController::fillRankingButton(int rankingId) {
+    engine::Node* ranking = button();
+    const auto& rankings = GameManager::getInstance()->getRankingMap();
     const auto event = rankings.find(rankingId);
     if (!ranking || event == rankings.end()) return;
     setText(ranking, "text_title", event->second.rankingName);
@@ -75,25 +73,25 @@ void MainScene::fillRankingButton(int rankingId) {
             "pirrin/main/pirrin_" + VDUtil::StringUtil::zeroPadNumber(event->second.sproutId - 1, 3) + ".png");
 }
 
-void MainScene::updateRankingButtonInformation(bool animate) {
+void RankingButtonController::updateRankingButtonInformation(bool animate) {
     if (!rankingReady()) return;
     RankingManager* rankings = RankingManager::getInstance();
-    engine::Node* ranking = m_commonHeader ? m_commonHeader->getChildByName("ranking") : nullptr;
+    engine::Node* ranking = button();
     if (!ranking) return;
     const int mode = rankings->getCurrentMode();
     if (mode == RankingManager::kRankingNone) ranking->setVisible(false);
     if (mode == RankingManager::kRankingAfterTerm) {
         const int id = rankings->getAfterTermRankingId();
         fillRankingButton(id);
-        setText(ranking, "text_time", m_gameManager->getWord("rankingEventEnd"));
+        setText(ranking, "text_time", GameManager::getInstance()->getWord("rankingEventEnd"));
         const UserRecords::UserRanking* record = recordOf(id);
         if (!record) {
             setText(ranking, "text_ranking", "");
             ranking->setVisible(false);
-        } else if (SceneFlags::getInstance()->getCurrentSceneType() == kSceneMain) {
+        } else if (SceneFlags::getInstance()->getCurrentSceneType() == SceneVex::kSceneMain) {
             if (record->hasAwarded) {
                 setText(ranking, "text_ranking",
-                        std::to_string(record->rankingOrder) + m_gameManager->getWord("rankingUnit"));
+                        std::to_string(record->rankingOrder) + GameManager::getInstance()->getWord("rankingUnit"));
                 ranking->setVisible(true);
             } else {
                 ranking->setVisible(false);
@@ -110,7 +108,7 @@ void MainScene::updateRankingButtonInformation(bool animate) {
         m_popupRanking = nullptr;
     }
     if (!m_popupRanking && shown >= 0) {
-        if ((m_popupRanking = PopupRanking::create())) addChild(m_popupRanking, kRankingPopupZOrder);
+        if ((m_popupRanking = PopupRanking::create())) m_scene.addChild(m_popupRanking, kRankingPopupZOrder);
     }
 
     std::weak_ptr<int> alive = m_lifeToken;
@@ -120,18 +118,19 @@ void MainScene::updateRankingButtonInformation(bool animate) {
         const int active = manager->getActiveRankingId();
         if (active < 0) return;
         manager->getRank(active, [this, alive, animate, active](int rank, const std::string&, int score) {
-            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != SceneVex::kSceneMain) return;
             engine::Director::getInstance()->runOnEngineThread([this, alive, animate, active, rank, score] {
-                if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
+                if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != SceneVex::kSceneMain) return;
                 RankingManager* manager = RankingManager::getInstance();
                 // The event may have ended between the question and the answer.
                 if (manager->getActiveRankingId() != active) return;
-                engine::Node* ranking = m_commonHeader->getChildByName("ranking");
+                engine::Node* ranking = button();
                 if (!ranking) return;
                 manager->applyServiceScore(active, score);
                 fillRankingButton(active);
                 setText(ranking, "text_time", "あと" + manager->getRemainingTime(active));
-                setText(ranking, "text_ranking", std::to_string(rank) + m_gameManager->getWord("rankingUnit"));
+                setText(ranking, "text_ranking",
+                        std::to_string(rank) + GameManager::getInstance()->getWord("rankingUnit"));
                 const bool wasVisible = ranking->isVisible();
                 ranking->setVisible(true);
                 const bool firstSight = manager->markSeen(active);
@@ -143,20 +142,20 @@ void MainScene::updateRankingButtonInformation(bool animate) {
                     }
                 }
                 // At the event's end the button goes; the next refresh shows what the after-event period brings.
-                const auto& event = m_gameManager->getRankingMap().at(active);
+                const auto& event = GameManager::getInstance()->getRankingMap().at(active);
                 const long end = TimeUtil::convertDate(TimeUtil::applyTimezone(event.end));
-                unschedule(kRankingEndTimer);
-                scheduleOnce(
+                m_scene.unschedule(kEndTimer);
+                m_scene.scheduleOnce(
                     [this](float) {
-                        if (engine::Node* node = m_commonHeader->getChildByName("ranking")) node->setVisible(false);
+                        if (engine::Node* node = button()) node->setVisible(false);
                     },
-                    static_cast<float>(std::max(0L, end - static_cast<long>(TimeUtil::getNow()))), kRankingEndTimer);
+                    static_cast<float>(std::max(0L, end - static_cast<long>(TimeUtil::getNow()))), kEndTimer);
                 if (firstSight && m_popupRanking && m_popupRanking->getRankingId() == active) {
                     m_popupRanking->show([this] {
-                        if (engine::Node* node = m_commonHeader->getChildByName("ranking")) node->setVisible(false);
-                        if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
-                        if (m_isMovingScene) return;
-                        showFadeIn([this] { moveScene(kSceneRanking); }, kFadeBack);
+                        if (engine::Node* node = button()) node->setVisible(false);
+                        if (m_scene.getFeverState() != Fever::kFeverNone) return;
+                        if (m_scene.getIsMovingScene()) return;
+                        m_scene.showFadeIn([this] { m_scene.moveScene(SceneVex::kSceneRanking); }, SceneVex::kFadeBack);
                     });
                 }
             });
@@ -164,7 +163,7 @@ void MainScene::updateRankingButtonInformation(bool animate) {
     });
 }
 
-bool MainScene::updateRankingResult() {
+bool RankingButtonController::updateRankingResult() {
     if (!rankingReady()) return false;
     RankingManager* rankings = RankingManager::getInstance();
     if (rankings->getCurrentMode() != RankingManager::kRankingAfterTerm) return false;
@@ -174,40 +173,41 @@ bool MainScene::updateRankingResult() {
     if (!record || record->hasAwarded) return false;
     std::weak_ptr<int> alive = m_lifeToken;
     rankings->getResult(id, [this, alive, id](int rank, const std::string& name, int score) {
-        if (score == 0 || alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
+        if (score == 0 || alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != SceneVex::kSceneMain)
+            return;
         engine::Director::getInstance()->runOnEngineThread([this, alive, id, rank, name] {
-            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain) return;
+            if (alive.expired() || SceneFlags::getInstance()->getCurrentSceneType() != SceneVex::kSceneMain) return;
             showRankingResult(id, rank, name);
         });
     });
     return false;
 }
 
-void MainScene::showRankingResult(int rankingId, int rank, const std::string& name) {
+void RankingButtonController::showRankingResult(int rankingId, int rank, const std::string& name) {
     const UserRecords::UserRanking* record = recordOf(rankingId);
     if (!record || record->hasAwarded) return;
     // Kept before the trophy shows: a kill during the reveal must not award it again at the next start.
     RankingManager::getInstance()->awardPrize(rankingId, rank);
-    if (!m_gameManager->saveData())
+    if (!GameManager::getInstance()->saveData())
         engine::Log::warning("MainScene: the trophy of event %d could not be saved yet", rankingId);
     setPopupTrophy(rankingId, rank, name);
     updateRankingButtonInformation(false);
 }
 
-void MainScene::setPopupTrophy(int rankingId, int rank, const std::string& name) {
+void RankingButtonController::setPopupTrophy(int rankingId, int rank, const std::string& name) {
     PopupTrophy* popup = PopupTrophy::create(PopupTrophy::kPlaceMain);
     if (!popup) return;
-    addChild(popup, kTrophyZOrder);
+    m_scene.addChild(popup, kTrophyZOrder);
     popup->show(rankingId, rank, name);
 }
 
-void MainScene::hideRankingButton() {
+void RankingButtonController::hideRankingButton() {
     if (!TutorialUtil::isFinishedTutorial("researchLabo2")) return;
     RankingManager* rankings = RankingManager::getInstance();
     const int mode = rankings->getCurrentMode();
     if (mode == RankingManager::kRankingNone) return;
     if (mode == RankingManager::kRankingAfterTerm && !recordOf(rankings->getAfterTermRankingId())) return;
-    engine::Node* ranking = m_commonHeader ? m_commonHeader->getChildByName("ranking") : nullptr;
+    engine::Node* ranking = button();
     if (!ranking) return;
     engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kRankingFile);
     if (!timeline || !ranking->isVisible()) {
@@ -219,9 +219,9 @@ void MainScene::hideRankingButton() {
     timeline->play("ranking_hide", false, [ranking] { ranking->setVisible(false); });
 }
 
-void MainScene::pushRankingButton() {
-    if (m_isMovingScene || m_rankingCover) return;
-    playSproutRelease();
+void RankingButtonController::push() {
+    if (m_scene.getIsMovingScene() || m_cover) return;
+    m_scene.playSproutRelease();
     // A cover that takes every touch while the scores go out.
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     auto* cover = engine::ui::Layout::create();
@@ -236,29 +236,37 @@ void MainScene::pushRankingButton() {
         loading->setPosition(engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
         cover->addChild(loading);
     }
-    addChild(cover, kRankingCoverZOrder);
-    m_rankingCover = cover;
+    m_scene.addChild(cover, kRankingCoverZOrder);
+    m_cover = cover;
 
     std::weak_ptr<int> alive = m_lifeToken;
     auto goOn = [this, alive] {
-        if (alive.expired() || !m_rankingCover || SceneFlags::getInstance()->getCurrentSceneType() != kSceneMain)
+        if (alive.expired() || !m_cover || SceneFlags::getInstance()->getCurrentSceneType() != SceneVex::kSceneMain)
             return;
-        unschedule(kRankingCoverTimer);
-        m_rankingCover->removeFromParent();
-        m_rankingCover = nullptr;
-        if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
-        showFadeIn([this] { moveScene(kSceneRanking); }, kFadeFront);
+        m_scene.unschedule(kCoverTimer);
+        m_cover->removeFromParent();
+        m_cover = nullptr;
+        if (engine::Node* ranking = button()) ranking->setVisible(false);
+        m_scene.showFadeIn([this] { m_scene.moveScene(SceneVex::kSceneRanking); }, SceneVex::kFadeFront);
     };
     // A service that never answers must not leave the player under the cover: the ranking screen asks again.
-    scheduleOnce([goOn](float) { goOn(); }, kRankingCoverSeconds, kRankingCoverTimer);
+    m_scene.scheduleOnce([goOn](float) { goOn(); }, kCoverSeconds, kCoverTimer);
     RankingManager::getInstance()->sendRanking([goOn] { goOn(); });
 }
 
-void MainScene::stepRankingRefresh(float dt) {
-    m_rankingRefreshClock += dt;
-    if (getFeverState() != Fever::kFeverNone) return;
-    if (m_rankingRefreshClock <= VDUtil::MasterValues::parameter("rankingInterval")) return;
-    m_rankingRefreshClock = 0.0f;
+void RankingButtonController::step(float dt) {
+    m_refreshClock += dt;
+    if (m_scene.getFeverState() != Fever::kFeverNone) return;
+    if (m_refreshClock <= VDUtil::MasterValues::parameter("rankingInterval")) return;
+    m_refreshClock = 0.0f;
     updateRankingButtonInformation(false);
     updateRankingResult();
+}
+
+void RankingButtonController::layOutForHeightChange(const engine::Size& visible) {
+    auto* cover = dynamic_cast<engine::ui::Layout*>(m_cover);
+    if (!cover) return;
+    cover->setContentSize(visible);
+    for (engine::Node* child : cover->getChildren())
+        child->setPosition(engine::Vec2(visible.width * 0.5f, visible.height * 0.5f));
 }
