@@ -6,10 +6,21 @@
 
 #include "engine/EngineThreadQueue.h"
 
+#include <utility>
+
 namespace NativeCallbacks {
 namespace {
 
-void onEngineThread(std::function<void()> task) { engine::EngineThreadQueue::getInstance().post(std::move(task)); }
+// Runs `task` on the engine thread: now when already there, else by the engine queue (once, either way).
+template <class Task>
+void onEngineThread(Task task) {
+    auto& queue = engine::EngineThreadQueue::getInstance();
+    if (queue.isEngineThread()) {
+        task();
+        return;
+    }
+    queue.post(std::move(task));
+}
 
 }  // namespace
 
@@ -21,18 +32,16 @@ void cbShare(int result) {
     onEngineThread([result] { NativeExt::ShareNativeBridge::cbShare(result); });
 }
 
-void cbSendRanking(std::string json) {
-    onEngineThread([json = std::move(json)]() mutable { NativeExt::LobiNativeBridge::cbSendRanking(std::move(json)); });
+void cbSendRanking(int64_t ticket, std::string json) {
+    onEngineThread([ticket, json = std::move(json)] { NativeExt::LobiNativeBridge::cbSendRanking(ticket, json); });
 }
 
-void cbGetRankingList(std::string json) {
-    onEngineThread(
-        [json = std::move(json)]() mutable { NativeExt::LobiNativeBridge::cbGetRankingList(std::move(json)); });
+void cbGetRankingList(int64_t ticket, std::string json) {
+    onEngineThread([ticket, json = std::move(json)] { NativeExt::LobiNativeBridge::cbGetRankingList(ticket, json); });
 }
 
-void cbGetRankingDetail(std::string json) {
-    onEngineThread(
-        [json = std::move(json)]() mutable { NativeExt::LobiNativeBridge::cbGetRankingDetail(std::move(json)); });
+void cbGetRankingDetail(int64_t ticket, std::string json) {
+    onEngineThread([ticket, json = std::move(json)] { NativeExt::LobiNativeBridge::cbGetRankingDetail(ticket, json); });
 }
 
 }  // namespace NativeCallbacks

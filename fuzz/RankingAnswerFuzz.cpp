@@ -40,15 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 3) {
         case 0:
             rankings->getRank(g_rankingId, [](int, const std::string&, int) {});
-            NativeExt::LobiNativeBridge::cbGetRankingList(text);
+            NativeExt::LobiNativeBridge::cbGetRankingList(NativeExt::LobiNativeBridge::getLastTicket(), text);
             break;
         case 1:
             rankings->getRankingList(g_rankingId, [](RankingManager::RankingListMap) {});
-            NativeExt::LobiNativeBridge::cbGetRankingDetail(text);
+            NativeExt::LobiNativeBridge::cbGetRankingDetail(NativeExt::LobiNativeBridge::getLastTicket(), text);
             break;
         default:
             NativeExt::LobiNativeBridge::sendRanking("fuzz-ranking", 1, [](const std::string&) {});
-            NativeExt::LobiNativeBridge::cbSendRanking(text);
+            NativeExt::LobiNativeBridge::cbSendRanking(NativeExt::LobiNativeBridge::getLastTicket(), text);
             break;
     }
     return 0;

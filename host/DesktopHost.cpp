@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 
+#include "HostMethods.h"
 #include "InstallLayout.h"
 #include "NativeCallbacks.h"
 #include "SproutSettings.h"
@@ -10,7 +11,6 @@
 #include "engine/Log.h"
 
 #include <chrono>
-#include <type_traits>
 
 namespace host {
 
@@ -20,24 +20,16 @@ using engine::HostValue;
 
 namespace {
 
-const std::string kString = "Ljava/lang/String;";
-
-std::string arg(const HostArgs& a, std::size_t i) { return i < a.size() ? HostBridge::asString(a[i]) : std::string(); }
-double argDouble(const HostArgs& a, std::size_t i) { return i < a.size() ? HostBridge::asDouble(a[i]) : 0.0; }
-int32_t argInt(const HostArgs& a, std::size_t i) { return i < a.size() ? HostBridge::asInt(a[i]) : 0; }
-int64_t argInt64(const HostArgs& a, std::size_t i) { return i < a.size() ? HostBridge::asInt64(a[i]) : 0; }
-bool argBool(const HostArgs& a, std::size_t i) { return i < a.size() && HostBridge::asBool(a[i]); }
-
-// A table entry: what the desktop does for the method; a method without an answer gives the game the empty value.
-template <class F>
-DesktopHost::Method method(std::string name, std::string signature, F body) {
-    return {std::move(name), std::move(signature), [body](DesktopHost& host, const HostArgs& args) {
-                if constexpr (std::is_void_v<std::invoke_result_t<F, DesktopHost&, const HostArgs&>>) {
-                    body(host, args);
-                    return HostValue();
-                } else {
-                    return HostValue(body(host, args));
-                }
+// A table entry: the game's declaration of the method (HostMethods.h), and what the desktop does for it, a body
+// taking this host and then exactly the declared arguments and answering the declared type (else this does not
+// compile). Name and signature are the declaration's.
+template <class R, class... Args, class F>
+DesktopHost::Method method(const engine::HostMethod<R(Args...)>& declared, F body) {
+    static_assert(engine::HostMethod<R(Args...)>::template kFits<F, DesktopHost&>,
+                  "a host method's body takes the host and the declared arguments and answers the declared type");
+    return {declared.getName(), declared.getSignature(), [body](DesktopHost& host, const HostArgs& args) {
+                return engine::HostMethod<R(Args...)>::apply(args,
+                                                             [&](Args... values) { return body(host, values...); });
             }};
 }
 
@@ -52,9 +44,9 @@ double videoLength(const DesktopHost::Config& config, const std::optional<HouseV
 
 // Both ranking services answer the game the same way; a screen that is a page of this device opens in the browser.
 RankingService::Answers rankingAnswers(Browser& browser) {
-    return {[](std::string s) { NativeCallbacks::cbSendRanking(std::move(s)); },
-            [](std::string s) { NativeCallbacks::cbGetRankingList(std::move(s)); },
-            [](std::string s) { NativeCallbacks::cbGetRankingDetail(std::move(s)); },
+    return {[](int64_t ticket, std::string s) { NativeCallbacks::cbSendRanking(ticket, std::move(s)); },
+            [](int64_t ticket, std::string s) { NativeCallbacks::cbGetRankingList(ticket, std::move(s)); },
+            [](int64_t ticket, std::string s) { NativeCallbacks::cbGetRankingDetail(ticket, std::move(s)); },
             [&browser](std::string page) { browser.openLocalPage(page); }};
 }
 }  // namespace
@@ -125,91 +117,80 @@ void DesktopHost::finishNetworkWork(double seconds) {
 
 const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
     using H = DesktopHost;
+    namespace M = HostMethods;
+    using S = const std::string&;
     static const std::vector<Method> methods = {
-        method("onLaunchBrowser", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) {
+        method(M::onLaunchBrowser,
+               [](H& h, S url) {
                    // A click on one of our own native ads is counted here, then its page opens.
-                   h.m_browser.open(h.m_ads.resolveNativeAdClick(arg(a, 0)));
+                   h.m_browser.open(h.m_ads.resolveNativeAdClick(url));
                }),
-        method("showMsg", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_messageBox.show(arg(a, 0)); }),
-        method("initTextField", "(FFFF" + kString + ")V",
-               [](H& h, const HostArgs& a) {
-                   h.m_textField.init({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
-                                       static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))},
-                                      arg(a, 4));
+        method(M::showMsg, [](H& h, S text) { h.m_messageBox.show(text); }),
+        method(M::initTextField,
+               [](H& h, float x, float y, float width, float height, S text) {
+                   h.m_textField.init({x, y, width, height}, text);
                }),
-        method("setTextFieldFrame", "(FFFF)V",
-               [](H& h, const HostArgs& a) {
-                   h.m_textField.setFrame({static_cast<float>(argDouble(a, 0)), static_cast<float>(argDouble(a, 1)),
-                                           static_cast<float>(argDouble(a, 2)), static_cast<float>(argDouble(a, 3))});
+        method(M::setTextFieldFrame,
+               [](H& h, float x, float y, float width, float height) {
+                   h.m_textField.setFrame({x, y, width, height});
                }),
-        method("setTextFieldVisible", "(Z)V", [](H& h, const HostArgs& a) { h.m_textField.setVisible(argBool(a, 0)); }),
-        method("setTextFieldString", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_textField.setText(arg(a, 0)); }),
-        method("getTextFieldString", "()" + kString, [](H& h, const HostArgs&) { return h.m_textField.getText(); }),
-        method("deleteKeyboard", "()V", [](H& h, const HostArgs&) { h.m_textField.deleteKeyboard(); }),
-        method("sendScreen", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_analytics.sendScreen(arg(a, 0)); }),
-        method("sendEvent", "(" + kString + kString + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_analytics.sendEvent(arg(a, 0), arg(a, 1), arg(a, 2)); }),
-        method("getVerString", "()" + kString, [](H&, const HostArgs&) { return std::string(SPROUT_VERSION); }),
+        method(M::setTextFieldVisible, [](H& h, bool visible) { h.m_textField.setVisible(visible); }),
+        method(M::setTextFieldString, [](H& h, S text) { h.m_textField.setText(text); }),
+        method(M::getTextFieldString, [](H& h) { return h.m_textField.getText(); }),
+        method(M::deleteKeyboard, [](H& h) { h.m_textField.deleteKeyboard(); }),
+        method(M::sendScreen, [](H& h, S name) { h.m_analytics.sendScreen(name); }),
+        method(M::sendEvent,
+               [](H& h, S category, S action, S label) { h.m_analytics.sendEvent(category, action, label); }),
+        method(M::getVerString, [](H&) { return std::string(SPROUT_VERSION); }),
 
-        method("onInitNotification", "()V", [](H& h, const HostArgs&) { h.m_notifications.initialize(); }),
-        method(
-            "onRegisterNotificationOnce", "(D" + kString + "I)V",
-            [](H& h, const HostArgs& a) { h.m_notifications.registerOnce(argDouble(a, 0), arg(a, 1), argInt(a, 2)); }),
+        method(M::onInitNotification, [](H& h) { h.m_notifications.initialize(); }),
+        method(M::onRegisterNotificationOnce, [](H& h, double seconds, S message,
+                                                 int32_t id) { h.m_notifications.registerOnce(seconds, message, id); }),
         // The game passes how many ids it thinks it used; the host knows what it scheduled and cancels all of it.
-        method("onCancelAll", "(I)V", [](H& h, const HostArgs&) { h.m_notifications.cancelAll(); }),
+        method(M::onCancelAll, [](H& h, int32_t) { h.m_notifications.cancelAll(); }),
 
-        method("startAccelerometer", "()V", [](H& h, const HostArgs&) { h.m_sensors.startAccelerometer(); }),
-        method(
-            "isDeviceReversed", "(F)Z",
-            [](H& h, const HostArgs& a) { return h.m_sensors.isDeviceReversed(static_cast<float>(argDouble(a, 0))); }),
-        method("isDeviceShaked", "(F)Z",
-               [](H& h, const HostArgs& a) { return h.m_sensors.isDeviceShaked(static_cast<float>(argDouble(a, 0))); }),
-        method("getBatteryLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBatteryLevel(); }),
-        method("isNetworkNotReachable", "()Z",
-               [](H& h, const HostArgs&) { return h.m_sensors.isNetworkNotReachable(); }),
-        method("getBrightnessLevel", "()F", [](H& h, const HostArgs&) { return h.m_sensors.getBrightnessLevel(); }),
-        method("isSoundVolumeMax", "()Z", [](H& h, const HostArgs&) { return h.m_sensors.isSoundVolumeMax(); }),
+        method(M::startAccelerometer, [](H& h) { h.m_sensors.startAccelerometer(); }),
+        method(M::isDeviceReversed, [](H& h, float threshold) { return h.m_sensors.isDeviceReversed(threshold); }),
+        method(M::isDeviceShaked, [](H& h, float threshold) { return h.m_sensors.isDeviceShaked(threshold); }),
+        method(M::getBatteryLevel, [](H& h) { return h.m_sensors.getBatteryLevel(); }),
+        method(M::isNetworkNotReachable, [](H& h) { return h.m_sensors.isNetworkNotReachable(); }),
+        method(M::getBrightnessLevel, [](H& h) { return h.m_sensors.getBrightnessLevel(); }),
+        method(M::isSoundVolumeMax, [](H& h) { return h.m_sensors.isSoundVolumeMax(); }),
 
-        // Ranking: to the service that answers.
-        method("presentRanking", "()V", [](H& h, const HostArgs&) { h.getActiveRanking().presentRanking(); }),
-        method("updateUserName", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.getActiveRanking().updateUserName(arg(a, 0)); }),
-        method("getRankingList", "()V", [](H& h, const HostArgs&) { h.getActiveRanking().getRankingList(); }),
-        method("sendRanking", "(" + kString + "J)V",
-               [](H& h, const HostArgs& a) { h.getActiveRanking().sendRanking(arg(a, 0), argInt64(a, 1)); }),
-        method("getRankingDetail", "(" + kString + "I)V",
-               [](H& h, const HostArgs& a) { h.getActiveRanking().getRankingDetail(arg(a, 0), argInt(a, 1)); }),
+        // Ranking: to the service that answers, each answer with its request's ticket.
+        method(M::presentRanking, [](H& h) { h.getActiveRanking().presentRanking(); }),
+        method(M::updateUserName, [](H& h, S name) { h.getActiveRanking().updateUserName(name); }),
+        method(M::getRankingList, [](H& h, int64_t ticket) { h.getActiveRanking().getRankingList(ticket); }),
+        method(M::sendRanking, [](H& h, int64_t ticket, S rankingId,
+                                  int64_t score) { h.getActiveRanking().sendRanking(ticket, rankingId, score); }),
+        method(M::getRankingDetail,
+               [](H& h, int64_t ticket, S rankingId, int32_t limit) {
+                   h.getActiveRanking().getRankingDetail(ticket, rankingId, limit);
+               }),
         // The device's own service answers by the device clock and needs the events' periods; the service for many
         // players has its own and ignores them.
-        method("setRankingEvents", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.getActiveRanking().setEvents(arg(a, 0)); }),
+        method(M::setRankingEvents, [](H& h, S events) { h.getActiveRanking().setEvents(events); }),
 
-        method(
-            "onShareTwitter", "(" + kString + kString + ")V",
-            [](H& h, const HostArgs& a) { h.m_share.share(ShareService::kNetwork::kTwitter, arg(a, 0), arg(a, 1)); }),
-        method(
-            "onShareFacebook", "(" + kString + kString + ")V",
-            [](H& h, const HostArgs& a) { h.m_share.share(ShareService::kNetwork::kFacebook, arg(a, 0), arg(a, 1)); }),
-        method("onSaveImageToPhotos", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_share.saveImageToPhotos(arg(a, 0)); }),
-        method("showAdstirVideo", "()V", [](H& h, const HostArgs&) { h.m_video.show(); }),
+        method(M::onShareTwitter,
+               [](H& h, S text, S image) { h.m_share.share(ShareService::kNetwork::kTwitter, text, image); }),
+        method(M::onShareFacebook,
+               [](H& h, S text, S image) { h.m_share.share(ShareService::kNetwork::kFacebook, text, image); }),
+        method(M::onSaveImageToPhotos, [](H& h, S image) { h.m_share.saveImageToPhotos(image); }),
+        method(M::showAdstirVideo, [](H& h) { h.m_video.show(); }),
 
-        method("amoadRegisterInterstitialAd", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_ads.registerInterstitialAd(arg(a, 0)); }),
-        method("amoadRegisterInlineAd", "(" + kString + "IIIIII)V",
-               [](H& h, const HostArgs& a) {
-                   h.m_ads.registerInlineAd(
-                       {arg(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3), argInt(a, 4), argInt(a, 5), argInt(a, 6)});
+        method(M::amoadRegisterInterstitialAd, [](H& h, S spaceId) { h.m_ads.registerInterstitialAd(spaceId); }),
+        method(M::amoadRegisterInlineAd,
+               [](H& h, S spaceId, int32_t adSize, int32_t horizontal, int32_t vertical, int32_t adjust, int32_t x,
+                  int32_t y) {
+                   h.m_ads.registerInlineAd({spaceId, adSize, horizontal, vertical, adjust, x, y});
                }),
-        method("amoadShow", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_ads.showInlineAd(arg(a, 0)); }),
-        method("amoadShowInterstitialAd", "(" + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_ads.showInterstitialAd(arg(a, 0)); }),
-        method("imobileRegisterSpotFullScreen", "(" + kString + kString + kString + ")V",
-               [](H& h, const HostArgs& a) { h.m_ads.registerSpotFullScreen(arg(a, 0), arg(a, 1), arg(a, 2)); }),
-        method("imobileShow", "(" + kString + ")V", [](H& h, const HostArgs& a) { h.m_ads.showSpot(arg(a, 0)); }),
+        method(M::amoadShow, [](H& h, S spaceId) { h.m_ads.showInlineAd(spaceId); }),
+        method(M::amoadShowInterstitialAd, [](H& h, S spaceId) { h.m_ads.showInterstitialAd(spaceId); }),
+        method(M::imobileRegisterSpotFullScreen,
+               [](H& h, S publisherId, S mediaId, S spotId) {
+                   h.m_ads.registerSpotFullScreen(publisherId, mediaId, spotId);
+               }),
+        method(M::imobileShow, [](H& h, S spotId) { h.m_ads.showSpot(spotId); }),
     };
     return methods;
 }

@@ -178,8 +178,8 @@ void LocalRankingService::updateUserName(const std::string& name) {
     });
 }
 
-void LocalRankingService::getRankingList() {
-    m_thread.post([this] {
+void LocalRankingService::getRankingList(Ticket ticket) {
+    m_thread.post([this, ticket] {
         const json doc = loadStore(m_path);
         json list = json::array();
         for (const auto& item : doc["rankings"].items()) {
@@ -192,12 +192,13 @@ void LocalRankingService::getRankingList() {
                 entry["phase"] = phaseAt(period->second, engine::WallClock::nowSeconds());
             list.push_back(std::move(entry));
         }
-        if (m_answers.rankingList) m_answers.rankingList(dumpAnswer({{"now", deviceNow()}, {"rankings", list}}));
+        if (m_answers.rankingList)
+            m_answers.rankingList(ticket, dumpAnswer({{"now", deviceNow()}, {"rankings", list}}));
     });
 }
 
-void LocalRankingService::sendRanking(const std::string& rankingId, int64_t score) {
-    m_thread.post([this, rankingId, score] {
+void LocalRankingService::sendRanking(Ticket ticket, const std::string& rankingId, int64_t score) {
+    m_thread.post([this, ticket, rankingId, score] {
         json doc = loadStore(m_path);
         json& entries = doc["rankings"][rankingId];
         if (!entries.is_array()) entries = json::array();
@@ -218,12 +219,12 @@ void LocalRankingService::sendRanking(const std::string& rankingId, int64_t scor
             {"result", "ok"}, {"ranking", {{"id", rankingId}}}, {"score", std::to_string(best)}, {"now", deviceNow()}};
         if (const auto period = m_events.find(rankingId); period != m_events.end())
             answer["phase"] = phaseAt(period->second, engine::WallClock::nowSeconds());
-        if (m_answers.sendRanking) m_answers.sendRanking(dumpAnswer(answer));
+        if (m_answers.sendRanking) m_answers.sendRanking(ticket, dumpAnswer(answer));
     });
 }
 
-void LocalRankingService::getRankingDetail(const std::string& rankingId, int limit) {
-    m_thread.post([this, rankingId, limit] {
+void LocalRankingService::getRankingDetail(Ticket ticket, const std::string& rankingId, int limit) {
+    m_thread.post([this, ticket, rankingId, limit] {
         const json doc = loadStore(m_path);
         json orders = json::array();
         int count = 0;
@@ -235,7 +236,7 @@ void LocalRankingService::getRankingDetail(const std::string& rankingId, int lim
         json answer = {{"ranking", {{"id", rankingId}}}, {"orders", orders}, {"now", deviceNow()}};
         if (const auto period = m_events.find(rankingId); period != m_events.end())
             answer["phase"] = phaseAt(period->second, engine::WallClock::nowSeconds());
-        if (m_answers.rankingDetail) m_answers.rankingDetail(dumpAnswer(answer));
+        if (m_answers.rankingDetail) m_answers.rankingDetail(ticket, dumpAnswer(answer));
     });
 }
 

@@ -40,9 +40,9 @@ public:
 
     void presentRanking() override;
     void updateUserName(const std::string& name) override;
-    void getRankingList() override;
-    void sendRanking(const std::string& rankingId, int64_t score) override;
-    void getRankingDetail(const std::string& rankingId, int limit) override;
+    void getRankingList(Ticket ticket) override;
+    void sendRanking(Ticket ticket, const std::string& rankingId, int64_t score) override;
+    void getRankingDetail(Ticket ticket, const std::string& rankingId, int limit) override;
     // Seconds since the epoch. A malformed document or entry is logged and left out; the rest replaces what was set.
     void setEvents(const std::string& events) override;
     // Where an event stands at `now` by the periods set (empty for an event not set).

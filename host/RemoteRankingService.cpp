@@ -285,59 +285,60 @@ void RemoteRankingService::updateUserName(const std::string& name) {
     sendPendingName();
 }
 
-void RemoteRankingService::getRankingList() {
+void RemoteRankingService::getRankingList(Ticket ticket) {
     sendPendingName();
-    withAccount([this](const Account* account) {
+    withAccount([this, ticket](const Account* account) {
         if (!account) {
-            if (m_answers.rankingList) m_answers.rankingList(dumpAnswer({{"error", "not registered"}}));
+            if (m_answers.rankingList) m_answers.rankingList(ticket, dumpAnswer({{"error", "not registered"}}));
             return;
         }
         request(
             "GET", "/v1/players/" + account->id + "/ranks", "", nullptr, "ranking list",
-            [this](const engine::HttpResponse& response) {
+            [this, ticket](const engine::HttpResponse& response) {
                 // Only the service's own answer for an unknown player, not any 404 on the way (a proxy).
                 if (response.statusCode == 404 && describeFailure(response).find("no such player") != std::string::npos)
                     forgetAccount("the service does not know this player any more");
                 const std::string text = response.isSuccess() ? response.getBodyAsString()
                                                               : dumpAnswer({{"error", describeFailure(response)}});
-                if (m_answers.rankingList) m_answers.rankingList(text);
+                if (m_answers.rankingList) m_answers.rankingList(ticket, text);
             });
     });
 }
 
-void RemoteRankingService::sendRanking(const std::string& rankingId, int64_t score) {
+void RemoteRankingService::sendRanking(Ticket ticket, const std::string& rankingId, int64_t score) {
     m_lastRankingId = rankingId;
     sendPendingName();
-    auto fail = [this, rankingId](const std::string& why) {
+    auto fail = [this, ticket, rankingId](const std::string& why) {
         if (m_answers.sendRanking)
-            m_answers.sendRanking(dumpAnswer({{"result", "error"}, {"ranking", {{"id", rankingId}}}, {"error", why}}));
+            m_answers.sendRanking(ticket,
+                                  dumpAnswer({{"result", "error"}, {"ranking", {{"id", rankingId}}}, {"error", why}}));
     };
-    withAccount([this, rankingId, score, fail](const Account* account) {
+    withAccount([this, ticket, rankingId, score, fail](const Account* account) {
         if (!account) {
             fail("not registered");
             return;
         }
         request("POST", "/v1/events/" + encodeSegment(rankingId) + "/scores",
                 dumpAnswer({{"score", std::to_string(score)}}), account, "ranking score",
-                [this, fail](const engine::HttpResponse& response) {
+                [this, ticket, fail](const engine::HttpResponse& response) {
                     if (response.statusCode == 401) forgetAccount("the service does not know this player any more");
                     if (!response.isSuccess()) {
                         fail(describeFailure(response));
                         return;
                     }
-                    if (m_answers.sendRanking) m_answers.sendRanking(response.getBodyAsString());
+                    if (m_answers.sendRanking) m_answers.sendRanking(ticket, response.getBodyAsString());
                 });
     });
 }
 
-void RemoteRankingService::getRankingDetail(const std::string& rankingId, int limit) {
+void RemoteRankingService::getRankingDetail(Ticket ticket, const std::string& rankingId, int limit) {
     m_lastRankingId = rankingId;
     std::string path = "/v1/events/" + encodeSegment(rankingId) + "/top";
     if (limit > 0) path += "?limit=" + std::to_string(limit);
-    request("GET", path, "", nullptr, "ranking detail", [this](const engine::HttpResponse& response) {
+    request("GET", path, "", nullptr, "ranking detail", [this, ticket](const engine::HttpResponse& response) {
         const std::string text = response.isSuccess() ? response.getBodyAsString()
                                                       : dumpAnswer({{"error", describeFailure(response)}});
-        if (m_answers.rankingDetail) m_answers.rankingDetail(text);
+        if (m_answers.rankingDetail) m_answers.rankingDetail(ticket, text);
     });
 }
 

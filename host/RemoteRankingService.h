@@ -61,9 +61,9 @@ public:
     // not used).
     void presentRanking() override;
     void updateUserName(const std::string& name) override;
-    void getRankingList() override;
-    void sendRanking(const std::string& rankingId, int64_t score) override;
-    void getRankingDetail(const std::string& rankingId, int limit) override;
+    void getRankingList(Ticket ticket) override;
+    void sendRanking(Ticket ticket, const std::string& rankingId, int64_t score) override;
+    void getRankingDetail(Ticket ticket, const std::string& rankingId, int limit) override;
     // The service has its own clock and catalogue: the game's periods are not needed.
     void setEvents(const std::string&) override {}
 

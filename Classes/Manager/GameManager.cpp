@@ -16,7 +16,7 @@
 #include "engine/Scheduler.h"
 #include "native/CommonNativeBridge.h"
 #include "engine/FileUtils.h"
-#include "engine/HostBridge.h"
+#include "HostMethods.h"
 #include "engine/Log.h"
 #include "util/TimeUtil.h"
 #include "util/NumberUtil.h"
@@ -45,8 +45,7 @@ GameManager::GameManager() = default;
 GameManager::~GameManager() { engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
 
 void GameManager::initialize() {
-    setAppVersion(
-        engine::HostBridge::callStaticStringMethod(SPROUT_HOST_CLASS, "getVerString", "()Ljava/lang/String;"));
+    setAppVersion(HostMethods::getVerString());
 
     // One connection for every read of the launch.
     DatabaseTransaction reading(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getDBPath());

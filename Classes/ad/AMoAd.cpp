@@ -1,13 +1,10 @@
 #include "ad/AMoAd.h"
 
-#include "native/HostClass.h"
+#include "HostMethods.h"
 
-#include "engine/HostBridge.h"
 #include "engine/Log.h"
 
 #include <algorithm>
-
-using engine::HostBridge;
 
 bool AMoAd::isSpaceId(const std::string& spaceId) {
     return spaceId.size() == kSpaceIdLength && std::all_of(spaceId.begin(), spaceId.end(), [](char c) {
@@ -24,24 +21,22 @@ bool AMoAd::checkSpaceId(const std::string& spaceId, const char* what, const cha
 
 void AMoAd::registerInterstitialAd(const std::string& spaceId) {
     if (!checkSpaceId(spaceId, "interstitial", "registration")) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kRegisterInterstitialMethod, kSpaceIdSignature,
-                                     spaceId);
+    HostMethods::amoadRegisterInterstitialAd(spaceId);
 }
 
 void AMoAd::registerInlineAd(const std::string& spaceId, int adSize, int horizontalAlign, int verticalAlign,
                              int adjustMode, int x, int y) {
     if (!checkSpaceId(spaceId, "inline", "registration")) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kRegisterInlineMethod, kRegisterInlineSignature,
-                                     spaceId, int32_t{adSize}, int32_t{horizontalAlign}, int32_t{verticalAlign},
-                                     int32_t{adjustMode}, int32_t{x}, int32_t{y});
+    HostMethods::amoadRegisterInlineAd(spaceId, int32_t{adSize}, int32_t{horizontalAlign}, int32_t{verticalAlign},
+                                       int32_t{adjustMode}, int32_t{x}, int32_t{y});
 }
 
 void AMoAd::show(const std::string& spaceId) {
     if (!checkSpaceId(spaceId, "inline", "show")) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kShowMethod, kSpaceIdSignature, spaceId);
+    HostMethods::amoadShow(spaceId);
 }
 
 void AMoAd::showInterstitialAd(const std::string& spaceId) {
     if (!checkSpaceId(spaceId, "interstitial", "show")) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kShowInterstitialMethod, kSpaceIdSignature, spaceId);
+    HostMethods::amoadShowInterstitialAd(spaceId);
 }

@@ -25,12 +25,6 @@ public:
     enum kVerticalAlign { kVerticalNone = 0, kVerticalTop = 1, kVerticalMiddle = 2, kVerticalBottom = 3 };
     enum kAdjustMode { kAdjustFixed = 0, kAdjustResponsive = 1 };
 
-    static constexpr const char* kRegisterInterstitialMethod = "amoadRegisterInterstitialAd";
-    static constexpr const char* kRegisterInlineMethod = "amoadRegisterInlineAd";
-    static constexpr const char* kShowMethod = "amoadShow";
-    static constexpr const char* kShowInterstitialMethod = "amoadShowInterstitialAd";
-    static constexpr const char* kSpaceIdSignature = "(Ljava/lang/String;)V";
-    static constexpr const char* kRegisterInlineSignature = "(Ljava/lang/String;IIIIII)V";
     static constexpr std::size_t kSpaceIdLength = 64;
 
     static void registerInterstitialAd(const std::string& spaceId);

@@ -1,13 +1,10 @@
 #include "ad/IMobile.h"
 
-#include "native/HostClass.h"
+#include "HostMethods.h"
 
-#include "engine/HostBridge.h"
 #include "engine/Log.h"
 
 #include <algorithm>
-
-using engine::HostBridge;
 
 namespace {
 
@@ -31,11 +28,10 @@ void IMobile::registerSpotFullScreen(const std::string& publisherId, const std::
     const bool mediaOk = check(mediaId, kMediaIdDigits, "media", "spot registration");
     const bool spotOk = check(spotId, kSpotIdDigits, "spot", "spot registration");
     if (!publisherOk || !mediaOk || !spotOk) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kRegisterSpotMethod, kRegisterSpotSignature,
-                                     publisherId, mediaId, spotId);
+    HostMethods::imobileRegisterSpotFullScreen(publisherId, mediaId, spotId);
 }
 
 void IMobile::show(const std::string& spotId) {
     if (!check(spotId, kSpotIdDigits, "spot", "show")) return;
-    HostBridge::callStaticVoidMethod(NativeExt::hostClassName(), kShowMethod, kShowSignature, spotId);
+    HostMethods::imobileShow(spotId);
 }

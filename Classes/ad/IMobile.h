@@ -17,10 +17,6 @@
 
 class IMobile {
 public:
-    static constexpr const char* kRegisterSpotMethod = "imobileRegisterSpotFullScreen";
-    static constexpr const char* kShowMethod = "imobileShow";
-    static constexpr const char* kRegisterSpotSignature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-    static constexpr const char* kShowSignature = "(Ljava/lang/String;)V";
     static constexpr std::size_t kPublisherIdDigits = 5;
     static constexpr std::size_t kMediaIdDigits = 6;
     static constexpr std::size_t kSpotIdDigits = 6;

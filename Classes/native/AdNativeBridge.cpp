@@ -1,8 +1,6 @@
 #include "native/AdNativeBridge.h"
 
-#include "native/HostClass.h"
-
-#include "engine/HostBridge.h"
+#include "HostMethods.h"
 
 namespace NativeExt {
 
@@ -14,8 +12,6 @@ void AdNativeBridge::cbAd(int code) {
     if (_adCB) _adCB(code);
 }
 
-void AdNativeBridge::showAdstirVideo() {
-    engine::HostBridge::callStaticVoidMethod(hostClassName(), "showAdstirVideo", "()V");
-}
+void AdNativeBridge::showAdstirVideo() { HostMethods::showAdstirVideo(); }
 
 }  // namespace NativeExt

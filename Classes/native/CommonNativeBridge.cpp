@@ -1,22 +1,16 @@
 #include "native/CommonNativeBridge.h"
 
-#include "native/HostClass.h"
-
-#include "engine/HostBridge.h"
+#include "HostMethods.h"
 
 namespace NativeExt {
 
-using engine::HostBridge;
-
 std::function<void()> CommonNativeBridge::_showMsgBoxCB;
 
-void CommonNativeBridge::launchBrowser(const std::string& url) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onLaunchBrowser", "(Ljava/lang/String;)V", url);
-}
+void CommonNativeBridge::launchBrowser(const std::string& url) { HostMethods::onLaunchBrowser(url); }
 
 void CommonNativeBridge::showMsgBox(const std::string& text, const std::function<void()>& callback) {
     _showMsgBoxCB = callback;
-    HostBridge::callStaticVoidMethod(hostClassName(), "showMsg", "(Ljava/lang/String;)V", text);
+    HostMethods::showMsg(text);
 }
 
 void CommonNativeBridge::cbShowMsgBox() {
@@ -27,43 +21,28 @@ void CommonNativeBridge::cbShowMsgBox() {
 }
 
 void CommonNativeBridge::initTextField(float x, float y, float width, float height, const std::string& text) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "initTextField", "(FFFFLjava/lang/String;)V", x, y, width, height,
-                                     text);
+    HostMethods::initTextField(x, y, width, height, text);
 }
 
 void CommonNativeBridge::setTextFieldFrame(float x, float y, float width, float height) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "setTextFieldFrame", "(FFFF)V", x, y, width, height);
+    HostMethods::setTextFieldFrame(x, y, width, height);
 }
 
-void CommonNativeBridge::setTextFieldVisible(bool visible) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "setTextFieldVisible", "(Z)V", visible);
-}
+void CommonNativeBridge::setTextFieldVisible(bool visible) { HostMethods::setTextFieldVisible(visible); }
 
-void CommonNativeBridge::setTextFieldString(const std::string& text) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "setTextFieldString", "(Ljava/lang/String;)V", text);
-}
+void CommonNativeBridge::setTextFieldString(const std::string& text) { HostMethods::setTextFieldString(text); }
 
-std::string CommonNativeBridge::getTextFieldString() {
-    return HostBridge::callStaticStringMethod(hostClassName(), "getTextFieldString", "()Ljava/lang/String;");
-}
+std::string CommonNativeBridge::getTextFieldString() { return HostMethods::getTextFieldString(); }
 
-void CommonNativeBridge::deleteKeyboard() {
-    HostBridge::callStaticVoidMethod(hostClassName(), "deleteKeyboard", "()V");
-}
+void CommonNativeBridge::deleteKeyboard() { HostMethods::deleteKeyboard(); }
 
-void CommonNativeBridge::sendScreen(const std::string& name) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "sendScreen", "(Ljava/lang/String;)V", name);
-}
+void CommonNativeBridge::sendScreen(const std::string& name) { HostMethods::sendScreen(name); }
 
 void CommonNativeBridge::sendEvent(const std::string& category, const std::string& action, const std::string& label,
                                    int) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "sendEvent",
-                                     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", category, action,
-                                     label);
+    HostMethods::sendEvent(category, action, label);
 }
 
-std::string CommonNativeBridge::getAppVersion() {
-    return HostBridge::callStaticStringMethod(hostClassName(), "getVerString", "()Ljava/lang/String;");
-}
+std::string CommonNativeBridge::getAppVersion() { return HostMethods::getVerString(); }
 
 }  // namespace NativeExt

@@ -1,73 +1,82 @@
 #include "native/LobiNativeBridge.h"
 
+#include "HostMethods.h"
+
 #include <utility>
 
-#include "SproutSettings.h"
-#include "engine/HostBridge.h"
-
 namespace NativeExt {
-namespace {
 
-// Takes the pending callback out of its slot before running it, so a callback that asks again (a new request of
-// the same kind) keeps its own pending answer.
-void answer(LobiNativeBridge::AnswerCallback& slot, const std::string& text) {
-    LobiNativeBridge::AnswerCallback pending = std::move(slot);
-    slot = nullptr;
-    if (pending) pending(text);
+LobiNativeBridge::Ticket LobiNativeBridge::_lastTicket = 0;
+LobiNativeBridge::Pending LobiNativeBridge::_sendRankingCB;
+LobiNativeBridge::Pending LobiNativeBridge::_getRankingListCB;
+LobiNativeBridge::Pending LobiNativeBridge::_getRankingDetailCB;
+
+LobiNativeBridge::Ticket LobiNativeBridge::ask(Pending& pending, AnswerCallback callback) {
+    // Stored before the request goes out: a host may answer before the call returns.
+    const Ticket ticket = ++_lastTicket;
+    pending.emplace(ticket, std::move(callback));
+    return ticket;
 }
 
-}  // namespace
-
-LobiNativeBridge::AnswerCallback LobiNativeBridge::_sendRankingCB;
-LobiNativeBridge::AnswerCallback LobiNativeBridge::_getRankingListCB;
-LobiNativeBridge::AnswerCallback LobiNativeBridge::_getRankingDetailCB;
-
-void LobiNativeBridge::presentRanking() {
-    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "presentRanking", "()V");
+void LobiNativeBridge::answer(Pending& pending, Ticket ticket, const std::string& text) {
+    // Taken out before it runs, so a callback that asks again keeps its own new ticket.
+    const auto it = pending.find(ticket);
+    if (it == pending.end()) return;
+    const AnswerCallback callback = std::move(it->second);
+    pending.erase(it);
+    if (callback) callback(text);
 }
 
-void LobiNativeBridge::updateUserName(const std::string& name) {
-    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "updateUserName", "(Ljava/lang/String;)V", name);
-}
+void LobiNativeBridge::presentRanking() { HostMethods::presentRanking(); }
 
-void LobiNativeBridge::getRankingList(AnswerCallback callback) {
-    // Stored first: a host may answer before the call returns.
-    _getRankingListCB = std::move(callback);
-    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "getRankingList", "()V");
-}
+void LobiNativeBridge::updateUserName(const std::string& name) { HostMethods::updateUserName(name); }
 
-void LobiNativeBridge::sendRanking(const std::string& lobiId, int score, AnswerCallback callback) {
-    _sendRankingCB = std::move(callback);
+LobiNativeBridge::Ticket LobiNativeBridge::getRankingList(AnswerCallback callback) {
+    const Ticket ticket = ask(_getRankingListCB, std::move(callback));
     bool found = false;
-    engine::HostBridge::getInstance().invoke(SPROUT_HOST_CLASS, "sendRanking", "(Ljava/lang/String;J)V",
-                                             {lobiId, static_cast<int64_t>(score)}, &found);
+    HostMethods::getRankingList.call(&found, ticket);
+    // Nobody will answer: nothing waits for good.
+    if (!found) _getRankingListCB.erase(ticket);
+    return ticket;
+}
+
+LobiNativeBridge::Ticket LobiNativeBridge::sendRanking(const std::string& lobiId, int score, AnswerCallback callback) {
+    const Ticket ticket = ask(_sendRankingCB, std::move(callback));
+    bool found = false;
+    HostMethods::sendRanking.call(&found, ticket, lobiId, static_cast<int64_t>(score));
     // Without a ranking service nobody would ever answer, and a caller waiting to go on (the main scene's loading
     // overlay) would wait for good; the answer's text carries nothing, so answer at once.
-    if (!found) cbSendRanking(std::string());
+    if (!found) cbSendRanking(ticket, std::string());
+    return ticket;
 }
 
-void LobiNativeBridge::getRankingDetail(const std::string& lobiId, int limit, AnswerCallback callback) {
-    _getRankingDetailCB = std::move(callback);
-    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "getRankingDetail", "(Ljava/lang/String;I)V", lobiId,
-                                             static_cast<int32_t>(limit));
+LobiNativeBridge::Ticket LobiNativeBridge::getRankingDetail(const std::string& lobiId, int limit,
+                                                            AnswerCallback callback) {
+    const Ticket ticket = ask(_getRankingDetailCB, std::move(callback));
+    bool found = false;
+    HostMethods::getRankingDetail.call(&found, ticket, lobiId, static_cast<int32_t>(limit));
+    if (!found) _getRankingDetailCB.erase(ticket);
+    return ticket;
 }
 
-void LobiNativeBridge::setRankingEvents(const std::string& events) {
-    engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "setRankingEvents", "(Ljava/lang/String;)V", events);
+void LobiNativeBridge::setRankingEvents(const std::string& events) { HostMethods::setRankingEvents(events); }
+
+void LobiNativeBridge::cbSendRanking(Ticket ticket, const std::string& text) { answer(_sendRankingCB, ticket, text); }
+void LobiNativeBridge::cbGetRankingList(Ticket ticket, const std::string& text) {
+    answer(_getRankingListCB, ticket, text);
+}
+void LobiNativeBridge::cbGetRankingDetail(Ticket ticket, const std::string& text) {
+    answer(_getRankingDetailCB, ticket, text);
 }
 
-void LobiNativeBridge::cbSendRanking(const std::string& text) { answer(_sendRankingCB, text); }
-void LobiNativeBridge::cbGetRankingList(const std::string& text) { answer(_getRankingListCB, text); }
-void LobiNativeBridge::cbGetRankingDetail(const std::string& text) { answer(_getRankingDetailCB, text); }
-
-bool LobiNativeBridge::hasPendingSendRanking() { return static_cast<bool>(_sendRankingCB); }
-bool LobiNativeBridge::hasPendingGetRankingList() { return static_cast<bool>(_getRankingListCB); }
-bool LobiNativeBridge::hasPendingGetRankingDetail() { return static_cast<bool>(_getRankingDetailCB); }
+bool LobiNativeBridge::hasPendingSendRanking() { return !_sendRankingCB.empty(); }
+bool LobiNativeBridge::hasPendingGetRankingList() { return !_getRankingListCB.empty(); }
+bool LobiNativeBridge::hasPendingGetRankingDetail() { return !_getRankingDetailCB.empty(); }
 
 void LobiNativeBridge::clearPending() {
-    _sendRankingCB = nullptr;
-    _getRankingListCB = nullptr;
-    _getRankingDetailCB = nullptr;
+    _sendRankingCB.clear();
+    _getRankingListCB.clear();
+    _getRankingDetailCB.clear();
 }
 
 }  // namespace NativeExt

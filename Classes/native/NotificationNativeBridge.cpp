@@ -1,22 +1,15 @@
 #include "native/NotificationNativeBridge.h"
 
-#include "native/HostClass.h"
+#include "HostMethods.h"
 
 #include "Manager/GameManager.h"
 
-#include "engine/HostBridge.h"
-
 namespace NativeExt {
 
-using engine::HostBridge;
-
-void NotificationNativeBridge::initNotification() {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onInitNotification", "()V");
-}
+void NotificationNativeBridge::initNotification() { HostMethods::onInitNotification(); }
 
 void NotificationNativeBridge::registerNotificationOnce(double secondsFromNow, const char* message, int id) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onRegisterNotificationOnce", "(DLjava/lang/String;I)V",
-                                     secondsFromNow, message ? message : "", id);
+    HostMethods::onRegisterNotificationOnce(secondsFromNow, message ? message : "", static_cast<int32_t>(id));
 }
 
 void NotificationNativeBridge::cancelAll() {
@@ -24,8 +17,7 @@ void NotificationNativeBridge::cancelAll() {
 }
 
 void NotificationNativeBridge::cancelAll(int notificationRecordCount) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onCancelAll", "(I)V",
-                                     static_cast<int32_t>(notificationRecordCount + 1));
+    HostMethods::onCancelAll(static_cast<int32_t>(notificationRecordCount + 1));
 }
 
 }  // namespace NativeExt

@@ -1,28 +1,20 @@
 #include "native/ShareNativeBridge.h"
 
-#include "native/HostClass.h"
-
-#include "engine/HostBridge.h"
+#include "HostMethods.h"
 
 namespace NativeExt {
-
-using engine::HostBridge;
 
 std::function<void(int)> ShareNativeBridge::_func;
 
 void ShareNativeBridge::shareTwitterRun(const std::string& text, const std::string& imagePath) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onShareTwitter", "(Ljava/lang/String;Ljava/lang/String;)V", text,
-                                     imagePath);
+    HostMethods::onShareTwitter(text, imagePath);
 }
 
 void ShareNativeBridge::shareFacebookRun(const std::string& text, const std::string& imagePath) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onShareFacebook", "(Ljava/lang/String;Ljava/lang/String;)V",
-                                     text, imagePath);
+    HostMethods::onShareFacebook(text, imagePath);
 }
 
-void ShareNativeBridge::saveImageToPhotos(const std::string& imagePath) {
-    HostBridge::callStaticVoidMethod(hostClassName(), "onSaveImageToPhotos", "(Ljava/lang/String;)V", imagePath);
-}
+void ShareNativeBridge::saveImageToPhotos(const std::string& imagePath) { HostMethods::onSaveImageToPhotos(imagePath); }
 
 void ShareNativeBridge::setCallFunc(std::function<void(int)> callback) { _func = std::move(callback); }
 

@@ -10,7 +10,7 @@
 
 #include "Manager/GameManager.h"
 #include "SproutSettings.h"
-#include "engine/HostBridge.h"
+#include "HostMethods.h"
 #include "engine/Log.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
@@ -122,8 +122,7 @@ bool GameUtil::showCheatPopupIfPossible() {
     if (cheatHandler()) {
         cheatHandler()(getCheatMessage());
     } else {
-        engine::HostBridge::callStaticVoidMethod(SPROUT_HOST_CLASS, "showMsg", "(Ljava/lang/String;)V",
-                                                 getCheatMessage());
+        HostMethods::showMsg(getCheatMessage());
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers stay apart: no engine file includes the game, the host or the build settings the game and host share;
 # no game file includes the host; the host includes of the game only its entry headers (GameApplication.h,
-# NativeCallbacks.h). Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
+# NativeCallbacks.h, HostMethods.h). Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
 # usage: include_directions.sh SOURCE_DIR
 set -uo pipefail
 root=$(cd "$1" && pwd)
@@ -49,7 +49,8 @@ done < <(includes Classes)
 while IFS=: read -r file line inc; do
   [ -n "$file" ] || continue
   [ -e "host/$inc" ] && continue   # the host's own headers
-  if is_game "$inc" && [ "$inc" != "GameApplication.h" ] && [ "$inc" != "NativeCallbacks.h" ]; then
+  case "$inc" in GameApplication.h | NativeCallbacks.h | HostMethods.h) continue ;; esac
+  if is_game "$inc"; then
     report "$file" "$line" "$inc" "the host sees only the game's entry headers"
   fi
 done < <(includes host)

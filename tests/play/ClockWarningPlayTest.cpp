@@ -4,6 +4,7 @@
 // two days earlier.
 #include "LaunchedGame.h"
 
+#include "HostMethods.h"
 #include "ad/IMobile.h"
 #include "util/GameUtil.h"
 
@@ -35,11 +36,7 @@ struct Start : playtest::LaunchedGame {
             messages.push_back(engine::HostBridge::asString(a.at(0)));
             return engine::HostValue{};
         });
-        bridge.registerMethod(SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature,
-                              [this](const engine::HostArgs&) {
-                                  ++ads;
-                                  return engine::HostValue{};
-                              });
+        HostMethods::imobileShow.registerBody([this](const std::string&) { ++ads; });
     }
     double m_clock;
     std::string m_database;

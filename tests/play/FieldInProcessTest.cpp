@@ -5,6 +5,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SceneFlags.h"
+#include "HostMethods.h"
 #include "ad/IMobile.h"
 #include "database/sqliteDAO.h"
 #include "rules/Field.h"
@@ -148,11 +149,7 @@ TEST_F(LaunchedField, LeavingSavesOnlyAfterTheMinimumStay) {
 
 TEST_F(LaunchedField, SprayWithAnEmptyStockWatersTheFieldAndOffersTheFullScreenAdOncePerInterval) {
     std::vector<std::string> shownSpots;
-    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature,
-                                                     [&](const engine::HostArgs& args) {
-                                                         shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
-                                                         return engine::HostValue{};
-                                                     });
+    HostMethods::imobileShow.registerBody([&](const std::string& spotId) { shownSpots.push_back(spotId); });
     Field* field = scene->getField();
     gm->setSprayCount(0);
     const int levelBefore = field->getMoist().getLevel();
@@ -335,11 +332,7 @@ TEST_F(LaunchedField, HeaderLabelsSitUnderTheirRoundButtons) {
 
 TEST_F(LaunchedField, OutOfSpraysAdWaitsItsDelayOnceWhateverTheFooterDoes) {
     std::vector<std::string> shownSpots;
-    engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, IMobile::kShowMethod, IMobile::kShowSignature,
-                                                     [&](const engine::HostArgs& args) {
-                                                         shownSpots.push_back(engine::HostBridge::asString(args.at(0)));
-                                                         return engine::HostValue{};
-                                                     });
+    HostMethods::imobileShow.registerBody([&](const std::string& spotId) { shownSpots.push_back(spotId); });
     gm->setSprayCount(0);
     const float delay = VDUtil::MasterValues::parameter("delaySprayZeroInterstitial");
     const int half = static_cast<int>(delay / kFrame / 2.0f);

@@ -234,6 +234,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
 
     // Another answer, another return, the clock set back into the event and forward again: no second trophy.
     NativeExt::LobiNativeBridge::cbGetRankingList(
+        NativeExt::LobiNativeBridge::getLastTicket(),
         R"({"rankings":[{"ranking":{"id":"sprout_autumn_2026"},"order":{"rank":"1","name":"x","score":"99"}}]})");
     field->getRankingButton()->updateRankingResult();
     seconds(1.0f);

@@ -2,6 +2,7 @@
 // header's record button; the book lists every medal (earned with its picture, new ones badged, locked ones telling
 // how they are earned), the trophies won and the statistics; a trophy tap shows the trophy popup once the ranking
 // service answers; the back button returns to the field.
+#include "HostMethods.h"
 #include "LaunchedGame.h"
 
 #include "Manager/MedalManager.h"
@@ -138,12 +139,15 @@ TEST_F(RecordPlay, TheFirstMedalOpensTheRecordBookWithMedalsTrophiesAndStatistic
     EXPECT_EQ(textOf(stats, "text_name"), gm->getLaboratoryMap().at(2).name);
     EXPECT_TRUE(shown(stats, "btn_right"));
 
-    // A trophy tap asks the service for the name; its answer opens the trophy popup at once.
+    // A trophy tap asks the service for the name; its answer opens the trophy popup at once. The test is the
+    // ranking service here.
+    HostMethods::getRankingList.registerBody([](int64_t) {});
     record->getTrophyList()->jumpToTop();
     frames(1);
     ASSERT_TRUE(tap(cell->getChildByName("btn")));
     ASSERT_TRUE(NativeExt::LobiNativeBridge::hasPendingGetRankingList());
     NativeExt::LobiNativeBridge::cbGetRankingList(
+        NativeExt::LobiNativeBridge::getLastTicket(),
         R"({"rankings":[{"ranking":{"id":"sprout_autumn_2026"},"order":{"rank":"3","name":"もやし名人","score":"812"}}]})");
     frames(20);
     PopupTrophy* popup = nullptr;

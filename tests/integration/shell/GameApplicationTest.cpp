@@ -1,4 +1,5 @@
 #include "GameApplication.h"
+#include "HostMethods.h"
 #include "Manager/GameManager.h"
 #include "Manager/SceneFlags.h"
 #include "database/sqliteDAO.h"
@@ -90,10 +91,8 @@ void recordNotifications(HostCalls& host) {
                               host.ids.push_back(engine::HostBridge::asInt(a.at(2)));
                               return engine::HostValue();
                           });
-    bridge.registerMethod(SPROUT_HOST_CLASS, "sendRanking", "(Ljava/lang/String;J)V", [&host](const engine::HostArgs&) {
-        host.calls.push_back("sendRanking");
-        return engine::HostValue();
-    });
+    HostMethods::sendRanking.registerBody(
+        [&host](int64_t, const std::string&, int64_t) { host.calls.push_back("sendRanking"); });
 }
 
 // A launched game in a fresh data directory.

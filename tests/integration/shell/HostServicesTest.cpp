@@ -313,27 +313,30 @@ TEST(LocalRankingService, AnswersOnItsOwnThreadInTheGamesFormats) {
     Answers got;
     host::LocalRankingService service(
         dir.path(), thread,
-        {[&](std::string s) { got.text("send " + s); }, [&](std::string s) { got.text("list " + s); },
-         [&](std::string s) { got.text("detail " + s); }, nullptr});
+        {[&](int64_t ticket, std::string s) { got.text("send " + std::to_string(ticket) + " " + s); },
+         [&](int64_t ticket, std::string s) { got.text("list " + std::to_string(ticket) + " " + s); },
+         [&](int64_t ticket, std::string s) { got.text("detail " + std::to_string(ticket) + " " + s); }, nullptr});
     // Another player already in the file, as a shared file would have.
     writeFile(dir.file("ranking.json"),
               R"({"userName":"x","rankings":{"ev1":[{"name":"rival","score":12}],"ev0":[{"name":"only","score":3}]}})");
-    service.getRankingList();
+    service.getRankingList(1);
     service.updateUserName("もやし名人");
-    service.sendRanking("ev1", 12);
-    service.sendRanking("ev1", 5);  // a lower score keeps the best one
-    service.getRankingList();
-    service.getRankingDetail("ev1", 10);
-    service.getRankingDetail("ev1", 1);
-    service.getRankingDetail("nothing", 5);
+    service.sendRanking(2, "ev1", 12);
+    service.sendRanking(3, "ev1", 5);  // a lower score keeps the best one
+    service.getRankingList(4);
+    service.getRankingDetail(5, "ev1", 10);
+    service.getRankingDetail(6, "ev1", 1);
+    service.getRankingDetail(7, "nothing", 5);
     thread.waitIdle();
 
     std::lock_guard<std::mutex> lock(got.mutex);
     ASSERT_EQ(got.texts.size(), 7u);
     for (auto id : got.threads) EXPECT_NE(id, std::this_thread::get_id());
+    // Each answer carries its own request's ticket.
     auto body = [&](std::size_t i, const std::string& kind) {
-        EXPECT_EQ(got.texts[i].rfind(kind + " ", 0), 0u) << got.texts[i];
-        return json::parse(got.texts[i].substr(kind.size() + 1));
+        const std::string head = kind + " " + std::to_string(i + 1) + " ";
+        EXPECT_EQ(got.texts[i].rfind(head, 0), 0u) << got.texts[i];
+        return json::parse(got.texts[i].substr(head.size()));
     };
     json first = body(0, "list");
     ASSERT_EQ(first["rankings"].size(), 2u);
@@ -361,9 +364,10 @@ TEST(LocalRankingService, AnswersWithTheDeviceClockAndEachEventsPhase) {
     TempDir dir;
     host::ServiceThread thread("ranking");
     Answers got;
-    host::LocalRankingService service(dir.path(), thread,
-                                      {[&](std::string s) { got.text(s); }, [&](std::string s) { got.text(s); },
-                                       [&](std::string s) { got.text(s); }, nullptr});
+    host::LocalRankingService service(
+        dir.path(), thread,
+        {[&](int64_t, std::string s) { got.text(s); }, [&](int64_t, std::string s) { got.text(s); },
+         [&](int64_t, std::string s) { got.text(s); }, nullptr});
     const int64_t t = 1700000000;
     engine::WallClock::setFixed(static_cast<double>(t));
     writeFile(dir.file("ranking.json"), R"({"rankings":{"unnamed":[{"name":"rival","score":12}]}})");
@@ -378,9 +382,9 @@ TEST(LocalRankingService, AnswersWithTheDeviceClockAndEachEventsPhase) {
                  {t + 101, "results"},  {t + 200, "results"}, {t + 201, "over"}};
     for (const auto& c : cases) {
         engine::WallClock::setFixed(static_cast<double>(c.at));
-        service.sendRanking("ev", 3);
-        service.getRankingList();
-        service.getRankingDetail("ev", 5);
+        service.sendRanking(1, "ev", 3);
+        service.getRankingList(2);
+        service.getRankingDetail(3, "ev", 5);
         thread.waitIdle();
         std::lock_guard<std::mutex> lock(got.mutex);
         ASSERT_EQ(got.texts.size(), 3u);

@@ -1,7 +1,9 @@
 #include "DesktopHost.h"
+#include "HostMethods.h"
 #include "NativeCallbacks.h"
 #include "native/AdNativeBridge.h"
 #include "native/CommonNativeBridge.h"
+#include "native/LobiNativeBridge.h"
 #include "native/NotificationNativeBridge.h"
 #include "native/SensorNativeBridge.h"
 #include "native/ShareNativeBridge.h"
@@ -31,6 +33,7 @@ struct Fixture : ::testing::Test {
         engine::HostBridge::getInstance().unregisterAll();
     }
     void TearDown() override {
+        NativeExt::LobiNativeBridge::clearPending();
         NativeExt::AdNativeBridge::setAdCallBack(nullptr);
         NativeExt::ShareNativeBridge::setCallFunc(nullptr);
         engine::HostBridge::getInstance().unregisterAll();
@@ -229,4 +232,59 @@ TEST_F(DesktopHostTest, RemovedMethodsYieldZeroValues) {
     desktop.advance(10.0);
     desktop.waitIdle();
     EXPECT_EQ(engine::EngineThreadQueue::getInstance().pending(), 0u);
+}
+
+// Several ranking requests of a kind out at once (a send per running event, the screen's own): each answer comes
+// back to the caller that asked, once, whatever asked after it.
+TEST_F(DesktopHostTest, EachRankingRequestIsAnsweredToItsOwnCaller) {
+    TempDir dir;
+    host::DesktopHost desktop(configFor(dir));
+    desktop.registerAll();
+    using NativeExt::LobiNativeBridge;
+    std::vector<std::string> sends, details;
+    for (const char* id : {"ev-a", "ev-b", "ev-c"}) {
+        LobiNativeBridge::sendRanking(id, 5, [&sends, id](const std::string& text) {
+            sends.push_back(std::string(id) + " " + nlohmann::json::parse(text)["ranking"]["id"].get<std::string>());
+        });
+    }
+    for (const char* id : {"ev-b", "ev-a"}) {
+        LobiNativeBridge::getRankingDetail(id, 10, [&details, id](const std::string& text) {
+            details.push_back(std::string(id) + " " + nlohmann::json::parse(text)["ranking"]["id"].get<std::string>());
+        });
+    }
+    desktop.waitIdle();
+    engine::EngineThreadQueue::getInstance().drain();
+    EXPECT_EQ(sends, (std::vector<std::string>{"ev-a ev-a", "ev-b ev-b", "ev-c ev-c"}));
+    EXPECT_EQ(details, (std::vector<std::string>{"ev-b ev-b", "ev-a ev-a"}));
+    EXPECT_FALSE(LobiNativeBridge::hasPendingSendRanking());
+    EXPECT_FALSE(LobiNativeBridge::hasPendingGetRankingDetail());
+
+    // Answers in another order than the requests (the service for many players answers as its replies come), a
+    // repeated one and one for a ticket never handed out: each caller once, with its own text.
+    std::vector<std::string> got;
+    const auto first = LobiNativeBridge::getRankingList([&got](const std::string& t) { got.push_back("1:" + t); });
+    const auto second = LobiNativeBridge::getRankingList([&got](const std::string& t) { got.push_back("2:" + t); });
+    desktop.waitIdle();
+    engine::EngineThreadQueue::getInstance().discard();  // the local service's own answers, dropped
+    LobiNativeBridge::cbGetRankingList(second, "b");
+    LobiNativeBridge::cbGetRankingList(first, "a");
+    LobiNativeBridge::cbGetRankingList(first, "again");
+    LobiNativeBridge::cbGetRankingList(second + 100, "stranger");
+    EXPECT_EQ(got, (std::vector<std::string>{"2:b", "1:a"}));
+}
+
+// An answer reaches the engine thread once: one made on another thread waits for the next drain, one made on the
+// engine thread (an HTTP completion of the ranking service for many players) is handed on at once, not queued for
+// a second trip.
+TEST_F(NativeCallbacksTest, AnAnswerMadeOnTheEngineThreadIsNotQueuedAgain) {
+    using NativeExt::LobiNativeBridge;
+    HostMethods::sendRanking.registerBody([](int64_t, const std::string&, int64_t) {});
+    std::vector<std::string> got;
+    const auto fromWorker = LobiNativeBridge::sendRanking("ev", 1, [&got](const std::string& t) { got.push_back(t); });
+    const auto onEngine = LobiNativeBridge::sendRanking("ev", 2, [&got](const std::string& t) { got.push_back(t); });
+    std::thread([fromWorker] { NativeCallbacks::cbSendRanking(fromWorker, "worker"); }).join();
+    NativeCallbacks::cbSendRanking(onEngine, "engine");
+    EXPECT_EQ(got, (std::vector<std::string>{"engine"}));
+    EXPECT_EQ(engine::EngineThreadQueue::getInstance().drain(), 1u);
+    EXPECT_EQ(got, (std::vector<std::string>{"engine", "worker"}));
 }

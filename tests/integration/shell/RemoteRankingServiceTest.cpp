@@ -89,6 +89,7 @@ struct FakeService {
 struct Collected {
     std::mutex mutex;
     std::vector<std::string> sends, lists, details;
+    std::vector<int64_t> sendTickets, listTickets, detailTickets;
     std::size_t total() {
         std::lock_guard<std::mutex> lock(mutex);
         return sends.size() + lists.size() + details.size();
@@ -106,13 +107,17 @@ protected:
 
     // Answers that land in `got`, as the bridge would pass them to the game.
     host::RemoteRankingService::Answers collectAnswers() {
-        auto into = [this](std::vector<std::string> Collected::*list) {
-            return [this, list](std::string s) {
+        auto into = [this](std::vector<std::string> Collected::*list, std::vector<int64_t> Collected::*tickets) {
+            return [this, list, tickets](int64_t ticket, std::string s) {
                 std::lock_guard<std::mutex> l(got.mutex);
                 (got.*list).push_back(s);
+                (got.*tickets).push_back(ticket);
             };
         };
-        return {into(&Collected::sends), into(&Collected::lists), into(&Collected::details), {}};
+        return {into(&Collected::sends, &Collected::sendTickets),
+                into(&Collected::lists, &Collected::listTickets),
+                into(&Collected::details, &Collected::detailTickets),
+                {}};
     }
     void start() {
         host::RemoteRankingService::Config config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0, {}};
@@ -141,18 +146,23 @@ protected:
     Collected got;
     std::unique_ptr<host::RemoteRankingService> service;
     std::vector<double> waits;
+    int64_t ticket = 0;  // of the last request
 };
 
 TEST_F(RemoteRankingTest, RegistersOnceKeepsTheTokenPrivateAndPassesAnswersOn) {
     start();
-    service->sendRanking("ev", 12);
-    service->getRankingList();
-    service->getRankingDetail("ev", 100);
+    service->sendRanking(++ticket, "ev", 12);
+    service->getRankingList(++ticket);
+    service->getRankingDetail(++ticket, "ev", 100);
     answers(3);
     EXPECT_EQ(fake.registrations, 1);
     EXPECT_EQ(got.sends.at(0), R"({"result":"ok","ranking":{"id":"ev"},"score":"12"})");
     EXPECT_EQ(got.lists.at(0), kRanks);
     EXPECT_EQ(got.details.at(0), kTop);
+    // Each answer carries the ticket of its own request.
+    EXPECT_EQ(got.sendTickets, (std::vector<int64_t>{1}));
+    EXPECT_EQ(got.listTickets, (std::vector<int64_t>{2}));
+    EXPECT_EQ(got.detailTickets, (std::vector<int64_t>{3}));
     EXPECT_EQ(service->getPlayerId(), kId);
 
     struct stat st {};
@@ -176,7 +186,7 @@ TEST_F(RemoteRankingTest, RegistersOnceKeepsTheTokenPrivateAndPassesAnswersOn) {
     // A later start of the game uses the kept account: no second registration.
     service.reset();
     start();
-    service->sendRanking("ev", 13);
+    service->sendRanking(++ticket, "ev", 13);
     answers(4);
     EXPECT_EQ(fake.registrations, 1);
 }
@@ -184,7 +194,7 @@ TEST_F(RemoteRankingTest, RegistersOnceKeepsTheTokenPrivateAndPassesAnswersOn) {
 TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) {
     start();
     fake.scoreStatus = 503;
-    service->sendRanking("ev", 5);
+    service->sendRanking(++ticket, "ev", 5);
     answers(1);
     const json failed = json::parse(got.sends.at(0));
     EXPECT_EQ(failed["result"], "error");
@@ -194,11 +204,11 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
     // The service lost its data: the next write is refused, the account goes, the one after registers anew.
     fake.scoreStatus = 200;
     fake.knowsPlayer = false;
-    service->sendRanking("ev", 6);
+    service->sendRanking(++ticket, "ev", 6);
     answers(2);
     EXPECT_EQ(json::parse(got.sends.at(1))["result"], "error");
     EXPECT_EQ(service->getPlayerId(), "");
-    service->sendRanking("ev", 6);
+    service->sendRanking(++ticket, "ev", 6);
     answers(3);
     EXPECT_EQ(fake.registrations, 2);
     EXPECT_EQ(json::parse(got.sends.at(2))["score"], "6");
@@ -210,9 +220,9 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
         host::RemoteRankingService::Config{
             "http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()), dir.path() + "/", 2.0, 5.0, {}},
         browser, collectAnswers(), &client);
-    service->sendRanking("ev", 7);
-    service->getRankingList();
-    service->getRankingDetail("ev", 10);
+    service->sendRanking(++ticket, "ev", 7);
+    service->getRankingList(++ticket);
+    service->getRankingDetail(++ticket, "ev", 10);
     answers(6);
     EXPECT_EQ(json::parse(got.sends.at(3))["result"], "error");
     EXPECT_TRUE(json::parse(got.lists.at(0)).contains("error"));
@@ -224,7 +234,7 @@ TEST_F(RemoteRankingTest, ABusyServiceIsAskedAgainAfterItsRetryAfter) {
     // send, after the waits it asked for; the score waiting on it is sent and answered.
     fake.busyRegistrations = 2;
     start();
-    service->sendRanking("ev", 5);
+    service->sendRanking(++ticket, "ev", 5);
     answers(1);
     settle();
     EXPECT_EQ(fake.registrations, 3);
@@ -238,7 +248,7 @@ TEST_F(RemoteRankingTest, ABusyServiceIsAskedAgainAfterItsRetryAfter) {
     got.sends.clear();
     service.reset();
     start();
-    service->sendRanking("ev", 6);
+    service->sendRanking(++ticket, "ev", 6);
     answers(1);
     settle();
     EXPECT_EQ(static_cast<int>(waits.size()), host::RemoteRankingService::kMaxRetries);
@@ -270,7 +280,7 @@ TEST_F(RemoteRankingTest, ANameIsKeptUntilTheServiceHasIt) {
     EXPECT_NE(host::readWholeFile(accountFile()).value_or("").find("もやし"), std::string::npos);
     // Sent again with the next request, once the service is back; then forgotten.
     fake.nameStatus = 200;
-    service->getRankingList();
+    service->getRankingList(++ticket);
     answers(1);
     settle();
     int puts = 0;
@@ -286,7 +296,7 @@ TEST_F(RemoteRankingTest, ANameIsKeptUntilTheServiceHasIt) {
     fake.nameStatus = 400;
     service->updateUserName("\t");
     settle();
-    service->getRankingList();
+    service->getRankingList(++ticket);
     answers(2);
     settle();
     EXPECT_EQ(host::readWholeFile(accountFile()).value_or("").find("pendingName"), std::string::npos);
@@ -295,9 +305,9 @@ TEST_F(RemoteRankingTest, ANameIsKeptUntilTheServiceHasIt) {
 TEST_F(RemoteRankingTest, TheRankingScreenIsTheEventPageInTheBrowser) {
     start();
     service->presentRanking();
-    service->getRankingDetail("ev", 100);
+    service->getRankingDetail(++ticket, "ev", 100);
     answers(1);
-    service->sendRanking("ev", 1);
+    service->sendRanking(++ticket, "ev", 1);
     answers(2);
     service->presentRanking();
     std::string text;

@@ -10,7 +10,7 @@
 #include "util/MasterValues.h"
 #include "util/SproutUtil.h"
 #include "util/TimeUtil.h"
-#include "native/HostClass.h"
+#include "HostMethods.h"
 #include "popup/PopupShare.h"
 
 #include "engine/Clock.h"
@@ -143,27 +143,18 @@ class ModelDevice {
 public:
     explicit ModelDevice(const PlayerModel& model) : m_model(model) {
         if (model.device.empty()) return;
-        auto& bridge = engine::HostBridge::getInstance();
-        const std::string& host = NativeExt::hostClassName();
         auto in = [this](const char* state) {
             return m_model.inDeviceState(state, localHourOf(engine::WallClock::now()));
         };
-        using engine::HostArgs;
-        using engine::HostValue;
-        bridge.registerMethod(host, "isDeviceReversed", "(F)Z",
-                              [in](const HostArgs&) { return HostValue{in("reversed")}; });
-        bridge.registerMethod(host, "isDeviceShaked", "(F)Z",
-                              [in](const HostArgs&) { return HostValue{in("shaken")}; });
+        HostMethods::isDeviceReversed.registerBody([in](float) { return in("reversed"); });
+        HostMethods::isDeviceShaked.registerBody([in](float) { return in("shaken"); });
         // Outside its states the phone gives no battery or brightness reading: an ordinary device.
-        bridge.registerMethod(host, "getBatteryLevel", "()F", [in](const HostArgs&) {
-            return HostValue{in("battery-low") ? 0.05f : in("battery-full") ? 1.0f : -1.0f};
+        HostMethods::getBatteryLevel.registerBody([in]() {
+            return in("battery-low") ? 0.05f : in("battery-full") ? 1.0f : -1.0f;
         });
-        bridge.registerMethod(host, "getBrightnessLevel", "()F",
-                              [in](const HostArgs&) { return HostValue{in("dark") ? 0.0f : -1.0f}; });
-        bridge.registerMethod(host, "isNetworkNotReachable", "()Z",
-                              [in](const HostArgs&) { return HostValue{in("offline")}; });
-        bridge.registerMethod(host, "isSoundVolumeMax", "()Z",
-                              [in](const HostArgs&) { return HostValue{in("volume-max")}; });
+        HostMethods::getBrightnessLevel.registerBody([in]() { return in("dark") ? 0.0f : -1.0f; });
+        HostMethods::isNetworkNotReachable.registerBody([in]() { return in("offline"); });
+        HostMethods::isSoundVolumeMax.registerBody([in]() { return in("volume-max"); });
         m_registered = true;
     }
     ~ModelDevice() {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "HostMethods.h"
 #include "LogCapture.h"
 #include "Manager/RankingManager.h"
 #include "RulesFixture.h"
@@ -46,11 +47,8 @@ public:
         event.getRankingListLimit = 100;
         event.androidVersion = "2.0.0.0";
         gm->getRankingMap()[1] = event;
-        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingList", "()V",
-                                                         [](const engine::HostArgs&) { return engine::HostValue{}; });
-        engine::HostBridge::getInstance().registerMethod(SPROUT_HOST_CLASS, "getRankingDetail",
-                                                         "(Ljava/lang/String;I)V",
-                                                         [](const engine::HostArgs&) { return engine::HostValue{}; });
+        HostMethods::getRankingList.registerBody([](int64_t) {});
+        HostMethods::getRankingDetail.registerBody([](int64_t, const std::string&, int32_t) {});
     }
     // The player's place in an answer carrying `order`.
     static std::string listAnswer(const std::string& order) {
@@ -115,7 +113,7 @@ TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
     };
     for (const auto& answer : ignored) {
         ask();
-        LobiNativeBridge::cbGetRankingList(answer);
+        LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(), answer);
         EXPECT_TRUE(calls.empty()) << answer;
         calls.clear();
     }
@@ -123,13 +121,15 @@ TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
 
     // A name with control characters and a name of 10,000 characters: cleaned, logged once each.
     ask();
-    LobiNativeBridge::cbGetRankingList(listAnswer(R"({"rank":"4","name":"も\u0007や\nし\u202e","score":"9"})"));
+    LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(),
+                                       listAnswer(R"({"rank":"4","name":"も\u0007や\nし\u202e","score":"9"})"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::make_tuple(4, std::string("もやし"), 9));
     EXPECT_TRUE(log.contains("cleaned"));
     calls.clear();
     ask();
     LobiNativeBridge::cbGetRankingList(
+        LobiNativeBridge::getLastTicket(),
         listAnswer(R"({"rank":"4","name":")" + std::string(10000, 'x') + R"(","score":"9"})"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(std::get<1>(calls[0]).size(), static_cast<size_t>(RankingUtil::kMaxServiceNameUnits));
@@ -137,7 +137,7 @@ TEST_F(RankingAnswerTest, ImpossiblePlacesAreIgnoredAndDirtyNamesCleaned) {
 
     // The same ranking twice in one answer is one place, not two answers.
     ask();
-    LobiNativeBridge::cbGetRankingList(R"({"rankings":[
+    LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(), R"({"rankings":[
         {"ranking":{"id":"lobi-one"},"order":{"rank":"2","name":"a","score":"8"}},
         {"ranking":{"id":"lobi-one"},"order":{"rank":"1","name":"b","score":"99"}}]})");
     ASSERT_EQ(calls.size(), 1u);
@@ -149,13 +149,14 @@ TEST_F(RankingAnswerTest, AListWithAnImpossibleRowIsIgnoredWhole) {
     int lists = 0;
     auto ask = [&] { ranking->getRankingList(1, [&](RankingManager::RankingListMap) { ++lists; }); };
     ask();
-    LobiNativeBridge::cbGetRankingDetail(R"({"ranking":{"id":"lobi-one"},"orders":[
+    LobiNativeBridge::cbGetRankingDetail(LobiNativeBridge::getLastTicket(), R"({"ranking":{"id":"lobi-one"},"orders":[
         {"rank":"1","name":"a","score":"30"},{"rank":"2","name":"b\u0000c","score":"20"}]})");
     ASSERT_EQ(lists, 1);
     EXPECT_EQ(ranking->getLastRankingList().at(1).name, "bc");
     for (const char* row : {R"({"rank":"0","name":"z","score":"1"})", R"({"rank":"3","name":"z","score":"-4"})"}) {
         ask();
         LobiNativeBridge::cbGetRankingDetail(
+            LobiNativeBridge::getLastTicket(),
             std::string(R"({"ranking":{"id":"lobi-one"},"orders":[{"rank":"1","name":"q","score":"9"},)") + row + "]}");
         EXPECT_EQ(lists, 1) << row;
         EXPECT_EQ(ranking->getLastRankingList().at(0).name, "a") << "nothing of the bad answer is kept";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HostMethods.h"
 #include "LogCapture.h"
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
@@ -47,18 +48,12 @@ public:
     }
     // A ranking service in the host that records the scores sent to it.
     void registerSendRanking() {
-        engine::HostBridge::getInstance().registerMethod(
-            SPROUT_HOST_CLASS, "sendRanking", "(Ljava/lang/String;J)V", [this](const engine::HostArgs& args) {
-                sent.emplace_back(engine::HostBridge::asString(args.at(0)), engine::HostBridge::asInt64(args.at(1)));
-                return engine::HostValue{};
-            });
+        HostMethods::sendRanking.registerBody(
+            [this](int64_t, const std::string& rankingId, int64_t score) { sent.emplace_back(rankingId, score); });
     }
     void registerQueries() {
-        for (const char* method : {"getRankingList", "getRankingDetail"}) {
-            const char* signature = std::string(method) == "getRankingList" ? "()V" : "(Ljava/lang/String;I)V";
-            engine::HostBridge::getInstance().registerMethod(
-                SPROUT_HOST_CLASS, method, signature, [](const engine::HostArgs&) { return engine::HostValue{}; });
-        }
+        HostMethods::getRankingList.registerBody([](int64_t) {});
+        HostMethods::getRankingDetail.registerBody([](int64_t, const std::string&, int32_t) {});
     }
     int pickCount(int rankingId) { return gm->getUserRankingMap().at(rankingId).getRankingPickCount(); }
 
@@ -130,9 +125,9 @@ TEST_F(RankingTest, SendRankingCompletesOnceTheServiceAnswers) {
     ranking->sendRanking([&done] { ++done; });
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_EQ(done, 0);
-    LobiNativeBridge::cbSendRanking("ok");
+    LobiNativeBridge::cbSendRanking(LobiNativeBridge::getLastTicket(), "ok");
     EXPECT_EQ(done, 1);
-    LobiNativeBridge::cbSendRanking("late duplicate");
+    LobiNativeBridge::cbSendRanking(LobiNativeBridge::getLastTicket(), "late duplicate");
     EXPECT_EQ(done, 1);
     // Nothing running: the callback runs at once.
     setClock(localTime(2024, 6, 1));
@@ -187,7 +182,7 @@ TEST_F(RankingTest, RankAnswers) {
             1, [&calls](int rank, const std::string& name, int score) { calls.emplace_back(rank, name, score); });
     };
     ask();
-    LobiNativeBridge::cbGetRankingList(R"({"rankings":[
+    LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(), R"({"rankings":[
         {"ranking":{"id":"other"},"order":{"rank":"1","name":"x","score":"99"}},
         {"ranking":{"id":"lobi-one"},"order":{"rank":"12","name":"もやし","score":"345"}}]})");
     ASSERT_EQ(calls.size(), 1u);
@@ -206,7 +201,7 @@ TEST_F(RankingTest, RankAnswers) {
     };
     for (const auto& answer : ignored) {
         ask();
-        LobiNativeBridge::cbGetRankingList(answer);
+        LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(), answer);
         EXPECT_EQ(calls.size(), 1u) << answer;
     }
     EXPECT_TRUE(log.contains("ignored"));
@@ -230,23 +225,26 @@ TEST_F(RankingTest, AResultComesOnlyFromAnAnswerInTheEventsResultsPhase) {
         ranking->getResult(1, [&given](int rank, const std::string&, int) { given = rank == 2; });
         const std::string phase = c.phase ? std::string(R"(,"phase":)") + c.phase : std::string();
         ++serviceNow;
-        LobiNativeBridge::cbGetRankingList(R"({"now":")" + std::to_string(serviceNow) +
-                                           R"(","rankings":[{"ranking":{"id":"lobi-one"},"order":{"rank":"2",)"
-                                           R"("name":"n","score":"40"})" +
-                                           phase + "}]}");
+        LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(),
+                                           R"({"now":")" + std::to_string(serviceNow) +
+                                               R"(","rankings":[{"ranking":{"id":"lobi-one"},"order":{"rank":"2",)"
+                                               R"("name":"n","score":"40"})" +
+                                               phase + "}]}");
         EXPECT_EQ(given, c.result);
         if (!c.result) EXPECT_TRUE(log.contains("no result yet"));
         EXPECT_EQ(VDUtil::TimeUtil::getLastServerTime(), serviceNow);
     }
     // A clock that is no time is not kept.
     for (const char* bad : {R"("-5")", R"("12x")", R"("")", "null", R"("999999999999")"}) {
-        LobiNativeBridge::cbSendRanking(std::string(R"({"result":"ok","now":)") + bad + "}");
+        LobiNativeBridge::cbSendRanking(LobiNativeBridge::getLastTicket(),
+                                        std::string(R"({"result":"ok","now":)") + bad + "}");
         EXPECT_EQ(VDUtil::TimeUtil::getLastServerTime(), serviceNow) << bad;
     }
     // The place shown while the event runs does not wait for any phase.
     bool shown = false;
     ranking->getRank(1, [&shown](int, const std::string&, int) { shown = true; });
-    LobiNativeBridge::cbGetRankingList(R"({"rankings":[{"ranking":{"id":"lobi-one"},"order":{"rank":"2",)"
+    LobiNativeBridge::cbGetRankingList(LobiNativeBridge::getLastTicket(),
+                                       R"({"rankings":[{"ranking":{"id":"lobi-one"},"order":{"rank":"2",)"
                                        R"("name":"n","score":"40"}}]})");
     EXPECT_TRUE(shown);
 }
@@ -264,10 +262,10 @@ TEST_F(RankingTest, RankingListMergesIntoTheLastList) {
     };
     RankingManager::RankingListMap received;
     ranking->getRankingList(1, [&received](RankingManager::RankingListMap list) { received = std::move(list); });
-    LobiNativeBridge::cbGetRankingDetail(detail(100, 0));
+    LobiNativeBridge::cbGetRankingDetail(LobiNativeBridge::getLastTicket(), detail(100, 0));
     ASSERT_EQ(received.size(), 100u);
     ranking->getRankingList(1, [&received](RankingManager::RankingListMap list) { received = std::move(list); });
-    LobiNativeBridge::cbGetRankingDetail(detail(50, 1000));
+    LobiNativeBridge::cbGetRankingDetail(LobiNativeBridge::getLastTicket(), detail(50, 1000));
     ASSERT_EQ(received.size(), 100u);
     EXPECT_EQ(received[0].name, "p1000");
     EXPECT_EQ(received[49].name, "p1049");
@@ -284,7 +282,7 @@ TEST_F(RankingTest, RankingListMergesIntoTheLastList) {
     for (const auto& answer : ignored) {
         bool called = false;
         ranking->getRankingList(1, [&called](RankingManager::RankingListMap) { called = true; });
-        LobiNativeBridge::cbGetRankingDetail(answer);
+        LobiNativeBridge::cbGetRankingDetail(LobiNativeBridge::getLastTicket(), answer);
         EXPECT_FALSE(called) << answer;
         EXPECT_EQ(ranking->getLastRankingList().at(0).name, "p1000") << answer;
     }
@@ -312,7 +310,8 @@ TEST_F(RankingTest, ANewRequestReplacesThePendingCallback) {
     int first = 0, second = 0;
     ranking->getRankingList(1, [&first](RankingManager::RankingListMap) { ++first; });
     ranking->getRankingList(1, [&second](RankingManager::RankingListMap) { ++second; });
-    LobiNativeBridge::cbGetRankingDetail(R"({"ranking":{"id":"lobi-one"},"orders":[]})");
+    LobiNativeBridge::cbGetRankingDetail(LobiNativeBridge::getLastTicket(),
+                                         R"({"ranking":{"id":"lobi-one"},"orders":[]})");
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
 }
