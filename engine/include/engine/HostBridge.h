@@ -11,6 +11,7 @@
 // Registration is thread-safe; calls are made on the engine thread and run the closure on the calling thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,31 +48,37 @@ public:
     template <class... Args>
     static void callStaticVoidMethod(const std::string& c, const std::string& m, const std::string& sig,
                                      Args&&... args) {
+        if (nothingRegistered()) return;
         getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...));
     }
     template <class... Args>
     static bool callStaticBooleanMethod(const std::string& c, const std::string& m, const std::string& sig,
                                         Args&&... args) {
+        if (nothingRegistered()) return {};
         return asBool(getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...)));
     }
     template <class... Args>
     static int32_t callStaticIntMethod(const std::string& c, const std::string& m, const std::string& sig,
                                        Args&&... args) {
+        if (nothingRegistered()) return {};
         return asInt(getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...)));
     }
     template <class... Args>
     static float callStaticFloatMethod(const std::string& c, const std::string& m, const std::string& sig,
                                        Args&&... args) {
+        if (nothingRegistered()) return {};
         return static_cast<float>(asDouble(getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...))));
     }
     template <class... Args>
     static double callStaticDoubleMethod(const std::string& c, const std::string& m, const std::string& sig,
                                          Args&&... args) {
+        if (nothingRegistered()) return {};
         return asDouble(getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...)));
     }
     template <class... Args>
     static std::string callStaticStringMethod(const std::string& c, const std::string& m, const std::string& sig,
                                               Args&&... args) {
+        if (nothingRegistered()) return {};
         return asString(getInstance().invoke(c, m, sig, pack(std::forward<Args>(args)...)));
     }
 
@@ -99,8 +106,13 @@ private:
         return out;
     }
 
+    // With no host attached (the tests, the simulator) a call is answered at once, without packing its arguments or
+    // looking anything up: the frame asks the sensors on every frame.
+    static bool nothingRegistered() { return getInstance().m_empty.load(std::memory_order_acquire); }
+
     using Key = std::tuple<std::string, std::string, std::string>;
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_empty{true};  // m_methods is empty; written under m_mutex
     // Looked up by references to the caller's strings, without copying them into a key.
     std::map<Key, Method, std::less<>> m_methods;
 };

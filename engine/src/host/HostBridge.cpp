@@ -16,20 +16,23 @@ void HostBridge::registerMethod(const std::string& className, const std::string&
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!method) {
         m_methods.erase(Key{className, methodName, signature});
-        return;
+    } else {
+        m_methods[Key{className, methodName, signature}] = std::move(method);
     }
-    m_methods[Key{className, methodName, signature}] = std::move(method);
+    m_empty.store(m_methods.empty(), std::memory_order_release);
 }
 
 void HostBridge::unregisterMethod(const std::string& className, const std::string& methodName,
                                   const std::string& signature) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_methods.erase(Key{className, methodName, signature});
+    m_empty.store(m_methods.empty(), std::memory_order_release);
 }
 
 void HostBridge::unregisterAll() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_methods.clear();
+    m_empty.store(true, std::memory_order_release);
 }
 
 bool HostBridge::hasMethod(const std::string& className, const std::string& methodName,
