@@ -25,6 +25,7 @@ using DatabaseSchema::Row;
 using engine::Log;
 
 GameManager* GameManager::m_mySingleton = nullptr;
+uint64_t GameManager::s_revisions = 0;
 
 namespace {
 
@@ -185,6 +186,7 @@ int GameManager::owedFever() {
 }
 
 bool GameManager::saveData() {
+    m_saveFlagEpoch = ++s_revisions;
     m_status.lastPlayedAt = now();
     if (SceneFlags::getInstance()->getCurrentSceneType() == SceneFlags::kSceneMain)
         m_status.lastUpdateTime = m_status.lastPlayedAt;

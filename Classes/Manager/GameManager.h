@@ -58,6 +58,12 @@ public:
     static bool isFirstGame();
     // Reads every master table except version into the maps (assigning by key; nothing is removed).
     void loadMasterData();
+    // Changes whenever the master maps may have been filled anew (each loadMasterData, each new GameManager), never
+    // repeating a value: what is worked out once from them (the lottery's table) is kept while it stays.
+    uint64_t getMasterRevision() const { return m_masterRevision; }
+    // Changes whenever a save may have cleared save flags (each saveData, each new GameManager), never repeating a
+    // value: a flag set while it stays is still set.
+    uint64_t getSaveFlagEpoch() const { return m_saveFlagEpoch; }
     // Reads the first row of the version table into the server version record; false when it has none or when a
     // version in it is not a whole number from 0 to 2^31-1.
     bool readServerVersion();
@@ -280,4 +286,7 @@ private:
     std::string m_appVersion;
     bool m_saveFailureReported = false;
     bool m_hasFinishedInitialization = false;
+    static uint64_t s_revisions;  // the sequence of the master revisions and save flag epochs
+    uint64_t m_masterRevision = ++s_revisions;
+    uint64_t m_saveFlagEpoch = ++s_revisions;
 };

@@ -55,6 +55,7 @@ void GameManager::forgetMasterVersions() {
 }
 
 void GameManager::loadMasterData() {
+    m_masterRevision = ++s_revisions;
     // One connection for all 23 reads.
     DatabaseTransaction reading(TableDAO<DatabaseSchema::kAnnounce>::getInstance()->getDBPath());
 

@@ -4,7 +4,12 @@
 
 void DelayedCalls::advance(float seconds) {
     if (m_calls.empty()) return;
-    for (auto& entry : m_calls) entry.first -= seconds;
+    bool anyDue = false;
+    for (auto& entry : m_calls) {
+        entry.first -= seconds;
+        anyDue = anyDue || entry.first <= 0.0f;
+    }
+    if (!anyDue) return;  // most frames: nothing to move
     std::vector<std::pair<float, std::function<void()>>> due;
     std::vector<std::pair<float, std::function<void()>>> waiting;
     for (auto& entry : m_calls) (entry.first <= 0.0f ? due : waiting).push_back(std::move(entry));

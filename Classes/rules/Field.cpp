@@ -126,6 +126,14 @@ void Field::copyToRecord(int holeIndex, UserRecords::UserFieldStatus& record) {
     record.dateConditionId = dateConditionId;
     record.water = water;
     record.growth = growth;
+    // A growing hole changes on every frame: its flag is set once until a save may have cleared it.
+    if (m_flagEpoch != gm->getSaveFlagEpoch()) {
+        m_flagEpoch = gm->getSaveFlagEpoch();
+        m_flagSet.assign(m_sprouts.size(), false);
+    }
+    if (m_flagSet.size() < m_sprouts.size()) m_flagSet.resize(m_sprouts.size(), false);
+    if (m_flagSet[index]) return;
+    m_flagSet[index] = true;
     gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
 }
 
@@ -135,8 +143,10 @@ void Field::growHoles(int level, float seconds, bool fever) {
     // removes a record, so the place kept stays valid.
     auto& records = GameManager::getInstance()->getUserFieldStatusMap();
     auto place = records.end();
+    const float water = fever ? 0.0f : Sprout::levelWater(level);
     for (int i = getHoleCount() - 1; i >= 0; --i) {
-        const bool matured = m_sprouts[static_cast<size_t>(i)]->growSprout(level, seconds, fever);
+        Sprout& sprout = *m_sprouts[static_cast<size_t>(i)];
+        const bool matured = fever ? sprout.growSprout(level, seconds, true) : sprout.growSproutWith(water, seconds);
         const int id = i + 1;
         if (place != records.begin() && std::prev(place)->first == id) {
             --place;

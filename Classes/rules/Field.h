@@ -101,6 +101,9 @@ private:
     std::vector<SproutHandle> m_sprouts;
     // Whether this field has flagged the hole's record once (a record it never flagged may hold unsaved values).
     std::vector<bool> m_recordFlagged;
+    // The holes whose save flag this field set since the last save (GameManager's save flag epoch m_flagEpoch).
+    std::vector<bool> m_flagSet;
+    uint64_t m_flagEpoch = 0;
     Moist m_moist;
     Spray m_spray;
     Fever m_fever;

@@ -24,12 +24,6 @@ long levelSeconds(int level) {
     return it == levels.end() ? 0 : it->second.runTime / 1000;
 }
 
-float levelWater(int level) {
-    auto& levels = GameManager::getInstance()->getHumidityMap();
-    const auto it = levels.find(level);
-    return it == levels.end() ? 0.0f : it->second.water;
-}
-
 }  // namespace
 
 Sprout::Sprout() {
@@ -77,9 +71,23 @@ void Sprout::recordGrowingKind(int sproutId) {
     gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
 }
 
+float Sprout::levelWater(int level) {
+    auto& levels = GameManager::getInstance()->getHumidityMap();
+    const auto it = levels.find(level);
+    return it == levels.end() ? 0.0f : it->second.water;
+}
+
 bool Sprout::growSprout(int level, float seconds, bool fever) {
     if (m_growth == kGrowthMature) return false;
-    const float rate = fever ? static_cast<float>(m_waterIntake) : levelWater(level);
+    return grow(fever ? static_cast<float>(m_waterIntake) : levelWater(level), seconds, fever);
+}
+
+bool Sprout::growSproutWith(float levelWater, float seconds) {
+    if (m_growth == kGrowthMature) return false;
+    return grow(levelWater, seconds, false);
+}
+
+bool Sprout::grow(float rate, float seconds, bool fever) {
     m_water += seconds * rate / m_minuteLength;
 
     if (m_water > m_maxWater) {

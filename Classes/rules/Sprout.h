@@ -54,6 +54,11 @@ public:
     int generateMaxWater();
     // Drinks `seconds` of water at moisture `level` (or at the fever rate); true when the sprout matured now.
     bool growSprout(int level, float seconds, bool fever);
+    // The same outside a fever, with the water a second of the level gives (levelWater) found by the caller: the
+    // field grows every hole at one level on every frame and looks it up once.
+    bool growSproutWith(float levelWater, float seconds);
+    // The water a second of a moisture level gives (0 for a level the master data lacks).
+    static float levelWater(int level);
     // The lottery: date, time-of-day, existing-sprout and device conditions, the review bonus, then the weighted
     // draw. (-1, -1) when nothing can be drawn.
     SproutIdInformation drawLots();
@@ -90,6 +95,8 @@ protected:
 
 private:
     void recordGrowingKind(int sproutId);
+    // Drinks `seconds` of water at `rate` a minute's length (a growing sprout); true when it matured now.
+    bool grow(float rate, float seconds, bool fever);
 
     int m_sproutId = 1;
     int m_dateConditionId = -1;

@@ -7,6 +7,7 @@
 // of rolls is part of the game's determinism; keep it. (The unlock, grade and version checks roll nothing, so they
 // are asked together.)
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Manager/SensorManager.h"
 #include "native/SensorNativeBridge.h"
 #include "rules/Sprout.h"
+#include "util/GameUtil.h"
 #include "util/MasterValues.h"
 #include "util/ProbabilityUtil.h"
 #include "util/SproutUtil.h"
@@ -55,6 +57,71 @@ bool deviceRequirementHolds(const MasterRecords::DeviceCondition& row) {
     }
     if (kind == "maxVolume") return NativeExt::SensorNativeBridge::isSoundVolumeMax();
     return false;
+}
+
+// The weighted draw's table: every kind of the lottery's weights in the catalogue's order, with its master rows
+// found once, so that a draw walks a list and asks each kind only what can change between draws (its unlock, which
+// pulls change, the player's grade, its weight there) instead of looking up its rows and comparing its version
+// text. Made again when the master maps are filled anew, gain or lose rows, or the application's version changes;
+// a row edited in place is read as it stands, and a kind's version is judged again when its text changes.
+struct WeightedKind {
+    int sproutId = 0;
+    const MasterRecords::RelativeFrequency* weights = nullptr;
+    const MasterRecords::Base* base = nullptr;               // null: no base row (grade 0, no version asked)
+    const MasterRecords::UnlockCondition* unlock = nullptr;  // null: never locked
+    std::string version;                                     // the version text the verdict is for
+    bool versionOk = false;
+};
+
+struct WeightedTable {
+    uint64_t revision = 0;
+    std::size_t weightRows = 0, baseRows = 0, unlockRows = 0;
+    std::string application;
+    std::vector<WeightedKind> kinds;
+};
+
+const std::string& versionOf(const MasterRecords::Base* base) {
+    static const std::string kNoVersion;
+    return base == nullptr ? kNoVersion : base->androidVersion;
+}
+
+std::vector<WeightedKind>& weightedKinds(GameManager* gm) {
+    static WeightedTable table;
+    auto& weights = gm->getRelativeFrequencyMap();
+    auto& bases = gm->getBaseMap();
+    auto& unlocks = gm->getUnlockConditionMap();
+    std::string application = gm->getAppVersion();
+    if (table.revision == gm->getMasterRevision() && table.weightRows == weights.size() &&
+        table.baseRows == bases.size() && table.unlockRows == unlocks.size() && table.application == application)
+        return table.kinds;
+    table = WeightedTable{gm->getMasterRevision(), weights.size(),         bases.size(),
+                          unlocks.size(),          std::move(application), {}};
+    for (const auto& [sproutId, row] : weights) {
+        WeightedKind kind;
+        kind.sproutId = sproutId;
+        kind.weights = &row;
+        if (const auto base = bases.find(sproutId); base != bases.end()) kind.base = &base->second;
+        if (const auto unlock = unlocks.find(sproutId); unlock != unlocks.end()) kind.unlock = &unlock->second;
+        kind.version = versionOf(kind.base);
+        kind.versionOk = VDUtil::GameUtil::isValidVersion(kind.version);
+        table.kinds.push_back(std::move(kind));
+    }
+    return table.kinds;
+}
+
+// SproutUtil::canBeDrawn(sproutId, -1) for a kind of the table.
+bool canBeDrawn(WeightedKind& kind, GameManager* gm) {
+    if (kind.unlock != nullptr) {
+        auto& sprouts = gm->getUserSproutMap();
+        const auto target = sprouts.find(kind.unlock->targetSproutId);
+        if (target == sprouts.end() || target->second.count < kind.unlock->pickCount) return false;
+    }
+    if (gm->getLaboratoryGrade() < (kind.base == nullptr ? 0 : kind.base->minLaboratoryGrade)) return false;
+    if (const std::string& version = versionOf(kind.base); version != kind.version) {
+        kind.version = version;
+        kind.versionOk = VDUtil::GameUtil::isValidVersion(version);
+    }
+    return kind.versionOk;
 }
 
 }  // namespace
@@ -129,11 +196,11 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     // 6. Weighted draw over the kinds the player may grow at this grade.
     std::vector<std::pair<int, int>> candidates;
     int64_t total = 0;
-    for (const auto& [sproutId, row] : gm->getRelativeFrequencyMap()) {
-        if (!SproutUtil::canBeDrawn(sproutId, -1)) continue;
-        const int weight = row.getGrade(gm->getLaboratoryGrade());
-        if (weight <= 0) continue;
-        candidates.emplace_back(sproutId, weight);
+    const int grade = gm->getLaboratoryGrade();
+    for (WeightedKind& kind : weightedKinds(gm)) {
+        const int weight = kind.weights->getGrade(grade);
+        if (weight <= 0 || !canBeDrawn(kind, gm)) continue;
+        candidates.emplace_back(kind.sproutId, weight);
         total += weight;
     }
     int64_t h = total > 0 ? static_cast<int64_t>(ProbabilityUtil::getRandom() % static_cast<uint64_t>(total)) + 1 : 1;
