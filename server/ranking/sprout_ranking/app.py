@@ -158,7 +158,9 @@ _PLAIN_SCORE = re.compile(rb'[ \t\n\r]*\{[ \t\n\r]*"score"[ \t\n\r]*:[ \t\n\r]*"
 
 # Bodies are flat objects; a little nesting still gets its type error, deep nesting is refused before parsing.
 MAX_DEPTH = 8
-_BRACKETS = re.compile(rb'"(?:[^"\\]|\\.)*"|[\[\]{}]')
+# A string is skipped a run of plain characters at a time: a transfer's save (1.4 MB of one string) is passed in
+# milliseconds, where a character at a time held the worker's loop for a tenth of a second.
+_BRACKETS = re.compile(rb'"[^"\\]*(?:\\.[^"\\]*)*"|[\[\]{}]')
 
 
 def _too_deep(data):
