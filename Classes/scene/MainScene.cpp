@@ -71,7 +71,6 @@ using mainscene::setSpriteImage;
 using mainscene::setText;
 
 MainScene::MainScene() {
-    m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;
     m_pullThreshold = MasterValues::parameter("sproutPullValue");
     m_holeCount = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, static_cast<int>(kHolePositions.size()));
 }
@@ -138,6 +137,7 @@ bool MainScene::init() {
         engine::Log::error("MainScene: %s lacks base, main_footer or common_header", kLayoutFile);
         return false;
     }
+    m_footerPart->attach(m_footer);
     VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, screenHeight - GameApplication::kDesignHeight);
     updateNotificationLabo();
     updateNotificationRecord();
@@ -146,7 +146,7 @@ bool MainScene::init() {
     // 5-8. Holes, moisture and sprays, caught up in that order.
     createPirrin();
     m_fever->buildEffect();
-    updateFooterSpray();
+    m_footerPart->updateFooterSpray();
 
     // 9. The harvest: every finger on the field at once; then the sensors for the device-state sprouts.
     auto* touches = engine::EventListenerTouchAllAtOnce::create();
@@ -160,13 +160,13 @@ bool MainScene::init() {
     NativeExt::SensorNativeBridge::startAccelerometer();
 
     // 10-11. Footer and header.
-    wireFooter();
+    m_footerPart->wire();
     wireHeader();
     m_ranking->updateRankingButtonInformation(true);
 
     // 12. Moisture pictures, money, the laboratory's name.
-    updateMoistImage();
-    updateMoistGauge();
+    m_footerPart->updateMoistImage();
+    m_footerPart->updateMoistGauge();
     m_shownMoney = m_gameManager->getYen();
     m_moneyTarget = m_shownMoney;
     if (m_moneyLabel) m_moneyLabel->setString(VDUtil::StringUtil::commaFormat(m_shownMoney));
@@ -175,13 +175,13 @@ bool MainScene::init() {
         setText(m_commonHeader, "text_title", lab->second.name);
 
     // 13. Videos of the day; the interstitial check; the foreground listener.
-    recoverVideoCountIfPossible();
+    m_footerPart->recoverVideoCountIfPossible();
     m_ranking->updateRankingResult();
     m_adSpot->checkInterstitial();
     addListener();
 
     // 14. The daily share offer.
-    updateCameraBalloon();
+    m_footerPart->updateCameraBalloon();
 
     // 15. The laboratory's greeting when a grade was just bought.
     m_laboLink->scheduleGradeUpPopup();
@@ -250,10 +250,10 @@ void MainScene::addListener() {
 void MainScene::onComeToForeground() {
     if (!m_field) return;
     m_field->catchUpAbsence();
-    updateMoistGauge();
-    updateMoistImage();
-    recoverVideoCountIfPossible();
-    updateFooterSpray();
+    m_footerPart->updateMoistGauge();
+    m_footerPart->updateMoistImage();
+    m_footerPart->recoverVideoCountIfPossible();
+    m_footerPart->updateFooterSpray();
     m_ranking->updateRankingButtonInformation(true);
     m_ranking->updateRankingResult();
     m_adSpot->checkInterstitial();
@@ -294,139 +294,12 @@ void MainScene::wireHeader() {
     m_tutorial->updateHeaderLocks();
 }
 
-void MainScene::pushCamera() {
-    m_medalManager->addRetakeCount();
-    if (!m_sharePopup) return;
-    m_sharePopup->show(PopupShare::kShareModeMain);
-    m_tutorial->followCamera();
-}
-
-void MainScene::updateCameraBalloon() {
-    engine::Node* balloon = m_footer ? m_footer->getChildByName("camera_balloon") : nullptr;
-    if (!balloon) return;
-    if (!VDUtil::TutorialUtil::isFinishedTutorial("researchLabo2") || !VDUtil::ShareUtil::getDailyShare()) {
-        balloon->setVisible(false);
-        return;
-    }
-    balloon->setVisible(true);
-    scheduleOnce(
-        [balloon](float) {
-            if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kShareBalloonFile)) {
-                balloon->runAction(timeline);
-                timeline->play("balloon_hide", false, [balloon] { balloon->setVisible(false); });
-            }
-        },
-        MasterValues::parameter("shareBalloonInterval") / 1000.0f, kShareBalloonTimer);
-}
-
-void MainScene::wireFooter() {
-    if (engine::Node* balloon = m_footer->getChildByName("movie_balloon")) balloon->setVisible(false);
-    if (engine::Node* balloon = m_footer->getChildByName("recovery_balloon")) balloon->setVisible(false);
-
-    addBtnDefaultInfo(kButtonCamera, m_footer, "btn_camera");
-    registerBtnFuncEnded(kButtonCamera, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { pushCamera(); });
-    // After registering, which gives every button the default sound.
-    if (ButtonVex* camera = getButtonVex(kButtonCamera)) camera->setPushSE("se_camera");
-
-    if (auto* spray = footerButton("btn_spray")) {
-        // The spray acts on the press itself (and tidies up on release), not on release as other buttons do.
-        spray->addTouchEventListener(
-            [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) { fireSpray(sender, type); });
-    }
-    addBtnDefaultInfo(kButtonSupply, m_footer, "btn_supply");
-    // The button's own press plays "se_button".
-    registerBtnFuncEnded(kButtonSupply,
-                         [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
-}
-
-void MainScene::updateMoistGauge() {
-    engine::Node* moist = m_footer ? m_footer->getChildByName("moist") : nullptr;
-    if (auto* bar = moist ? moist->getChildByName<engine::ui::LoadingBar>("moist_bar_front") : nullptr)
-        bar->setPercent(m_field ? m_field->getMoist().getPercent() : 0.0f);
-}
-
-void MainScene::updateMoistImage() {
-    if (!m_field) return;
-    const int level = m_field->getMoist().getLevel();
-    m_shownMoistLevel = level;
-    if (engine::Node* moist = m_footer ? m_footer->getChildByName("moist") : nullptr) {
-        setSpriteImage(moist, "moist_word", numbered("moist/moist_word_%d.png", level));
-        setSpriteImage(moist, "moist_icon", numbered("moist/moist_icon_%d.png", level));
-        if (auto* bar = moist->getChildByName<engine::ui::LoadingBar>("moist_bar_front"))
-            bar->loadTexture(numbered("moist/moist_bar_%d.png", level));
-        setSpriteImage(moist, "moist_bar_back", numbered("moist/moist_bar_%d.png", std::max(1, level - 1)));
-    }
-    // The ground follows the moisture: cracked and pale when dry, dark and shining when wet.
-    setSpriteImage(m_fieldNode, "base_default", numbered("base/base_%d.png", std::max(0, level - 1)));
-    const bool fever = m_field->getFever().getState() == Fever::kFeverRunning;
-    const std::string border = fever ? "pirrin/border/border_5.png"
-                                     : numbered("pirrin/border/border_%d.png", level - 1);
-    for (SproutNodeType* sprout : m_sprouts) setSpriteImage(sprout, "//border_default", border);
-}
-
-void MainScene::updateSprayButton(bool enable, bool touchOnly) {
-    auto* button = m_footer ? m_footer->getChildByName<engine::ui::Widget>("btn_spray") : nullptr;
-    if (!button) return;
-    if (!VDUtil::TutorialUtil::isFinishedTutorial("spray1")) {
-        button->setTouchEnabled(false);
-        button->setEnabled(false);
-        button->setBright(false);
-        return;
-    }
-    button->setTouchEnabled(enable);
-    if (!touchOnly) {
-        button->setEnabled(enable);
-        button->setBright(enable);
-    }
-}
-
-std::string MainScene::sprayTimeText(int minutes) const {
-    // The minutes until the stock is full, with their unit: a bare number under the button says nothing.
-    return std::to_string(std::max(0, minutes)) + m_gameManager->getWord("minuteText");
-}
-
-void MainScene::updateFooterSpray() {
-    if (!m_field) return;
-    const int count = m_field->getSpray().getCount();
-    const int minutes = m_field->getSpray().getTimeRemainingToFullRecovery();
-    m_shownSprayCount = count;
-    m_shownMinutesToFull = minutes;
-    setText(m_footer, "text_spray_current", std::to_string(count));
-    setText(m_footer, "text_spray_time", sprayTimeText(minutes));
-    updateSprayButton(count > 0, false);
-    if (count == 0) m_adSpot->scheduleSprayInterstitial();
-
-    // The video offer: below "sprayBalloonCount" sprays, outside a fever, while videos are left today.
-    engine::Node* balloon = m_footer ? m_footer->getChildByName("movie_balloon") : nullptr;
-    if (!balloon || !m_footer->getChildByName("camera_balloon") || m_gameManager->getAvailableVideoCount() == 0) return;
-    const int offerBelow = MasterValues::parameterInt("sprayBalloonCount");
-    if (count < offerBelow) {
-        if (!balloon->isVisible() && getFeverState() == Fever::kFeverNone) sprayRecoverPopupShow();
-    } else if (balloon->isVisible()) {
-        sprayRecoverPopupHide();
-    }
-}
-
-void MainScene::recoverVideoCountIfPossible() {
-    m_gameManager->recoverVideoCountIfPossible();
-    auto* button = m_footer ? m_footer->getChildByName<engine::ui::Widget>("btn_supply") : nullptr;
-    if (!button) return;
-    const int videos = m_gameManager->getAvailableVideoCount();
-    setText(button, "text_supply_current", std::to_string(std::max(0, videos)));
-    const bool usable = videos > 0 && VDUtil::TutorialUtil::isFinishedTutorial("spray4");
-    button->setTouchEnabled(usable);
-    button->setBright(usable);
-}
-
 void MainScene::update(float dt) {
     m_sceneClock += dt;
     // The camera-press window of the "many retakes" medal runs on the field's frames: Field::update adds them.
     if (!m_field) return;
     const size_t queuedBefore = m_medalManager->getAcquiredMedalQueue().size();
-    // Whether the field is full as the frame begins: the rules below may already let the moisture run down in
-    // this frame, and the spray button paused by a full field must still be given back.
-    const bool fullBefore = m_field->getFever().getState() == Fever::kFeverNone &&
-                            m_field->getMoist().getLevel() == 5 && m_field->getMoist().getPercent() >= 100.0f;
+    m_footerPart->noteFrameStart();
     m_field->setTutorialPopupShown(isTutorialPopupShown());
     m_field->update(dt);
 
@@ -439,23 +312,10 @@ void MainScene::update(float dt) {
     m_fever->follow(fever);
 
     if (fever == Fever::kFeverNone) {
-        Moist& moist = m_field->getMoist();
-        // Once moisture may run down again, a full field takes sprays again.
-        if (fullBefore &&
-            m_field->getPostSprayClock() > VDUtil::MasterValues::parameter("decreaseMoistIntervalAfterSpray") &&
-            m_field->getSpray().getCount() > 0)
-            updateSprayButton(true, false);
-        if (m_shownMoistLevel > moist.getLevel()) playMoistAnimation(kMoistDown);
+        m_footerPart->followMoistRunDown();
         showNextNewSprout();
     }
-
-    // Moisture: the gauge follows every frame, the pictures when the level changes.
-    updateMoistGauge();
-    if (m_field->getMoist().getLevel() != m_shownMoistLevel) updateMoistImage();
-
-    if (m_field->getSpray().getCount() != m_shownSprayCount ||
-        m_field->getSpray().getTimeRemainingToFullRecovery() != m_shownMinutesToFull)
-        updateFooterSpray();
+    m_footerPart->follow();
 
     if (fever == Fever::kFeverNone) showNextMedal(dt);
     m_ranking->step(dt);

@@ -12,11 +12,10 @@
 //
 // The harvest (MainSceneTouch.cpp): one all-at-once touch listener on the field; a finger that lands on a mature
 // sprout holds it, and a drag upward by more than "sproutPullValue" pulls it through the Field's rules, with the
-// sprout node showing the pull. The footer (MainSceneFooter.cpp): the spray press with its mist and particles,
-// the moisture pictures and animations, the video and recovery balloons.
+// sprout node showing the pull.
 //
-// The field's parts live in scene/field/, each owning its nodes and timers: the fever's presentation
-// (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and the header
+// The field's parts live in scene/field/, each owning its nodes and timers: the footer's spray, moisture, video
+// offer and camera (FooterController), the fever's presentation (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and the header
 // buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController), the
 // ranking event's header button and its flows (RankingButtonController).
 //
@@ -28,6 +27,7 @@
 #include "scene/SceneVex.h"
 #include "scene/field/AdSpotController.h"
 #include "scene/field/FeverController.h"
+#include "scene/field/FooterController.h"
 #include "scene/field/LaboLinkController.h"
 #include "scene/field/RankingButtonController.h"
 #include "scene/field/TutorialGuide.h"
@@ -63,17 +63,7 @@ public:
 
     static constexpr const char* kLayoutFile = "main_scene.csb";
     static constexpr const char* kHeaderTimelineFile = "common_header.csb";
-    static constexpr const char* kSprayFile = "main_spray.csb";
-    static constexpr const char* kFieldTimelineFile = "main_base.csb";
-    static constexpr const char* kFooterTimelineFile = "main_footer.csb";
-    static constexpr const char* kMoistTimelineFile = "main_footer_moist.csb";
-    static constexpr const char* kMovieBalloonFile = "main_footer_balloon_movie.csb";
-    static constexpr const char* kRecoveryBalloonFile = "main_footer_balloon_recovery.csb";
-    static constexpr const char* kShareBalloonFile = "main_footer_balloon_share.csb";
-    static constexpr const char* kShareBalloonTimer = "shareBalloonInterval";
     static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
-    static constexpr const char* kRecoveryBalloonTimer = "recoveryBalloonHideInterval";
-    enum kMoistChangeType { kMoistUp = 0, kMoistDown = 1 };
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
     enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102, kButtonRanking = 103 };
@@ -97,15 +87,7 @@ public:
     // The time spent in the background, applied to the field, moisture, sprays and the video count.
     void onComeToForeground();
 
-    void updateMoistImage();
-    // "moist_bar_front" shows the moisture percent.
-    void updateMoistGauge();
-    void updateFooterSpray();
     void layOutForHeightChange(float dy) override;
-    // "text_spray_time": the minutes until the stock is full, with the word table's unit.
-    std::string sprayTimeText(int minutes) const;
-    void updateSprayButton(bool enable, bool touchOnly);
-    void recoverVideoCountIfPossible();
     // Whether the screen behind a header button is part of this build; the others stay locked.
     static bool isSceneAvailable(int sceneType);
 
@@ -120,15 +102,11 @@ public:
     const std::map<int, int>& getHeldTouches() const { return m_heldTouches; }
     float getPullThreshold() const { return m_pullThreshold; }
 
-    // Spray, moisture and the video offer.
-    void fireSpray(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
-    void recoverSpray();
-    void noticeSprayRecovery();
-    void showPopupVideo();
-    void sprayRecoverPopupShow();
-    void sprayRecoverPopupHide();
-    void playMoistAnimation(kMoistChangeType type);
+    // A medal the rules queued waits for its toast.
+    void noteMedalPending();
 
+    // The footer: spray, moisture, the video offer, the camera.
+    FooterController* getFooterController() const { return m_footerPart.get(); }
     // The fever's presentation; the rules' state is the Field's.
     FeverController* getFeverController() const { return m_fever.get(); }
     int getFeverState() const;
@@ -145,10 +123,6 @@ public:
     AdSpotController* getAdSpot() const { return m_adSpot.get(); }
     InfeedAdNode* getInfeedAd() const { return m_adSpot->getInfeedAd(); }
     PopupShare* getSharePopup() const { return m_sharePopup; }
-    // The camera button: one more press for the medal rules, then the share popup of the field.
-    void pushCamera();
-    // The daily share offer over the camera button, shown while the bonus is there, then tucked away.
-    void updateCameraBalloon();
 
     Field* getField() const { return m_field.get(); }
     const std::vector<SproutNodeType*>& getSprouts() const { return m_sprouts; }
@@ -171,15 +145,11 @@ protected:
 
 private:
     void wireHeader();
-    void wireFooter();
     void showNextMedal(float dt);
     void updateMoneyCounter();
     void pullSprout(int holeIndex);
     void showNextNewSprout();
-    void noteMedalPending();
-    engine::ui::Widget* footerButton(const std::string& name) const;
 
-    float m_sprayRecoveryInterval = 0.0f;
     float m_pullThreshold = 0.0f;
     float m_medalPopupClock = 0.0f;
     float m_sceneClock = 0.0f;
@@ -197,23 +167,14 @@ private:
     bool m_moneyAnimationArmed = true;
     int m_moneyAnimationFrames = kMoneyAnimationFrames;
 
-    // What the footer last showed, so a frame redraws only what the rules changed.
-    int m_shownMoistLevel = -1;
-    int m_shownSprayCount = -1;
-    int m_shownMinutesToFull = -1;
-
     // Harvest: which finger holds which hole (index), and the money step of the last sale.
     std::map<int, int> m_heldTouches;
     PopupSprout* m_popupSprout = nullptr;
     PopupShare* m_sharePopup = nullptr;
+    std::unique_ptr<FooterController> m_footerPart = std::make_unique<FooterController>(*this);
     std::unique_ptr<FeverController> m_fever = std::make_unique<FeverController>(*this);
     std::unique_ptr<AdSpotController> m_adSpot = std::make_unique<AdSpotController>(*this);
     std::unique_ptr<TutorialGuide> m_tutorial = std::make_unique<TutorialGuide>(*this);
     std::unique_ptr<LaboLinkController> m_laboLink = std::make_unique<LaboLinkController>(*this);
     std::unique_ptr<RankingButtonController> m_ranking = std::make_unique<RankingButtonController>(*this);
-    // The balloons' timelines, made on first use and reused.
-    engine::Timeline* m_movieBalloonTimeline = nullptr;
-    engine::Timeline* m_recoveryBalloonTimeline = nullptr;
-    bool m_movieBalloonPlaying = false;
-    bool m_recoveryBalloonPlaying = false;
 };

@@ -84,7 +84,7 @@ struct FieldAds : playtest::LaunchedGame {
     }
     // Presses the video button's offer open and answers it with OK (true) or close.
     void answerOffer(bool ok) {
-        scene->showPopupVideo();
+        scene->getFooterController()->showPopupVideo();
         PopupVideo* popup = offer();
         ASSERT_NE(popup, nullptr) << "the video button opens the offer";
         EXPECT_TRUE(popup->isCsbVisible());
@@ -104,7 +104,7 @@ struct FieldAds : playtest::LaunchedGame {
 TEST_F(FieldAds, AcceptedOfferPlaysTheVideoAndItsRewardRefillsSpraysAndUsesOneVideo) {
     gm->setAvailableVideoCount(3);
     gm->setSprayCount(0);
-    scene->updateFooterSpray();
+    scene->getFooterController()->updateFooterSpray();
     answerOffer(true);
     EXPECT_EQ(videoRequests, 1);
     EXPECT_EQ(sprays(), 0) << "nothing before the video has finished";
@@ -118,7 +118,7 @@ TEST_F(FieldAds, AcceptedOfferPlaysTheVideoAndItsRewardRefillsSpraysAndUsesOneVi
 TEST_F(FieldAds, DeclinedOfferAsksForNoVideoAndChangesNothing) {
     gm->setAvailableVideoCount(3);
     gm->setSprayCount(1);
-    scene->updateFooterSpray();
+    scene->getFooterController()->updateFooterSpray();
     answerOffer(false);
     seconds(1.0f);
     EXPECT_EQ(videoRequests, 0);
@@ -138,7 +138,7 @@ TEST_F(FieldAds, OfflineTheVideoFailsWithoutRewardAndTheNextOfferSaysSoInsteadOf
     online = false;
     gm->setAvailableVideoCount(3);
     gm->setSprayCount(0);
-    scene->updateFooterSpray();
+    scene->getFooterController()->updateFooterSpray();
     answerOffer(true);
     seconds(1.0f);
     EXPECT_EQ(videoRequests, 1);

@@ -157,8 +157,8 @@ TEST_F(LaunchedField, SprayWithAnEmptyStockWatersTheFieldAndOffersTheFullScreenA
     ASSERT_LT(levelBefore, 5);
 
     using Type = engine::ui::Widget::kTouchEventType;
-    scene->fireSpray(nullptr, Type::kBegan);
-    scene->fireSpray(nullptr, Type::kEnded);
+    scene->getFooterController()->fireSpray(nullptr, Type::kBegan);
+    scene->getFooterController()->fireSpray(nullptr, Type::kEnded);
     EXPECT_EQ(field->getSpray().getCount(), 0);
     EXPECT_TRUE(field->getMoist().getLevel() > levelBefore || field->getMoist().getPercent() > percentBefore)
         << "the press still raises the moisture";
@@ -169,11 +169,11 @@ TEST_F(LaunchedField, SprayWithAnEmptyStockWatersTheFieldAndOffersTheFullScreenA
     EXPECT_EQ(shownSpots[0], SPROUT_IMOBILE_SPOT_ID_1);
 
     // Within the interval the footer's next zero asks again, and nothing more is shown.
-    scene->updateFooterSpray();
+    scene->getFooterController()->updateFooterSpray();
     frames(static_cast<int>(delay / kFrame) + 3);
     EXPECT_EQ(shownSpots.size(), 1u);
     engine::WallClock::advance(VDUtil::MasterValues::parameter("sprayInterstititialAdInterval") + 1.0);
-    scene->updateFooterSpray();
+    scene->getFooterController()->updateFooterSpray();
     frames(static_cast<int>(delay / kFrame) + 3);
     EXPECT_EQ(shownSpots.size(), 2u);
 }
@@ -212,8 +212,8 @@ TEST_F(LaunchedField, SprayButtonTakesPressesAgainOnceAFullFieldMayRunDown) {
     auto* button = scene->getFooter()->getChildByName<engine::ui::Widget>("btn_spray");
     ASSERT_NE(button, nullptr);
 
-    scene->fireSpray(button, TouchType::kBegan);
-    scene->fireSpray(button, TouchType::kEnded);
+    scene->getFooterController()->fireSpray(button, TouchType::kBegan);
+    scene->getFooterController()->fireSpray(button, TouchType::kEnded);
     EXPECT_FALSE(button->isTouchEnabled()) << "a full field pauses the button";
     EXPECT_TRUE(button->isEnabled()) << "it keeps its look meanwhile";
 
@@ -226,7 +226,7 @@ TEST_F(LaunchedField, SprayButtonTakesPressesAgainOnceAFullFieldMayRunDown) {
 
 TEST_F(LaunchedField, EachButtonPressPlaysItsSoundOnce) {
     finishTutorial(gm);
-    scene->recoverVideoCountIfPossible();
+    scene->getFooterController()->recoverVideoCountIfPossible();
     auto* supply = scene->getFooter()->getChildByName<engine::ui::Widget>("btn_supply");
     ASSERT_NE(supply, nullptr);
     supply->setEnabled(true);
@@ -272,7 +272,7 @@ TEST_F(LaunchedField, GroundFollowsTheMoistureFromDryAndCrackedToDarkAndWet) {
     double brightness[6] = {};
     for (int level = 1; level <= 5; ++level) {
         gm->setMoistLevel(level);
-        scene->updateMoistImage();
+        scene->getFooterController()->updateMoistImage();
         EXPECT_EQ(ground->getResourceName(), "base/base_" + std::to_string(level - 1) + ".png");
         engine::Image picture;
         ASSERT_TRUE(picture.initWithImageFile(
@@ -336,9 +336,9 @@ TEST_F(LaunchedField, OutOfSpraysAdWaitsItsDelayOnceWhateverTheFooterDoes) {
     gm->setSprayCount(0);
     const float delay = VDUtil::MasterValues::parameter("delaySprayZeroInterstitial");
     const int half = static_cast<int>(delay / kFrame / 2.0f);
-    scene->updateFooterSpray();
+    scene->getFooterController()->updateFooterSpray();
     frames(half);
-    scene->updateFooterSpray();  // the footer shows the stock again, still at 0
+    scene->getFooterController()->updateFooterSpray();  // the footer shows the stock again, still at 0
     frames(static_cast<int>(delay / kFrame) - half + 3);
     EXPECT_EQ(shownSpots.size(), 1u) << "the ad comes when its delay from the first zero is over";
 }
@@ -351,7 +351,7 @@ TEST_F(LaunchedField, TheMinutesUnderTheSprayButtonCarryTheirUnit) {
     for (const int sprays : {most, 0}) {
         SCOPED_TRACE(sprays);
         gm->setSprayCount(sprays);
-        scene->updateFooterSpray();
+        scene->getFooterController()->updateFooterSpray();
         const std::string text = time->getString();
         ASSERT_GT(text.size(), std::string("分").size());
         EXPECT_EQ(text.substr(text.size() - std::string("分").size()), "分") << text;

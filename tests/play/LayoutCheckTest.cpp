@@ -381,7 +381,7 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
     gm->setTutorialStep(1000);
     field->updateCommonHeaderTutorialOpacity();
     // Past the lessons a start offers the day's share bonus in the camera's balloon.
-    field->updateCameraBalloon();
+    field->getFooterController()->updateCameraBalloon();
     check.look(game, "field", 0.5f);
     // The footer's other balloons, and every sprout ripe with its rank badge (the corner holes included).
     for (const char* name : {"movie_balloon", "recovery_balloon"})
@@ -404,7 +404,7 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
         }
     }
     // The field's popups.
-    field->showPopupVideo();
+    field->getFooterController()->showPopupVideo();
     check.look(game, "field, video offer");
     for (engine::Node* child : field->getChildren())
         if (child->getName() == PopupVideo::kLayoutFile || dynamic_cast<PopupVideo*>(child)) opened.push_back(child);

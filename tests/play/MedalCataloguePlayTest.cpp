@@ -220,7 +220,7 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
         {"firstShare",
          [&](const auto&) {
              gm->setShareCount(1);
-             field->pushCamera();
+             field->getFooterController()->pushCamera();
              seconds(1.0f);
              field->getSharePopup()->hide();
              seconds(1.0f);
@@ -229,7 +229,7 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
          [&](const auto& m) {
              // The first close after a long while starts the camera window again; then the presses count.
              for (int i = 0; i <= n(m.parameter1); ++i) {
-                 field->pushCamera();
+                 field->getFooterController()->pushCamera();
                  seconds(0.4f);
                  field->getSharePopup()->hide();
                  seconds(0.4f);

@@ -42,7 +42,7 @@ struct ShapedGame : playtest::LaunchedGame {
                 frames(30);
             }
         } else {
-            scene->showPopupVideo();
+            scene->getFooterController()->showPopupVideo();
         }
         frames(3);
         return true;

@@ -73,7 +73,7 @@ struct SharePlay : playtest::LaunchedGame {
     void shareFromCamera(const std::string& text) {
         PopupShare* popup = scene->getSharePopup();
         ASSERT_NE(popup, nullptr);
-        scene->pushCamera();
+        scene->getFooterController()->pushCamera();
         seconds(0.8f);
         ASSERT_TRUE(popup->getIsShow());
         popup->pushTwitter(nullptr, Touch::kEnded);
@@ -111,7 +111,7 @@ TEST_F(SharePlay, CameraShareCapturesTheFieldSendsTheEditedTextAndGivesTheDailyF
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->getName(), "btn_camera");
     EXPECT_EQ(scene->getButtonVex(MainScene::kButtonCamera)->getPushSE(), "se_camera");
-    scene->pushCamera();
+    scene->getFooterController()->pushCamera();
     EXPECT_FALSE(popup->getIsShow()) << "the picture is taken first, with the popup out of it";
     seconds(0.8f);
     ASSERT_TRUE(popup->getIsShow());
@@ -182,7 +182,7 @@ TEST_F(SharePlay, TheBonusComesBackAfterMidnightAndAClockSetBackGetsNothing) {
 
 TEST_F(SharePlay, ACancelledComposerSendsNothingAndLeavesTheSharePopupOpen) {
     PopupShare* popup = scene->getSharePopup();
-    scene->pushCamera();
+    scene->getFooterController()->pushCamera();
     seconds(0.8f);
     popup->pushFacebook(nullptr, Touch::kEnded);
     seconds(0.6f);
@@ -209,7 +209,7 @@ TEST_F(SharePlay, ACancelledComposerSendsNothingAndLeavesTheSharePopupOpen) {
 // under the area free.
 TEST_F(SharePlay, TheComposersFieldLiesOnThePanelsTextArea) {
     PopupShare* popup = scene->getSharePopup();
-    scene->pushCamera();
+    scene->getFooterController()->pushCamera();
     seconds(0.8f);
     popup->pushTwitter(nullptr, Touch::kEnded);
     seconds(0.6f);
@@ -241,7 +241,7 @@ TEST_F(SharePlay, TheComposersFieldLiesOnThePanelsTextArea) {
 // column, then back), keeping what the player typed and the keyboard.
 TEST_F(SharePlay, TheComposersFieldFollowsTheTextAreaWhenTheWindowChangesShape) {
     PopupShare* popup = scene->getSharePopup();
-    scene->pushCamera();
+    scene->getFooterController()->pushCamera();
     seconds(0.8f);
     popup->pushTwitter(nullptr, Touch::kEnded);
     seconds(0.6f);

@@ -120,8 +120,8 @@ void FeverController::startFeverMode() {
             base->setVisible(false);
         playLoop(m_background, kBackgroundFile, "bg_loop", kBackgroundTag);
         playLoop(footer ? footer->getChildByName("fever_chara") : nullptr, kCharaFile, "fever_loop", kCharaTag);
-        m_scene.updateMoistImage();
-        playOnce(footer, MainScene::kFooterTimelineFile, "footer_fever", nullptr);
+        m_scene.getFooterController()->updateMoistImage();
+        playOnce(footer, FooterController::kTimelineFile, "footer_fever", nullptr);
         playOnce(m_effect, kEffectFile, "start_out", [this] { m_effect->setVisible(false); });
     });
 }
@@ -153,8 +153,8 @@ void FeverController::showFeverClosed() {
         chara->stopActionByTag(kCharaTag);
     if (PopupSprout* card = m_scene.getPopupSprout()) card->setCanShow(true);
     m_scene.getAdSpot()->showAfterFever();
-    m_scene.updateMoistImage();
-    playOnce(footer, MainScene::kFooterTimelineFile, "footer_default", [footer] {
+    m_scene.getFooterController()->updateMoistImage();
+    playOnce(footer, FooterController::kTimelineFile, "footer_default", [footer] {
         if (engine::Node* balloon = footer ? footer->getChildByName("movie_balloon") : nullptr)
             balloon->setVisible(false);
     });

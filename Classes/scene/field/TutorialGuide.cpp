@@ -135,11 +135,11 @@ void TutorialGuide::startTutorialSpray1() {
     if (!m_scene.getField()) return;
     // The field dries for the lesson, whatever the player's moisture was.
     GameManager::getInstance()->setMoistLevel(2);
-    m_scene.playMoistAnimation(MainScene::kMoistDown);
-    m_scene.updateMoistImage();
-    m_scene.updateMoistGauge();
+    m_scene.getFooterController()->playMoistAnimation(FooterController::kMoistDown);
+    m_scene.getFooterController()->updateMoistImage();
+    m_scene.getFooterController()->updateMoistGauge();
     m_scene.showTutorialPopup("spray1", [this] {
-        m_scene.updateSprayButton(true, false);
+        m_scene.getFooterController()->updateSprayButton(true, false);
         addTutorialArrowToButtonSpray();
     });
 }
@@ -159,7 +159,7 @@ void TutorialGuide::endTutorialSpray() {
     // A thousand seconds of the top level: every seed in its idle animation comes up mature.
     for (int i = 0; i < field->getHoleCount(); ++i) field->getSprout(i).growSprout(5, 1000.0f, false);
     field->getSpray().resetSprayCount();
-    m_scene.updateFooterSpray();
+    m_scene.getFooterController()->updateFooterSpray();
     if (engine::ui::Widget* button = footerButton(m_scene, "btn_supply")) {
         const bool videos = GameManager::getInstance()->getAvailableVideoCount() > 0;
         button->setTouchEnabled(videos);
