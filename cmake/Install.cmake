@@ -61,9 +61,16 @@ them to higher ranks, raise a laboratory grade, earn medals and compete in
 timed ranking events. It plays in a window and runs headless with play scripts.")
 # The libraries come from the binaries (dpkg-shlibdeps); the Japanese font, WebKitGTK (loaded when the first
 # web page shows, not linked), the browser opener and the notification tool are what the game uses at run time
-# without linking them.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# without linking them. dpkg-shlibdeps is run on the three executables by cmake/PackageDepends.cmake when cpack
+# starts: CPack's own way asks `file` about each of the package's 800 files first, which took nearly all of the
+# packaging's 18 seconds, to find the same three.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fontconfig, libwebkit2gtk-4.1-0")
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake"
+     CONTENT "set(SPROUT_PACKAGE_EXECUTABLES \"$<TARGET_FILE:sprout>;$<TARGET_FILE:masterdata>;$<TARGET_FILE:sprout-layout>\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/PackageDepends.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
