@@ -42,7 +42,8 @@ class Node;
 
 namespace layout {
 struct TimelineData;
-}
+struct Track;
+}  // namespace layout
 
 class Timeline : public Action {
 public:
@@ -125,8 +126,18 @@ private:
     std::vector<Node*> m_trackNodes;
     Node* m_resolvedTarget = nullptr;
     uint64_t m_resolvedVersion = 0;
-    std::vector<uint32_t> m_keyIndex;  // per track, the keyframe in effect at the last frame applied
-    bool m_hasInnerActions = false;    // whether any track starts an embedded layout's animation
+    // Each track that sets a property on a node found, with the keyframe in effect at the last frame applied and
+    // the frames it is in effect for; rebuilt with m_trackNodes.
+    struct TrackPlay {
+        const layout::Track* track;
+        Node* node;
+        double segStart, segEnd;  // [segStart, segEnd): the frames `key` is in effect for; empty until located
+        uint32_t key;
+        bool holds;  // `key` shows its own values up to segEnd
+        void locate(double frame);
+    };
+    std::vector<TrackPlay> m_plays;
+    bool m_hasInnerActions = false;  // whether any track starts an embedded layout's animation
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -51,30 +52,32 @@ inline void applyValues(Node* node, kTrackProperty property, const float* v) {
     }
 }
 
-inline void applyHeld(Node* node, kTrackProperty property, const layout::Keyframe& key) {
+// Shows a keyframe's own values; false when the node already shows them, and no setter was called.
+inline bool applyHeld(Node* node, kTrackProperty property, const layout::Keyframe& key) {
     // A setter given the value the node already has changes nothing, so it is not called.
     const float* v = key.values;
     switch (property) {
         case kTrackProperty::kPosition:
-            if (node->getPosition().x == v[0] && node->getPosition().y == v[1]) return;
+            if (node->getPosition().x == v[0] && node->getPosition().y == v[1]) return false;
             break;
         case kTrackProperty::kScale:
-            if (node->getScaleX() == v[0] && node->getScaleY() == v[1]) return;
+            if (node->getScaleX() == v[0] && node->getScaleY() == v[1]) return false;
             break;
         case kTrackProperty::kRotation:
-            if (node->getRotation() == v[0]) return;
+            if (node->getRotation() == v[0]) return false;
             break;
         case kTrackProperty::kOpacity:
-            if (node->getOpacity() == toByte(v[0])) return;
+            if (node->getOpacity() == toByte(v[0])) return false;
             break;
         case kTrackProperty::kVisible:
-            if (node->isVisible() == (v[0] > 0.5f)) return;
+            if (node->isVisible() == (v[0] > 0.5f)) return false;
             break;
-        case kTrackProperty::kSpriteFrame: layout::applySpriteFrame(node, key.text); return;
+        case kTrackProperty::kSpriteFrame: layout::applySpriteFrame(node, key.text); return true;
         case kTrackProperty::kColor:
         case kTrackProperty::kInnerAction: break;
     }
     applyValues(node, property, v);
+    return true;
 }
 
 }  // namespace
@@ -110,8 +113,31 @@ inline const std::vector<Node*>& Timeline::trackNodes() {
         for (const layout::Track& track : m_data->tracks) m_trackNodes.push_back(resolvePath(m_target, track));
         m_resolvedTarget = m_target;
         m_resolvedVersion = Node::getTreeVersion();
+        // The tracks that set a property, each with the node found and no keyframe known yet.
+        m_plays.clear();
+        for (std::size_t i = 0; i < m_data->tracks.size(); ++i) {
+            const layout::Track& track = m_data->tracks[i];
+            if (track.property == kTrackProperty::kInnerAction || track.keyframes.empty() || !m_trackNodes[i]) continue;
+            m_plays.push_back(TrackPlay{&track, m_trackNodes[i], 1.0, 0.0, 0, false});
+        }
     }
     return m_trackNodes;
+}
+
+void Timeline::TrackPlay::locate(double frame) {
+    const auto& keys = track->keyframes;
+    // The keyframe in effect: most often the one after the keyframe of the frame before.
+    if (segStart <= segEnd && key + 2 < keys.size() && keys[key + 1].frame <= frame && frame < keys[key + 2].frame)
+        ++key;
+    else key = static_cast<uint32_t>(keyframeAt(keys, frame));
+    // Before the first keyframe it is in effect too; after the last, the last one.
+    segStart = key == 0 ? -std::numeric_limits<double>::infinity() : double(keys[key].frame);
+    segEnd = key + 1 < keys.size() ? double(keys[key + 1].frame) : std::numeric_limits<double>::infinity();
+    holds = track->holds.size() == keys.size()
+                ? track->holds[key] != 0
+                : key + 1 == keys.size() || track->property == kTrackProperty::kVisible ||
+                      track->property == kTrackProperty::kSpriteFrame ||
+                      std::equal(keys[key].values, keys[key].values + 3, keys[key + 1].values);
 }
 
 void Timeline::startWithTarget(Node* target) {
@@ -230,41 +256,31 @@ void Timeline::reachedEnd() {
 
 void Timeline::apply(double frame) {
     if (!m_target) return;
-    const auto& tracks = m_data->tracks;
-    if (m_keyIndex.size() != tracks.size()) m_keyIndex.assign(tracks.size(), 0);
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const layout::Track& track = tracks[i];
-        if (track.property == kTrackProperty::kInnerAction || track.keyframes.empty()) continue;
-        // Asked per track: a node's own setter may change a tree.
-        Node* node = trackNodes()[i];
-        if (!node) continue;
-        const auto& keys = track.keyframes;
-        // Most frames stay within the segment of the frame before, or move on to the next.
-        std::size_t index = m_keyIndex[i];
-        if (!(index < keys.size() && keys[index].frame <= frame &&
-              (index + 1 == keys.size() || frame < keys[index + 1].frame))) {
-            if (index + 2 < keys.size() && keys[index + 1].frame <= frame && frame < keys[index + 2].frame) ++index;
-            else index = keyframeAt(keys, frame);
-            m_keyIndex[i] = static_cast<uint32_t>(index);
-        }
-        const layout::Keyframe& from = keys[index];
-        const bool holds = track.holds.size() == keys.size()
-                               ? track.holds[index] != 0
-                               : index + 1 == keys.size() || track.property == kTrackProperty::kVisible ||
-                                     track.property == kTrackProperty::kSpriteFrame ||
-                                     std::equal(from.values, from.values + 3, keys[index + 1].values);
-        if (holds || frame <= from.frame) {
+    trackNodes();
+    std::size_t p = 0;
+    while (p < m_plays.size()) {
+        TrackPlay& play = m_plays[p++];
+        if (!(play.segStart <= frame && frame < play.segEnd)) play.locate(frame);
+        const layout::Keyframe& from = play.track->keyframes[play.key];
+        bool setterCalled = true;
+        if (play.holds || frame <= from.frame) {
             // The keyframe's own values, which a node showing them already keeps: most tracks of a steady field.
-            applyHeld(node, track.property, from);
-            continue;
+            setterCalled = applyHeld(play.node, play.track->property, from);
+        } else {
+            const layout::Keyframe& to = play.track->keyframes[play.key + 1];
+            const float t = std::clamp(static_cast<float>((frame - from.frame) / (to.frame - from.frame)), 0.0f, 1.0f);
+            const float e = from.ease == kEase::kLinear ? t : applyEase(from.ease, t);
+            float v[3];
+            for (int k = 0; k < 3; ++k) v[k] = from.values[k] + (to.values[k] - from.values[k]) * e;
+            applyValues(play.node, play.track->property, v);
         }
-        const layout::Keyframe& to = keys[index + 1];
-        const float t = static_cast<float>((frame - from.frame) / (to.frame - from.frame));
-        const float e = from.ease == kEase::kLinear ? std::clamp(t, 0.0f, 1.0f)
-                                                    : applyEase(from.ease, std::clamp(t, 0.0f, 1.0f));
-        float v[3];
-        for (int k = 0; k < 3; ++k) v[k] = from.values[k] + (to.values[k] - from.values[k]) * e;
-        applyValues(node, track.property, v);
+        // A node's own setter may change a tree: the nodes of the tracks after this one are found again.
+        if (setterCalled && m_resolvedVersion != Node::getTreeVersion()) {
+            const layout::Track* done = play.track;
+            trackNodes();
+            p = 0;
+            while (p < m_plays.size() && m_plays[p].track <= done) ++p;
+        }
     }
 }
 
