@@ -257,7 +257,9 @@ TEST_F(KillWhilePlaying, AKillFromOutsideAtARandomMomentLeavesAWholeSaveToPlayOn
     std::mt19937 random(20270104);
     std::uniform_real_distribution<double> moment(0.3, 0.98);
     int struck = 0;
-    for (int i = 0; i < 8; ++i) {
+    // Eight kills; on a loaded machine a run's pace differs from the timed one's, so while none struck during play
+    // (all before the first save or after the end) up to eight more are tried.
+    for (int i = 0; i < 16 && (i < 8 || struck == 0); ++i) {
         const std::string tag = "outside" + std::to_string(i);
         const std::string data = dir.file(tag) + "/";
         const double after = seconds * moment(random);
