@@ -11,10 +11,15 @@
 #include "layout/NodeHooks.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
 namespace {
+
+// The timelines' documents kept parsed (a scene's few files; the cache starts again when full).
+constexpr std::size_t kKeptTimelines = 64;
 
 constexpr std::size_t kMaxEmbeddingDepth = 16;
 
@@ -165,12 +170,32 @@ Timeline* LayoutLoader::createTimeline(const std::string& fileName) {
 }
 
 Timeline* LayoutLoader::createTimelineFromData(std::string_view bytes, const std::string& fileName) {
+    // A timeline's data never changes once made and is the same for the same bytes of the same file: the data of
+    // the documents read last is kept, so a scene that plays a file's animation again (the header's yen animation
+    // on every pull) does not parse the whole document again.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const layout::TimelineData>> made;
+    std::string key = fileName;
+    key.push_back('\0');
+    key.append(bytes);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = made.find(key); it != made.end()) return Timeline::create(it->second);
+    }
     auto document = parse(bytes, fileName);
     if (!document) return nullptr;
-    if (document->timeline) return Timeline::create(document->timeline);
-    auto empty = std::make_shared<layout::TimelineData>();
-    empty->fileName = fileName;
-    return Timeline::create(std::move(empty));
+    std::shared_ptr<const layout::TimelineData> data = document->timeline;
+    if (!data) {
+        auto empty = std::make_shared<layout::TimelineData>();
+        empty->fileName = fileName;
+        data = std::move(empty);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (made.size() >= kKeptTimelines) made.clear();
+        made.emplace(std::move(key), data);
+    }
+    return Timeline::create(std::move(data));
 }
 
 std::vector<std::string> LayoutLoader::getSpriteSheets(std::string_view bytes) {

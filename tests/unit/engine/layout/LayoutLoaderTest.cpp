@@ -1,5 +1,5 @@
 // The loader on real fixture layouts: every node kind with its properties, sprite sheets registered before the
-// build, fresh trees from cached bytes, sprite-frame tracks.
+// build, fresh trees from cached bytes, sprite-frame tracks, timelines of the bytes given.
 #include "LayoutFixture.h"
 
 #include "engine/FileUtils.h"
@@ -150,6 +150,25 @@ TEST_F(LayoutLoaderTest, FileWithoutTimelineGivesAnEmptyTimeline) {
     ASSERT_NE(timeline, nullptr);
     EXPECT_TRUE(timeline->getAnimationInfos().empty());
     EXPECT_EQ(timeline->getDuration(), 0);
+}
+
+TEST_F(LayoutLoaderTest, ATimelineComesFromTheBytesGivenEvenForAFileReadBefore) {
+    const auto basic = FileUtils::getInstance()->getStringFromFile("timeline_basic.csb");
+    ASSERT_TRUE(basic);
+    Timeline* first = LayoutLoader::createTimelineFromData(*basic, "changing.csb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->getAnimationInfos().empty());
+    // The same file written anew without a timeline.
+    Timeline* plain = LayoutLoader::createTimelineFromData(
+        R"({"format": "sprout-layout", "version": 1, "root": {"type": "Node"}})", "changing.csb");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->getAnimationInfos().empty());
+    // Its first bytes again: a timeline of its own, with the same animations.
+    Timeline* again = LayoutLoader::createTimelineFromData(*basic, "changing.csb");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->getAnimationInfos().size(), first->getAnimationInfos().size());
+    EXPECT_EQ(again->getDuration(), first->getDuration());
 }
 
 TEST_F(LayoutLoaderTest, CountersAndTextFieldsComeFromLayoutsToo) {
