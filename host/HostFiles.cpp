@@ -1,5 +1,6 @@
 #include "HostFiles.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 #include <fcntl.h>
@@ -23,27 +24,10 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return out.str();
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            engine::Log::error("cannot write %s", temp.c_str());
-            return false;
-        }
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            engine::Log::error("cannot write %s", temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        engine::Log::error("cannot replace %s: %s", path.c_str(), std::strerror(errno));
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+bool writeFileAtomically(const std::string& path, const std::string& content, engine::FileUtils::kAccess access) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return engine::FileUtils::getInstance()->writeFileAtomically(ec ? path : absolute.string(), content, access);
 }
 
 bool copyFile(const std::string& from, const std::string& to) {

@@ -1,7 +1,9 @@
-// Small file helpers of the desktop host: whole-file reads, writes through a temporary file and rename (a reader
-// sees the old or the new content, never a mix), and an advisory lock that keeps the game and a separate
+// Small file helpers of the desktop host: whole-file reads, whole-file writes (engine::FileUtils's atomic write:
+// a reader, or the next start after a crash, sees the old or the new content, never a mix), and an advisory lock that keeps the game and a separate
 // `sprout --notify-due` process from editing the same schedule at once. Any thread.
 #pragma once
+
+#include "engine/FileUtils.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +11,9 @@
 namespace host {
 
 std::optional<std::string> readWholeFile(const std::string& path);
-bool writeFileAtomically(const std::string& path, const std::string& content);
+// A relative path is taken from the working directory, as the host's other paths are.
+bool writeFileAtomically(const std::string& path, const std::string& content,
+                         engine::FileUtils::kAccess access = engine::FileUtils::kAccess::kShared);
 bool copyFile(const std::string& from, const std::string& to);
 bool ensureDirectory(const std::string& path);
 

@@ -45,27 +45,6 @@ bool isHex(const std::string& s, std::size_t length) {
     return true;
 }
 
-// Writes a file only its owner may read: a temporary file made with mode 0600, then renamed over the old one.
-bool writeOwnerOnlyFile(const std::string& path, const std::string& content) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n <= 0) ok = false;
-        else written += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 json readAccounts(const std::string& path) {
     json doc = json::object();
     if (auto text = readWholeFile(path)) {
@@ -134,7 +113,7 @@ void RemoteRankingService::saveAccount() {
     } else {
         doc["accounts"][m_config.baseUrl] = entry;
     }
-    if (!writeOwnerOnlyFile(m_accountPath, dumpAnswer(doc) + "\n"))
+    if (!writeFileAtomically(m_accountPath, dumpAnswer(doc) + "\n", engine::FileUtils::kAccess::kOwnerOnly))
         engine::Log::error("ranking: cannot write %s", m_accountPath.c_str());
 }
 

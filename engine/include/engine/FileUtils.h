@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,21 +49,33 @@ public:
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& filename) const;
     std::optional<std::string> getStringFromFile(const std::string& filename) const;
 
-    // Writes through a temporary file in the same directory, flushed to disk, then renamed over the target, so a
-    // reader (or the next start after a crash) sees the old or the new content, never a mix. A relative path is
-    // taken inside the writable directory. False and a log line on any failure; the old file is then untouched.
-    // A file that can be made again (a downloaded picture) may skip the flush: a crash can then leave the old
+    // The one way the game, the host and the tools write a file: through a temporary file of a unique name in the
+    // same directory, flushed to disk, then renamed over the target, and the directory flushed too, so a reader (or
+    // the next start after a crash or a power cut) sees the old or the new content, never a mix, and two writers
+    // never share a temporary file. A relative path is taken inside the writable directory. False and a log line on
+    // any failure; the old file is then untouched and no temporary file is left.
+    // A file that can be made again (a downloaded picture) may skip the flushes: a crash can then leave the old
     // content, still never a mix, and the write costs no wait for the disk.
     // A file that holds a secret (a token) is made readable by its owner only, from its first byte.
     enum class kFlush { kToDisk, kNone };
     enum class kAccess { kShared, kOwnerOnly };
-    bool writeFileAtomically(const std::string& fullPath, const std::string& content) const;
+    bool writeFileAtomically(const std::string& fullPath, const std::string& content,
+                             kAccess access = kAccess::kShared) const;
     bool writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size,
                              kFlush flush = kFlush::kToDisk, kAccess access = kAccess::kShared) const;
     bool writeDataAtomically(const std::string& fullPath, const std::vector<uint8_t>& data,
                              kFlush flush = kFlush::kToDisk, kAccess access = kAccess::kShared) const {
         return writeDataAtomically(fullPath, data.data(), data.size(), flush, access);
     }
+    // The same for content another library writes to a path of its own choosing (an encoder that takes a file
+    // name): `write` is given the temporary file's path, created empty, and writes the whole content there, true
+    // when it did.
+    bool writeThroughAtomically(const std::string& fullPath, const std::function<bool(const std::string&)>& write,
+                                kFlush flush = kFlush::kToDisk) const;
+    // Moves a whole file (or folder) to another name in the same file system in one step, replacing what was
+    // there, and flushes the directory it lands in, so the move survives a power cut. Relative paths as above.
+    // False and a log line when it cannot.
+    bool moveFile(const std::string& from, const std::string& to) const;
 
     // The prefix of the temporary files writeFileAtomically leaves behind when the process dies mid-write
     // (target + this + a unique suffix). Readers of a file ignore them; owners may sweep them.

@@ -195,8 +195,9 @@ std::string FileUtils::resolveWritable(const std::string& path) const {
     return getWritablePath() + path;
 }
 
-bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& content) const {
-    return writeDataAtomically(fullPath, reinterpret_cast<const uint8_t*>(content.data()), content.size());
+bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& content, kAccess access) const {
+    return writeDataAtomically(fullPath, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                               kFlush::kToDisk, access);
 }
 
 bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* data, std::size_t size, kFlush flush,
@@ -236,6 +237,59 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* 
         return false;
     }
     if (flush == kFlush::kToDisk) syncDirectory(directory);
+    return true;
+}
+
+bool FileUtils::writeThroughAtomically(const std::string& fullPath,
+                                       const std::function<bool(const std::string&)>& write, kFlush flush) const {
+    if (fullPath.empty() || fullPath.back() == '/') {
+        Log::error("FileUtils: cannot write to '%s': not a file name", fullPath.c_str());
+        return false;
+    }
+    const std::string target = resolveWritable(fullPath);
+    const std::string directory = target.substr(0, target.rfind('/') + 1);
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = target + kTempSuffix + std::to_string(::getpid()) + "-w" + std::to_string(++counter);
+
+    const int created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (created < 0) {
+        Log::error("FileUtils: cannot create '%s': %s", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    ::close(created);
+    if (!diskAllows(kDiskStep::kWrite) || !write(temp)) {
+        Log::error("FileUtils: cannot write '%s'", temp.c_str());
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (flush == kFlush::kToDisk) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && diskAllows(kDiskStep::kSync) && ::fsync(fd) == 0;
+        const int savedErrno = errno;
+        if (fd >= 0) ::close(fd);
+        if (!synced) {
+            Log::error("FileUtils: cannot write '%s': %s", temp.c_str(), std::strerror(savedErrno));
+            ::unlink(temp.c_str());
+            return false;
+        }
+    }
+    if (!diskAllows(kDiskStep::kRename) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        Log::error("FileUtils: cannot replace '%s': %s", target.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (flush == kFlush::kToDisk) syncDirectory(directory);
+    return true;
+}
+
+bool FileUtils::moveFile(const std::string& from, const std::string& to) const {
+    const std::string source = resolveWritable(from);
+    const std::string target = resolveWritable(to);
+    if (!diskAllows(kDiskStep::kRename) || ::rename(source.c_str(), target.c_str()) != 0) {
+        Log::error("FileUtils: cannot move '%s' to '%s': %s", source.c_str(), target.c_str(), std::strerror(errno));
+        return false;
+    }
+    syncDirectory(target.substr(0, target.rfind('/') + 1));
     return true;
 }
 

@@ -119,7 +119,7 @@ void UserDefault::loadLocked() {
         if (whyMain != "missing") {
             Log::warning("UserDefault: '%s' is %s; %s", m_filePath.c_str(), whyMain.c_str(),
                          values ? "using the backup copy" : "no usable backup either, starting empty");
-            std::filesystem::rename(m_filePath, m_filePath + kCorruptSuffix, ec);
+            FileUtils::getInstance()->moveFile(m_filePath, m_filePath + kCorruptSuffix);
         } else if (!values && whyBackup != "missing") {
             Log::warning("UserDefault: backup '%s' is %s, starting empty", backupPath.c_str(), whyBackup.c_str());
         }

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace engine {
@@ -191,25 +192,18 @@ bool Image::saveToFile(const std::string& path, kFormat format, int jpegQuality)
         Log::error("Image: cannot prepare \"%s\": %s", path.c_str(), SDL_GetError());
         return false;
     }
-    const std::string temp = path + ".part";
-    int rc = 0;
-    if (format == kFormat::Png) {
-        rc = IMG_SavePNG(surface.get(), temp.c_str());
-    } else {
-        SurfacePtr rgb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB24, 0));
-        rc = rgb ? IMG_SaveJPG(rgb.get(), temp.c_str(), std::clamp(jpegQuality, 1, 100)) : -1;
-    }
-    if (rc != 0) {
-        Log::error("Image: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        Log::error("Image: cannot move the picture into place at \"%s\"", path.c_str());
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // Encoded straight into the temporary file of an atomic write: a picture is whole or not there. A relative
+    // path is the working directory's, as it always was for pictures.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const bool written = FileUtils::getInstance()->writeThroughAtomically(
+        ec ? path : absolute.string(), [&](const std::string& temp) {
+            if (format == kFormat::Png) return IMG_SavePNG(surface.get(), temp.c_str()) == 0;
+            SurfacePtr rgb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB24, 0));
+            return rgb && IMG_SaveJPG(rgb.get(), temp.c_str(), std::clamp(jpegQuality, 1, 100)) == 0;
+        });
+    if (!written) Log::error("Image: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+    return written;
 }
 
 }  // namespace engine

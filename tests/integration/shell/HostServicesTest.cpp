@@ -75,6 +75,31 @@ struct Answers {
 
 }  // namespace
 
+// Two of the host's threads writing one file at once (the ranking store and its page, the notification schedule)
+// each write through a temporary file of their own: every write goes through and the file holds one of them whole.
+TEST(HostFiles, WritersOfOneFileAtOnceNeverMixOrFail) {
+    TempDir dir;
+    const std::string path = dir.file("ranking.json");
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 6; ++t) {
+        writers.emplace_back([&, t] {
+            const std::string content(4096 + t, static_cast<char>('a' + t));
+            for (int i = 0; i < 40; ++i)
+                if (!host::writeFileAtomically(path, content)) ++failed;
+        });
+    }
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(failed.load(), 0);
+    const std::string held = host::readWholeFile(path).value_or("");
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held, std::string(held.size(), held[0])) << "one writer's whole content";
+    EXPECT_EQ(held.size(), 4096u + static_cast<std::size_t>(held[0] - 'a'));
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1) << "no temporary file is left";
+}
+
 TEST(Browser, OpensOnlyWebAndStoreLinks) {
     struct Case {
         const char* url;

@@ -230,9 +230,8 @@ bool Publisher::publish(const std::string& sourceFolder, const std::string& outF
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const fs::path from = staging.path() / fs::path(Document::documentPath(writes[i])).filename();
         const fs::path to = out / Document::documentPath(writes[i]);
-        fs::rename(from, to, ec);
-        if (ec) {
-            log << "masterdata: cannot write " << to.string() << ": " << ec.message();
+        if (!engine::FileUtils::getInstance()->moveFile(from.string(), to.string())) {
+            log << "masterdata: cannot write " << to.string();
             if (i > 0)
                 log << " (the documents before it are in place; the version document is not, so games go on "
                        "with what they had)";

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,54 @@ TEST_F(FileUtilsTest, FailedAtomicWriteKeepsTheOldFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 2);
+}
+
+// A secret (the ranking account) is its owner's from the first byte on, also when it replaces a file others could
+// read.
+TEST_F(FileUtilsTest, AnOwnerOnlyWriteIsNeverReadableByOthers) {
+    const std::string target = root.file("secret.json");
+    ASSERT_TRUE(fu->writeFileAtomically(target, "open"));
+    ASSERT_TRUE(fu->writeFileAtomically(target, "token", FileUtils::kAccess::kOwnerOnly));
+    EXPECT_EQ(fu->getStringFromFile(target), "token");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// An encoder that writes to a path of its own choosing gets a fresh temporary file each time; what it fails to
+// write never replaces the old file, and nothing of it is left.
+TEST_F(FileUtilsTest, AWriteThroughAnotherWriterIsWholeOrNotThere) {
+    const std::string target = root.file("picture.png");
+    std::vector<std::string> temps;
+    auto writer = [&temps](const std::string& content, bool ok) {
+        return [&temps, content, ok](const std::string& temp) {
+            temps.push_back(temp);
+            std::ofstream(temp, std::ios::binary) << content;
+            return ok;
+        };
+    };
+    ASSERT_TRUE(fu->writeThroughAtomically(target, writer("first", true)));
+    ASSERT_TRUE(fu->writeThroughAtomically(target, writer("second", true), FileUtils::kFlush::kNone));
+    EXPECT_EQ(fu->getStringFromFile(target), "second");
+    LogCapture log;
+    EXPECT_FALSE(fu->writeThroughAtomically(target, writer("half", false)));
+    EXPECT_TRUE(log.contains("cannot write"));
+    EXPECT_EQ(fu->getStringFromFile(target), "second");
+    ASSERT_EQ(temps.size(), 3u);
+    EXPECT_NE(temps[0], temps[1]);
+    EXPECT_NE(temps[1], temps[2]);
+    for (const auto& temp : temps) EXPECT_FALSE(std::filesystem::exists(temp)) << temp;
+}
+
+TEST_F(FileUtilsTest, AMoveReplacesTheTargetOrSaysWhyNot) {
+    writeRaw(root.file("staged/doc.zip"), "new");
+    writeRaw(root.file("out/doc.zip"), "old");
+    ASSERT_TRUE(fu->moveFile(root.file("staged/doc.zip"), root.file("out/doc.zip")));
+    EXPECT_EQ(fu->getStringFromFile(root.file("out/doc.zip")), "new");
+    EXPECT_FALSE(std::filesystem::exists(root.file("staged/doc.zip")));
+    LogCapture log;
+    EXPECT_FALSE(fu->moveFile(root.file("staged/doc.zip"), root.file("out/doc.zip")));
+    EXPECT_TRUE(log.contains("cannot move"));
+    EXPECT_EQ(fu->getStringFromFile(root.file("out/doc.zip")), "new");
 }
 
 TEST_F(FileUtilsTest, RemoveFile) {
