@@ -46,41 +46,15 @@
 
 using VDUtil::MasterValues;
 
-const std::array<engine::Vec2, 17> MainScene::kHolePositions = {{
-    {209, 412},
-    {445, 412},
-    {679, 412},
-    {92, 390},
-    {327, 390},
-    {563, 390},
-    {141, 306},
-    {375, 306},
-    {609, 306},
-    {258, 286},
-    {492, 286},
-    {92, 175},
-    {327, 175},
-    {563, 175},
-    {209, 154},
-    {445, 154},
-    {679, 154},
-}};
-
 using mainscene::numbered;
 using mainscene::setSpriteImage;
 using mainscene::setText;
 
-MainScene::MainScene() {
-    m_pullThreshold = MasterValues::parameter("sproutPullValue");
-    m_holeCount = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, static_cast<int>(kHolePositions.size()));
-}
+MainScene::MainScene() = default;
 
 MainScene::~MainScene() {
-    unschedule(kHoldMedalTimer);
-    m_heldTouches.clear();
     // The Field lets go of the sprout nodes; the node tree deletes them afterwards.
     m_field.reset();
-    m_sprouts.clear();
 }
 
 MainScene* MainScene::create() { return engine::finishCreate(new MainScene()); }
@@ -148,15 +122,8 @@ bool MainScene::init() {
     m_fever->buildEffect();
     m_footerPart->updateFooterSpray();
 
-    // 9. The harvest: every finger on the field at once; then the sensors for the device-state sprouts.
-    auto* touches = engine::EventListenerTouchAllAtOnce::create();
-    touches->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesBegan(t, e); };
-    touches->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesMoved(t, e); };
-    touches->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesEnded(t, e); };
-    touches->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesCancelled(t, e);
-    };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, m_fieldNode);
+    // 9. The harvest; then the sensors for the device-state sprouts.
+    m_holes->listen();
     NativeExt::SensorNativeBridge::startAccelerometer();
 
     // 10-11. Footer and header.
@@ -209,36 +176,17 @@ bool MainScene::init() {
 }
 
 void MainScene::createPirrin() {
-    engine::Node* holes = m_fieldNode ? m_fieldNode->getChildByName("node_pirrin_field") : nullptr;
-    if (!holes) {
-        engine::Log::error("MainScene: the field has no node_pirrin_field");
-        holes = m_fieldNode;
-    }
-    m_sprouts.clear();
-    const int holeCount = m_holeCount;
-    auto factory = [this, holes, holeCount](int hole) -> Field::SproutHandle {
-        auto release = [](Sprout* sprout) { static_cast<SproutNodeType*>(sprout)->release(); };
-        if (hole > holeCount) return Field::SproutHandle(nullptr, release);
-        SproutNodeType* node = SproutNodeType::create();
-        if (!node) return Field::SproutHandle(nullptr, release);
-        node->retain();
-        node->setPosition(kHolePositions[static_cast<size_t>(hole - 1)]);
-        // Lower holes stand in front of the upper ones.
-        if (holes) holes->addChild(node, static_cast<int>(1000 - kHolePositions[static_cast<size_t>(hole - 1)].y));
-        m_sprouts.push_back(node);
-        return Field::SproutHandle(node, release);
-    };
-    m_field = std::make_unique<Field>(factory);
-    m_field->setPullPresenter(
-        [this](int hole, bool feverMark) { m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark); });
+    m_holes->attach(m_fieldNode);
+    m_field = std::make_unique<Field>([this](int hole) { return m_holes->makeHole(hole); });
+    m_field->setPullPresenter([this](int hole, bool feverMark) { m_holes->presentPull(hole, feverMark); });
     m_field->setFeverRequestListener([this] { m_fever->onFeverRequested(); });
-    for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(true);
+    m_holes->playAnimations(true);
 }
 
 void MainScene::deletePirrin() {
-    for (SproutNodeType* sprout : m_sprouts) sprout->removeFromParent();
+    // The sprout nodes leave the field first; the Field lets go of them afterwards.
+    m_holes->removeAll();
     m_field.reset();
-    m_sprouts.clear();
 }
 
 void MainScene::addListener() {
@@ -257,7 +205,7 @@ void MainScene::onComeToForeground() {
     m_ranking->updateRankingButtonInformation(true);
     m_ranking->updateRankingResult();
     m_adSpot->checkInterstitial();
-    for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
+    m_holes->playAnimations(false);
 }
 
 void MainScene::wireHeader() {
@@ -303,7 +251,7 @@ void MainScene::update(float dt) {
     m_field->setTutorialPopupShown(isTutorialPopupShown());
     m_field->update(dt);
 
-    for (SproutNodeType* sprout : m_sprouts) sprout->playAnimation(false);
+    m_holes->playAnimations(false);
     // A medal earned in this frame's rules waits for its toast.
     if (m_medalManager->getAcquiredMedalQueue().size() > queuedBefore) m_isMedalPending = true;
 
@@ -338,6 +286,10 @@ bool MainScene::isSceneAvailable(int sceneType) {
         case kSceneBook: return true;
         default: return false;
     }
+}
+
+void MainScene::noteMedalPending() {
+    if (m_medalManager->hasQueuedMedal()) m_isMedalPending = true;
 }
 
 int MainScene::getFeverState() const { return m_field ? m_field->getFever().getState() : Fever::kFeverNone; }

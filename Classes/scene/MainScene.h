@@ -10,11 +10,8 @@
 // "fieldSaveInterval" seconds of play (a minute by default; GameManager::saveChanges writes nothing when nothing
 // changed), so a crash or a killed session loses at most that much.
 //
-// The harvest (MainSceneTouch.cpp): one all-at-once touch listener on the field; a finger that lands on a mature
-// sprout holds it, and a drag upward by more than "sproutPullValue" pulls it through the Field's rules, with the
-// sprout node showing the pull.
-//
-// The field's parts live in scene/field/, each owning its nodes and timers: the footer's spray, moisture, video
+// The field's parts live in scene/field/, each owning its nodes and timers: the holes and the harvest's touch
+// (HolesController), the footer's spray, moisture, video
 // offer and camera (FooterController), the fever's presentation (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and the header
 // buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController), the
 // ranking event's header button and its flows (RankingButtonController).
@@ -28,6 +25,7 @@
 #include "scene/field/AdSpotController.h"
 #include "scene/field/FeverController.h"
 #include "scene/field/FooterController.h"
+#include "scene/field/HolesController.h"
 #include "scene/field/LaboLinkController.h"
 #include "scene/field/RankingButtonController.h"
 #include "scene/field/TutorialGuide.h"
@@ -63,14 +61,11 @@ public:
 
     static constexpr const char* kLayoutFile = "main_scene.csb";
     static constexpr const char* kHeaderTimelineFile = "common_header.csb";
-    static constexpr const char* kHoldMedalTimer = "holdSproutMedalTimer";
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
     enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102, kButtonRanking = 103 };
     static constexpr int kMoneyAnimationFrames = 10;
     static constexpr float kMedalPopupWait = 0.1f;
-    // Hole positions in the field, hole 1 to 17.
-    static const std::array<engine::Vec2, 17> kHolePositions;
 
     // Constructed and initialised; autoreleased. nullptr when the field's layout cannot be built.
     static MainScene* create();
@@ -91,16 +86,8 @@ public:
     // Whether the screen behind a header button is part of this build; the others stay locked.
     static bool isSceneAvailable(int sceneType);
 
-    // Harvest.
-    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
-    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
-    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
-    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
-    void playSproutRelease();
-    // The hole whose touch area holds the point (design points), among mature idle sprouts; -1 for none.
-    int findHoleAt(const engine::Vec2& point) const;
-    const std::map<int, int>& getHeldTouches() const { return m_heldTouches; }
-    float getPullThreshold() const { return m_pullThreshold; }
+    // The holes and the harvest's touch.
+    HolesController* getHoles() const { return m_holes.get(); }
 
     // A medal the rules queued waits for its toast.
     void noteMedalPending();
@@ -125,7 +112,7 @@ public:
     PopupShare* getSharePopup() const { return m_sharePopup; }
 
     Field* getField() const { return m_field.get(); }
-    const std::vector<SproutNodeType*>& getSprouts() const { return m_sprouts; }
+    const std::vector<SproutNodeType*>& getSprouts() const { return m_holes->getSprouts(); }
     engine::Node* getFieldNode() const { return m_fieldNode; }
     engine::Node* getFooter() const { return m_footer; }
     engine::Node* getBackground() const { return m_background; }
@@ -137,7 +124,7 @@ public:
     // Seconds of play between the field's periodic saves: "fieldSaveInterval", a minute when the catalogue has none.
     static float getSaveInterval();
     static constexpr float kDefaultSaveInterval = 60.0f;
-    int getHoleCount() const { return m_holeCount; }
+    int getHoleCount() const { return m_holes->getHoleCount(); }
 
 protected:
     MainScene();
@@ -147,10 +134,8 @@ private:
     void wireHeader();
     void showNextMedal(float dt);
     void updateMoneyCounter();
-    void pullSprout(int holeIndex);
     void showNextNewSprout();
 
-    float m_pullThreshold = 0.0f;
     float m_medalPopupClock = 0.0f;
     float m_sceneClock = 0.0f;
     float m_saveClock = 0.0f;  // play since the last periodic save
@@ -158,8 +143,6 @@ private:
     engine::Node* m_fieldNode = nullptr;
     engine::Node* m_footer = nullptr;
     engine::Label* m_moneyLabel = nullptr;
-    int m_holeCount = 0;
-    std::vector<SproutNodeType*> m_sprouts;
     std::unique_ptr<Field> m_field;
     uint64_t m_shownMoney = 0;
     uint64_t m_moneyStep = 1;
@@ -167,10 +150,9 @@ private:
     bool m_moneyAnimationArmed = true;
     int m_moneyAnimationFrames = kMoneyAnimationFrames;
 
-    // Harvest: which finger holds which hole (index), and the money step of the last sale.
-    std::map<int, int> m_heldTouches;
     PopupSprout* m_popupSprout = nullptr;
     PopupShare* m_sharePopup = nullptr;
+    std::unique_ptr<HolesController> m_holes = std::make_unique<HolesController>(*this);
     std::unique_ptr<FooterController> m_footerPart = std::make_unique<FooterController>(*this);
     std::unique_ptr<FeverController> m_fever = std::make_unique<FeverController>(*this);
     std::unique_ptr<AdSpotController> m_adSpot = std::make_unique<AdSpotController>(*this);

@@ -31,9 +31,9 @@ extern char** environ;
 namespace playtest {
 
 // Where hole `hole` (1 to 17) of the field is, in whole design points as a play script writes them (the field's own
-// table, MainScene::kHolePositions).
+// table, HolesController::kHolePositions).
 inline std::array<int, 2> holePoint(int hole) {
-    const engine::Vec2& p = MainScene::kHolePositions.at(static_cast<size_t>(hole - 1));
+    const engine::Vec2& p = HolesController::kHolePositions.at(static_cast<size_t>(hole - 1));
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 

@@ -221,7 +221,7 @@ void RankingButtonController::hideRankingButton() {
 
 void RankingButtonController::push() {
     if (m_scene.getIsMovingScene() || m_cover) return;
-    m_scene.playSproutRelease();
+    m_scene.getHoles()->playSproutRelease();
     // A cover that takes every touch while the scores go out.
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     auto* cover = engine::ui::Layout::create();
