@@ -66,6 +66,13 @@ inline const Method<void(int64_t ticket, std::string rankingId, int32_t limit)> 
                                                                                                  "getRankingDetail"};
 inline const Method<void(std::string events)> setRankingEvents{SPROUT_HOST_CLASS, "setRankingEvents"};
 
+// The data transfer (引き継ぎ), through the ranking service for many players; answered by
+// NativeCallbacks::cbTransfer.
+inline const Method<bool()> isTransferAvailable{SPROUT_HOST_CLASS, "isTransferAvailable"};
+inline const Method<void(std::string password)> issueTransfer{SPROUT_HOST_CLASS, "issueTransfer"};
+inline const Method<void(std::string transferId, std::string password)> restoreTransfer{SPROUT_HOST_CLASS,
+                                                                                        "restoreTransfer"};
+
 // Sharing and the rewarded video.
 inline const Method<void(std::string text, std::string imagePath)> onShareTwitter{SPROUT_HOST_CLASS, "onShareTwitter"};
 inline const Method<void(std::string text, std::string imagePath)> onShareFacebook{SPROUT_HOST_CLASS,

@@ -3,6 +3,7 @@
 #include "native/AdNativeBridge.h"
 #include "native/LobiNativeBridge.h"
 #include "native/ShareNativeBridge.h"
+#include "native/TransferNativeBridge.h"
 
 #include "engine/EngineThreadQueue.h"
 
@@ -42,6 +43,10 @@ void cbGetRankingList(int64_t ticket, std::string json) {
 
 void cbGetRankingDetail(int64_t ticket, std::string json) {
     onEngineThread([ticket, json = std::move(json)] { NativeExt::LobiNativeBridge::cbGetRankingDetail(ticket, json); });
+}
+
+void cbTransfer(std::string json) {
+    onEngineThread([json = std::move(json)] { NativeExt::TransferNativeBridge::cbTransfer(json); });
 }
 
 }  // namespace NativeCallbacks

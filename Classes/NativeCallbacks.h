@@ -11,6 +11,7 @@
 //   cbGetRankingList(ticket, json)     -> NativeExt::LobiNativeBridge::cbGetRankingList
 //   cbGetRankingDetail(ticket, json)   -> NativeExt::LobiNativeBridge::cbGetRankingDetail
 // A ranking answer carries the ticket its request was sent with (HostMethods.h).
+//   cbTransfer(json)                   -> NativeExt::TransferNativeBridge::cbTransfer (a data transfer's answer)
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,6 @@ void cbShare(int result);
 void cbSendRanking(int64_t ticket, std::string json);
 void cbGetRankingList(int64_t ticket, std::string json);
 void cbGetRankingDetail(int64_t ticket, std::string json);
+void cbTransfer(std::string json);
 
 }  // namespace NativeCallbacks

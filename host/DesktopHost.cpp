@@ -5,10 +5,14 @@
 #include "NativeCallbacks.h"
 #include "SproutSettings.h"
 
+#include "GameApplication.h"
+
 #include "engine/EngineThreadQueue.h"
 #include "engine/HostBridge.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 
@@ -90,8 +94,10 @@ DesktopHost::DesktopHost(Config config)
         ranking.later = [this](double seconds, std::function<void()> task) {
             m_thread.post([task = std::move(task)] { engine::EngineThreadQueue::getInstance().post(task); }, seconds);
         };
-        m_remoteRanking = std::make_unique<RemoteRankingService>(std::move(ranking), m_browser,
-                                                                 rankingAnswers(m_browser));
+        RankingService::Answers answers = rankingAnswers(m_browser);
+        // This machine's game was moved to another: the player hears it once.
+        answers.revoked = [this] { m_messageBox.show(RemoteRankingService::kRevokedText); };
+        m_remoteRanking = std::make_unique<RemoteRankingService>(std::move(ranking), m_browser, std::move(answers));
     }
 }
 
@@ -171,6 +177,11 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
         // players has its own and ignores them.
         method(M::setRankingEvents, [](H& h, S events) { h.getActiveRanking().setEvents(events); }),
 
+        // Data transfers go through the ranking service for many players; the device's own service has none.
+        method(M::isTransferAvailable, [](H& h) { return h.m_remoteRanking != nullptr; }),
+        method(M::issueTransfer, [](H& h, S password) { h.issueTransfer(password); }),
+        method(M::restoreTransfer, [](H& h, S transferId, S password) { h.restoreTransfer(transferId, password); }),
+
         method(M::onShareTwitter,
                [](H& h, S text, S image) { h.m_share.share(ShareService::kNetwork::kTwitter, text, image); }),
         method(M::onShareFacebook,
@@ -193,6 +204,53 @@ const std::vector<DesktopHost::Method>& DesktopHost::getMethods() {
         method(M::imobileShow, [](H& h, S spotId) { h.m_ads.showSpot(spotId); }),
     };
     return methods;
+}
+
+namespace {
+std::string transferAnswerText(const RemoteRankingService::TransferAnswer& answer) {
+    nlohmann::json out = {{"result", answer.ok ? "ok" : "error"}};
+    if (answer.ok && !answer.transferId.empty()) {
+        out["transferId"] = answer.transferId;
+        out["expires"] = answer.expires;
+    }
+    if (!answer.ok) out["message"] = answer.message;
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
+void DesktopHost::issueTransfer(const std::string& password) {
+    RemoteRankingService::TransferAnswer unavailable;
+    unavailable.message = kTransferUnavailableText;
+    if (!m_remoteRanking) {
+        NativeCallbacks::cbTransfer(transferAnswerText(unavailable));
+        return;
+    }
+    // The game saved before it asked: what travels is the save as it is on disk now.
+    std::string why;
+    const auto archive = GameApplication::buildTransferArchive(m_config.writableDir, &why);
+    if (!archive) {
+        engine::Log::error("transfer: the save cannot be sent: %s", why.c_str());
+        unavailable.message = kTransferNoSaveText;
+        NativeCallbacks::cbTransfer(transferAnswerText(unavailable));
+        return;
+    }
+    m_remoteRanking->issueTransfer(*archive, password, [](const RemoteRankingService::TransferAnswer& answer) {
+        if (!answer.ok) engine::Log::warning("transfer: not issued: %s", answer.detail.c_str());
+        NativeCallbacks::cbTransfer(transferAnswerText(answer));
+    });
+}
+
+void DesktopHost::restoreTransfer(const std::string& transferId, const std::string& password) {
+    if (!m_remoteRanking) {
+        RemoteRankingService::TransferAnswer unavailable;
+        unavailable.message = kTransferUnavailableText;
+        NativeCallbacks::cbTransfer(transferAnswerText(unavailable));
+        return;
+    }
+    m_remoteRanking->restoreTransfer(transferId, password, [](const RemoteRankingService::TransferAnswer& answer) {
+        if (!answer.ok) engine::Log::warning("transfer: not restored: %s", answer.detail.c_str());
+        NativeCallbacks::cbTransfer(transferAnswerText(answer));
+    });
 }
 
 void DesktopHost::registerAll() {

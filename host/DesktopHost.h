@@ -55,6 +55,9 @@ public:
 
     // What the player is told when a link the game opens reaches no browser.
     static constexpr const char* kBrowserFailedText = "リンクを開けませんでした。ブラウザが使えるか確かめてください。";
+    static constexpr const char* kTransferUnavailableText =
+        "この端末では引き継ぎを利用できません。\nランキングサーバーに接続できる環境でお試しください。";
+    static constexpr const char* kTransferNoSaveText = "引き継ぐデータを読み込めませんでした。";
 
     explicit DesktopHost(Config config);
     ~DesktopHost();
@@ -100,6 +103,9 @@ public:
     }
 
 private:
+    // The data transfer's host methods: the answer goes to NativeCallbacks::cbTransfer.
+    void issueTransfer(const std::string& password);
+    void restoreTransfer(const std::string& transferId, const std::string& password);
     Config m_config;
     std::optional<HouseVideo::Clip> m_houseVideo;
     ServiceThread m_thread;

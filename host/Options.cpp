@@ -93,6 +93,14 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
             o.drawEveryFrame = true;
         } else if (a == "--notify-due") {
             o.notifyDue = true;
+        } else if (a == "--transfer-issue") {
+            if (!value(v) || v.empty()) return fail("--transfer-issue needs the transfer's password");
+            o.transferIssuePassword = v;
+        } else if (a == "--transfer-restore") {
+            std::string password;
+            if (!value(v) || v.empty() || !value(password) || password.empty())
+                return fail("--transfer-restore needs the transfer's ID and its password");
+            o.transferRestore = std::make_pair(v, password);
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
             o.dataDir = withSlash(v);
@@ -142,6 +150,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args, Options& o) {
             return fail("unknown option '" + a + "' (see --help)");
         }
     }
+    if (o.transferIssuePassword && o.transferRestore)
+        return fail("--transfer-issue and --transfer-restore cannot be given together");
     return {};
 }
 
@@ -182,6 +192,13 @@ std::string helpText() {
     t += "  --photos-dir DIR    where saved screenshots go (default: DATA-DIR/photos/)\n";
     t += "  --notify-due        show the due local notifications with notify-send and exit\n";
     t += "                      (for a user timer; see the README)\n";
+    t += "  --transfer-issue PASSWORD\n";
+    t += "                      move the game in DATA-DIR to another machine: upload its save to the\n";
+    t += "                      --ranking-url service and print 'transfer-id: ID' and 'expires: YYYY-MM-DD'\n";
+    t += "                      (the password: 8 characters or more; the ID lasts 30 days, for one restore)\n";
+    t += "  --transfer-restore ID PASSWORD\n";
+    t += "                      replace the game in DATA-DIR with the one transferred under ID (the game it\n";
+    t += "                      replaces is kept in DATA-DIR/transfer-backup/ until the next start)\n";
     t += "  --version           print the version and exit\n";
     t += "  --help              print this help and exit\n\n";
     t += "play-script commands (design points, origin bottom-left; '#' starts a comment):\n";
@@ -221,7 +238,8 @@ std::string helpText() {
     t += "window keys: F1 reversed, F2 shaken, F3 battery-low, F4 battery-full, F5 dark, F6 offline,\n";
     t += "  F7 volume-max (each toggles), F8 stops a playing video, F11 full screen, Ctrl+Q saves and quits.\n";
     t += "  The window's size, position and full screen are kept for the next run.\n\n";
-    t += "exit codes: 0 done (saved), 1 failure, 2 bad option or script line, 3 wait-scene timed out,\n";
+    t += "exit codes: 0 done (saved), 1 failure (a transfer too: wrong ID or password, expired or used,\n";
+    t += "  no service; the data folder is left as it was), 2 bad option or script line, 3 wait-scene timed out,\n";
     t += "  4 a script command could not be carried out, 5 another copy of the game is running on the\n";
     t += "  same data folder.\n";
     return t;

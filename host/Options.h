@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -23,6 +24,9 @@ struct Options {
     // Headless frames are drawn only when a screenshot or a capture looks at them, unless this is set.
     bool drawEveryFrame = false;
     bool notifyDue = false;
+    // --transfer-issue PASSWORD / --transfer-restore ID PASSWORD: the data transfer on the command line.
+    std::optional<std::string> transferIssuePassword;
+    std::optional<std::pair<std::string, std::string>> transferRestore;
     bool help = false;
     bool version = false;
     std::optional<uint64_t> seed;
@@ -51,7 +55,7 @@ std::string helpText();
 // Exit codes of the executable.
 enum ExitCode {
     kExitOk = 0,
-    kExitFailure = 1,         // start-up failed, or notifications could not be shown
+    kExitFailure = 1,         // start-up failed, notifications could not be shown, or a transfer failed
     kExitBadInput = 2,        // a bad option or a malformed play-script line
     kExitSceneTimeout = 3,    // wait-scene timed out
     kExitScriptFailed = 4,    // a script command could not be carried out (a node not found, a screenshot failed)

@@ -28,6 +28,9 @@ public:
         // The service's own ranking screen as a page on this device, its absolute path (a service whose screen is
         // an address opens it itself and never calls this).
         std::function<void(std::string)> present;
+        // The service refused this machine's token (the game was moved to another machine): the player is told
+        // once, and the game plays on unranked.
+        std::function<void()> revoked;
     };
 
     virtual ~RankingService() = default;

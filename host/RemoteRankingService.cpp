@@ -2,6 +2,9 @@
 
 #include "Browser.h"
 #include "HostFiles.h"
+#include "TransferCrypto.h"
+
+#include "GameApplication.h"
 
 #include "engine/Log.h"
 
@@ -96,6 +99,7 @@ void RemoteRankingService::loadAccount() {
         engine::Log::warning("ranking: the stored account for %s is malformed; a new player will be registered",
                              m_config.baseUrl.c_str());
     }
+    if (entry.value("revoked", false) == true) m_revoked = true;
     if (entry.contains("pendingName") && entry["pendingName"].is_string())
         m_pendingName = entry["pendingName"].get<std::string>();
 }
@@ -108,6 +112,7 @@ void RemoteRankingService::saveAccount() {
         entry["token"] = m_account->token;
     }
     if (m_pendingName) entry["pendingName"] = *m_pendingName;
+    if (m_revoked && !m_account) entry["revoked"] = true;
     if (entry.empty()) {
         doc["accounts"].erase(m_config.baseUrl);
     } else {
@@ -182,7 +187,23 @@ void RemoteRankingService::request(const std::string& method, const std::string&
     m_inFlight.insert(*id);
 }
 
+void RemoteRankingService::revokeAccount() {
+    if (m_revoked) return;
+    engine::Log::warning(
+        "ranking: the service refused this game's token (the game was moved to another machine); it plays on "
+        "unranked");
+    m_account.reset();
+    m_pendingName.reset();
+    m_revoked = true;
+    saveAccount();
+    if (m_answers.revoked) m_answers.revoked();
+}
+
 void RemoteRankingService::withAccount(std::function<void(const Account*)> op) {
+    if (m_revoked && !m_account) {
+        op(nullptr);
+        return;
+    }
     if (m_account) {
         const Account account = *m_account;
         op(&account);
@@ -228,7 +249,7 @@ void RemoteRankingService::sendPendingName() {
                 [this, name](const engine::HttpResponse& response) {
                     m_nameInFlight = false;
                     const bool refused = response.statusCode == 400;
-                    if (response.statusCode == 401) forgetAccount("the service does not know this player any more");
+                    if (response.statusCode == 401) revokeAccount();
                     if (response.isSuccess() || refused) {
                         if (refused)
                             engine::Log::warning("ranking: the name was refused: %s",
@@ -294,13 +315,13 @@ void RemoteRankingService::sendRanking(Ticket ticket, const std::string& ranking
     };
     withAccount([this, ticket, rankingId, score, fail](const Account* account) {
         if (!account) {
-            fail("not registered");
+            fail(m_revoked ? "this game was moved to another machine" : "not registered");
             return;
         }
         request("POST", "/v1/events/" + encodeSegment(rankingId) + "/scores",
                 dumpAnswer({{"score", std::to_string(score)}}), account, "ranking score",
                 [this, ticket, fail](const engine::HttpResponse& response) {
-                    if (response.statusCode == 401) forgetAccount("the service does not know this player any more");
+                    if (response.statusCode == 401) revokeAccount();
                     if (!response.isSuccess()) {
                         fail(describeFailure(response));
                         return;
@@ -319,6 +340,174 @@ void RemoteRankingService::getRankingDetail(Ticket ticket, const std::string& ra
                                                       : dumpAnswer({{"error", describeFailure(response)}});
         if (m_answers.rankingDetail) m_answers.rankingDetail(ticket, text);
     });
+}
+
+// ---- Data transfers ----
+
+namespace {
+
+constexpr const char* kTransferNetworkText = "通信できませんでした。\n通信状態の良い場所でもう一度お試しください。";
+constexpr const char* kTransferFailedText = "引き継ぎを行えませんでした。\nしばらくしてからもう一度お試しください。";
+constexpr const char* kTransferNotFoundText =
+    "引き継ぎIDが見つかりません。\nIDをお確かめください。\n発行から30日を過ぎたIDは使えません。";
+constexpr const char* kTransferGoneText =
+    "この引き継ぎIDはもう使えません。\n（引き継ぎ済みか、パスワードを10回まちがえました）";
+constexpr const char* kTransferTooManyText = "入力の回数が多すぎます。\nしばらくしてからもう一度お試しください。";
+constexpr const char* kTransferRevokedText =
+    "このデータは別の端末に引き継がれているため、\n引き継ぎIDを発行できません。";
+constexpr const char* kTransferTooLargeText = "データが大きすぎるため、\n引き継ぎIDを発行できませんでした。";
+constexpr const char* kTransferBadIdText = "引き継ぎIDは12文字の英数字です。\nIDをお確かめください。";
+constexpr const char* kTransferShortPasswordText = "パスワードは8文字以上で入力してください。";
+
+bool isExpiry(const std::string& s) {
+    // YYYY-MM-DDTHH:MM:SSZ
+    static const char* kShape = "dddd-dd-ddTdd:dd:ddZ";
+    if (s.size() != std::char_traits<char>::length(kShape)) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char want = kShape[i];
+        if (want == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != want) return false;
+    }
+    return true;
+}
+
+RemoteRankingService::TransferAnswer transferError(const char* message, std::string detail) {
+    RemoteRankingService::TransferAnswer answer;
+    answer.message = message;
+    answer.detail = std::move(detail);
+    return answer;
+}
+
+}  // namespace
+
+RemoteRankingService::TransferAnswer RemoteRankingService::transferFailure(const engine::HttpResponse& response) {
+    const json body = json::parse(response.getBodyAsString(), nullptr, false);
+    switch (response.statusCode) {
+        case 0:
+            return transferError(kTransferNetworkText, "the transfer service cannot be reached: " + response.errorText);
+        case 401: return transferError(kTransferRevokedText, "the service refused this game's token");
+        case 403: {
+            int left = -1;
+            if (body.is_object() && body.contains("triesLeft") && body["triesLeft"].is_number_integer())
+                left = std::clamp(body["triesLeft"].get<int>(), 0, 10);
+            std::string message = "パスワードが違います。";
+            if (left > 0)
+                message += "\nあと" + std::to_string(left) + "回まちがえると、\nこの引き継ぎIDは使えなくなります。";
+            return transferError(message.c_str(),
+                                 "wrong password" + (left >= 0 ? " (" + std::to_string(left) + " tries left)" : ""));
+        }
+        case 404: return transferError(kTransferNotFoundText, "no such transfer ID, or it has expired");
+        case 410:
+            return transferError(kTransferGoneText,
+                                 "the transfer was used already, or ended after ten wrong passwords");
+        case 413: return transferError(kTransferTooLargeText, "the save is larger than the service keeps");
+        case 429: return transferError(kTransferTooManyText, "too many wrong tries from this address; try again later");
+        default:
+            return transferError(kTransferFailedText, "the transfer service answered " + describeFailure(response));
+    }
+}
+
+void RemoteRankingService::issueTransfer(const std::vector<uint8_t>& archive, const std::string& password,
+                                         TransferDone done) {
+    if (transfer::passwordLength(password) < transfer::kMinPasswordCharacters) {
+        done(transferError(kTransferShortPasswordText, "the password needs 8 characters or more"));
+        return;
+    }
+    if (m_revoked && !m_account) {
+        done(transferError(kTransferRevokedText, "this game was moved to another machine; it has no identity to move"));
+        return;
+    }
+    const auto verifier = transfer::makeVerifier(password);
+    if (!verifier) {
+        done(transferError(kTransferFailedText, "the password's verifier cannot be computed"));
+        return;
+    }
+    const json body = {{"verifier",
+                        {{"salt", transfer::base64Encode(verifier->salt)},
+                         {"n", transfer::kScryptN},
+                         {"r", transfer::kScryptR},
+                         {"p", transfer::kScryptP},
+                         {"hash", transfer::base64Encode(verifier->hash)}}},
+                       {"save", transfer::base64Encode(archive)}};
+    const std::string text = dumpAnswer(body);
+    withAccount([this, text, done = std::move(done)](const Account* account) {
+        if (!account) {
+            done(transferError(m_revoked ? kTransferRevokedText : kTransferNetworkText,
+                               m_revoked ? "this game was moved to another machine"
+                                         : "the game cannot register at the ranking service"));
+            return;
+        }
+        request("POST", "/v1/players/" + account->id + "/transfer", text, account, "transfer issue",
+                [this, done](const engine::HttpResponse& response) {
+                    if (response.statusCode == 401) revokeAccount();
+                    if (response.statusCode != 201) {
+                        done(transferFailure(response));
+                        return;
+                    }
+                    const json answer = json::parse(response.getBodyAsString(), nullptr, false);
+                    const std::string id = answer.is_object() ? answer.value("transferId", std::string()) : "";
+                    const std::string expires = answer.is_object() ? answer.value("expiresAt", std::string()) : "";
+                    const auto normal = transfer::normaliseId(id);
+                    if (!normal || *normal != id || !isExpiry(expires)) {
+                        done(transferError(kTransferFailedText, "the service's answer to the issue is malformed"));
+                        return;
+                    }
+                    TransferAnswer issued;
+                    issued.ok = true;
+                    issued.transferId = id;
+                    issued.expires = expires.substr(0, 10);
+                    engine::Log::info("transfer: issued, expiring on %s", issued.expires.c_str());
+                    done(issued);
+                });
+    });
+}
+
+void RemoteRankingService::restoreTransfer(const std::string& typedId, const std::string& password, TransferDone done) {
+    const auto id = transfer::normaliseId(typedId);
+    if (!id) {
+        done(transferError(kTransferBadIdText,
+                           "'" + typedId + "' is not a transfer ID (12 of " + transfer::kIdAlphabet + ")"));
+        return;
+    }
+    if (password.empty()) {
+        done(transferError(kTransferShortPasswordText, "no password was given"));
+        return;
+    }
+    // 429 here is about wrong passwords, not a busy service: it is the player's to hear, not to be sent again.
+    request(
+        "POST", "/v1/transfers/" + *id, dumpAnswer({{"password", password}}), nullptr, "transfer restore",
+        [this, done = std::move(done)](const engine::HttpResponse& response) {
+            if (response.statusCode != 200) {
+                done(transferFailure(response));
+                return;
+            }
+            const json answer = json::parse(response.getBodyAsString(), nullptr, false);
+            const std::string playerId = answer.is_object() ? answer.value("playerId", std::string()) : "";
+            const std::string token = answer.is_object() ? answer.value("token", std::string()) : "";
+            const std::string save = answer.is_object() ? answer.value("save", std::string()) : "";
+            const auto archive = transfer::base64Decode(save, kMaxArchiveBytes);
+            if (!isHex(playerId, 16) || !isHex(token, 32) || !archive) {
+                done(transferError(kTransferFailedText, "the service's answer to the restore is malformed"));
+                return;
+            }
+            // The new identity goes into the account file that replaces this one, with the other services' entries.
+            json accounts = readAccounts(m_accountPath);
+            accounts["accounts"][m_config.baseUrl] = {{"id", playerId}, {"token", token}};
+            const auto restored = GameApplication::restoreTransferArchive(m_config.writableDir, *archive,
+                                                                          dumpAnswer(accounts) + "\n");
+            if (!restored.ok) {
+                engine::Log::error("transfer: the restored game was not put in place: %s", restored.detail.c_str());
+                done(transferError(restored.message.c_str(), restored.detail));
+                return;
+            }
+            m_account = Account{playerId, token};
+            m_revoked = false;
+            m_pendingName.reset();
+            engine::Log::info("transfer: restored as player %s", playerId.c_str());
+            TransferAnswer ok;
+            ok.ok = true;
+            done(ok);
+        },
+        kMaxRetries);
 }
 
 }  // namespace host

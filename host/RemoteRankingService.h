@@ -12,6 +12,17 @@
 // {"result":"error",...}, so the game never waits for nothing; a failed list or detail request is answered with
 // {"error":"..."}, which the game ignores. The game sends its whole score again later, so nothing is lost.
 //
+// A game moved to another machine (a data transfer, restored there) makes the service refuse this machine's token:
+// a post or a rename answered 401 revokes the account here. It is forgotten, the player is told once (Answers'
+// revoked), and the game plays on unranked, registering nobody by itself ("revoked" is kept in the account file).
+// A restore on this machine brings an identity again.
+//
+// Transfers: issueTransfer sends the game's save archive with the password's scrypt verifier (the password stays
+// here) and answers the transfer's ID and expiry; restoreTransfer sends an ID and password, checks the answer and
+// replaces the game in the writable directory with the one it carries, the new identity with it
+// (GameApplication::restoreTransferArchive: whole or not there). Every answer is one TransferAnswer, with what went
+// wrong in the player's words and in the log's.
+//
 // Owns the account and the requests in flight (cancelled on destruction). Engine thread only: the host methods
 // are called there and the HTTP client's completions run there (headless frames wait for the client's transfers,
 // so a scripted run sees the answers at the same frames every time).
@@ -50,6 +61,19 @@ public:
     static constexpr double kMaxRetrySeconds = 60.0;
 
     static constexpr const char* kAccountFile = "ranking_account.json";
+    // What the player of a game moved to another machine is told, once, when this machine's token is refused.
+    static constexpr const char* kRevokedText =
+        "このゲームのデータは別の端末に引き継がれました。\nこの端末ではランキングに参加できません。";
+    // The largest save archive a restore takes (what the service keeps at most).
+    static constexpr std::size_t kMaxArchiveBytes = 1024 * 1024;
+    struct TransferAnswer {
+        bool ok = false;
+        std::string transferId;  // issued: the ID as the service gave it (12 characters)
+        std::string expires;     // issued: the day it expires, YYYY-MM-DD
+        std::string message;     // not ok: for the player
+        std::string detail;      // not ok: for the log and the terminal
+    };
+    using TransferDone = std::function<void(const TransferAnswer&)>;
 
     RemoteRankingService(Config config, Browser& browser, Answers answers,
                          engine::HttpClient* client = engine::HttpClient::getInstance());
@@ -66,6 +90,11 @@ public:
     void getRankingDetail(Ticket ticket, const std::string& rankingId, int limit) override;
     // The service has its own clock and catalogue: the game's periods are not needed.
     void setEvents(const std::string&) override {}
+
+    // `archive` is the game's save as GameApplication::buildTransferArchive made it, after a save.
+    void issueTransfer(const std::vector<uint8_t>& archive, const std::string& password, TransferDone done);
+    void restoreTransfer(const std::string& typedId, const std::string& password, TransferDone done);
+    bool isRevoked() const { return m_revoked; }
 
     // Whether a request (or the registration it waits for) has not had its answer handled yet.
     bool hasRequestsInFlight() const { return m_registering || !m_inFlight.empty() || m_retrying > 0; }
@@ -87,12 +116,16 @@ private:
     void loadAccount();
     void saveAccount();
     void forgetAccount(const char* why);
+    // A 401 on a post or a rename: this machine's token was revoked (or the service no longer knows it).
+    void revokeAccount();
     // Runs `op` with the account, registering first when there is none; `op(nullptr)` when registering failed.
     void withAccount(std::function<void(const Account*)> op);
     // A request; answered 429, it is sent again after the service's Retry-After (up to kMaxRetries times) before
     // `done` sees an answer.
     void request(const std::string& method, const std::string& path, const std::string& body, const Account* auth,
                  const std::string& tag, Done done, int attempt = 0);
+    // A failed transfer request in the player's words and the log's.
+    static TransferAnswer transferFailure(const engine::HttpResponse& response);
     void sendPendingName();
     // What the service said went wrong, for the answer texts and the log.
     static std::string describeFailure(const engine::HttpResponse& response);
@@ -104,6 +137,7 @@ private:
     std::string m_accountPath;
     std::optional<Account> m_account;
     std::optional<std::string> m_pendingName;
+    bool m_revoked = false;
     bool m_registering = false;
     bool m_nameInFlight = false;
     std::vector<std::function<void(const Account*)>> m_waiting;

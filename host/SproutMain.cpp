@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "PlayScript.h"
 #include "SceneInspector.h"
+#include "TransferCommand.h"
 #include "ScriptRunner.h"
 #include "WebKitWebView.h"
 #include "WindowView.h"
@@ -263,6 +264,9 @@ int runSprout(const std::vector<std::string>& args) {
         std::fprintf(stderr, "sprout: cannot lock the data directory %s\n", options.dataDir.c_str());
         return kExitFailure;
     }
+
+    // The data transfer on the command line: no window and no game, with the folder held as a running game holds it.
+    if (options.transferIssuePassword || options.transferRestore) return runTransferCommand(options);
 
     PlayScript script;
     if (!options.scriptPath.empty()) {

@@ -9,9 +9,12 @@
 #include "master/ApiCenter.h"
 #include "master/ParseCenter.h"
 #include "native/CommonNativeBridge.h"
+#include "native/TransferNativeBridge.h"
+#include "popup/PopupTransfer.h"
 #include "scene/MainScene.h"
 #include "transfer/SaveTransfer.h"
 #include "util/GameUtil.h"
+#include "util/TimeUtil.h"
 
 #include "SproutSettings.h"
 
@@ -22,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Timeline.h"
+#include "engine/UserDefault.h"
 
 using engine::Log;
 
@@ -84,6 +88,7 @@ bool LoadingScene::init() {
         Log::error("LoadingScene: %s could not be built", kLayoutFile);
     }
 
+    m_offerTransfer = GameManager::isFirstGame() && NativeExt::TransferNativeBridge::isAvailable();
     // The banner comes up with the loading screen and stays for the whole run.
     AMoAd::show(SPROUT_AMOAD_INLINE_SID);
     updateAsset();
@@ -172,6 +177,10 @@ void LoadingScene::completeUpdateMaster() {
         waitForRestart();
         return;
     }
+    if (m_offerTransfer) {
+        m_offerTransfer = false;
+        if (offerTransfer()) return;
+    }
     m_gameManager->initUserDataWithMasterData();
     // The game starts on this save: a game it replaced by a transfer need not be kept any longer.
     SaveTransfer::confirmStart(engine::FileUtils::getInstance()->getWritablePath());
@@ -181,6 +190,34 @@ void LoadingScene::completeUpdateMaster() {
     if (!VDUtil::GameUtil::showCheatPopupIfPossible()) IMobile::show(SPROUT_IMOBILE_SPOT_ID_2);
     m_state = kDone;
     moveScene(kSceneMain);
+}
+
+bool LoadingScene::offerTransfer() {
+    PopupTransfer* popup = PopupTransfer::create(PopupTransfer::kMode::kRestore);
+    engine::Node* scene = getParent();
+    if (!popup || !scene) return false;
+    m_state = kOfferingTransfer;
+    popup->setFinished(
+        [this, self = engine::RefPtr<LoadingScene>(this)](bool restored) { onTransferFinished(restored); });
+    // On the scene itself, so that it lies over the loading picture and a script can wait for it by name.
+    scene->addChild(popup, 100);
+    popup->show();
+    return true;
+}
+
+void LoadingScene::onTransferFinished(bool restored) {
+    if (!restored) {
+        completeUpdateMaster();
+        return;
+    }
+    // The folder holds the restored game now: read it as a launch does, then bring its master data up to date.
+    Log::info("LoadingScene: starting on the restored game");
+    engine::UserDefault::getInstance()->reload();
+    m_gameManager->initialize();
+    VDUtil::TimeUtil::verifyTime();
+    m_downloaded.clear();
+    m_failed.clear();
+    updateAsset();
 }
 
 void LoadingScene::waitForRestart() {

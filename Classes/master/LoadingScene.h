@@ -7,6 +7,10 @@
 // master data can be had at all (nothing in the database and the version document unreachable, or a content
 // document missing), the scene shows the restart message and stays: the game cannot run without it.
 //
+// On a first start, when the host can restore a transfer, the scene offers it once the master data is in: the
+// transfer popup (PopupTransfer) asks for the ID and password, or はじめから starts a new game as before. A restored
+// game replaces the data folder's; the scene then reads it as a launch does and checks its master data again.
+//
 // Created once per process by GameApplication's launch, as the child of the first engine scene. Owns its layout
 // through the node tree; each of its requests holds it (one at a time; each step starts the next from its
 // completion) until the answer is handled or the request is cancelled, as a quit does. Engine thread only.
@@ -31,6 +35,7 @@ public:
         kCompleting = 2,
         kWaitingForRestart = 3,
         kDone = 4,
+        kOfferingTransfer = 5,
     };
 
     static constexpr const char* kLayoutFile = "loading.csb";
@@ -75,6 +80,10 @@ protected:
 private:
     void nextAfter(int versionType);
     void waitForRestart();
+    // A first start with a transfer service: the player may bring a game from another machine first. False when
+    // there is nothing to offer.
+    bool offerTransfer();
+    void onTransferFinished(bool restored);
     const std::string& urlFor(int versionType) const;
     static int localVersion(int versionType);
     static int serverVersion(int versionType);
@@ -85,6 +94,7 @@ private:
     std::string m_sproutUrl;
     std::string m_sproutEventUrl;
     int m_state = kFetchingVersion;
+    bool m_offerTransfer = false;
     std::vector<int> m_downloaded;
     std::vector<int> m_failed;
 };

@@ -3,6 +3,8 @@
 #include "Manager/GameManager.h"
 #include "Manager/SoundManager.h"
 #include "native/CommonNativeBridge.h"
+#include "native/TransferNativeBridge.h"
+#include "popup/PopupTransfer.h"
 #include "util/MasterValues.h"
 
 #include "engine/ui/CheckBox.h"
@@ -52,6 +54,10 @@ bool PopupSetting::init() {
             pushSlider(sender, type);
         });
     }
+    addBtnDefaultInfo(kButtonTransfer, getCsb(), "//btn_transfer");
+    registerBtnFuncEnded(kButtonTransfer, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
+        pushTransfer(sender, type);
+    });
     addBtnDefaultInfo(kButtonClose, getCsb(), "//btn_close");
     registerBtnFuncEnded(kButtonClose, [this](engine::Ref* sender, engine::ui::Widget::kTouchEventType type) {
         pushClose(sender, type);
@@ -91,6 +97,18 @@ void PopupSetting::show() { playOpening("show", ""); }
 void PopupSetting::hide(std::function<void()> callback) {
     setButtonsTouchEnabled(false);
     playClosing("hide", std::move(callback));
+}
+
+void PopupSetting::pushTransfer(engine::Ref*, engine::ui::Widget::kTouchEventType type) {
+    if (type != engine::ui::Widget::kTouchEventType::kEnded || m_isClosing) return;
+    if (!NativeExt::TransferNativeBridge::isAvailable()) {
+        NativeExt::CommonNativeBridge::showMsgBox(NativeExt::TransferNativeBridge::kUnavailableMessage, nullptr);
+        return;
+    }
+    if (PopupTransfer* popup = PopupTransfer::create(PopupTransfer::kMode::kIssue)) {
+        addChild(popup, 10);
+        popup->show();
+    }
 }
 
 void PopupSetting::pushClose(engine::Ref*, engine::ui::Widget::kTouchEventType type) {

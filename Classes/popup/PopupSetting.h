@@ -1,5 +1,5 @@
-// PopupSetting: the player's settings — effect and music volumes (sliders, 0 to 100 percent) and the local
-// notifications (a check box). Every change takes effect at once: the volume is set on the sound engine as
+// PopupSetting: the player's settings — effect and music volumes (sliders, 0 to 100 percent), the local
+// notifications (a check box) and データ引き継ぎ, which opens the transfer popup (PopupTransfer) over it. Every change takes effect at once: the volume is set on the sound engine as
 // percent × "maxSeVolume" (or "maxBgmVolume") ÷ 100 and the status is changed in GameManager, which writes it
 // with the next save; the popup itself does not save.
 //
@@ -17,7 +17,7 @@ class SoundManager;
 
 class PopupSetting : public PopupVex {
 public:
-    enum kButton { kButtonClose = 0 };
+    enum kButton { kButtonClose = 0, kButtonTransfer = 1 };
     static constexpr const char* kLayoutFile = "popup_setting.csb";
 
     // Autoreleased; nullptr when the layout cannot be built.
@@ -29,6 +29,8 @@ public:
     // The push sound of a touch that lands on a slider.
     void pushSlider(engine::Ref* sender, engine::ui::Slider::kEventType type);
     void pushClose(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
+    // データ引き継ぎ: the transfer popup over this one (or, without a transfer service, why not).
+    void pushTransfer(engine::Ref* sender, engine::ui::Widget::kTouchEventType type);
 
     // What a slider or the check box does when the player moves it (also what their listeners call).
     void changeSeVolume(int percent);

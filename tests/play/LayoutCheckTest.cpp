@@ -14,7 +14,9 @@
 #include "popup/PopupRanking.h"
 #include "popup/PopupRankingClass.h"
 #include "popup/PopupRankingName.h"
+#include "RemoteRankingService.h"
 #include "popup/PopupSetting.h"
+#include "popup/PopupTransfer.h"
 #include "popup/PopupShare.h"
 #include "popup/PopupSprout.h"
 #include "popup/PopupTrophy.h"
@@ -485,6 +487,26 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
         if (auto* record = game.running<RecordScene>()) {
             if (tab == 1) record->switchTab(RecordScene::kStateTrophy);
             check.look(game, tab == 0 ? "record, medals" : "record, trophies");
+            if (tab == 1) continue;
+            // The settings open here: データ引き継ぎ over them, the password asked for, the longest refusal, and an issued ID with its expiry.
+            if (auto* transfer = openOn(record, PopupTransfer::create(PopupTransfer::kMode::kIssue))) {
+                transfer->show();
+                check.look(game, "transfer, issue");
+                transfer->showStatus(host::RemoteRankingService::kRevokedText);
+                check.look(game, "transfer, issue refused");
+                transfer->showIssued("ABCDEFGHJKMN", "2027-01-19");
+                check.look(game, "transfer, issued");
+                transfer->removeFromParent();
+            }
+            // The loading flow's offer (the same popup), with what a wrong password says.
+            if (auto* transfer = openOn(record, PopupTransfer::create(PopupTransfer::kMode::kRestore))) {
+                transfer->show();
+                check.look(game, "transfer, restore");
+                transfer->showStatus(
+                    "パスワードが違います。\nあと9回まちがえると、\nこの引き継ぎIDは使えなくなります。");
+                check.look(game, "transfer, restore refused");
+                transfer->removeFromParent();
+            }
         }
     }
 

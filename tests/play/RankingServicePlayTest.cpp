@@ -3,6 +3,7 @@
 // pulling its sprout and sending their scores; then each game, started again on its folder, asks the service
 // through the desktop host for its place and the event's top list, and its ranking screen shows the right rank of
 // the two and the other player's score.
+#include "RankingServiceProcess.h"
 #include "SproutRun.h"
 
 #include "DesktopHost.h"
@@ -15,6 +16,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/RankingManager.h"
 #include "database/TableDAO.h"
+#include "popup/PopupTransfer.h"
 #include "scene/RankingScene.h"
 
 #include "engine/Director.h"
@@ -47,72 +49,9 @@ constexpr double kClock = 1797735600.0;
 constexpr int kWinterEvent = 2;
 
 // A new player's first minutes; quitting sends the score, as going to the background does.
-std::string harvest() { return playtest::firstMinutesScript() + "quit\n"; }
+std::string harvest() { return playtest::declineTransferOffer() + playtest::firstMinutesScript() + "quit\n"; }
 
-// server/ranking/run as a child process on a free port, with the build's published master data and its clock
-// set to the games' clock (or `clock`). Stopped with SIGTERM (which stops its Redis too, its data kept in `dir`
-// for a service started there again) when the object goes.
-class RankingService {
-public:
-    explicit RankingService(const TempDir& dir, double clock = kClock, int port = 0)
-        : m_port(port > 0 ? port : sprout::test::HttpTestServer::closedPort()) {
-        const std::string log = dir.file("service.log");
-        std::vector<std::string> argv = {SPROUT_RANKING_PYTHON,
-                                         std::string(SPROUT_RANKING_SERVICE_DIR) + "/run",
-                                         "--port",
-                                         std::to_string(m_port),
-                                         "--data",
-                                         dir.file("service-data"),
-                                         "--master",
-                                         SPROUT_BUILD_MASTER_DIR,
-                                         "--workers",
-                                         "2",
-                                         "--clock",
-                                         std::to_string(static_cast<long long>(clock))};
-        std::vector<char*> cargs;
-        for (auto& a : argv) cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            m_log = playtest::readFile(log);
-            if (m_log.find("ranking: serving") != std::string::npos) {
-                m_ready = true;
-                break;
-            }
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~RankingService() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        for (int i = 0; i < 400 && waitpid(m_pid, nullptr, WNOHANG) != m_pid; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (kill(m_pid, 0) == 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool isReady() const { return m_ready; }
-    const std::string& startLog() const { return m_log; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    int port() const { return m_port; }
-
-private:
-    int m_port;
-    pid_t m_pid = -1;
-    bool m_ready = false;
-    std::string m_log;
-};
+using RankingService = playtest::RankingServiceProcess;
 
 struct Player {
     TempDir dir;
@@ -218,7 +157,7 @@ Seen lookAgain(const Player& player, const RankingService& service, const std::s
 
 TEST(RankingServicePlay, TwoPlayersSendTheirScoresAndEachSeesTheRightRankOfTwo) {
     TempDir serviceDir;
-    RankingService service(serviceDir);
+    RankingService service(serviceDir, kClock);
     ASSERT_TRUE(service.isReady()) << service.startLog();
 
     Player a, b;
@@ -294,6 +233,15 @@ namespace {
 // 2027-01-20 12:00 +0900: the winter event ended on the 15th and its results period runs to the 31st.
 constexpr double kResultsClock = 1800414000.0;
 
+// A first start with the service offers to bring a game from another machine: the player starts afresh.
+void declineTransferOffer() {
+    auto* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    for (auto* child : scene->getChildren())
+        if (auto* offer = dynamic_cast<PopupTransfer*>(child))
+            offer->pushStart(nullptr, engine::ui::Widget::kTouchEventType::kEnded);
+}
+
 // The game started on a copy of `from` (its save and its account at the service) in this process, its device clock
 // at `clock`, speaking to `service`; `play` runs once the field is up, with a function that runs frames until its
 // condition holds. What the game saved is copied back to `to`.
@@ -323,7 +271,12 @@ void playOnTheField(const std::string& from, const std::string& to, double clock
             return done();
         };
         EXPECT_TRUE(app.launch());
-        EXPECT_TRUE(framesUntil([] { return sprout::test::runningField() != nullptr; }, 900));
+        EXPECT_TRUE(framesUntil(
+            [] {
+                declineTransferOffer();
+                return sprout::test::runningField() != nullptr;
+            },
+            900));
         play(framesUntil);
         EXPECT_TRUE(framesUntil([&] { return !desktop.getRemoteRanking()->hasRequestsInFlight(); }, 300));
         EXPECT_TRUE(GameManager::getInstance()->saveData());
@@ -343,7 +296,7 @@ TEST(RankingServicePlay, ATrophyComesOnlyWhenTheServicesClockIsInTheResultsPerio
     TempDir serviceDir, player;
     const std::string save = player.file("save") + "/";
     std::optional<RankingService> service;
-    service.emplace(serviceDir);
+    service.emplace(serviceDir, kClock);
     ASSERT_TRUE(service->isReady()) << service->startLog();
     // A player past the tutorial with 40 winter sprouts sends them while the event runs.
     playOnTheField(save, save, kClock, *service, [](const auto&) {

@@ -59,6 +59,10 @@ inline std::string pullEveryHole(bool closeCards) {
 
 // A new player's first minutes as a play script (without an ending): through the tutorial and its fever, pulling
 // whatever grows, spraying, closing new kinds' cards.
+// A first start with a transfer service (--ranking-url): the loading flow offers to bring a game from another
+// machine, and はじめから starts a new one.
+inline std::string declineTransferOffer() { return "wait-scene PopupTransfer 30\nwait 1\ntap btn_start\n"; }
+
 inline std::string firstMinutesScript() {
     std::string s = "wait-scene MainScene 20\nwait 2\ntap //btn_ok\nwait 2\ntap //btn_ok\nwait 40\n";
     s += dragUp(13) + "wait 3.5\ntap //btn_close\nwait 2\ntap //btn_ok\nwait 1\n";

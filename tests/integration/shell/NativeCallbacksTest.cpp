@@ -127,7 +127,7 @@ TEST_F(DesktopHostTest, RegistersEveryHostMethodUnderTheHostClass) {
     host::DesktopHost desktop(configFor(dir));
     desktop.registerAll();
     auto& bridge = engine::HostBridge::getInstance();
-    EXPECT_EQ(host::DesktopHost::getMethods().size(), 37u);
+    EXPECT_EQ(host::DesktopHost::getMethods().size(), 40u);
     for (const auto& m : host::DesktopHost::getMethods())
         EXPECT_TRUE(bridge.hasMethod(SPROUT_HOST_CLASS, m.name, m.signature)) << m.name << m.signature;
     desktop.unregisterAll();

@@ -117,7 +117,8 @@ protected:
         return {into(&Collected::sends, &Collected::sendTickets),
                 into(&Collected::lists, &Collected::listTickets),
                 into(&Collected::details, &Collected::detailTickets),
-                {}};
+                {},
+                [this] { ++revocations; }};
     }
     void start() {
         host::RemoteRankingService::Config config{fake.server.baseUrl(), dir.path() + "/", 2.0, 5.0, {}};
@@ -128,6 +129,7 @@ protected:
         };
         service = std::make_unique<host::RemoteRankingService>(std::move(config), browser, collectAnswers(), &client);
     }
+    int revocations = 0;  // how often the player was told the game moved to another machine
     // Runs the engine queue until `count` answers have come in all.
     void answers(std::size_t count) {
         ASSERT_TRUE(pumpEngineQueueUntil([&] { return got.total() >= count; })) << got.total();
@@ -191,7 +193,7 @@ TEST_F(RemoteRankingTest, RegistersOnceKeepsTheTokenPrivateAndPassesAnswersOn) {
     EXPECT_EQ(fake.registrations, 1);
 }
 
-TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) {
+TEST_F(RemoteRankingTest, EverySendIsAnsweredAndARefusedTokenLeavesTheGameUnranked) {
     start();
     fake.scoreStatus = 503;
     service->sendRanking(++ticket, "ev", 5);
@@ -201,17 +203,33 @@ TEST_F(RemoteRankingTest, EverySendIsAnsweredAndAForgottenPlayerRegistersAgain) 
     EXPECT_EQ(failed["ranking"]["id"], "ev");
     EXPECT_NE(failed["error"].get<std::string>().find("unavailable"), std::string::npos);
 
-    // The service lost its data: the next write is refused, the account goes, the one after registers anew.
+    // The game was moved to another machine: the next write is refused, the account goes, the player hears it once,
+    // and the game plays on unranked, registering nobody, in this run and the next.
     fake.scoreStatus = 200;
     fake.knowsPlayer = false;
     service->sendRanking(++ticket, "ev", 6);
     answers(2);
     EXPECT_EQ(json::parse(got.sends.at(1))["result"], "error");
     EXPECT_EQ(service->getPlayerId(), "");
+    EXPECT_TRUE(service->isRevoked());
+    EXPECT_EQ(revocations, 1);
     service->sendRanking(++ticket, "ev", 6);
     answers(3);
-    EXPECT_EQ(fake.registrations, 2);
-    EXPECT_EQ(json::parse(got.sends.at(2))["score"], "6");
+    EXPECT_EQ(json::parse(got.sends.at(2))["result"], "error");
+    service.reset();
+    start();
+    EXPECT_TRUE(service->isRevoked());
+    service->sendRanking(++ticket, "ev", 7);
+    service->updateUserName("あおい");
+    settle();
+    EXPECT_EQ(fake.registrations, 1);
+    EXPECT_EQ(revocations, 1);
+    std::ifstream kept(accountFile());
+    const json account = json::parse(kept, nullptr, false);
+    EXPECT_EQ(account.dump().find(kToken), std::string::npos) << account.dump();
+    // The unranked game's last send is answered too; what follows counts from the three before it.
+    answers(4);
+    got.sends.resize(3);
 
     // No service at all: still answered, quickly.
     service.reset();

@@ -135,6 +135,15 @@ const std::map<std::string, Contract>& contracts() {
         t["book_detail.csb"] = detail;
         t["book_contents.csb"] = {{"selected", "text_num", "text_name", "btn"}, {}};
         t["book_contents_ad.csb"] = {{"text_description", "text_name", "btn"}, {}};
+        t["popup_setting.csb"] = {{"setting_bg/slider_se", "setting_bg/slider_bgm", "setting_bg/check_push",
+                                   "setting_bg/btn_transfer", "setting_bg/btn_close"},
+                                  {"show", "hide"}};
+        t["popup_transfer.csb"] = {
+            {"transfer_bg/text_title", "transfer_bg/text_description", "transfer_bg/text_id_label",
+             "transfer_bg/field_id", "transfer_bg/text_password_label", "transfer_bg/field_password",
+             "transfer_bg/text_result", "transfer_bg/text_status", "transfer_bg/btn_issue", "transfer_bg/btn_restore",
+             "transfer_bg/btn_start", "transfer_bg/btn_close"},
+            {"show", "hide"}};
         return t;
     }();
     return table;

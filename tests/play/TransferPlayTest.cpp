@@ -1,0 +1,264 @@
+// A game moved to another machine, end to end: the ranking service (server/ranking/run, a Redis of its own) on
+// 127.0.0.1 and two data folders. A game with progress issues a transfer on the command line, a fresh folder
+// restores it and holds the same game; the old game's token is refused and it plays on unranked, telling its
+// player once; the restored game posts as the same player (one row in the event's top list). And the command
+// line's answers to what goes wrong, with the folder it was to restore into left byte for byte as it was.
+#include "RankingServiceProcess.h"
+#include "SproutRun.h"
+
+#include "EngineQueuePump.h"
+#include "HttpTestServer.h"
+
+#include "RemoteRankingService.h"
+#include "database/TableDAO.h"
+
+#include "engine/HttpClient.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <thread>
+
+using playtest::RunResult;
+using playtest::savedRows;
+using sprout::test::TempDir;
+
+namespace {
+
+// 2026-12-20 12:00 in the master data's zone (+0900): the winter event (id 2, "sprout_winter_2026") runs.
+constexpr double kClock = 1797735600.0;
+constexpr const char* kWinterEvent = "sprout_winter_2026";
+constexpr const char* kPassword = "moyashi-2026";
+
+// A headless game on `data`, `later` seconds after the first one played (a game's clock only moves on).
+std::vector<std::string> gameArgs(const std::string& data, const std::string& script, const std::string& url,
+                                  int later = 0) {
+    return {"--headless",
+            "--data-dir",
+            data,
+            "--script",
+            script,
+            "--seed",
+            "5",
+            "--clock",
+            std::to_string(static_cast<long long>(kClock) + later),
+            "--ranking-url",
+            url};
+}
+
+RunResult transfer(const TempDir& dir, const std::string& tag, const std::string& data, const std::string& url,
+                   std::vector<std::string> what) {
+    std::vector<std::string> args = {"--data-dir", data, "--ranking-url", url};
+    args.insert(args.end(), what.begin(), what.end());
+    return playtest::runSprout(dir, tag, args);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folderBytes(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            out[std::filesystem::relative(entry.path(), dir).string()] = playtest::readFile(entry.path().string());
+    return out;
+}
+
+// What a player sees of a game: yen, grade, the book's kinds with their counts, the medals.
+std::string progress(const std::string& data) {
+    std::string out;
+    const auto status = savedRows<DatabaseSchema::kUserStatus>(data);
+    if (status.empty()) return "no game";
+    out += "yen " + status[0].at("yen") + " grade " + status[0].at("laboratoryGrade") + "\n";
+    for (const auto& row : savedRows<DatabaseSchema::kUserSprout>(data))
+        out += "kind " + row.at("sproutId") + " x" + row.at("count") + "\n";
+    for (const auto& row : savedRows<DatabaseSchema::kUserMedal>(data)) out += "medal " + row.at("id") + "\n";
+    return out;
+}
+
+nlohmann::json account(const std::string& data, const std::string& url) {
+    const auto doc = nlohmann::json::parse(playtest::readFile(data + host::RemoteRankingService::kAccountFile), nullptr,
+                                           false);
+    return doc.is_object() && doc.contains("accounts") ? doc["accounts"].value(url, nlohmann::json::object())
+                                                       : nlohmann::json::object();
+}
+
+// One request to the service from the test, as any client would send it.
+engine::HttpResponse ask(const std::string& method, const std::string& url, const std::string& body = "",
+                         const std::string& token = "") {
+    engine::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.body = body;
+    request.headers.emplace_back("Content-Type", "application/json");
+    if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
+    std::optional<engine::HttpResponse> answer;
+    engine::HttpClient::getInstance()->send(request, [&](const engine::HttpResponse& r) { answer = r; });
+    EXPECT_TRUE(sprout::test::pumpEngineQueueUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
+    return answer.value_or(engine::HttpResponse{});
+}
+
+}  // namespace
+
+TEST(TransferPlay, AGameMovesToAFreshFolderWithItsProgressItsIdentityAndItsOneRow) {
+    TempDir serviceDir, oldMachine, newMachine;
+    playtest::RankingServiceProcess service(serviceDir, kClock);
+    ASSERT_TRUE(service.isReady()) << service.startLog();
+    const std::string oldData = oldMachine.file("data") + "/";
+    const std::string newData = newMachine.file("data") + "/";
+
+    // The old machine: a player's first minutes, the event's sprout pulled and the score posted.
+    const std::string harvest = oldMachine.file("harvest.txt");
+    playtest::writeFile(harvest, playtest::declineTransferOffer() + playtest::firstMinutesScript() + "quit\n");
+    const RunResult played = playtest::runSprout(oldMachine, "play", gameArgs(oldData, harvest, service.url()));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string oldProgress = progress(oldData);
+    const std::string oldToken = account(oldData, service.url()).value("token", "");
+    const std::string playerId = account(oldData, service.url()).value("id", "");
+    ASSERT_EQ(oldToken.size(), 32u);
+
+    const RunResult issued = transfer(oldMachine, "issue", oldData, service.url(), {"--transfer-issue", kPassword});
+    ASSERT_EQ(issued.exitCode, 0) << issued.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(issued.out, m,
+                                 std::regex("transfer-id: ([23456789ABCDEFGHJKMNPQRSTUVWXYZ]{12})\n"
+                                            "expires: (\\d{4}-\\d{2}-\\d{2})\n")))
+        << issued.out;
+    const std::string id = m[1];
+    EXPECT_EQ(issued.out.find(kPassword), std::string::npos);
+
+    // The new machine types the ID as a player would read it: grouped, in small letters.
+    std::string typed = id.substr(0, 4) + "-" + id.substr(4, 4) + " " + id.substr(8);
+    for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const RunResult restored = transfer(newMachine, "restore", newData, service.url(),
+                                        {"--transfer-restore", typed, kPassword});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(progress(newData), oldProgress);
+    EXPECT_EQ(account(newData, service.url()).value("id", ""), playerId);
+    const std::string newToken = account(newData, service.url()).value("token", "");
+    EXPECT_EQ(newToken.size(), 32u);
+    EXPECT_NE(newToken, oldToken);
+
+    // The old token is refused everywhere.
+    const std::string scores = service.url() + "/v1/events/" + kWinterEvent + "/scores";
+    EXPECT_EQ(ask("POST", scores, R"({"score":"1"})", oldToken).statusCode, 401);
+
+    // The restored game starts on the restored save (the field at once, no offer, no tutorial), plays and posts.
+    const std::string playOn = newMachine.file("play-on.txt");
+    playtest::writeFile(playOn, "wait-scene MainScene 30\nwait 5\n" + playtest::pullEveryHole(true) + "wait 3\nquit\n");
+    const RunResult newPlay = playtest::runSprout(newMachine, "play-on",
+                                                  gameArgs(newData, playOn, service.url(), 3600));
+    ASSERT_EQ(newPlay.exitCode, 0) << newPlay.err;
+    EXPECT_FALSE(std::filesystem::exists(newData + "transfer-backup")) << "the replaced game outlived a good start";
+    const auto top = nlohmann::json::parse(
+        ask("GET", service.url() + "/v1/events/" + kWinterEvent + "/top").getBodyAsString(), nullptr, false);
+    ASSERT_TRUE(top.is_object()) << top.dump();
+    ASSERT_TRUE(top.contains("orders")) << top.dump();
+    ASSERT_EQ(top["orders"].size(), 1u) << top.dump();
+    const auto winter = savedRows<DatabaseSchema::kUserRanking>(newData);
+    std::string restoredScore;
+    for (const auto& row : winter)
+        if (row.at("rankingId") == "2") restoredScore = row.at("rankingPickCount");
+    EXPECT_EQ(top["orders"][0].value("score", ""), restoredScore) << top.dump();
+
+    // The old machine plays on: its post is refused, it forgets its account, says so once and stays unranked.
+    const std::string again = oldMachine.file("again.txt");
+    playtest::writeFile(again, "wait-scene MainScene 30\nwait 5\n" + playtest::pullEveryHole(true) +
+                                   "background\nforeground\nwait 3\n" + playtest::pullEveryHole(true) +
+                                   "background\nforeground\nwait 3\nquit\n");
+    const RunResult oldPlay = playtest::runSprout(oldMachine, "again", gameArgs(oldData, again, service.url(), 7200));
+    ASSERT_EQ(oldPlay.exitCode, 0) << oldPlay.err;
+    EXPECT_TRUE(account(oldData, service.url()).value("revoked", false));
+    EXPECT_FALSE(account(oldData, service.url()).contains("token"));
+    const std::string told = std::string("message: ") + host::RemoteRankingService::kRevokedText;
+    const auto first = oldPlay.out.find(told);
+    EXPECT_NE(first, std::string::npos) << oldPlay.out;
+    EXPECT_EQ(oldPlay.out.find(told, first + 1), std::string::npos) << "told twice";
+    const auto topAfter = nlohmann::json::parse(
+        ask("GET", service.url() + "/v1/events/" + kWinterEvent + "/top").getBodyAsString(), nullptr, false);
+    EXPECT_EQ(topAfter["orders"].size(), 1u) << topAfter.dump();
+}
+
+// What goes wrong on the command line: a clear message, exit 1, and the folder to restore into left as it was.
+TEST(TransferPlay, TheCommandLineSaysWhatWentWrongAndLeavesTheFolderUntouched) {
+    TempDir serviceDir, shortServiceDir, oldMachine, newMachine;
+    playtest::RankingServiceProcess service(serviceDir, kClock);
+    ASSERT_TRUE(service.isReady()) << service.startLog();
+    // Transfers that expire two seconds after they are issued.
+    playtest::RankingServiceProcess shortLived(shortServiceDir, kClock, 0, {"--transfer-lifetime", "2"});
+    ASSERT_TRUE(shortLived.isReady()) << shortLived.startLog();
+
+    // A game with some progress; the folder to restore into holds a game of its own. (Issuing registers a game at
+    // a service it has never spoken to.)
+    const std::string oldData = oldMachine.file("data") + "/";
+    const std::string newData = newMachine.file("data") + "/";
+    const std::string quick = oldMachine.file("quick.txt");
+    playtest::writeFile(quick, playtest::declineTransferOffer() + "wait-scene MainScene 30\nwait 3\nquit\n");
+    const RunResult played = playtest::runSprout(oldMachine, "quick", gameArgs(oldData, quick, service.url()));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const RunResult mine = playtest::runSprout(newMachine, "quick", gameArgs(newData, quick, service.url()));
+    ASSERT_EQ(mine.exitCode, 0) << mine.err;
+
+    auto issue = [&](const std::string& data, const playtest::RankingServiceProcess& s) {
+        const RunResult r = transfer(oldMachine, "issue", data, s.url(), {"--transfer-issue", kPassword});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out.size() > 25 ? r.out.substr(13, 12) : std::string();
+    };
+    // One transfer used (the game it carried then lives in `spare`, which issues the open one), one expired.
+    const std::string spare = oldMachine.file("spare") + "/";
+    const std::string used = issue(oldData, service);
+    ASSERT_EQ(transfer(oldMachine, "use", spare, service.url(), {"--transfer-restore", used, kPassword}).exitCode, 0);
+    const std::string expired = issue(oldData, shortLived);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string open = issue(spare, service);
+    ASSERT_FALSE(open.empty());
+
+    struct Case {
+        const char* what;
+        std::string url;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    std::vector<Case> cases = {
+        {"an ID that was never issued",
+         service.url(),
+         {"--transfer-restore", "ABCDEFGHJKMN", kPassword},
+         "no such transfer ID"},
+        {"not an ID at all", service.url(), {"--transfer-restore", "0O1lI-??", kPassword}, "is not a transfer ID"},
+        {"an expired transfer", shortLived.url(), {"--transfer-restore", expired, kPassword}, "no such transfer ID"},
+        {"a transfer used already", service.url(), {"--transfer-restore", used, kPassword}, "used already"},
+        {"no service",
+         "http://127.0.0.1:" + std::to_string(sprout::test::HttpTestServer::closedPort()),
+         {"--transfer-restore", open, kPassword},
+         "cannot be reached"},
+    };
+    for (int wrong = 1; wrong <= 9; ++wrong)
+        cases.push_back({"a wrong password",
+                         service.url(),
+                         {"--transfer-restore", open, "not-the-password"},
+                         "wrong password (" + std::to_string(10 - wrong) + " tries left)"});
+    cases.push_back({"the tenth wrong password",
+                     service.url(),
+                     {"--transfer-restore", open, "not-the-password"},
+                     "ended after ten wrong passwords"});
+    cases.push_back({"the right password after ten wrong ones",
+                     service.url(),
+                     {"--transfer-restore", open, kPassword},
+                     "ended after ten wrong passwords"});
+
+    const auto before = folderBytes(newData);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " (case " + std::to_string(++n) + ")");
+        const RunResult r = transfer(newMachine, "case", newData, c.url, c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_TRUE(folderBytes(newData) == before);
+    }
+    // A password too short to issue with is refused before anything is sent.
+    const RunResult tooShort = transfer(oldMachine, "short", oldData, service.url(), {"--transfer-issue", "short"});
+    EXPECT_EQ(tooShort.exitCode, 1);
+    EXPECT_NE(tooShort.err.find("8 characters or more"), std::string::npos) << tooShort.err;
+}
