@@ -128,6 +128,9 @@ public:
     // redraw it whole. The window turns it on when its renderer is the software one; off by default.
     void setRedrawsChangesOnly(bool on);
     bool getRedrawsChangesOnly() const { return m_redrawsChangesOnly; }
+    // A turned picture is drawn only about the part of it that is not fully transparent (on by default; off, every
+    // pixel of its quad is blended, which gives the same picture: a test compares the two).
+    void setClipsToVisiblePixels(bool on) { m_clipsToVisiblePixels = on; }
     // The next drawn frame redraws the whole picture (what the window showed may be gone: exposed, resized).
     void invalidate() { m_wholeNext = true; }
     // What the last drawn frame redrew (pixels, y down): the whole picture, the changed rectangles, or none.
@@ -214,6 +217,10 @@ private:
     // The four corners (bottom-left first, counter-clockwise on the screen's y-up) a turned picture is drawn with.
     void quadVertices(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
                       const Color4B& tint, bool flipX, bool flipY, SDL_Vertex* v) const;
+    // The content-space corners of the part of the picture whose texels are not all fully transparent, two
+    // texels wider on every side; false when that is not known (no current device copy) or not asked for.
+    bool visibleCorners(const Texture* texture, const Rect& src, const Size& size, bool flipX, bool flipY,
+                        Vec2* corners) const;
     // Whether a texture drawn so is a pixel-for-pixel copy of its device copy (see drawTexture).
     bool isPlainCopy(const Texture* texture, const Rect& src, const AffineTransform& t, const Size& size, bool flipX,
                      bool flipY) const;
@@ -238,6 +245,7 @@ private:
     const PixelBox* m_region = nullptr;  // the rectangle a call is being drawn into
     std::vector<Rect> m_redrawn;
     bool m_redrawsChangesOnly = false;
+    bool m_clipsToVisiblePixels = true;
     bool m_wholeNext = true;
     bool m_planned = false;   // a fingerprinting visit planned the next drawn frame
     bool m_planWhole = true;  // and found it must be drawn whole

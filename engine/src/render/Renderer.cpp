@@ -281,17 +281,52 @@ void Renderer::drawTexture(Texture* texture, const Rect& src, const AffineTransf
             // A turned picture is two triangles, each pixel of them found from their whole-pixel corners alone, so
             // a rectangle may cut it; a stretched or flipped copy is placed from the rectangle it is cut to.
             const bool turned = t.b != 0.0f || t.c != 0.0f;
-            endCall(touchedPixels(t, corners, 4), turned || isPlainCopy(texture, src, t, size, flipX, flipY));
+            Vec2 shown[4];
+            const bool cut = turned && visibleCorners(texture, src, size, flipX, flipY, shown);
+            endCall(touchedPixels(t, cut ? shown : corners, 4),
+                    turned || isPlainCopy(texture, src, t, size, flipX, flipY));
         } else {
             endCall(PixelBox{}, true);
         }
         return;
     }
     if (m_partial) {
-        inEachRegion(touchedPixels(t, corners, 4), [&] { drawTextureNow(texture, src, t, size, tint, flipX, flipY); });
+        Vec2 shown[4];
+        const bool cut = (t.b != 0.0f || t.c != 0.0f) && visibleCorners(texture, src, size, flipX, flipY, shown);
+        inEachRegion(touchedPixels(t, cut ? shown : corners, 4),
+                     [&] { drawTextureNow(texture, src, t, size, tint, flipX, flipY); });
         return;
     }
     drawTextureNow(texture, src, t, size, tint, flipX, flipY);
+}
+
+bool Renderer::visibleCorners(const Texture* texture, const Rect& src, const Size& size, bool flipX, bool flipY,
+                              Vec2* corners) const {
+    if (!m_clipsToVisiblePixels || !deviceCopyIsCurrent(texture) || rectEmpty(src)) return false;
+    const Rect& shown = texture->getDeviceVisibleRect();
+    const float kx = texture->getDeviceScaleX(), ky = texture->getDeviceScaleY();
+    if (rectEmpty(shown) || !(kx > 0.0f) || !(ky > 0.0f)) return false;
+    // In texture pixels, with two more on every side for the rasteriser's rounding of where a pixel samples.
+    constexpr float kMargin = 2.0f;
+    const float x0 = std::max(src.getMinX(), shown.getMinX() / kx - kMargin);
+    const float x1 = std::min(src.getMaxX(), shown.getMaxX() / kx + kMargin);
+    const float y0 = std::max(src.getMinY(), shown.getMinY() / ky - kMargin);
+    const float y1 = std::min(src.getMaxY(), shown.getMaxY() / ky + kMargin);
+    if (x1 <= x0 || y1 <= y0) return false;
+    // Texture pixels (y down) to content points (y up), as quadVertices maps the picture's corners.
+    auto cx = [&](float x) {
+        const float c = (x - src.getMinX()) / src.size.width * size.width;
+        return flipX ? size.width - c : c;
+    };
+    auto cy = [&](float y) {
+        const float c = (src.getMaxY() - y) / src.size.height * size.height;
+        return flipY ? size.height - c : c;
+    };
+    corners[0] = Vec2(cx(x0), cy(y1));
+    corners[1] = Vec2(cx(x1), cy(y1));
+    corners[2] = Vec2(cx(x1), cy(y0));
+    corners[3] = Vec2(cx(x0), cy(y0));
+    return true;
 }
 
 void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTransform& t, const Size& size,
@@ -323,6 +358,22 @@ void Renderer::drawTextureNow(Texture* texture, const Rect& src, const AffineTra
     SDL_Vertex v[4];
     quadVertices(texture, src, t, size, tint, flipX, flipY, v);
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    // A pixel that samples only fully transparent texels blends to what was there: the triangles are drawn only
+    // about the picture's visible part (each pixel found from the triangles' corners alone, a clip changes none of
+    // them), which for a sprout standing in the middle of its picture is half the pixels.
+    Vec2 shown[4];
+    if (visibleCorners(texture, src, size, flipX, flipY, shown)) {
+        const PixelBox reach = touchedPixels(t, shown, 4);
+        SDL_Rect clip{0, 0, m_pixelWidth, m_pixelHeight};
+        if (SDL_RenderIsClipEnabled(m_renderer)) SDL_RenderGetClipRect(m_renderer, &clip);
+        const SDL_Rect box{reach.x0, reach.y0, reach.x1 - reach.x0, reach.y1 - reach.y0};
+        SDL_Rect both{};
+        if (reach.isEmpty() || !SDL_IntersectRect(&clip, &box, &both)) return;
+        SDL_RenderSetClipRect(m_renderer, &both);
+        SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
+        applyClip();
+        return;
+    }
     SDL_RenderGeometry(m_renderer, tex, v, 4, indices, 6);
 }
 

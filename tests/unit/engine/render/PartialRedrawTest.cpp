@@ -21,6 +21,19 @@ Texture* pattern(int w, int h, uint8_t alpha) {
     return Texture::createWithImage(std::move(image));
 }
 
+// A sprout's picture: a figure off its middle, fully transparent margins about it.
+Texture* standing(int w, int h) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool shown = x >= w / 10 && x < w / 2 && y >= h / 5 && y < h - 3;  // off centre
+            image.setPixel(x, y,
+                           Color4B(uint8_t(x * 37 + y * 11), uint8_t(x * 5 + y * 23), uint8_t(200 - y),
+                                   shown ? uint8_t(150 + (x + y) % 100) : 0));
+        }
+    return Texture::createWithImage(std::move(image));
+}
+
 long redrawnArea(const Renderer& renderer) {
     long area = 0;
     for (const Rect& r : renderer.getRedrawnRegions()) area += long(r.size.width) * long(r.size.height);
@@ -223,6 +236,58 @@ TEST_F(PartialRedrawTest, NeighboursThatSwayApartAreRedrawnEachInItsOwnPlace) {
         }
         EXPECT_LT(redrawnArea(*changesOnly), long((x1 - x0) * (y1 - y0)) * 3 / 4);
     }
+}
+
+// A turned picture is drawn only about its visible part: at every angle, scale and flip it is the picture that
+// blending its whole quad gives, and a sway redraws about the figure, not about the picture's margins.
+TEST_F(PartialRedrawTest, ATurnedPictureDrawnAboutItsVisiblePartIsThePictureOfItsWholeQuad) {
+    renderer->setClipsToVisiblePixels(false);  // the reference blends every pixel of the quad
+    struct Case {
+        float angle, scale;
+        bool flipX, flipY;
+    };
+    const Case cases[] = {{3.0f, 1.0f, false, false}, {-11.5f, 0.6f, false, false}, {37.0f, 1.8f, true, false},
+                          {95.0f, 1.0f, false, true}, {-170.0f, 1.3f, true, true},  {0.4f, 2.6f, false, false},
+                          {-2.2f, 0.35f, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        scene->removeAllChildren();
+        other->removeAllChildren();
+        Sprite* sprouts[2];
+        Scene* scenes[2] = {scene, other};
+        for (int i = 0; i < 2; ++i) {
+            Field::add(scenes[i], pattern(100, 100, 255), 50, 50);
+            sprouts[i] = Field::add(scenes[i], standing(30, 48), 47.3f, 21.6f);
+            sprouts[i]->setAnchorPoint(Vec2(0.5f, 0.0f));
+            sprouts[i]->setScale(c.scale);
+            sprouts[i]->setFlippedX(c.flipX);
+            sprouts[i]->setFlippedY(c.flipY);
+            sprouts[i]->setRotation(c.angle);
+        }
+        changesOnly->invalidate();
+        drawBoth();
+        expectSamePicture();
+        for (int frame = 1; frame <= 8; ++frame) {
+            SCOPED_TRACE(frame);
+            for (Sprite* sprout : sprouts) sprout->setRotation(c.angle + 1.7f * float(frame % 4) - 2.0f);
+            drawBoth();
+            expectSamePicture();
+        }
+    }
+    // Upright and swaying a little, the redrawn places hold the figure (a third of the picture's width), not the
+    // whole picture.
+    scene->removeAllChildren();
+    other->removeAllChildren();
+    Field::add(other, pattern(100, 100, 255), 50, 50);
+    Sprite* sprout = Field::add(other, standing(45, 60), 50.0f, 20.0f);
+    sprout->setAnchorPoint(Vec2(0.5f, 0.0f));
+    sprout->setRotation(1.0f);
+    changesOnly->invalidate();
+    drawBoth();
+    sprout->setRotation(2.5f);
+    drawBoth();
+    ASSERT_FALSE(changesOnly->getRedrawnRegions().empty());
+    EXPECT_LT(redrawnArea(*changesOnly), 45L * 62L * 2 / 3);
 }
 
 }  // namespace sprout_test
