@@ -20,7 +20,7 @@ waiting for a replica to have every post before acknowledging it (WAIT) and with
 
   bench/ranking_load.py [--seconds 10] [--clients 64] [--players 2000] [--events 1] [--workers N]
                         [--setups single,cluster,replicated,nowait] [--generator wrk|python] [--wrk-threads 2]
-                        [--no-accelerators]
+                        [--no-accelerators] [--script-ceiling]
 """
 
 import argparse
@@ -42,7 +42,7 @@ sys.path.insert(0, os.path.join(SERVICE, "tests"))
 sys.path.insert(0, SERVICE)
 
 from redis.crc import key_slot  # noqa: E402
-from sprout_ranking.store import event_key  # noqa: E402
+from sprout_ranking.store import POST_SCORE, event_flagged_key, event_key, event_posted_key, event_tokens_key  # noqa: E402
 from support import LocalRedis, Service, free_port, running, write_master  # noqa: E402
 
 EVENT = "bench_event"
@@ -141,6 +141,34 @@ def redis_benchmark(port, cluster, requests, redis_pids, clients=50):
         if cells and cells[0].upper().startswith("ZADD") and len(cells) > 1:
             return float(cells[1]), cores
     raise RuntimeError(f"redis-benchmark gave no ZADD figure:\n{out}")
+
+
+# --- the post script alone in Redis ---
+
+def script_ceiling(folder, requests, rounds):
+    """The rate at which one Redis runs the score post's script (EVALSHA, 2,000 players, every post allowed) beside
+    its ZADD rate, both from redis-benchmark with 50 clients: the most posts the service could get from it, whatever
+    the service's own cores. (ratio, rows)"""
+    server = LocalRedis(os.path.join(folder, "ceiling"), free_port()).start()
+    try:
+        client = server.client()
+        sha = client.script_load(POST_SCORE.text)
+        keys = [event_key(EVENT), event_tokens_key(EVENT), event_flagged_key(EVENT), event_posted_key(EVENT)]
+        post = ["EVALSHA", sha, str(len(keys))] + keys + ["__rand_int__", "t__rand_int__", "p__rand_int__",
+                                                          repr(time.time()), "1e9", "60", "0", "17"]
+        rows = []
+        for _ in range(rounds):
+            rates = {}
+            for name, command in (("zadd", ["ZADD", "bench_zset", "__rand_int__", "m__rand_int__"]), ("post", post)):
+                before = cpu_seconds([server.proc.pid])
+                out, _, _ = run_measured(["redis-benchmark", "-p", str(server.port), "-c", "50", "-n", str(requests),
+                                          "-r", "2000", "-q", "--csv"] + command, 120)
+                rate = float(out.strip().splitlines()[-1].split(",")[1].strip('"'))
+                rates[name] = (rate, 1e6 * (cpu_seconds([server.proc.pid]) - before) / requests)
+            rows.append(rates)
+        return rows
+    finally:
+        server.kill()
 
 
 # --- the load: wrk ---
@@ -429,6 +457,9 @@ def main():
     parser.add_argument("--wrk-threads", type=int, default=2, help="threads of the posting wrk (ranks: half)")
     parser.add_argument("--load-procs", type=int, default=4, help="processes of the python generator")
     parser.add_argument("--zadd-requests", type=int, default=300000, help="requests of redis-benchmark")
+    parser.add_argument("--script-ceiling", action="store_true",
+                        help="also run the score post's script alone on one Redis with redis-benchmark beside its "
+                             "ZADD: the most posts one Redis gives, whatever cores the service gets")
     parser.add_argument("--no-accelerators", action="store_true",
                         help="run the service without uvloop and hiredis (to compare)")
     args = parser.parse_args()
@@ -473,6 +504,7 @@ def main():
                 row = phase(name, folder, redis_args, nodes, {"rate": rate, "cores": cores}, args)
                 row["round"] = round_number
                 rows[setup].append(row)
+        ceiling = script_ceiling(folder, args.zadd_requests, args.rounds) if args.script_ceiling else []
     finally:
         for s in servers:
             s.kill()
@@ -495,6 +527,10 @@ def main():
         print(f"cluster / one Redis: {cluster['requests_per_s'] / max(1, single['requests_per_s']):.2f} (requests, "
               f"medians); cluster posts vs one Redis's ZADD: "
               f"{100 * cluster['posts_per_s'] / single['redis_benchmark_zadd_per_s']:.1f} %")
+    for i, rates in enumerate(ceiling, 1):
+        (zadd, zadd_us), (post, post_us) = rates["zadd"], rates["post"]
+        print(f"the post script alone in one Redis, round {i}: {post:.0f}/s against ZADD {zadd:.0f}/s "
+              f"({100 * post / zadd:.1f} %); Redis CPU {post_us:.1f} µs a post, {zadd_us:.1f} µs a ZADD")
     if "replicated" in setups and "nowait" in setups:
         waited, unwaited = summary(rows["replicated"]), summary(rows["nowait"])
         print(f"the cost of WAIT: posts {waited['posts_per_s']}/s against {unwaited['posts_per_s']}/s without "

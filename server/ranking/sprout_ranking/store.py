@@ -5,11 +5,13 @@ Keys (every key carries a hash tag, so each event's keys share one cluster slot 
                                   so a repeated or late send never lowers a score
   sprout:player:{ID}              hash: "token" (SHA-256 of the player's token, hex), "name", "created"
   sprout:token:{SHA256}           the player id a token hash belongs to
-  sprout:event:{LOBI_ID}:tokens   hash: token hash -> player id, for the players who have posted to the event
-                                  (beside the scores, in the event's slot, so a post checks its token and writes
-                                  its score in one script)
-  sprout:event:{LOBI_ID}:posted   hash: player id -> the service's time of the player's last accepted post, from
-                                  which the next post's bound counts
+  sprout:event:{LOBI_ID}:tokens   hash: token hash -> "PLAYER_ID TIME", for the players who have posted to the
+                                  event: the player and the service's time of its last accepted post, from which
+                                  the next post's bound counts (beside the scores, in the event's slot, so a post
+                                  checks its token and writes its score in one script)
+  sprout:event:{LOBI_ID}:posted   hash, of a store written before the time moved into the tokens hash (whose field
+                                  then holds the player id alone): player id -> the time of its last accepted
+                                  post; moved into the tokens hash at the player's next accepted post
   sprout:event:{LOBI_ID}:flagged  list, newest first (the last 10,000): the posts taken above half their bound,
                                   as JSON {"player", "score", "previous", "seconds", "allowed", "at"}
   sprout:transfer:{ID}            hash: a transfer of a game to another machine, expiring with the transfer:
