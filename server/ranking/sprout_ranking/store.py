@@ -9,9 +9,10 @@ Keys (every key carries a hash tag, so each event's keys share one cluster slot 
                                   event: the player and the service's time of its last accepted post, from which
                                   the next post's bound counts (beside the scores, in the event's slot, so a post
                                   checks its token and writes its score in one script)
-  sprout:event:{LOBI_ID}:posted   hash, of a store written before the time moved into the tokens hash (whose field
-                                  then holds the player id alone): player id -> the time of its last accepted
-                                  post; moved into the tokens hash at the player's next accepted post
+  sprout:event:{LOBI_ID}:posted   hash: player id -> the time of its last accepted post, for a player whose field
+                                  of the tokens hash is of the older form (the player id alone, from a store
+                                  written before the time moved there) or whose token was revoked (a restore);
+                                  moved into the tokens hash at the player's next accepted post
   sprout:event:{LOBI_ID}:flagged  list, newest first (the last 10,000): the posts taken above half their bound,
                                   as JSON {"player", "score", "previous", "seconds", "allowed", "at"}
   sprout:transfer:{ID}            hash: a transfer of a game to another machine, expiring with the transfer:
@@ -46,8 +47,9 @@ from .names import DEFAULT_NAME
 #   KEYS: scores, tokens, flagged, posted (the last posts of players not yet moved to the tokens hash)
 #   ARGV: score, token hash, owner or '', now, pulls a second, allowance seconds, first post counts from, standing
 # The event's tokens hash keeps, for each token, its player and the time of the player's last accepted post
-# ("PLAYER TIME"), so a post reads and writes one field beside the score. A field of the older form (the player id
-# alone, its time in the posted hash) is moved over at the player's next accepted post.
+# ("PLAYER TIME"), so a post reads and writes one field beside the score. The posted hash keeps the time of a player
+# whose field is of the older form (the player id alone) or whose token was revoked (_REVOKE); it is moved over at
+# the player's next accepted post.
 # The bound: a first post rises from 0 by the rate over the time since the event began (less the grace); a later
 # one from the kept score by the rate over the time since the player's last accepted post plus the allowance; both
 # may add the sprouts that stood grown in the field. Above it: refused, nothing written. Above half the rate's
@@ -66,7 +68,11 @@ if entry then
   end
 else
   if ARGV[3] == '' then return false end
-  owner = ARGV[3]
+  owner, moved = ARGV[3], true
+  -- A player new to the event's index may have posted with a token revoked since (a restore on another machine):
+  -- the revocation kept that post's time in the posted hash.
+  last = redis.call('HGET', KEYS[4], owner)
+  if last then last = tonumber(last) end
 end
 local score, now, rate = tonumber(ARGV[1]), tonumber(ARGV[4]), tonumber(ARGV[5])
 local kept = redis.call('ZSCORE', KEYS[1], owner)
@@ -90,6 +96,26 @@ if not kept or score > base then
   kept = ARGV[1]
 end
 return {owner, kept, mark, tostring(allowed)}
+"""
+
+# Tokens revoked in one event's copy of the token index: each field goes, its last post's time kept for the player
+# in the posted hash (unless a later one is there), so that the player's next post, with a new token, is bounded
+# from that post and not from the event's start.
+#   KEYS: tokens, posted   ARGV: token hashes
+_REVOKE = """
+for _, digest in ipairs(ARGV) do
+  local entry = redis.call('HGET', KEYS[1], digest)
+  if entry then
+    local cut = string.find(entry, ' ', 1, true)
+    if cut then
+      local owner, at = string.sub(entry, 1, cut - 1), string.sub(entry, cut + 1)
+      local kept = redis.call('HGET', KEYS[2], owner)
+      if not kept or tonumber(kept) < tonumber(at) then redis.call('HSET', KEYS[2], owner, at) end
+    end
+    redis.call('HDEL', KEYS[1], digest)
+  end
+end
+return 0
 """
 
 # A player's place in one event: its score and how many players are above it (equal scores share a place).
@@ -197,6 +223,7 @@ class _Script:
 
 
 POST_SCORE = _Script(_POST_SCORE)
+REVOKE = _Script(_REVOKE)
 PLACE = _Script(_PLACE)
 CREATE_TRANSFER = _Script(_CREATE_TRANSFER)
 SWAP_TRANSFER = _Script(_SWAP_TRANSFER)
@@ -600,7 +627,7 @@ class Store:
                 # would stay in the event's copy, where the revocation has already looked: it is looked up once
                 # more and taken out again.
                 if await self._command(r, key, "GET", key) is None:
-                    await self._command(r, keys[1], "HDEL", keys[1], digest)
+                    await self._script(r, REVOKE, (keys[1], keys[3]), (digest,))
                     return None
             owner, kept, mark, allowed = done
             return Posted(owner, int(float(kept)), mark == "refused", mark == "flagged", int(float(allowed)))
@@ -685,7 +712,8 @@ class Store:
         registration, renames, transfers and a player's first post to an event look them up in, and each event's
         copy of it, which later posts are checked against."""
         await self._batch(r, [(token_key(d), "DEL", token_key(d)) for d in digests])
-        await self._batch(r, [(event_tokens_key(lid), "HDEL", event_tokens_key(lid), *digests) for lid in lobi_ids])
+        await self._batch(r, [(event_tokens_key(lid), REVOKE, (event_tokens_key(lid), event_posted_key(lid)), digests)
+                              for lid in lobi_ids])
 
     async def remove_player(self, player_id, lobi_ids):
         """Removes the player from every event of lobi_ids, drops its open transfer and closes its account (its

@@ -301,3 +301,20 @@ def test_redis_gone_during_a_restore_answers_503_and_the_transfer_still_works(tm
     finally:
         s.stop()
         server.kill()
+
+
+def test_a_restored_players_next_post_is_bounded_from_its_last_post_with_the_old_token(service):
+    # A post counts its rise from the player's last accepted post, whichever of the player's tokens sent it: a
+    # restore must not give the new machine the whole time since the event began.
+    from sprout_ranking.app import DEFAULT_OFFLINE_ALLOWANCE
+    http = service.http
+    player, old_token = http.register()
+    assert http.score("ev_open", old_token, 50)[0] == 200
+    status, issued = issue(http, player, old_token)
+    assert status == 201, issued
+    status, restored = restore(http, issued["transferId"])
+    assert status == 200, restored
+    later = int(DEFAULT_OFFLINE_ALLOWANCE / 20 + 17)  # the fixture's sprout: once in 20 s; 17 holes
+    status, answer = http.score("ev_open", restored["token"], 50 + later + 3)
+    assert status == 422, answer  # an hour since the event began would allow it
+    assert http.score("ev_open", restored["token"], 50 + later - 3)[0] == 200
