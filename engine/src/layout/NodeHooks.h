@@ -1,5 +1,5 @@
 // What the timeline and the loader ask of the picture classes: showing a sprite frame on a picture node and
-// registering sprite sheets. The node type table (NodeTypes.cpp) provides them. Engine thread only.
+// registering sprite sheets. The layout values (NodeValues.cpp) provide them. Engine thread only.
 #pragma once
 
 #include <string>
