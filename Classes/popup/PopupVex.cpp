@@ -1,6 +1,7 @@
 #include "popup/PopupVex.h"
 
 #include "Manager/GameManager.h"
+#include "ui/ButtonLock.h"
 
 #include "engine/Director.h"
 #include "engine/LayoutLoader.h"
@@ -26,6 +27,14 @@ bool PopupVex::initWithLayout(const std::string& layoutFile) {
     addChild(m_csb);
     m_csb->setVisible(false);
     return true;
+}
+
+void PopupVex::onExit() {
+    ButtonLock& lock = ButtonLock::of(this);
+    for (const auto& entry : getButtons()) {
+        if (engine::ui::Widget* widget = entry.second->getButton()) lock.forgetWidget(widget->getWidgetId());
+    }
+    engine::Node::onExit();
 }
 
 void PopupVex::followVisibleSize() {

@@ -40,6 +40,9 @@ public:
     const std::string& getLayoutFile() const { return m_layoutFile; }
     // Centres `csb` on the visible size now, as initWithLayout did (the scene calls it when the window changes).
     virtual void followVisibleSize();
+    // However the popup leaves the screen (its own button, removed by the scene, replaced by another), a press begun
+    // on one of its buttons no longer holds the screen's others.
+    void onExit() override;
 
 protected:
     PopupVex();

@@ -3,11 +3,13 @@
 // "common_fade.csb", the medal toast of the common header, the rewarded-video flow and the header badges.
 //
 // The concrete scene builds its root layout into `csb` (with "fade", "fade_front" and "common_header") in its init
-// and implements onMoveScene to build and run the target. The scene owns its layout through the node tree; the
-// managers are process-wide singletons it only points at. Engine thread only.
+// and implements onMoveScene to build and run the target. The scene owns its layout through the node tree and the
+// press state of its buttons and its popups' (ButtonLock); the managers are process-wide singletons it only points
+// at. Engine thread only.
 #pragma once
 
 #include "Manager/SceneFlags.h"
+#include "ui/ButtonLock.h"
 #include "ui/ButtonVexAdapter.h"
 
 #include "engine/Scene.h"
@@ -27,7 +29,7 @@ class Widget;
 }
 }  // namespace engine
 
-class SceneVex : public engine::Scene, public ButtonVexAdapter<int>, public SceneTypes {
+class SceneVex : public engine::Scene, public ButtonVexAdapter<int>, public SceneTypes, public ButtonLockOwner {
 public:
     enum kFadeInType { kFadeBack = 0, kFadeFront = 1 };
 
@@ -99,6 +101,8 @@ public:
     engine::Node* getCommonHeader() const { return m_commonHeader; }
     float getTapCancelThreshold() const { return m_tapCancelThreshold; }
     const std::string& getTutorialPopupName() const { return m_tutorialPopupName; }
+    // The press state every button of this screen and its popups shares.
+    ButtonLock& getButtonLock() override { return m_buttonLock; }
 
 protected:
     SceneVex();
@@ -123,4 +127,5 @@ protected:
     bool m_videoMuted = false;  // the sound was turned down for a video that has not ended yet
     std::function<void()> m_hideTutorialPopupCB;
     float m_laidOutHeight = 0.0f;
+    ButtonLock m_buttonLock;
 };

@@ -1,22 +1,17 @@
 #include "ui/ButtonVex.h"
 
+#include "ui/ButtonLock.h"
+
 #include "Manager/SoundManager.h"
 
 #include "engine/Actions.h"
-#include "engine/Director.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
-#include "engine/Scheduler.h"
 #include "engine/Timeline.h"
-
-unsigned ButtonVex::_pushID = 0;
-bool ButtonVex::_ended = false;
 
 namespace {
 // Tag of the press/release animation on the widget, so a new press replaces the last one.
 constexpr int kPressActionTag = 0x42565850;
-// Key of the lock-out timer, scheduled for the class-wide press state itself.
-constexpr const char* kReleaseTimerKey = "buttonVexLockOut";
 }  // namespace
 
 ButtonVex* ButtonVex::create() { return engine::finishCreate(new ButtonVex()); }
@@ -76,13 +71,15 @@ void ButtonVex::pushBtn(engine::Ref* sender, engine::ui::Widget::kTouchEventType
     using Type = engine::ui::Widget::kTouchEventType;
     auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
     const unsigned senderId = widget ? widget->getWidgetId() : 0;
-    const bool foreign = m_isSingleTouch && _pushID != senderId;
+    // The screen's lock, found before any callback can take the widget off the screen.
+    ButtonLock& lock = ButtonLock::of(m_widget ? m_widget.get() : widget);
+    const bool foreign = m_isSingleTouch && lock.getPressedId() != senderId;
     // Callbacks may remove the button's layout (and so this object's owner); keep it alive until we return.
     engine::RefPtr<ButtonVex> self(this);
     switch (type) {
         case Type::kBegan:
-            if (m_isSingleTouch && _pushID != 0) return;
-            _pushID = senderId;
+            if (m_isSingleTouch && lock.getPressedId() != 0) return;
+            lock.setPressedId(senderId);
             action(kPush);
             if (m_beganCB) m_beganCB(sender, type);
             break;
@@ -92,20 +89,20 @@ void ButtonVex::pushBtn(engine::Ref* sender, engine::ui::Widget::kTouchEventType
             break;
         case Type::kEnded:
             action(kRelease);
-            if (_ended || foreign) return;
-            _ended = true;
+            if (lock.isLockedOut() || foreign) return;
+            lock.beginLockOut();
             if (!m_pushSE.empty()) {
                 if (!m_soundManager) m_soundManager = SoundManager::getInstance();
                 m_soundManager->playSE(m_pushSE);
             }
             if (m_endedCB) m_endedCB(sender, type);
-            releaseBtn();
+            lock.liftAfter(m_releaseInterval);
             break;
         case Type::kCanceled:
             action(kRelease);
-            if (_ended || foreign) return;
+            if (lock.isLockedOut() || foreign) return;
             if (m_canceledCB) m_canceledCB(sender, type);
-            releaseBtn();
+            lock.liftAfter(m_releaseInterval);
             break;
     }
 }
@@ -123,15 +120,9 @@ void ButtonVex::action(kPushType type) {
 }
 
 void ButtonVex::releaseBtn() {
-    // The lock-out belongs to every button of the game, not to the layout that was pressed: a popup that closes
-    // (or removes itself) with its own button must not take the timer that ends the lock-out with it.
-    auto* scheduler = engine::Director::getInstance()->getScheduler();
-    if (m_releaseInterval <= 0.0f) {
-        scheduler->unschedule(kReleaseTimerKey, &_ended);
-        initBtn();
-        return;
-    }
-    scheduler->scheduleOnce([](float) { ButtonVex::initBtn(); }, &_ended, m_releaseInterval, false, kReleaseTimerKey);
+    // The lock-out belongs to the screen, not to the layout that was pressed: a popup that closes (or removes
+    // itself) with its own button cannot take the timer that ends it.
+    ButtonLock::of(m_widget.get()).liftAfter(m_releaseInterval);
 }
 
 void ButtonVex::lock(bool dim) {
@@ -150,7 +141,6 @@ void ButtonVex::unlock() {
     m_widget->setTouchEnabled(true);
 }
 
-void ButtonVex::initBtn() {
-    _pushID = 0;
-    _ended = false;
-}
+void ButtonVex::initBtn() { ButtonLock::current().lift(); }
+unsigned ButtonVex::getPushID() { return ButtonLock::current().getPressedId(); }
+bool ButtonVex::isEnded() { return ButtonLock::current().isLockedOut(); }

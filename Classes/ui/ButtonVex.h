@@ -1,13 +1,15 @@
 // ButtonVex: the press rules of the game's buttons, wrapped around a widget found by name in a layout.
 //
-// A completed press (touch ended on the widget) plays the push sound and starts a lock-out that all buttons share:
-// until `releaseInterval` has passed, every ButtonVex ignores releases, so a double tap or two buttons tapped
-// together act once. A cancelled touch runs its callback but starts no lock-out and plays no sound. With
-// `isSingleTouch`, events from any widget other than the one pressed first are ignored.
+// A completed press (touch ended on the widget) plays the push sound and starts a lock-out that all buttons of the
+// screen share: until `releaseInterval` has passed, every ButtonVex of the scene and its popups ignores releases,
+// so a double tap or two buttons tapped together act once. A cancelled touch runs its callback but starts no
+// lock-out and plays no sound. With `isSingleTouch`, events from any widget other than the one pressed first are
+// ignored.
 //
-// Holds a reference on its widget; the root it searched stays owned by the scene or popup. The lock-out timer is a
-// director's timer kept for the class-wide press state, so it ends whatever happens to the layout that was pressed
-// (a popup that removes itself, a scene replaced). Class-wide press state, engine thread only.
+// Holds a reference on its widget; the root it searched stays owned by the scene or popup. The press state is the
+// screen's ButtonLock (ui/ButtonLock.h), found through the widget at each touch, and its lock-out ends on the
+// lock's own timer whatever happens to the layout that was pressed (a popup that removes itself, a scene
+// replaced). Engine thread only.
 #pragma once
 
 #include "engine/Node.h"
@@ -50,17 +52,15 @@ public:
     engine::ui::Widget* getButton() const { return m_widget.get(); }
     const std::string& getButtonName() const { return m_buttonName; }
 
-    // Back to idle: nothing pressed, no lock-out.
+    // The running screen's press state: back to idle (nothing pressed, no lock-out), the widget pressed, whether
+    // a lock-out holds.
     static void initBtn();
-    static unsigned getPushID() { return _pushID; }
-    static bool isEnded() { return _ended; }
+    static unsigned getPushID();
+    static bool isEnded();
 
 private:
     ButtonVex() = default;
     ~ButtonVex() override;
-
-    static unsigned _pushID;
-    static bool _ended;
 
     engine::Node* m_rootNode = nullptr;
     std::string m_buttonName;
