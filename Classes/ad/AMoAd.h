@@ -1,14 +1,13 @@
 // AMoAd: the game's side of the AMoAd ad module: an inline banner, registered at launch and shown from the
 // loading screen on (never hidden), and an interstitial the field shows at chosen moments. Each operation is one
-// call of a static method of the host class (engine::HostBridge, class SPROUT_HOST_CLASS); the game uses no
-// result, and a method the host lacks makes the call do nothing, as with every host call.
+// call of a static method of the host class, declared in HostMethods.h; the game uses no result, and a method the
+// host lacks makes the call do nothing, as with every host call.
 //
-// Host methods (name, signature, arguments):
-//   "amoadRegisterInterstitialAd" "(Ljava/lang/String;)V"         space id
-//   "amoadRegisterInlineAd"       "(Ljava/lang/String;IIIIII)V"   space id, size, horizontal align, vertical
-//                                                                 align, adjust mode, x offset, y offset
-//   "amoadShow"                   "(Ljava/lang/String;)V"         space id of a registered inline ad
-//   "amoadShowInterstitialAd"     "(Ljava/lang/String;)V"         space id of a registered interstitial
+// Host methods (arguments):
+//   amoadRegisterInterstitialAd   space id
+//   amoadRegisterInlineAd         space id, size, horizontal align, vertical align, adjust mode, x offset, y offset
+//   amoadShow                     space id of a registered inline ad
+//   amoadShowInterstitialAd       space id of a registered interstitial
 //
 // A space id is 64 lowercase hexadecimal characters. A malformed one is logged as an error and not passed on:
 // AMoAd would refuse it anyway, and the log line names the build setting to fix. Static members only; engine
