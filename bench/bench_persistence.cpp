@@ -117,10 +117,10 @@ void BM_SaveData50FlaggedRows(benchmark::State& state) {
     GameManager::resetForTesting();
     GameManager* gm = GameManager::getInstance();
     gm->initialize();
-    for (int id = 1; id <= 33; ++id) gm->getUserSproutMap()[id] = {id, id, 3, 1, 0, 0, 0};
+    for (int id = 1; id <= 33; ++id) gm->getUserSproutMap().edit(id) = {id, id, 3, 1, 0, 0, 0};
     for (auto _ : state) {
-        for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
-        for (int id = 1; id <= 33; ++id) gm->enableUserDataSaveFlag(GameManager::kUserSprout, id);
+        for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id);
+        for (int id = 1; id <= 33; ++id) gm->getUserSproutMap().edit(id);
         benchmark::DoNotOptimize(gm->saveData());
     }
 }
@@ -132,19 +132,13 @@ void BM_PeriodicSaveAfterAMinuteOfPlay(benchmark::State& state) {
     GameManager::resetForTesting();
     GameManager* gm = GameManager::getInstance();
     gm->initialize();
-    for (int id = 1; id <= 33; ++id) gm->getUserSproutMap()[id] = {id, id, 3, 1, 0, 0, 0};
+    for (int id = 1; id <= 33; ++id) gm->getUserSproutMap().edit(id) = {id, id, 3, 1, 0, 0, 0};
     gm->saveData();
     float water = 0.0f;
     for (auto _ : state) {
         water += 1.0f;
-        for (auto& [id, hole] : gm->getUserFieldStatusMap()) {
-            hole.water = water;
-            gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
-        }
-        for (int id = 1; id <= 12; ++id) {
-            gm->getUserSproutMap()[id].count += 1;
-            gm->enableUserDataSaveFlag(GameManager::kUserSprout, id);
-        }
+        for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id).water = water;
+        for (int id = 1; id <= 12; ++id) gm->getUserSproutMap().edit(id).count += 1;
         gm->setYen(gm->getYen() + 100);
         benchmark::DoNotOptimize(gm->saveChanges());
     }
@@ -158,10 +152,10 @@ void BM_PeriodicSaveWithNothingChanged(benchmark::State& state) {
     GameManager::resetForTesting();
     GameManager* gm = GameManager::getInstance();
     gm->initialize();
-    for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+    for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id);
     gm->saveData();
     for (auto _ : state) {
-        for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+        for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id);
         benchmark::DoNotOptimize(gm->saveChanges());
     }
 }

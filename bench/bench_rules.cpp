@@ -65,7 +65,7 @@ void buildGame() {
     gm->setSprayCount(10);
     gm->setLaboratoryGrade(1);
     gm->setReviewVersion("2.1.0.0");
-    for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap()[hole] = {hole, 1, -1, 0.0f, 250000.0f, 0};
+    for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap().edit(hole) = {hole, 1, -1, 0.0f, 250000.0f, 0};
     MedalManager::getInstance()->reset();
 }
 
@@ -105,7 +105,8 @@ void BM_CatchUp30DaysAway(benchmark::State& state) {
         buildGame();
         GameManager::getInstance()->getParameterMap()["minGrowthWater"] = 50;
         GameManager::getInstance()->getParameterMap()["maxGrowthWater"] = 100;
-        for (auto& [id, hole] : GameManager::getInstance()->getUserFieldStatusMap()) hole.maxWater = 80;
+        for (int hole = 1; hole <= 17; ++hole)
+            GameManager::getInstance()->getUserFieldStatusMap().edit(hole).maxWater = 80;
         GameManager::getInstance()->setLastUpdateTime(kNow - 30L * 86400);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,8 @@
 #include "Manager/GameManager.h"
 
+#include <functional>
+#include <set>
+
 #include <ctime>
 #include <string_view>
 #include <type_traits>
@@ -66,14 +69,10 @@ void GameManager::initialize() {
     m_userVerifiedTime = DatabaseSchema::readRecord<UserVerifiedTime>(
         verifiedTable, verified.empty() ? DatabaseSchema::firstRow(verifiedTable, now()) : verified.front());
 
-    // A first game's field: every hole with the first values of a hole.
+    // A first game's field: every hole with the first values of a hole. The field writes each hole it has (Field).
     if (TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getAllData().empty()) {
-        const auto& holeTable = tableOf(DatabaseSchema::kUserFieldStatus);
-        for (int id = 1; id <= kFieldHoleCount; ++id) {
-            UserFieldStatus hole = DatabaseSchema::firstRecord<UserFieldStatus>(holeTable, now());
-            hole.id = id;
-            m_userFieldStatusMap[id] = hole;
-        }
+        using HoleTable = Table<UserFieldStatus>;
+        for (int id = 1; id <= kFieldHoleCount; ++id) m_userFieldStatusMap.load(id, HoleTable::firstRecord(id));
     } else {
         TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->readAllInto(m_userFieldStatusMap,
                                                                                &UserFieldStatus::id);
@@ -143,37 +142,10 @@ void GameManager::recoverVideoCountIfPossible() {
         recoverVideoCount();
 }
 
-void GameManager::enableUserDataSaveFlag(kUserDataType type, int id) {
-    // The field flags every growing hole on every frame: each kind's flags are looked up once and kept (the kinds'
-    // maps are never removed, so their addresses hold).
-    const auto kind = static_cast<std::size_t>(type);
-    if (kind >= m_saveFlagsOf.size()) {
-        m_saveFlags[type][id] = true;
-        return;
-    }
-    std::map<int, bool>*& flags = m_saveFlagsOf[kind];
-    if (flags == nullptr) flags = &m_saveFlags[type];
-    (*flags)[id] = true;
-}
-
 void GameManager::addUserMedal(int medalId) {
-    if (m_userMedalMap.count(medalId)) return;
-    UserRecords::UserMedal medal = DatabaseSchema::firstRecord<UserRecords::UserMedal>(
-        tableOf(DatabaseSchema::kUserMedal), now());
-    medal.id = medalId;
-    m_userMedalMap[medalId] = medal;
-    enableUserDataSaveFlag(kUserMedal, medalId);
+    if (m_userMedalMap.contains(medalId)) return;
+    m_userMedalMap.edit(medalId);
     saveSoon("a medal");
-}
-
-void GameManager::addUserRanking(int rankingId) {
-    if (m_userRankingMap.count(rankingId)) return;
-    UserRecords::UserRanking ranking = DatabaseSchema::firstRecord<UserRecords::UserRanking>(
-        tableOf(DatabaseSchema::kUserRanking), now());
-    ranking.id = rankingId;
-    ranking.rankingId = rankingId;
-    m_userRankingMap[rankingId] = ranking;
-    enableUserDataSaveFlag(kUserRanking, rankingId);
 }
 
 int GameManager::owedFever() {
@@ -186,7 +158,6 @@ int GameManager::owedFever() {
 }
 
 bool GameManager::saveData() {
-    m_saveFlagEpoch = ++s_revisions;
     m_status.lastPlayedAt = now();
     if (SceneFlags::getInstance()->getCurrentSceneType() == SceneFlags::kSceneMain)
         m_status.lastUpdateTime = m_status.lastPlayedAt;
@@ -197,86 +168,49 @@ bool GameManager::saveData() {
         Log::error("save: the database cannot be opened; the changes stay in memory");
         return false;
     }
-    std::vector<std::pair<std::pair<kUserDataType, int>, std::vector<DatabaseSchema::Value>>> written;
+    using Key = std::pair<DatabaseSchema::kTable, int>;
+    std::vector<std::pair<Key, std::vector<DatabaseSchema::Value>>> written;
+    // The marks each table hands to this save, given back when it does not go through.
+    std::vector<std::function<void()>> giveBack;
     bool ok = true;
 
-    // A flag without a record has nothing to write. Failing on it would fail every later save as well (the flag
-    // comes back with the rollback), so the player's other changes would never reach the file.
-    auto missing = [](const char* table, int id) {
-        Log::error("save: %s %d is flagged but not in memory; nothing to write for it", table, id);
-        return true;
-    };
-    // Writes the flagged rows of one map in ascending id order, clearing each flag first, through one statement
-    // prepared for the table.
-    auto writeFlagged = [&](kUserDataType type, const auto& map, DatabaseSchema::kTable kind) {
-        const std::map<int, bool> flags = m_saveFlags[type];
-        std::optional<RowStatement> statement;
-        for (const auto& [id, set] : flags) {
-            if (!ok) return;
-            if (!set) continue;
-            m_saveFlags[type][id] = false;
-            auto found = map.find(id);
-            if (found == map.end()) {
-                written.push_back({{type, id}, {}});
-                ok = missing(tableOf(kind).name, id);
-                continue;
+    // Writes a table's marked rows in ascending id order through one statement prepared for the table.
+    auto writeChanged = [&](auto& table) {
+        std::set<int> ids = table.takeChanged();
+        if (ids.empty()) return;
+        if (ok) {
+            const auto& declaration = table.declaration();
+            RowStatement statement(transaction.get(), declaration);
+            for (int id : ids) {
+                auto values = DatabaseSchema::recordBindings(declaration, table.get(id));
+                ok = statement.write(values) == 0;
+                if (!ok) break;
+                written.push_back({{declaration.table, id}, std::move(values)});
             }
-            if (!statement) statement.emplace(transaction.get(), tableOf(kind));
-            auto values = DatabaseSchema::recordBindings(tableOf(kind), found->second);
-            ok = statement->write(values) == 0;
-            written.push_back({{type, id}, std::move(values)});
         }
+        giveBack.push_back([&table, ids = std::move(ids)] { table.restoreChanged(ids); });
     };
     auto writeOne = [&](DatabaseSchema::kTable kind, const std::vector<DatabaseSchema::Value>& values) {
         if (ok) ok = RowStatement(transaction.get(), tableOf(kind)).write(values) == 0;
     };
 
-    writeFlagged(kUserMedal, m_userMedalMap, DatabaseSchema::kUserMedal);
-    writeFlagged(kUserRanking, m_userRankingMap, DatabaseSchema::kUserRanking);
     auto status = DatabaseSchema::recordBindings(tableOf(DatabaseSchema::kUserStatus), m_status);
-    writeOne(DatabaseSchema::kUserStatus, status);
-    writeFlagged(kUserFieldStatus, m_userFieldStatusMap, DatabaseSchema::kUserFieldStatus);
-    writeFlagged(kUserSprout, m_userSproutMap, DatabaseSchema::kUserSprout);
-    writeFlagged(kUserDateConditionSprout, m_userDateConditionSproutMap, DatabaseSchema::kUserDateConditionSprout);
-    writeFlagged(kUserDateConditionSproutGroup, m_userDateConditionSproutGroupMap,
-                 DatabaseSchema::kUserDateConditionSproutGroup);
+    forEachUserTable(writeChanged, [&] { writeOne(DatabaseSchema::kUserStatus, status); });
     auto verified = DatabaseSchema::recordBindings(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime);
     writeOne(DatabaseSchema::kUserVerifiedTime, verified);
 
     if (ok) ok = transaction.commit();
     if (!ok) {
         transaction.rollback();
-        for (const auto& [key, values] : written) m_saveFlags[key.first][key.second] = true;
+        for (const auto& restore : giveBack) restore();
         Log::error("save failed; the previous save stays and the changes stay in memory");
     } else {
-        for (auto& [key, values] : written) {
-            if (values.empty()) m_writtenRows.erase(key);
-            else m_writtenRows[key] = std::move(values);
-        }
+        for (auto& [key, values] : written) m_writtenRows[key] = std::move(values);
         m_writtenStatus = std::move(status);
         m_writtenVerifiedTime = std::move(verified);
     }
     afterSave(ok);
     return ok;
-}
-
-std::optional<std::vector<DatabaseSchema::Value>> GameManager::rowValues(kUserDataType type, int id) const {
-    auto of = [id](const auto& map, DatabaseSchema::kTable table) -> std::optional<std::vector<DatabaseSchema::Value>> {
-        const auto found = map.find(id);
-        if (found == map.end()) return std::nullopt;
-        return DatabaseSchema::recordBindings(tableOf(table), found->second);
-    };
-    switch (type) {
-        case kUserMedal: return of(m_userMedalMap, DatabaseSchema::kUserMedal);
-        case kUserRanking: return of(m_userRankingMap, DatabaseSchema::kUserRanking);
-        case kUserFieldStatus: return of(m_userFieldStatusMap, DatabaseSchema::kUserFieldStatus);
-        case kUserSprout: return of(m_userSproutMap, DatabaseSchema::kUserSprout);
-        case kUserDateConditionSprout:
-            return of(m_userDateConditionSproutMap, DatabaseSchema::kUserDateConditionSprout);
-        case kUserDateConditionSproutGroup:
-            return of(m_userDateConditionSproutGroupMap, DatabaseSchema::kUserDateConditionSproutGroup);
-    }
-    return std::nullopt;
 }
 
 bool GameManager::statusDiffersFromWritten() const {
@@ -295,19 +229,21 @@ bool GameManager::statusDiffersFromWritten() const {
 
 bool GameManager::saveChanges() {
     bool changed = false;
-    for (auto& [type, flags] : m_saveFlags) {
-        for (auto& [id, set] : flags) {
-            if (!set) continue;
-            const auto values = rowValues(type, id);
-            const auto written = m_writtenRows.find({type, id});
-            // A row the file holds as it is needs no writing (the field flags every growing hole each frame).
-            if (values && written != m_writtenRows.end() && written->second == *values) {
-                set = false;
+    // A marked row the file holds as it is needs no writing: its mark is dropped.
+    auto dropUnchanged = [&](auto& table) {
+        const auto& declaration = table.declaration();
+        const std::vector<int> ids(table.changed().begin(), table.changed().end());
+        for (int id : ids) {
+            const auto written = m_writtenRows.find({declaration.table, id});
+            if (written != m_writtenRows.end() &&
+                written->second == DatabaseSchema::recordBindings(declaration, table.get(id))) {
+                table.forgetChange(id);
             } else {
                 changed = true;
             }
         }
-    }
+    };
+    forEachUserTable(dropUnchanged, [] {});
     if (!changed) {
         changed = statusDiffersFromWritten() ||
                   DatabaseSchema::recordBindings(tableOf(DatabaseSchema::kUserVerifiedTime), m_userVerifiedTime) !=

@@ -8,9 +8,9 @@
 // resetForTesting start afresh with this state.
 //
 // Every read and write of a row goes through its table's column declaration (a first game starts from its first
-// values). User records change in memory; whoever changes one (other than the status) calls enableUserDataSaveFlag,
-// and saveData is the only writer of user rows: it writes every flagged row, the status row and the
-// time-verification row in one transaction, so a save is whole or not there at all.
+// values). User rows change in memory, through their table's edit(id) (database/Table.h), which makes a missing row
+// from the first values and marks it; saveData is the only writer of user rows: it writes every marked row, the
+// status row and the time-verification row in one transaction, so a save is whole or not there at all.
 //
 // Engine thread only (database work included); no locks.
 #pragma once
@@ -24,24 +24,13 @@
 #include <vector>
 
 #include "database/MasterRecords.h"
+#include "database/Table.h"
 #include "database/UserRecords.h"
 #include "engine/Ref.h"
 
 class GameManager : public engine::Ref {
 public:
-    // Kinds of user rows that enableUserDataSaveFlag marks for the next save.
-    enum kUserDataType {
-        kUserMedal = 0,
-        kUserRanking = 1,
-        kUserFieldStatus = 2,
-        kUserSprout = 3,
-        kUserDateConditionSprout = 4,
-        kUserDateConditionSproutGroup = 5,
-    };
-
     static constexpr int kFieldHoleCount = 17;
-
-    using SaveFlagMap = std::map<kUserDataType, std::map<int, bool>>;
 
     static GameManager* getInstance();
 
@@ -61,9 +50,6 @@ public:
     // Changes whenever the master maps may have been filled anew (each loadMasterData, each new GameManager), never
     // repeating a value: what is worked out once from them (the lottery's table) is kept while it stays.
     uint64_t getMasterRevision() const { return m_masterRevision; }
-    // Changes whenever a save may have cleared save flags (each saveData, each new GameManager), never repeating a
-    // value: a flag set while it stays is still set.
-    uint64_t getSaveFlagEpoch() const { return m_saveFlagEpoch; }
     // Reads the first row of the version table into the server version record; false when it has none or when a
     // version in it is not a whole number from 0 to 2^31-1.
     bool readServerVersion();
@@ -75,7 +61,7 @@ public:
     // After master data is loaded: restores the daily video allowance of a first start, then repairs the save.
     void initUserDataWithMasterData();
     // Brings every user value the rules read back within its range (GameManagerRepair.cpp lists them), with a log
-    // line for each one moved; the changed rows are flagged for the next save.
+    // line for each one moved; the changed rows are marked for the next save.
     void repairUserData();
     // The day's video allowance: the count of the first video-count condition (ascending id) whose period holds
     // now, else "maxDailyPlayVideoAdCount". Changes nothing.
@@ -83,12 +69,12 @@ public:
     void recoverVideoCount();
     void recoverVideoCountIfPossible();
 
-    void enableUserDataSaveFlag(kUserDataType type, int id);
+    // A medal earned now (a new row from the first values: acquired, new, now), saved by the end of the frame; one
+    // already there stays as it is.
     void addUserMedal(int medalId);
-    void addUserRanking(int rankingId);
-    // Writes every flagged row, the status row and the time-verification row in one transaction. On failure
-    // nothing of this save reaches the file, the flags of the rows are set again, and false is returned. A flag
-    // whose record is not in memory has nothing to write: it is logged and cleared, and the save goes on.
+    // Writes every marked row of the user tables, the status row and the time-verification row in one transaction,
+    // each table through one statement prepared for it. On failure nothing of this save reaches the file, the rows
+    // stay marked for the next try, and false is returned.
     // A failed save tells the player once (kSaveFailedMessage; not again until a save has gone through) and is
     // tried again kSaveRetrySeconds later, and after that until one succeeds.
     bool saveData();
@@ -103,7 +89,7 @@ public:
     // half of the pull). With the frame loop stopped (the game in the background) it is saved at once.
     void saveSoon(const char* what);
     static constexpr const char* kSaveSoonKey = "GameManager::saveSoon";
-    // The periodic save of the field: saveData when anything differs from what the last save wrote (a flagged row
+    // The periodic save of the field: saveData when anything differs from what the last save wrote (a marked row
     // whose values changed, the status row apart from its two timestamps, the time-verification row); nothing at
     // all is written when nothing did. True when the file holds everything (written now, or nothing to write).
     bool saveChanges();
@@ -141,16 +127,19 @@ public:
     void setServerVersion(const MasterRecords::Version& version) { m_serverVersion = version; }
 
     // ---- User containers ----
-    UserRecords::UserMedalMap& getUserMedalMap() { return m_userMedalMap; }
-    UserRecords::UserRankingMap& getUserRankingMap() { return m_userRankingMap; }
-    UserRecords::UserFieldStatusMap& getUserFieldStatusMap() { return m_userFieldStatusMap; }
-    UserRecords::UserSproutMap& getUserSproutMap() { return m_userSproutMap; }
-    UserRecords::UserDateConditionSproutMap& getUserDateConditionSproutMap() { return m_userDateConditionSproutMap; }
-    UserRecords::UserDateConditionSproutGroupMap& getUserDateConditionSproutGroupMap() {
+    // ---- User tables (a row changes through edit(id), which marks it for the save) ----
+    Table<UserRecords::UserMedal>& getUserMedalMap() { return m_userMedalMap; }
+    Table<UserRecords::UserRanking>& getUserRankingMap() { return m_userRankingMap; }
+    Table<UserRecords::UserFieldStatus>& getUserFieldStatusMap() { return m_userFieldStatusMap; }
+    Table<UserRecords::UserSprout>& getUserSproutMap() { return m_userSproutMap; }  // by sproutId
+    Table<UserRecords::UserDateConditionSprout>& getUserDateConditionSproutMap() {
+        return m_userDateConditionSproutMap;
+    }
+    Table<UserRecords::UserDateConditionSproutGroup>& getUserDateConditionSproutGroupMap() {
         return m_userDateConditionSproutGroupMap;
     }
+    // The one row of the time check, written with every save.
     UserRecords::UserVerifiedTime& getUserVerifiedTime() { return m_userVerifiedTime; }
-    const SaveFlagMap& getSaveFlags() const { return m_saveFlags; }
 
     // ---- User status (the userStatus row) ----
     int getMoistLevel() const { return m_status.moistLevel; }
@@ -228,8 +217,18 @@ public:
 private:
     // Reporting a failed save once and scheduling the retry; clearing both after one that went through.
     void afterSave(bool saved);
-    // The values the save would write for a user row (nullopt when the record is not in memory).
-    std::optional<std::vector<DatabaseSchema::Value>> rowValues(kUserDataType type, int id) const;
+    // Calls `f` with each user table in the order the save writes them, the status row between the rankings and
+    // the holes (`status` is called there).
+    template <class F, class Status>
+    void forEachUserTable(F&& f, Status&& status) {
+        f(m_userMedalMap);
+        f(m_userRankingMap);
+        status();
+        f(m_userFieldStatusMap);
+        f(m_userSproutMap);
+        f(m_userDateConditionSproutMap);
+        f(m_userDateConditionSproutGroupMap);
+    }
     // Whether the status row differs from the last one written, leaving out lastPlayedAt and lastUpdateTime (each
     // save stamps them anew).
     bool statusDiffersFromWritten() const;
@@ -266,27 +265,23 @@ private:
     MasterRecords::RankingMap m_rankingMap;
     MasterRecords::Version m_serverVersion;
 
-    UserRecords::UserMedalMap m_userMedalMap;
-    UserRecords::UserRankingMap m_userRankingMap;
-    UserRecords::UserFieldStatusMap m_userFieldStatusMap;
-    UserRecords::UserSproutMap m_userSproutMap;
-    UserRecords::UserDateConditionSproutMap m_userDateConditionSproutMap;
-    UserRecords::UserDateConditionSproutGroupMap m_userDateConditionSproutGroupMap;
+    Table<UserRecords::UserMedal> m_userMedalMap;
+    Table<UserRecords::UserRanking> m_userRankingMap;
+    Table<UserRecords::UserFieldStatus> m_userFieldStatusMap;
+    Table<UserRecords::UserSprout> m_userSproutMap;
+    Table<UserRecords::UserDateConditionSprout> m_userDateConditionSproutMap;
+    Table<UserRecords::UserDateConditionSproutGroup> m_userDateConditionSproutGroupMap;
     UserRecords::UserVerifiedTime m_userVerifiedTime;
-    SaveFlagMap m_saveFlags;
-    // Each kind's entry of m_saveFlags, found on its first flag.
-    std::array<std::map<int, bool>*, kUserDateConditionSproutGroup + 1> m_saveFlagsOf{};
     // What the last save that went through wrote, row by row: the periodic save writes only what differs.
-    std::map<std::pair<kUserDataType, int>, std::vector<DatabaseSchema::Value>> m_writtenRows;
+    std::map<std::pair<DatabaseSchema::kTable, int>, std::vector<DatabaseSchema::Value>> m_writtenRows;
     std::vector<DatabaseSchema::Value> m_writtenStatus;
     std::vector<DatabaseSchema::Value> m_writtenVerifiedTime;
 
-    UserRecords::UserStatus m_status;  // read by initialize, written by saveData with the flagged rows
+    UserRecords::UserStatus m_status;  // read by initialize, written by saveData with the marked rows
 
     std::string m_appVersion;
     bool m_saveFailureReported = false;
     bool m_hasFinishedInitialization = false;
-    static uint64_t s_revisions;  // the sequence of the master revisions and save flag epochs
+    static uint64_t s_revisions;  // the sequence of the master revisions
     uint64_t m_masterRevision = ++s_revisions;
-    uint64_t m_saveFlagEpoch = ++s_revisions;
 };

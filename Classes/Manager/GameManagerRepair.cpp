@@ -74,28 +74,34 @@ void GameManager::repairUserData() {
     keepWithin("pickCountOnTheDay", s.pickCountOnTheDay, 0, kLargestCounter);
     keepWithin("tutorialStep", s.tutorialStep, 0, kLargestCounter);
 
-    for (auto& [id, sprout] : m_userSproutMap) {
+    // A row is changed (and marked for the save) only when one of its values had to move.
+    for (const auto& [id, saved] : m_userSproutMap) {
+        UserRecords::UserSprout sprout = saved;
         const std::string name = "userSprout " + std::to_string(id);
         bool moved = keepWithin(name + " count", sprout.count, 0, kLargestCounter);
         const auto base = m_baseMap.find(sprout.sproutId);
         const int top = base == m_baseMap.end() ? MasterRules::kLargestRank
                                                 : std::clamp(base->second.maximumRank, 1, MasterRules::kLargestRank);
         moved = keepWithin(name + " rank", sprout.rank, 0, top) || moved;
-        if (moved) enableUserDataSaveFlag(kUserSprout, id);
+        if (moved) m_userSproutMap.edit(id) = sprout;
     }
-    for (auto& [id, hole] : m_userFieldStatusMap) {
+    for (const auto& [id, saved] : m_userFieldStatusMap) {
+        UserRecords::UserFieldStatus hole = saved;
         const std::string name = "userFieldStatus " + std::to_string(id);
         bool moved = keepWithin(name + " growth", hole.growth, 0, 2);
         moved = keepWithin(name + " water", hole.water, 0.0f, std::numeric_limits<float>::max()) || moved;
         moved = keepWithin(name + " maxWater", hole.maxWater, 0.0f, std::numeric_limits<float>::max()) || moved;
-        if (moved) enableUserDataSaveFlag(kUserFieldStatus, id);
+        if (moved) m_userFieldStatusMap.edit(id) = hole;
     }
-    for (auto& [id, record] : m_userDateConditionSproutMap)
-        if (keepWithin("userDateConditionSprout " + std::to_string(id) + " displayCount", record.displayCount, 0,
+    for (const auto& [id, saved] : m_userDateConditionSproutMap) {
+        int displayCount = saved.displayCount;
+        if (keepWithin("userDateConditionSprout " + std::to_string(id) + " displayCount", displayCount, 0,
                        kLargestCounter))
-            enableUserDataSaveFlag(kUserDateConditionSprout, id);
-    for (auto& [id, record] : m_userDateConditionSproutGroupMap)
-        if (keepWithin("userDateConditionSproutGroup " + std::to_string(id) + " count", record.count, 0,
-                       kLargestCounter))
-            enableUserDataSaveFlag(kUserDateConditionSproutGroup, id);
+            m_userDateConditionSproutMap.edit(id).displayCount = displayCount;
+    }
+    for (const auto& [id, saved] : m_userDateConditionSproutGroupMap) {
+        int count = saved.count;
+        if (keepWithin("userDateConditionSproutGroup " + std::to_string(id) + " count", count, 0, kLargestCounter))
+            m_userDateConditionSproutGroupMap.edit(id).count = count;
+    }
 }

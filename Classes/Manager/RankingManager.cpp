@@ -29,10 +29,17 @@ const MasterRecords::Ranking* findRanking(int rankingId) {
 
 bool inPeriod(const std::string& from, const std::string& to) { return TimeUtil::isDuringTheMasterTerm(from, to); }
 
-UserRecords::UserRanking& userRanking(int rankingId) {
-    GameManager* gm = GameManager::getInstance();
-    gm->addUserRanking(rankingId);
-    return gm->getUserRankingMap()[rankingId];
+// The player's row of an event to read: the saved one, or one made from the first values on first sight (and kept
+// with the next save, as an event's row always was).
+const UserRecords::UserRanking& userRanking(int rankingId) {
+    auto& rankings = GameManager::getInstance()->getUserRankingMap();
+    if (const auto found = rankings.find(rankingId); found != rankings.end()) return found->second;
+    return rankings.edit(rankingId);
+}
+
+// The player's row of an event to change, marked for the save.
+UserRecords::UserRanking& editRanking(int rankingId) {
+    return GameManager::getInstance()->getUserRankingMap().edit(rankingId);
 }
 
 // The service writes numbers as JSON strings of decimal integers; a plain JSON integer is taken too.
@@ -185,9 +192,8 @@ void RankingManager::addRankingPickCount(int sproutId) {
     for (const auto& [id, ranking] : gm->getRankingMap()) ids.push_back(id);
     for (const int id : ids) {
         if (!canSatisfyRankingSproutCondition(id, sproutId)) continue;
-        auto& record = userRanking(id);
+        auto& record = editRanking(id);
         record.setRankingPickCount(record.getRankingPickCount() + 1);
-        gm->enableUserDataSaveFlag(GameManager::kUserRanking, id);
         const auto* ranking = findRanking(id);
         const long end = TimeUtil::convertMasterDate(ranking->end);
         if (end - TimeUtil::getNow() <=
@@ -328,27 +334,22 @@ int RankingManager::getRankingTrophy(int rankingId, int order) const {
 }
 
 void RankingManager::awardPrize(int rankingId, int order) {
-    auto& record = userRanking(rankingId);
+    auto& record = editRanking(rankingId);
     record.hasAwarded = true;
     record.rankingOrder = order;
     record.rankingGrade = getRankingTrophy(rankingId, order);
-    GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
     GameManager::getInstance()->saveSoon("a trophy");
 }
 
 bool RankingManager::applyServiceScore(int rankingId, int serviceScore) {
-    auto& record = userRanking(rankingId);
-    if (serviceScore <= record.getRankingPickCount()) return false;
-    record.setRankingPickCount(serviceScore);
-    GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
+    if (serviceScore <= userRanking(rankingId).getRankingPickCount()) return false;
+    editRanking(rankingId).setRankingPickCount(serviceScore);
     return true;
 }
 
 bool RankingManager::markSeen(int rankingId) {
-    auto& record = userRanking(rankingId);
-    if (record.hasSeen) return false;
-    record.hasSeen = true;
-    GameManager::getInstance()->enableUserDataSaveFlag(GameManager::kUserRanking, rankingId);
+    if (userRanking(rankingId).hasSeen) return false;
+    editRanking(rankingId).hasSeen = true;
     return true;
 }
 

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "database/DatabaseSchema.h"
+#include "database/Table.h"
 #include "database/sqliteDAO.h"
 
-template <DatabaseSchema::kTable Table>
+template <DatabaseSchema::kTable Kind>
 class TableDAO final : public sqliteDAO {
 public:
-    static constexpr DatabaseSchema::kTable kTableKind = Table;
+    static constexpr DatabaseSchema::kTable kTableKind = Kind;
 
     static TableDAO* getInstance() {
         // Never destroyed, like the generic instances: an exit handler may still ask for a table.
@@ -37,7 +38,12 @@ public:
     void readAllInto(Map& map, Key Map::mapped_type::*key) {
         for (auto& record : getAllRecords<typename Map::mapped_type>()) map[record.*key] = record;
     }
-    static const DatabaseSchema::TableDeclaration& declaration() { return *DatabaseSchema::findTable(Table); }
+    // The same into a user table, as the file holds them (not marked for the save).
+    template <class Record, class Key>
+    void readAllInto(Table<Record>& table, Key Record::*key) {
+        for (auto& record : getAllRecords<Record>()) table.load(static_cast<int>(record.*key), std::move(record));
+    }
+    static const DatabaseSchema::TableDeclaration& declaration() { return *DatabaseSchema::findTable(Kind); }
 
 private:
     TableDAO() = default;

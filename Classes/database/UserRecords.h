@@ -1,9 +1,10 @@
 // UserRecords: one record type per user table of "sprout.db" (the player's save), each with its table's columns
-// (kUserXxxColumns: name, SQL definition, the value a new row starts with, the member), and the ordered maps
-// GameManager keeps them in.
+// (kUserXxxColumns: name, SQL definition, the value a new row starts with, the member). GameManager keeps each
+// table's rows in a Table<Record> (database/Table.h), whose edit(id) makes a new row from these first values (kKey:
+// the id it is made under, kNow: the clock).
 //
 // The column arrays are the one declaration of the user tables: the schema (database/DatabaseSchema.h) creates and
-// migrates the tables from them, GameManager::initialize reads every row through them, a first game starts from
+// migrates the tables from them, GameManager::initialize reads every row through them, every new row starts from
 // their first values, and GameManager::saveData writes through them. A new column is one line here (at the end of
 // its table: a launch adds missing trailing columns to an old save) and one member. Columns keep the save's file
 // format (database/TableColumn.h); the first values are what a new player starts with.
@@ -26,6 +27,7 @@ using DatabaseSchema::column;
 using DatabaseSchema::kFormat;
 using DatabaseSchema::kINT;
 using DatabaseSchema::kINT100;
+using DatabaseSchema::kKey;
 using DatabaseSchema::kNow;
 using DatabaseSchema::kPK0;
 using DatabaseSchema::kPK1;
@@ -39,7 +41,7 @@ struct UserMedal {
     long acquiredTime = 0;
 };
 inline constexpr Column kUserMedalColumns[] = {
-    column<&UserMedal::id>("id", kPK0, "0"),
+    column<&UserMedal::id>("id", kPK0, kKey),
     column<&UserMedal::hasAcquired>("hasAcquired", kINT, "1"),
     column<&UserMedal::isNew>("isNew", kINT, "1"),
     column<&UserMedal::acquiredTime>("acquiredTime", kINT, kNow),
@@ -58,8 +60,8 @@ struct UserRanking {
     void setRankingPickCount(int plain) { rankingPickCount = static_cast<uint32_t>(plain) ^ kRankingPickCountMask; }
 };
 inline constexpr Column kUserRankingColumns[] = {
-    column<&UserRanking::id>("id", kPK0, "0"),
-    column<&UserRanking::rankingId>("rankingId", kINT, "0"),
+    column<&UserRanking::id>("id", kPK0, kKey),
+    column<&UserRanking::rankingId>("rankingId", kINT, kKey),
     column<&UserRanking::hasSeen>("hasSeen", kINT, "0"),
     column<&UserRanking::hasAwarded>("hasAwarded", kINT, "0"),
     column<&UserRanking::rankingOrder>("rankingOrder", kINT, "-1"),
@@ -148,7 +150,7 @@ struct UserFieldStatus {
     int growth = 0;
 };
 inline constexpr Column kUserFieldStatusColumns[] = {
-    column<&UserFieldStatus::id>("id", kPK1, "1"),
+    column<&UserFieldStatus::id>("id", kPK1, kKey),
     column<&UserFieldStatus::sproutId>("sproutId", kINT, "1"),
     column<&UserFieldStatus::dateConditionId>("dateConditionId", kINT, "-1"),
     column<&UserFieldStatus::water>("water", kREAL, "100"),
@@ -165,20 +167,20 @@ struct UserSprout {
     int lastDateConditionId = 0;
 };
 inline constexpr Column kUserSproutColumns[] = {
-    column<&UserSprout::id>("id", kPK1, "0"),
-    column<&UserSprout::sproutId>("sproutId", kINT, "0"),
+    column<&UserSprout::id>("id", kPK1, kKey),
+    column<&UserSprout::sproutId>("sproutId", kINT, kKey),
     column<&UserSprout::count>("count", kINT, "0"),
     column<&UserSprout::rank>("rank", kINT, "0"),
-    column<&UserSprout::lastIntervalTime>("lastIntervalTime", kINT, "0"),
+    column<&UserSprout::lastIntervalTime>("lastIntervalTime", kINT, kNow),
     column<&UserSprout::firstPickDate>("firstPickDate", kINT, "0"),
-    column<&UserSprout::lastDateConditionId>("lastDateConditionId", kINT, "0"),
+    column<&UserSprout::lastDateConditionId>("lastDateConditionId", kINT, "-1"),
 };
 struct UserDateConditionSprout {
     int id = 0;
     int displayCount = 0;
 };
 inline constexpr Column kUserDateConditionSproutColumns[] = {
-    column<&UserDateConditionSprout::id>("id", kPK0, "0"),
+    column<&UserDateConditionSprout::id>("id", kPK0, kKey),
     column<&UserDateConditionSprout::displayCount>("displayCount", kINT, "0"),
 };
 struct UserDateConditionSproutGroup {
@@ -186,7 +188,7 @@ struct UserDateConditionSproutGroup {
     int count = 0;
 };
 inline constexpr Column kUserDateConditionSproutGroupColumns[] = {
-    column<&UserDateConditionSproutGroup::id>("id", kPK0, "0"),
+    column<&UserDateConditionSproutGroup::id>("id", kPK0, kKey),
     column<&UserDateConditionSproutGroup::count>("count", kINT, "0"),
 };
 // Bookkeeping of the device-clock check; read at launch and written back with every save.
@@ -200,12 +202,5 @@ inline constexpr Column kUserVerifiedTimeColumns[] = {
     column<&UserVerifiedTime::lastVerifiedTime, kFormat::kTime>("lastVerifiedTime", kINT, "0"),
     column<&UserVerifiedTime::timeDifference, kFormat::kTimeDifference>("timeDifference", kINT, "0"),
 };
-
-using UserMedalMap = std::map<int, UserMedal>;
-using UserRankingMap = std::map<int, UserRanking>;
-using UserFieldStatusMap = std::map<int, UserFieldStatus>;
-using UserSproutMap = std::map<int, UserSprout>;  // by sproutId
-using UserDateConditionSproutMap = std::map<int, UserDateConditionSprout>;
-using UserDateConditionSproutGroupMap = std::map<int, UserDateConditionSproutGroup>;
 
 }  // namespace UserRecords

@@ -63,15 +63,12 @@ Field::Field(const SproutFactory& factory) {
             sprout->setMaxWater(it->second.maxWater);
             sprout->applyAbsence();
         } else {
-            UserRecords::UserFieldStatus record;
-            record.id = hole;
+            UserRecords::UserFieldStatus& record = records.edit(hole);
             record.sproutId = sprout->getSproutId();
             record.dateConditionId = sprout->getDateConditionId();
             record.water = sprout->getWater();
             record.maxWater = sprout->getMaxWater();
             record.growth = sprout->getGrowth();
-            records[hole] = record;
-            gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, hole);
         }
         m_sprouts.push_back(std::move(sprout));
     }
@@ -101,11 +98,12 @@ void Field::flushDelayed() {
 }
 
 void Field::copyToRecord(int holeIndex) {
-    copyToRecord(holeIndex, GameManager::getInstance()->getUserFieldStatusMap()[holeIndex + 1]);
+    auto& records = GameManager::getInstance()->getUserFieldStatusMap();
+    const auto found = records.find(holeIndex + 1);
+    copyToRecord(holeIndex, found == records.end() ? nullptr : &found->second);
 }
 
-void Field::copyToRecord(int holeIndex, UserRecords::UserFieldStatus& record) {
-    GameManager* gm = GameManager::getInstance();
+void Field::copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* saved) {
     const int id = holeIndex + 1;
     const Sprout& sprout = *m_sprouts[static_cast<size_t>(holeIndex)];
     // Every hole comes here on every frame: the sprout is read once.
@@ -113,34 +111,26 @@ void Field::copyToRecord(int holeIndex, UserRecords::UserFieldStatus& record) {
     const int dateConditionId = sprout.getDateConditionId();
     const float water = sprout.getWater();
     const int growth = sprout.getGrowth();
-    // A hole that did not change since this field flagged it (a ripe sprout waiting for the finger) keeps its
-    // record and its save flag as they are: still set, or cleared by a save that wrote the row.
+    // A hole that did not change since this field wrote it (a ripe sprout waiting for the finger) leaves its record
+    // as it is; each hole is written once by each field, since a record it never wrote may hold values not in the
+    // file yet (a first game's holes).
     const auto index = static_cast<size_t>(holeIndex);
-    if (m_recordFlagged.size() < m_sprouts.size()) m_recordFlagged.resize(m_sprouts.size(), false);
-    if (m_recordFlagged[index] && record.id == id && record.sproutId == sproutId &&
-        record.dateConditionId == dateConditionId && record.water == water && record.growth == growth)
+    if (m_recordWritten.size() < m_sprouts.size()) m_recordWritten.resize(m_sprouts.size(), false);
+    if (m_recordWritten[index] && saved && saved->sproutId == sproutId && saved->dateConditionId == dateConditionId &&
+        saved->water == water && saved->growth == growth)
         return;
-    m_recordFlagged[index] = true;
-    record.id = id;
+    m_recordWritten[index] = true;
+    UserRecords::UserFieldStatus& record = GameManager::getInstance()->getUserFieldStatusMap().edit(id);
     record.sproutId = sproutId;
     record.dateConditionId = dateConditionId;
     record.water = water;
     record.growth = growth;
-    // A growing hole changes on every frame: its flag is set once until a save may have cleared it.
-    if (m_flagEpoch != gm->getSaveFlagEpoch()) {
-        m_flagEpoch = gm->getSaveFlagEpoch();
-        m_flagSet.assign(m_sprouts.size(), false);
-    }
-    if (m_flagSet.size() < m_sprouts.size()) m_flagSet.resize(m_sprouts.size(), false);
-    if (m_flagSet[index]) return;
-    m_flagSet[index] = true;
-    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
 }
 
 void Field::growHoles(int level, float seconds, bool fever) {
     // The holes go from the last to the first and their records (by hole id, 1 up) with them, one step back each
-    // instead of a search per hole on every frame; a missing record is made as copyToRecord makes it. Nothing here
-    // removes a record, so the place kept stays valid.
+    // instead of a search per hole on every frame; a missing record is made by copyToRecord. Nothing here removes
+    // a record, and a record made does not move the others, so the place kept stays valid.
     auto& records = GameManager::getInstance()->getUserFieldStatusMap();
     auto place = records.end();
     const float water = fever ? 0.0f : Sprout::levelWater(level);
@@ -148,14 +138,17 @@ void Field::growHoles(int level, float seconds, bool fever) {
         Sprout& sprout = *m_sprouts[static_cast<size_t>(i)];
         const bool matured = fever ? sprout.growSprout(level, seconds, true) : sprout.growSproutWith(water, seconds);
         const int id = i + 1;
+        const UserRecords::UserFieldStatus* saved = nullptr;
         if (place != records.begin() && std::prev(place)->first == id) {
             --place;
-        } else {
-            place = records.try_emplace(id).first;
+            saved = &place->second;
+        } else if ((place = records.find(id)) != records.end()) {
+            saved = &place->second;
         }
         // The field medals read the hole records, so the hole that just matured is written first; otherwise the
         // last hole to mature would never be seen grown and "every hole grown" could not be earned.
-        copyToRecord(i, place->second);
+        copyToRecord(i, saved);
+        if (!saved) place = records.find(id);
         if (matured) medalCheck(MedalManager::kCheckGrown);
     }
 }
@@ -270,7 +263,7 @@ Field::PullResult Field::pull(int holeIndex) {
                       sprout.getSproutId() == sproutId && sprout.getWater() == 0.0f &&
                       sprout.getMaxWater() == pulledMaxWater,
                   "the pull presenter only shows the pull and never changes the model");
-    gm->getUserFieldStatusMap()[holeIndex + 1].maxWater = sprout.getMaxWater();
+    gm->getUserFieldStatusMap().edit(holeIndex + 1).maxWater = sprout.getMaxWater();
     copyToRecord(holeIndex);
 
     const int group = VDUtil::SproutUtil::getDateConditionSproutPopupGroupId(dateConditionId);

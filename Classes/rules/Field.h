@@ -95,15 +95,13 @@ public:
 
 private:
     void copyToRecord(int holeIndex);
-    void copyToRecord(int holeIndex, UserRecords::UserFieldStatus& record);
+    // The hole's sprout into its record (`saved`, null when the hole has none yet), changed only when it differs.
+    void copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* saved);
     void growHoles(int level, float seconds, bool fever);
 
     std::vector<SproutHandle> m_sprouts;
-    // Whether this field has flagged the hole's record once (a record it never flagged may hold unsaved values).
-    std::vector<bool> m_recordFlagged;
-    // The holes whose save flag this field set since the last save (GameManager's save flag epoch m_flagEpoch).
-    std::vector<bool> m_flagSet;
-    uint64_t m_flagEpoch = 0;
+    // Whether this field has changed the hole's record once (a record it never changed may hold unsaved values).
+    std::vector<bool> m_recordWritten;
     Moist m_moist;
     Spray m_spray;
     Fever m_fever;

@@ -51,24 +51,10 @@ bool Sprout::canSatisfyInterval(int sproutId, int intervalSeconds) {
 }
 
 void Sprout::recordGrowingKind(int sproutId) {
-    GameManager* gm = GameManager::getInstance();
-    auto& sprouts = gm->getUserSproutMap();
-    const long now = TimeUtil::getNow();
-    auto it = sprouts.find(sproutId);
-    if (it != sprouts.end()) {
-        it->second.lastIntervalTime = now;
-    } else {
-        UserRecords::UserSprout record;
-        record.id = sproutId;
-        record.sproutId = sproutId;
-        record.count = 0;
-        record.rank = SproutUtil::getSproutRank(sproutId);
-        record.lastIntervalTime = now;
-        record.firstPickDate = 0;
-        record.lastDateConditionId = -1;
-        sprouts[sproutId] = record;
-    }
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
+    // A kind's first row starts at the rank of a kind not researched yet (its fixed or its minimum rank).
+    auto& record = GameManager::getInstance()->getUserSproutMap().edit(
+        sproutId, [](UserRecords::UserSprout& fresh) { fresh.rank = SproutUtil::getSproutRank(fresh.sproutId); });
+    record.lastIntervalTime = TimeUtil::getNow();
 }
 
 float Sprout::levelWater(int level) {
@@ -169,28 +155,12 @@ void Sprout::pull() {
     m_water = 0.0f;
     m_maxWater = static_cast<float>(generateMaxWater());
 
-    auto& sprouts = gm->getUserSproutMap();
-    auto it = sprouts.find(m_sproutId);
-    if (it == sprouts.end()) {
-        // Kinds on the field from the very start never went through the lottery and have no record yet.
-        UserRecords::UserSprout record;
-        record.id = m_sproutId;
-        record.sproutId = m_sproutId;
-        record.rank = SproutUtil::getSproutRank(m_sproutId);
-        record.lastIntervalTime = TimeUtil::getNow();
-        record.lastDateConditionId = -1;
-        it = sprouts.emplace(m_sproutId, record).first;
-    }
-    if (it->second.count == 0) it->second.firstPickDate = TimeUtil::getNow();
-    it->second.count += 1;
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, m_sproutId);
+    // Kinds on the field from the very start never went through the lottery and have no record yet.
+    auto& record = gm->getUserSproutMap().edit(
+        m_sproutId, [](UserRecords::UserSprout& fresh) { fresh.rank = SproutUtil::getSproutRank(fresh.sproutId); });
+    if (record.count == 0) record.firstPickDate = TimeUtil::getNow();
+    record.count += 1;
 
     const int group = SproutUtil::getDateConditionSproutPopupGroupId(m_dateConditionId);
-    if (group > 0) {
-        auto& groups = gm->getUserDateConditionSproutGroupMap();
-        auto& counter = groups[group];
-        counter.id = group;
-        counter.count += 1;
-        gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group);
-    }
+    if (group > 0) gm->getUserDateConditionSproutGroupMap().edit(group).count += 1;
 }

@@ -140,10 +140,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
         if (row.maxPickCount > 0 && displayCountOf(id) >= row.maxPickCount) continue;
         if (!clockTrusted) continue;
         if (row.maxPickCount > 0) {
-            auto& counter = gm->getUserDateConditionSproutMap()[id];
-            counter.id = id;
-            counter.displayCount += 1;
-            gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, id);
+            gm->getUserDateConditionSproutMap().edit(id).displayCount += 1;
         }
         return {sproutId, id};
     }

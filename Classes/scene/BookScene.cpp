@@ -425,7 +425,7 @@ void BookScene::updateDetail() {
 
     if (status == kStatusFound) {
         engine::Node* info = m_detailPanel->getChildByName("info_0");
-        const UserRecords::UserSprout& user = m_gameManager->getUserSproutMap().at(sproutId);
+        const UserRecords::UserSprout& user = m_gameManager->getUserSproutMap().get(sproutId);
         setText(info, "info_0_text_num", catalogueNumber(base));
         setText(info, "info_0_text_name", base.name);
         setText(info, "info_0_text_date", VDUtil::TimeUtil::convertDateToString(user.firstPickDate));
@@ -527,6 +527,6 @@ void BookScene::onTapSproutRow(engine::Ref* sender, engine::ui::Widget::kTouchEv
 void BookScene::onTapDetail() {
     const int sproutId = m_gameManager->getLastBookSproutId();
     if (!m_sproutPopup || getSproutStatus(sproutId) != kStatusFound) return;
-    const UserRecords::UserSprout& user = m_gameManager->getUserSproutMap().at(sproutId);
+    const UserRecords::UserSprout& user = m_gameManager->getUserSproutMap().get(sproutId);
     m_sproutPopup->show(sproutId, PopupSprout::kModeBook, user.lastDateConditionId);
 }

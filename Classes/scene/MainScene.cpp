@@ -308,10 +308,7 @@ void MainScene::showNextNewSprout() {
     const Sprout::SproutIdInformation next = pending.front();
     pending.erase(pending.begin());
     auto& sprouts = m_gameManager->getUserSproutMap();
-    if (auto it = sprouts.find(next.sproutId); it != sprouts.end()) {
-        it->second.lastDateConditionId = next.dateConditionId;
-        m_gameManager->enableUserDataSaveFlag(GameManager::kUserSprout, next.sproutId);
-    }
+    if (sprouts.contains(next.sproutId)) sprouts.edit(next.sproutId).lastDateConditionId = next.dateConditionId;
     if (VDUtil::TutorialUtil::canStartTutorial("pick1")) {
         m_popupSprout->setHideCB(
             [this] { showTutorialPopup("pick1", [this] { m_tutorial->addTutorialSlideArrow(); }); });

@@ -377,8 +377,7 @@ void RecordScene::updateMedalDetail(int medalId) {
     auto& userMedals = m_gameManager->getUserMedalMap();
     auto user = userMedals.find(medalId);
     if (user != userMedals.end() && user->second.isNew) {
-        user->second.isNew = false;
-        m_gameManager->enableUserDataSaveFlag(GameManager::kUserMedal, medalId);
+        userMedals.edit(medalId).isNew = false;
         if (auto cell = m_medalCells.find(medalId); cell != m_medalCells.end())
             setChildVisible(cell->second, "badge", false);
         updateNotificationRecord();

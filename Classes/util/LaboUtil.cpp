@@ -151,10 +151,9 @@ LaboUtil::kPurchase LaboUtil::researchSprout(int sproutId, uint64_t* charged) {
     }
     GameManager* gm = GameManager::getInstance();
     gm->setYen(NumberUtil::subtractYen(gm->getYen(), offer.price));
-    gm->getUserSproutMap()[sproutId].rank = offer.rank + 1;
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
+    gm->getUserSproutMap().edit(sproutId).rank = offer.rank + 1;
     if (!gm->saveData())
-        engine::Log::error("LaboUtil: the research of sprout %d is not saved yet; it stays flagged", sproutId);
+        engine::Log::error("LaboUtil: the research of sprout %d is not saved yet; it stays marked", sproutId);
     if (charged) *charged = offer.price;
     return kPurchase::kDone;
 }

@@ -195,8 +195,7 @@ TEST_F(FieldAds, InterstitialShowsOnlyAtItsMomentsAndIntervals) {
             ranking.start = "2000-01-01 00:00:00";
             ranking.end = "2099-01-01 00:00:00";
             ranking.androidVersion = "0.0.1";
-            gm->addUserRanking(rankingId);
-            gm->getUserRankingMap()[rankingId].hasSeen = c.event == kSeen;
+            gm->getUserRankingMap().edit(rankingId).hasSeen = c.event == kSeen;
         }
         interstitials.clear();
         scene->getAdSpot()->checkInterstitial();

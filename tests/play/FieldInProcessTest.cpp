@@ -113,7 +113,7 @@ TEST_F(LaunchedField, TimeAwayCatchesUpHolesAtTheOldMoistureThenMoistureThenSpra
         EXPECT_EQ(sprout->getGrowth(), expectedHoles[i].first) << "hole " << i + 1;
         EXPECT_NEAR(sprout->getWater(), expectedHoles[i].second, 1e-3) << "hole " << i + 1;
         EXPECT_EQ(kinds.count(sprout->getSproutId()), 1u) << "hole " << i + 1;
-        const auto& record = gm->getUserFieldStatusMap().at(static_cast<int>(i) + 1);
+        const auto& record = gm->getUserFieldStatusMap().get(static_cast<int>(i) + 1);
         EXPECT_EQ(record.growth, sprout->getGrowth());
         EXPECT_EQ(record.sproutId, sprout->getSproutId());
     }

@@ -61,7 +61,7 @@ public:
     }
 
     void found(int sproutId, int count, int rank = 1) {
-        UserRecords::UserSprout& record = gm->getUserSproutMap()[sproutId];
+        UserRecords::UserSprout& record = gm->getUserSproutMap().edit(sproutId);
         record.id = record.sproutId = sproutId;
         record.count = count;
         record.rank = rank;
@@ -197,7 +197,7 @@ TEST_F(LaboPlay, AResearchCountsTheCashDownInTwentyTicksAndRaisesTheRankOnce) {
     ASSERT_TRUE(tap(research));
     popup->pushResearch(research, engine::ui::Widget::kTouchEventType::kEnded);
     EXPECT_EQ(gm->getYen(), 4000u);
-    EXPECT_EQ(gm->getUserSproutMap().at(4).rank, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(4).rank, 2);
     std::vector<std::string> shownCash{textOf(bg->getChildByName("info_3"), "text_cash")};
     for (int i = 0; i < 24; ++i) {
         frames(1);

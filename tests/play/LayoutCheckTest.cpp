@@ -388,7 +388,12 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
     // The footer's other balloons, and every sprout ripe with its rank badge (the corner holes included).
     for (const char* name : {"movie_balloon", "recovery_balloon"})
         if (engine::Node* balloon = field->getFooter()->getChildByName(name)) balloon->setVisible(true);
-    for (const auto& [id, base] : gm->getBaseMap()) gm->getUserSproutMap()[id].rank = 3;
+    for (const auto& [id, base] : gm->getBaseMap()) {
+        // Blank rows but for the rank, as this check has always set them up.
+        auto& found = gm->getUserSproutMap().edit(id);
+        found = UserRecords::UserSprout{};
+        found.rank = 3;
+    }
     for (auto* sprout : field->getSprouts()) {
         sprout->setGrowth(2);
         sprout->updateImage();

@@ -55,7 +55,9 @@ struct MedalCatalogue : LaunchedGame {
     // Every hole's record holds a grown sprout of `ids[i % ids.size()]`; then a sprout reaches full growth.
     void fillFieldAndGrow(const std::vector<int>& ids) {
         int i = 0;
-        for (auto& [hole, record] : gm->getUserFieldStatusMap()) {
+        auto& holes = gm->getUserFieldStatusMap();
+        for (const auto& [hole, saved] : holes) {
+            auto& record = holes.edit(hole);
             record.sproutId = ids[static_cast<size_t>(i++) % ids.size()];
             record.growth = 2;
         }
@@ -63,7 +65,7 @@ struct MedalCatalogue : LaunchedGame {
     }
     // The player's record of a kind, as the first pull of it makes it.
     UserRecords::UserSprout& userSprout(int sproutId) {
-        auto& record = gm->getUserSproutMap()[sproutId];
+        auto& record = gm->getUserSproutMap().edit(sproutId);
         record.id = sproutId;
         record.sproutId = sproutId;
         return record;

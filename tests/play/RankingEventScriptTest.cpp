@@ -52,12 +52,13 @@ struct EventPlayer {
         GameManager* gm = GameManager::getInstance();
         gm->initialize();
         gm->setTutorialStep(14);  // "researchLabo2", the last step
-        for (auto& [hole, record] : gm->getUserFieldStatusMap()) {
+        auto& holes = gm->getUserFieldStatusMap();
+        for (const auto& [hole, saved] : holes) {
+            auto& record = holes.edit(hole);
             record.sproutId = 65;
             record.dateConditionId = 0;
             record.growth = 2;
             record.water = record.maxWater = 100;
-            gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, hole);
         }
         ASSERT_TRUE(gm->saveData());
         GameManager::resetForTesting();

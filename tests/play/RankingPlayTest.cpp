@@ -117,7 +117,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     EXPECT_EQ(textOf(button, "text_time").rfind("あと", 0), 0u) << textOf(button, "text_time");
     ASSERT_NE(field->getRankingButton()->getPopupRanking(), nullptr);
     EXPECT_TRUE(field->getRankingButton()->getPopupRanking()->isCsbVisible()) << "first sight of the event";
-    EXPECT_TRUE(gm->getUserRankingMap().at(kEvent).hasSeen);
+    EXPECT_TRUE(gm->getUserRankingMap().get(kEvent).hasSeen);
     picture("field_ranking_popup.png");
     // A second refresh shows no second introduction.
     ASSERT_TRUE(tap(field->getRankingButton()->getPopupRanking()->getCsb()->getChildByName("//btn_close")));
@@ -193,7 +193,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     button = field->getCommonHeader()->getChildByName("ranking");
     seconds(1.0f);
     pullEventSprouts(field, 12);
-    EXPECT_EQ(gm->getUserRankingMap().at(kEvent).getRankingPickCount(), 12);
+    EXPECT_EQ(gm->getUserRankingMap().get(kEvent).getRankingPickCount(), 12);
     // The first one of its kind brings its card; closed, so the picture of the trophy shows only the trophy.
     seconds(3.5f);
     ASSERT_TRUE(field->getPopupSprout()->isCsbVisible());
@@ -211,7 +211,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     ASSERT_EQ(trophies.size(), 1u);
     PopupTrophy* trophy = trophies[0];
     EXPECT_EQ(trophy->getPlace(), PopupTrophy::kPlaceMain);
-    const auto& record = gm->getUserRankingMap().at(kEvent);
+    const auto& record = gm->getUserRankingMap().get(kEvent);
     EXPECT_TRUE(record.hasAwarded);
     EXPECT_EQ(record.rankingOrder, 2);
     EXPECT_EQ(record.rankingGrade, 1);
@@ -247,7 +247,7 @@ TEST_F(RankingPlay, AWholeEventFromTheButtonToTheTrophyAwardedOnce) {
     app.enterForeground();
     seconds(1.0f);
     EXPECT_EQ(childrenOf<PopupTrophy>(field).size(), 1u);
-    EXPECT_EQ(gm->getUserRankingMap().at(kEvent).rankingOrder, 2);
+    EXPECT_EQ(gm->getUserRankingMap().get(kEvent).rankingOrder, 2);
 
     // After the results period the button is gone.
     setClock(at("2026-12-01 09:00:00"));
@@ -316,7 +316,7 @@ TEST_F(RankingPlay, ARenameShowsInTheTopListAtOnce) {
     setClock(at("2026-10-20 12:00:00"));
     MainScene* field = fieldAfterTheTutorial();
     ASSERT_NE(field, nullptr);
-    gm->getUserRankingMap()[kEvent].hasSeen = true;
+    gm->getUserRankingMap().edit(kEvent).hasSeen = true;
     field->getRankingButton()->updateRankingButtonInformation(true);
     seconds(1.0f);
     seconds(0.6f);

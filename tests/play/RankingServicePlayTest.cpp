@@ -302,8 +302,7 @@ TEST(RankingServicePlay, ATrophyComesOnlyWhenTheServicesClockIsInTheResultsPerio
     playOnTheField(save, save, kClock, *service, [](const auto&) {
         GameManager* gm = GameManager::getInstance();
         gm->setTutorialStep(1000);
-        gm->addUserRanking(kWinterEvent);
-        gm->getUserRankingMap()[kWinterEvent].setRankingPickCount(40);
+        gm->getUserRankingMap().edit(kWinterEvent).setRankingPickCount(40);
         RankingManager::getInstance()->sendRanking();
     });
 
@@ -326,8 +325,8 @@ TEST(RankingServicePlay, ATrophyComesOnlyWhenTheServicesClockIsInTheResultsPerio
     service.emplace(serviceDir, kResultsClock, port);
     ASSERT_TRUE(service->isReady()) << service->startLog();
     playOnTheField(save, save, kResultsClock, *service, [](const auto& framesUntil) {
-        EXPECT_TRUE(
-            framesUntil([] { return GameManager::getInstance()->getUserRankingMap()[kWinterEvent].hasAwarded; }, 300));
+        EXPECT_TRUE(framesUntil(
+            [] { return GameManager::getInstance()->getUserRankingMap().get(kWinterEvent).hasAwarded; }, 300));
     });
     EXPECT_EQ(awarded(), "1/1");
 }

@@ -37,22 +37,22 @@ struct RecordPlay : LaunchedGame {
     // none), a laboratory at grade 3, money and pulls.
     void earnThings() {
         gm->addUserMedal(1);
-        gm->getUserMedalMap()[1].acquiredTime = 1700000100;
-        gm->getUserMedalMap()[1].isNew = false;
+        gm->getUserMedalMap().edit(1).acquiredTime = 1700000100;
+        gm->getUserMedalMap().edit(1).isNew = false;
         gm->addUserMedal(7);
-        gm->getUserMedalMap()[7].acquiredTime = 1700000200;
-        for (int id : {1, 2}) gm->addUserRanking(id);
-        auto& first = gm->getUserRankingMap()[1];
+        gm->getUserMedalMap().edit(7).acquiredTime = 1700000200;
+        for (int id : {1, 2}) gm->getUserRankingMap().edit(id);
+        auto& first = gm->getUserRankingMap().edit(1);
         first.hasAwarded = true;
         first.rankingOrder = 7;
-        auto& second = gm->getUserRankingMap()[2];
+        auto& second = gm->getUserRankingMap().edit(2);
         second.hasAwarded = true;
         second.rankingOrder = 20000;
         gm->setLaboratoryGrade(3);
         gm->setYen(12345);
         gm->setTotalYen(987654321);
-        gm->getUserSproutMap()[1].count = 1500;
-        gm->getUserSproutMap()[2].count = 30;
+        gm->getUserSproutMap().edit(1).count = 1500;
+        gm->getUserSproutMap().edit(2).count = 30;
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F(RecordPlay, TheFirstMedalOpensTheRecordBookWithMedalsTrophiesAndStatistic
     EXPECT_EQ(textOf(detail, "text_per"), "4%");
     EXPECT_EQ(gm->getLastMedalId(), 7) << "the newest medal is selected";
     EXPECT_EQ(textOf(detail, "text_name"), gm->getMedalMap().at(7).name);
-    EXPECT_FALSE(gm->getUserMedalMap().at(7).isNew) << "looking at it clears its new mark";
+    EXPECT_FALSE(gm->getUserMedalMap().get(7).isNew) << "looking at it clears its new mark";
     EXPECT_FALSE(shown(record->getCommonHeader(), "badge_1"));
     ASSERT_EQ(record->getMedalCells().size(), 2u);
     engine::Node* seven = record->getMedalCells().at(7);

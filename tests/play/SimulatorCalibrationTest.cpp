@@ -355,12 +355,12 @@ private:
                 for (engine::Node* n = cell; n; n = n->getParent())
                     if (n == rows[i]) labo->getLaboList()->jumpToItem(i);
             step();
-            const int rank = GameManager::getInstance()->getUserSproutMap().at(sproutId).rank;
+            const int rank = GameManager::getInstance()->getUserSproutMap().get(sproutId).rank;
             tap(cell->getChildByName("btn_select"), 1.0f);
             PopupLaboSprout* popup = labo->getLaboSproutPopup();
             ASSERT_TRUE(popup->isCsbVisible()) << "the research card of kind " << sproutId;
             tap(popup->getButton(PopupLaboSprout::kButtonResearch));
-            ASSERT_EQ(GameManager::getInstance()->getUserSproutMap().at(sproutId).rank, rank + 1)
+            ASSERT_EQ(GameManager::getInstance()->getUserSproutMap().get(sproutId).rank, rank + 1)
                 << "kind " << sproutId << " was not researched";
             ASSERT_TRUE(until([&] { return popup->getButton(PopupLaboSprout::kButtonClose1)->isTouchEnabled(); }));
             tap(popup->getButton(PopupLaboSprout::kButtonClose1), 1.0f);

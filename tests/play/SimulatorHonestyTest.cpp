@@ -99,7 +99,7 @@ int pullEveryRipeHole(MainScene* scene, engine::HeadlessView& fingers, int& next
     return static_cast<int>(held.size());
 }
 
-Harvest countedSince(const std::map<int, UserRecords::UserSprout>& before, uint64_t yenBefore) {
+Harvest countedSince(const Table<UserRecords::UserSprout>& before, uint64_t yenBefore) {
     Harvest h;
     GameManager* gm = GameManager::getInstance();
     h.yen = gm->getYen() - yenBefore;

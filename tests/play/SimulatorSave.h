@@ -36,21 +36,18 @@ inline std::string makeEverythingFoundSave(const sprout::test::TempDir& dir, dou
     }
     GameManager* gm = GameManager::getInstance();
     for (const auto& [sproutId, base] : gm->getBaseMap()) {
-        UserRecords::UserSprout& record = gm->getUserSproutMap()[sproutId];
+        UserRecords::UserSprout& record = gm->getUserSproutMap().edit(sproutId);
         record.id = record.sproutId = sproutId;
         record.count = 1;
         record.rank = VDUtil::SproutUtil::getSproutRank(sproutId);
         record.firstPickDate = static_cast<long>(clock) - 86400;
         record.lastIntervalTime = static_cast<long>(clock) - 86400;
         record.lastDateConditionId = -1;
-        gm->enableUserDataSaveFlag(GameManager::kUserSprout, sproutId);
     }
     for (const auto& [id, condition] : gm->getDateConditionMap()) {
         if (condition.newSproutPopupGroupId <= 0) continue;
-        auto& group = gm->getUserDateConditionSproutGroupMap()[condition.newSproutPopupGroupId];
-        group.id = condition.newSproutPopupGroupId;
+        auto& group = gm->getUserDateConditionSproutGroupMap().edit(condition.newSproutPopupGroupId);
         group.count = 1;
-        gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, group.id);
     }
     gm->setReviewVersion(gm->getAppVersion());
     gm->setLastRandomFeverHappenedAt(static_cast<long>(clock) -

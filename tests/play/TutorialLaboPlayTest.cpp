@@ -57,12 +57,11 @@ void finishSprayLesson(const Player& player, int tutorialStep = 8) {
     gm->setTutorialStep(tutorialStep);
     gm->setYen(4000);
     gm->setTotalYen(4000);
-    UserRecords::UserSprout& first = gm->getUserSproutMap()[1];
+    UserRecords::UserSprout& first = gm->getUserSproutMap().edit(1);
     first.id = first.sproutId = 1;
     first.count = 30;
     first.rank = 1;
     first.firstPickDate = 1699990000;
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 1);
     ASSERT_TRUE(gm->saveData());
     GameManager::resetForTesting();
     sqliteDAO::setDatabasePath("");

@@ -176,10 +176,8 @@ protected:
         gm->setYen(gm->getYen() + 12345);
         gm->setSprayCount(77);
         gm->addUserMedal(3);
-        gm->getUserSproutMap()[5] = {5, 5, 2, 1, 30, 1700000000, -1};
-        gm->enableUserDataSaveFlag(GameManager::kUserSprout, 5);
-        gm->getUserFieldStatusMap()[3].growth = 0;
-        gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 3);
+        gm->getUserSproutMap().edit(5) = {5, 5, 2, 1, 30, 1700000000, -1};
+        gm->getUserFieldStatusMap().edit(3).growth = 0;
     }
 
     std::vector<std::string> m_messages;
@@ -190,7 +188,7 @@ protected:
 TEST_F(FaultInjection, ASaveIsWholeOrNotThereAndAFailedOneIsReportedOnceAndRetried) {
     ASSERT_EQ(DatabaseSetup::createAllTables(), 0);
     GameManager* gm = restart();
-    for (int hole = 1; hole <= 17; ++hole) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, hole);
+    for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap().edit(hole);
     ASSERT_TRUE(gm->saveData());
     keepFile("old.db");
     const std::string before = userTables();

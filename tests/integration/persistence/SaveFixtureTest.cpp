@@ -67,9 +67,9 @@ TEST_F(SaveFixture, SchemaVersion1OpensMigratesAndKeepsEveryRow) {
     gm->loadMasterData();
     EXPECT_FALSE(GameManager::isFirstGame());
     EXPECT_EQ(gm->getUserSproutMap().size(), 6u);
-    for (int hole = 1; hole <= 17; ++hole) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, hole);
-    for (const auto& [id, sprout] : gm->getUserSproutMap()) gm->enableUserDataSaveFlag(GameManager::kUserSprout, id);
-    for (const auto& [id, medal] : gm->getUserMedalMap()) gm->enableUserDataSaveFlag(GameManager::kUserMedal, id);
+    for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap().edit(hole);
+    for (const auto& [id, sprout] : gm->getUserSproutMap()) gm->getUserSproutMap().edit(id);
+    for (const auto& [id, medal] : gm->getUserMedalMap()) gm->getUserMedalMap().edit(id);
     ASSERT_TRUE(gm->saveData());
 
     // Every old row is still there with every value the old game wrote; only the time of the last play moves on.

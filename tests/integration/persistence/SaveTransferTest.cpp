@@ -84,9 +84,8 @@ protected:
         gm->initialize();
         gm->setYen(yen);
         gm->addUserMedal(3);
-        gm->getUserSproutMap()[5] = {5, 5, 2, 1, 30, 1700000000, -1};
-        gm->enableUserDataSaveFlag(GameManager::kUserSprout, 5);
-        for (int hole = 1; hole <= 17; ++hole) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, hole);
+        gm->getUserSproutMap().edit(5) = {5, 5, 2, 1, 30, 1700000000, -1};
+        for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap().edit(hole);
         ASSERT_TRUE(gm->saveData());
         engine::UserDefault settings(dir);
         settings.setBoolForKey(SoundManager::kSoundSwitchKey, soundOn);

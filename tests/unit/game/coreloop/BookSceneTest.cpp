@@ -96,7 +96,7 @@ public:
         }
     }
     void pull(int sproutId, int count) {
-        auto& user = gm->getUserSproutMap()[sproutId];
+        auto& user = gm->getUserSproutMap().edit(sproutId);
         user.id = user.sproutId = sproutId;
         user.count = count;
         user.firstPickDate = now;
@@ -156,13 +156,13 @@ TEST(BookCompletionRate, FoundTimesHundredOverCountedRoundedDown) {
             auto& base = gm->getBaseMap()[id];
             base.id = base.sproutId = id;
             base.androidVersion = "1.0.0";
-            if (id <= c.found) gm->getUserSproutMap()[id].count = 1;
+            if (id <= c.found) gm->getUserSproutMap().edit(id).count = 1;
         }
         // A found kind outside the rate changes nothing.
         auto& outside = gm->getBaseMap()[99];
         outside.sproutId = 99;
         outside.notIncludeCompRate = 1;
-        gm->getUserSproutMap()[99].count = 5;
+        gm->getUserSproutMap().edit(99).count = 5;
         EXPECT_EQ(BookScene::computeCompletionRate(), c.rate) << c.found << " of " << c.counted;
     }
 }
@@ -258,7 +258,7 @@ TEST_F(BookSceneTest, ARowTapSelectsButNotTheSelectedOneNorADrag) {
 }
 
 TEST_F(BookSceneTest, TheDetailButtonOpensAFoundKindsCardInBookMode) {
-    gm->getUserSproutMap()[2].lastDateConditionId = 0;
+    gm->getUserSproutMap().edit(2).lastDateConditionId = 0;
     gm->setLastBookSproutId(2);
     open();
     tap(widget("btn_detail"));

@@ -63,7 +63,7 @@ TEST_F(SproutNodeTest, PullShowsTheLeavingSproutThenANewSeedAndLeavesTheModelAlo
     EXPECT_EQ(node->getState(), Sprout::kStateIdle);
     EXPECT_EQ(node->getGrowth(), Sprout::kGrowthSeed);
     EXPECT_EQ(node->getMaxWater(), maxWater);
-    EXPECT_EQ(gm->getUserSproutMap().at(2).count, 1);
+    EXPECT_EQ(gm->getUserSproutMap().get(2).count, 1);
     EXPECT_TRUE(pirrin(node, "node_fever")->isVisible());
     EXPECT_EQ(label(node), "tap_pull");
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <ctime>
 #include <functional>
+#include <set>
+#include <stdexcept>
 
 #include <sqlite3.h>
 
@@ -93,24 +95,21 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     gm->setBgmVolume(40);
     gm->setTutorialStep(9);
     gm->setIsDailyShare(false);
-    gm->getUserFieldStatusMap()[4].water = 12.3456789f;
-    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
-    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
+    gm->getUserFieldStatusMap().edit(4).water = 12.3456789f;
     gm->addUserMedal(8);
-    gm->addUserRanking(3);
-    gm->getUserRankingMap()[3].setRankingPickCount(77);
-    gm->getUserSproutMap()[5] = {5, 5, 11, 2, 1699990000, 1699980000, 7};
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 5);
-    gm->getUserDateConditionSproutMap()[6] = {6, 3};
-    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, 6);
-    gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
-    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
+    gm->getUserRankingMap().edit(3).setRankingPickCount(77);
+    gm->getUserSproutMap().edit(5) = {5, 5, 11, 2, 1699990000, 1699980000, 7};
+    gm->getUserDateConditionSproutMap().edit(6) = {6, 3};
+    gm->getUserDateConditionSproutGroupMap().edit(2) = {2, 4};
     gm->getUserVerifiedTime() = {0, 4102444806, -4294967254};  // 2100, a clock 136 years behind: beyond 32 bits
     SceneFlags::getInstance()->setCurrentSceneType(SceneFlags::kSceneMain);
     engine::WallClock::advance(60);
     ASSERT_TRUE(gm->saveData());
-    for (const auto& [type, flags] : gm->getSaveFlags())
-        for (const auto& [id, set] : flags) EXPECT_FALSE(set) << type << "/" << id;
+    EXPECT_TRUE(gm->getUserMedalMap().changed().empty() && gm->getUserRankingMap().changed().empty() &&
+                gm->getUserFieldStatusMap().changed().empty() && gm->getUserSproutMap().changed().empty() &&
+                gm->getUserDateConditionSproutMap().changed().empty() &&
+                gm->getUserDateConditionSproutGroupMap().changed().empty())
+        << "a save that went through leaves no row marked";
 
     auto hole = TableDAO<DatabaseSchema::kUserFieldStatus>::getInstance()->getAllData();
     ASSERT_EQ(hole.size(), 1u);
@@ -130,17 +129,17 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     EXPECT_EQ(gm->getLastUpdateTime(), 1700000060);
     // Only the flagged hole was written; a restart with some rows reads exactly those.
     ASSERT_EQ(gm->getUserFieldStatusMap().size(), 1u);
-    EXPECT_NEAR(gm->getUserFieldStatusMap()[4].water, 12.345679f, 1e-5);
+    EXPECT_NEAR(gm->getUserFieldStatusMap().get(4).water, 12.345679f, 1e-5);
     ASSERT_EQ(gm->getUserMedalMap().count(8), 1u);
-    EXPECT_TRUE(gm->getUserMedalMap()[8].isNew);
-    EXPECT_EQ(gm->getUserMedalMap()[8].acquiredTime, 1700000000);
-    EXPECT_EQ(gm->getUserRankingMap()[3].getRankingPickCount(), 77);
-    EXPECT_NE(gm->getUserRankingMap()[3].rankingPickCount, 77u);
-    EXPECT_EQ(gm->getUserRankingMap()[3].rankingOrder, -1);
-    EXPECT_EQ(gm->getUserSproutMap()[5].count, 11);
-    EXPECT_EQ(gm->getUserSproutMap()[5].firstPickDate, 1699980000);
-    EXPECT_EQ(gm->getUserDateConditionSproutMap()[6].displayCount, 3);
-    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap()[2].count, 4);
+    EXPECT_TRUE(gm->getUserMedalMap().get(8).isNew);
+    EXPECT_EQ(gm->getUserMedalMap().get(8).acquiredTime, 1700000000);
+    EXPECT_EQ(gm->getUserRankingMap().get(3).getRankingPickCount(), 77);
+    EXPECT_NE(gm->getUserRankingMap().get(3).rankingPickCount, 77u);
+    EXPECT_EQ(gm->getUserRankingMap().get(3).rankingOrder, -1);
+    EXPECT_EQ(gm->getUserSproutMap().get(5).count, 11);
+    EXPECT_EQ(gm->getUserSproutMap().get(5).firstPickDate, 1699980000);
+    EXPECT_EQ(gm->getUserDateConditionSproutMap().get(6).displayCount, 3);
+    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap().get(2).count, 4);
     EXPECT_EQ(gm->getUserVerifiedTime().lastVerifiedTime, 4102444806);
     EXPECT_EQ(gm->getUserVerifiedTime().timeDifference, -4294967254);
 }
@@ -155,19 +154,13 @@ TEST_F(GameManagerTest, TypedValuesAreStoredAsTheSavesTextWouldBe) {
     gm->setTotalYen(18446744073709551615ull);
     gm->setReviewVersion("2.1.0");
     gm->setLastRandomFeverHappenedAt(-1);
-    gm->getUserFieldStatusMap()[4] = {4, 9, -1, 12.3456789f, 250000.0f, 2};
-    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
-    gm->getUserFieldStatusMap()[5] = {5, 9, 3, 1.0f / 3.0f, 0.1f, 0};
-    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 5);
+    gm->getUserFieldStatusMap().edit(4) = {4, 9, -1, 12.3456789f, 250000.0f, 2};
+    gm->getUserFieldStatusMap().edit(5) = {5, 9, 3, 1.0f / 3.0f, 0.1f, 0};
     gm->addUserMedal(8);
-    gm->addUserRanking(3);
-    gm->getUserRankingMap()[3].setRankingPickCount(-77);
-    gm->getUserSproutMap()[5] = {5, 5, 11, 2, 1699990000, 1699980000, -1};
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 5);
-    gm->getUserDateConditionSproutMap()[6] = {6, 3};
-    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSprout, 6);
-    gm->getUserDateConditionSproutGroupMap()[2] = {2, 4};
-    gm->enableUserDataSaveFlag(GameManager::kUserDateConditionSproutGroup, 2);
+    gm->getUserRankingMap().edit(3).setRankingPickCount(-77);
+    gm->getUserSproutMap().edit(5) = {5, 5, 11, 2, 1699990000, 1699980000, -1};
+    gm->getUserDateConditionSproutMap().edit(6) = {6, 3};
+    gm->getUserDateConditionSproutGroupMap().edit(2) = {2, 4};
     gm->getUserVerifiedTime() = {0, 4102444806, -4294967254};
     ASSERT_TRUE(gm->saveData());
 
@@ -212,19 +205,19 @@ TEST_F(GameManagerTest, TypedValuesAreStoredAsTheSavesTextWouldBe) {
     expectAsText(DatabaseSchema::kUserStatus, recordValues(declared(DatabaseSchema::kUserStatus), status));
     for (int hole : {4, 5})
         expectAsText(DatabaseSchema::kUserFieldStatus,
-                     recordValues(declared(DatabaseSchema::kUserFieldStatus), gm->getUserFieldStatusMap()[hole]));
+                     recordValues(declared(DatabaseSchema::kUserFieldStatus), gm->getUserFieldStatusMap().get(hole)));
     expectAsText(DatabaseSchema::kUserMedal,
-                 recordValues(declared(DatabaseSchema::kUserMedal), gm->getUserMedalMap()[8]));
+                 recordValues(declared(DatabaseSchema::kUserMedal), gm->getUserMedalMap().get(8)));
     expectAsText(DatabaseSchema::kUserRanking,
-                 recordValues(declared(DatabaseSchema::kUserRanking), gm->getUserRankingMap()[3]));
+                 recordValues(declared(DatabaseSchema::kUserRanking), gm->getUserRankingMap().get(3)));
     expectAsText(DatabaseSchema::kUserSprout,
-                 recordValues(declared(DatabaseSchema::kUserSprout), gm->getUserSproutMap()[5]));
+                 recordValues(declared(DatabaseSchema::kUserSprout), gm->getUserSproutMap().get(5)));
     expectAsText(
         DatabaseSchema::kUserDateConditionSprout,
-        recordValues(declared(DatabaseSchema::kUserDateConditionSprout), gm->getUserDateConditionSproutMap()[6]));
+        recordValues(declared(DatabaseSchema::kUserDateConditionSprout), gm->getUserDateConditionSproutMap().get(6)));
     expectAsText(DatabaseSchema::kUserDateConditionSproutGroup,
                  recordValues(declared(DatabaseSchema::kUserDateConditionSproutGroup),
-                              gm->getUserDateConditionSproutGroupMap()[2]));
+                              gm->getUserDateConditionSproutGroupMap().get(2)));
     expectAsText(DatabaseSchema::kUserVerifiedTime,
                  recordValues(declared(DatabaseSchema::kUserVerifiedTime), gm->getUserVerifiedTime()));
 }
@@ -232,9 +225,9 @@ TEST_F(GameManagerTest, TypedValuesAreStoredAsTheSavesTextWouldBe) {
 TEST_F(GameManagerTest, SaveWithoutFlagsWritesStatusAndVerifiedTime) {
     GameManager* gm = restart();
     gm->addUserMedal(1);
-    gm->getUserMedalMap()[1].isNew = false;
+    gm->getUserMedalMap().edit(1).isNew = false;
     gm->addUserMedal(1);  // already there: unchanged
-    EXPECT_FALSE(gm->getUserMedalMap()[1].isNew);
+    EXPECT_FALSE(gm->getUserMedalMap().get(1).isNew);
     ASSERT_TRUE(gm->saveData());
     ASSERT_TRUE(gm->saveData());
     EXPECT_EQ(TableDAO<DatabaseSchema::kUserStatus>::getInstance()->getAllData().size(), 1u);
@@ -255,29 +248,60 @@ TEST_F(GameManagerTest, FailedSaveKeepsThePreviousSaveAndTheFlags) {
     }
     gm->setYen(200);
     gm->addUserMedal(5);
-    gm->getUserSproutMap()[3] = {3, 3, 1, 1, 0, 0, 0};
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 3);
+    gm->getUserSproutMap().edit(3) = {3, 3, 1, 1, 0, 0, 0};
     EXPECT_FALSE(gm->saveData());
-    EXPECT_TRUE(gm->getSaveFlags().at(GameManager::kUserMedal).at(5));
-    EXPECT_TRUE(gm->getSaveFlags().at(GameManager::kUserSprout).at(3));
+    EXPECT_EQ(gm->getUserMedalMap().changed().count(5), 1u);
+    EXPECT_EQ(gm->getUserSproutMap().changed().count(3), 1u);
     gm = restart();
     EXPECT_EQ(gm->getYen(), 100u);
     EXPECT_TRUE(gm->getUserMedalMap().empty());
     EXPECT_TRUE(gm->getUserSproutMap().empty());
 }
 
-TEST_F(GameManagerTest, FlagWithoutARecordDoesNotBlockTheSave) {
+// Reading a row never makes one; editing a missing one makes it from its table's first values under its id (the
+// key columns and the clock filled in) and marks it, and the save writes exactly the marked rows.
+TEST_F(GameManagerTest, EditMakesAMissingRowFromTheFirstValuesAndReadingMakesNone) {
     GameManager* gm = restart();
-    gm->setYen(300);
-    gm->getUserSproutMap()[3] = {3, 3, 1, 1, 0, 0, 0};
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 3);
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 99);  // no record 99 in memory
-    EXPECT_TRUE(gm->saveData());
-    EXPECT_FALSE(gm->getSaveFlags().at(GameManager::kUserSprout).at(99));
-    EXPECT_TRUE(gm->saveData());
+    auto& sprouts = gm->getUserSproutMap();
+    EXPECT_EQ(sprouts.find(7), sprouts.end());
+    EXPECT_THROW(sprouts.get(7), std::out_of_range);
+    EXPECT_FALSE(sprouts.contains(7));
+    EXPECT_TRUE(sprouts.changed().empty());
+
+    engine::WallClock::advance(5);
+    sprouts.edit(7).count += 2;
+    const UserRecords::UserSprout& made = sprouts.get(7);
+    EXPECT_EQ(made.id, 7);
+    EXPECT_EQ(made.sproutId, 7);
+    EXPECT_EQ(made.count, 2);
+    EXPECT_EQ(made.rank, 0);
+    EXPECT_EQ(made.lastIntervalTime, 1700000005);
+    EXPECT_EQ(made.firstPickDate, 0);
+    EXPECT_EQ(made.lastDateConditionId, -1);
+    const auto& ranking = gm->getUserRankingMap().edit(4);
+    EXPECT_EQ(ranking.id, 4);
+    EXPECT_EQ(ranking.rankingId, 4);
+    EXPECT_EQ(ranking.getRankingPickCount(), 0);
+    EXPECT_EQ(ranking.rankingOrder, -1);
+    // An initializer fills in what a new row takes beyond its first values, and only for a new row.
+    sprouts.edit(8, [](UserRecords::UserSprout& fresh) { fresh.rank = 3; });
+    sprouts.edit(8, [](UserRecords::UserSprout& fresh) { fresh.rank = 9; });
+    EXPECT_EQ(sprouts.get(8).rank, 3);
+    EXPECT_EQ(sprouts.changed(), (std::set<int>{7, 8}));
+
+    ASSERT_TRUE(gm->saveData());
+    EXPECT_TRUE(sprouts.changed().empty());
+    (void)sprouts.get(7);  // a read after the save marks nothing
+    EXPECT_TRUE(sprouts.changed().empty());
+    const auto saved = TableDAO<DatabaseSchema::kUserSprout>::getInstance()->getAllData();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].at("sproutId"), "7");
+    EXPECT_EQ(saved[0].at("lastDateConditionId"), "-1");
+    EXPECT_EQ(TableDAO<DatabaseSchema::kUserRanking>::getInstance()->getAllData().size(), 1u);
+
     gm = restart();
-    EXPECT_EQ(gm->getYen(), 300u);
-    EXPECT_EQ(gm->getUserSproutMap().size(), 1u);
+    EXPECT_EQ(gm->getUserSproutMap().get(8).rank, 3);
+    EXPECT_TRUE(gm->getUserSproutMap().changed().empty()) << "rows read from the file are not marked";
 }
 
 TEST_F(GameManagerTest, StatusRowLoadsAndSavesEveryColumn) {
@@ -368,7 +392,7 @@ TEST_F(GameManagerTest, FirstGameStatusRowAsSaved) {
 TEST_F(GameManagerTest, SaveKilledMidwayLeavesThePreviousSaveWhole) {
     GameManager* gm = restart();
     gm->setYen(111);
-    for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+    for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id);
     ASSERT_TRUE(gm->saveData());
 
     pid_t child = fork();
@@ -385,10 +409,8 @@ TEST_F(GameManagerTest, SaveKilledMidwayLeavesThePreviousSaveWhole) {
             nullptr);
         GameManager* g = GameManager::getInstance();
         g->setYen(222);
-        for (auto& [id, hole] : g->getUserFieldStatusMap()) {
-            hole.growth = 9;
-            g->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
-        }
+        auto& holes = g->getUserFieldStatusMap();
+        for (const auto& [id, saved] : holes) holes.edit(id).growth = 9;
         g->saveData();
         _exit(0);
     }
@@ -550,7 +572,7 @@ TEST_F(GameManagerTest, DailyVideoAllowanceTakesTheFirstPeriodHoldingNow) {
 // flags every growing hole each frame, and the two timestamps of the status row change with every save.
 TEST_F(GameManagerTest, PeriodicSaveWritesOnlyWhatChangedAndNothingWhenNothingDid) {
     GameManager* gm = restart();
-    for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+    for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id);
     ASSERT_TRUE(gm->saveData());
     engine::Log::setLevel(engine::LogLevel::Debug);
     auto statements = [this](const std::string& table) {
@@ -565,7 +587,7 @@ TEST_F(GameManagerTest, PeriodicSaveWritesOnlyWhatChangedAndNothingWhenNothingDi
     };
     const Case cases[] = {
         {"holes flagged, none changed, time passed", [](GameManager*) { engine::WallClock::advance(90); }, 0, 0},
-        {"one hole drank", [](GameManager* g) { g->getUserFieldStatusMap()[4].water += 3.0f; }, 1, 1},
+        {"one hole drank", [](GameManager* g) { g->getUserFieldStatusMap().edit(4).water += 3.0f; }, 1, 1},
         {"yen only", [](GameManager* g) { g->setYen(g->getYen() + 40); }, 0, 1},
         {"a fever owed", [](GameManager*) { SceneFlags::getInstance()->setFeverReserved(true); }, 0, 1},
         {"nothing again", [](GameManager*) {}, 0, 0},
@@ -573,16 +595,16 @@ TEST_F(GameManagerTest, PeriodicSaveWritesOnlyWhatChangedAndNothingWhenNothingDi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_lines.clear();
-        for (int id = 1; id <= 17; ++id) gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, id);
+        for (int id = 1; id <= 17; ++id) gm->getUserFieldStatusMap().edit(id);
         c.change(gm);
         EXPECT_TRUE(gm->saveChanges());
         EXPECT_EQ(statements("userFieldStatus"), c.holes);
         EXPECT_EQ(statements("userStatus"), c.status);
-        for (const auto& [id, set] : gm->getSaveFlags().at(GameManager::kUserFieldStatus)) EXPECT_FALSE(set) << id;
+        EXPECT_TRUE(gm->getUserFieldStatusMap().changed().empty());
     }
     engine::Log::setLevel(engine::LogLevel::Info);
     gm = restart();
-    EXPECT_FLOAT_EQ(gm->getUserFieldStatusMap()[4].water, 103.0f);
+    EXPECT_FLOAT_EQ(gm->getUserFieldStatusMap().get(4).water, 103.0f);
     EXPECT_EQ(gm->getYen(), 40u);
 }
 
@@ -632,10 +654,8 @@ TEST_F(GameManagerTest, ValuesOutsideTheirRangesAreRepairedAtLaunch) {
     gm->setMoistPercent(1e30f);
     gm->setFeverCount(-3);
     gm->setBgmVolume(250);
-    gm->getUserSproutMap()[1] = {1, 1, -7, 9, 0, 0, 0};
-    gm->enableUserDataSaveFlag(GameManager::kUserSprout, 1);
-    gm->getUserFieldStatusMap()[4].growth = 7;
-    gm->enableUserDataSaveFlag(GameManager::kUserFieldStatus, 4);
+    gm->getUserSproutMap().edit(1) = {1, 1, -7, 9, 0, 0, 0};
+    gm->getUserFieldStatusMap().edit(4).growth = 7;
     ASSERT_TRUE(gm->saveData());
 
     gm = restart();
@@ -647,9 +667,9 @@ TEST_F(GameManagerTest, ValuesOutsideTheirRangesAreRepairedAtLaunch) {
     EXPECT_FLOAT_EQ(gm->getMoistPercent(), 100);
     EXPECT_EQ(gm->getFeverCount(), 0);
     EXPECT_EQ(gm->getBgmVolume(), 100);
-    EXPECT_EQ(gm->getUserSproutMap()[1].count, 0);
-    EXPECT_EQ(gm->getUserSproutMap()[1].rank, gm->getBaseMap()[1].maximumRank);
-    EXPECT_EQ(gm->getUserFieldStatusMap()[4].growth, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(1).count, 0);
+    EXPECT_EQ(gm->getUserSproutMap().get(1).rank, gm->getBaseMap()[1].maximumRank);
+    EXPECT_EQ(gm->getUserFieldStatusMap().get(4).growth, 2);
     EXPECT_TRUE(logged("save: sprayCount -2147483648 is outside 0..200; set to 0"));
     EXPECT_TRUE(logged("save: laboratoryGrade 15 is outside 1..14; set to 14"));
     ASSERT_TRUE(gm->saveData());
@@ -660,7 +680,7 @@ TEST_F(GameManagerTest, ValuesOutsideTheirRangesAreRepairedAtLaunch) {
     gm->loadMasterData();
     gm->initUserDataWithMasterData();
     EXPECT_EQ(gm->getSprayCount(), 0);
-    EXPECT_EQ(gm->getUserSproutMap()[1].count, 0);
-    EXPECT_EQ(gm->getUserFieldStatusMap()[4].growth, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(1).count, 0);
+    EXPECT_EQ(gm->getUserFieldStatusMap().get(4).growth, 2);
     EXPECT_FALSE(logged("save: "));
 }

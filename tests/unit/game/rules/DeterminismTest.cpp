@@ -24,7 +24,7 @@ public:
         gm->getParameterMap()["maxGrowthWater"] = 60;
         gm->getSkinnySproutMap()[1] = {1, 600, 50};
         gm->setLastUpdateTime(now - 4000);
-        for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap()[hole] = {hole, 1, -1, 0.0f, 30.0f, 0};
+        for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap().edit(hole) = {hole, 1, -1, 0.0f, 30.0f, 0};
         engine::Random::seed(seed);
         Field field;
         for (int frame = 0; frame < 30 * 120; ++frame) {

@@ -54,12 +54,12 @@ TEST_F(GrowthTest, SeedSproutsThenMaturesIntoTheDrawnKind) {
     EXPECT_EQ(sprout.getWater(), 100.0f);
     EXPECT_EQ(sprout.getSproutId(), 1);
     EXPECT_EQ(sprout.maturings, 1);
-    const auto& record = gm->getUserSproutMap().at(1);
+    const auto& record = gm->getUserSproutMap().get(1);
     EXPECT_EQ(record.count, 0);
     EXPECT_EQ(record.rank, 1);
     EXPECT_EQ(record.lastIntervalTime, now);
     EXPECT_EQ(record.lastDateConditionId, -1);
-    EXPECT_TRUE(isFlagged(GameManager::kUserSprout, 1));
+    EXPECT_TRUE(isMarked(gm->getUserSproutMap(), 1));
     EXPECT_FALSE(sprout.growSprout(3, 1000, false));
 }
 
@@ -173,17 +173,17 @@ TEST_F(GrowthTest, PullCountsTheKindAndItsGroup) {
     EXPECT_EQ(sprout.getGrowth(), 0);
     EXPECT_EQ(sprout.getWater(), 0.0f);
     EXPECT_EQ(sprout.getSproutId(), 3);
-    const auto& record = gm->getUserSproutMap().at(3);
+    const auto& record = gm->getUserSproutMap().get(3);
     EXPECT_EQ(record.count, 1);
     EXPECT_EQ(record.firstPickDate, now);
-    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap().at(9).count, 1);
-    EXPECT_TRUE(isFlagged(GameManager::kUserDateConditionSproutGroup, 9));
+    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap().get(9).count, 1);
+    EXPECT_TRUE(isMarked(gm->getUserDateConditionSproutGroupMap(), 9));
     setClock(now + 100);
     sprout.setGrowth(2);
     sprout.pull();
-    EXPECT_EQ(gm->getUserSproutMap().at(3).count, 2);
-    EXPECT_EQ(gm->getUserSproutMap().at(3).firstPickDate, now);
-    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap().at(9).count, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(3).count, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(3).firstPickDate, now);
+    EXPECT_EQ(gm->getUserDateConditionSproutGroupMap().get(9).count, 2);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(LaboUtilTest, AMissingStepIsAMasterDataFaultThatChargesNothing) {
     EXPECT_FALSE(LaboUtil::canSatisfyRankUpConditionPickCount(1));
     EXPECT_FALSE(LaboUtil::canSatisfyRankUpConditionPrice(1));
     EXPECT_EQ(LaboUtil::researchSprout(1), LaboUtil::kPurchase::kMasterDataError);
-    EXPECT_EQ(gm->getUserSproutMap()[1].rank, 1);
+    EXPECT_EQ(gm->getUserSproutMap().get(1).rank, 1);
     // Logged once, naming the sprout and the rank, however often it is asked.
     EXPECT_EQ(logged("sprout 1 has no rank-up condition for rank 2"), 1);
 
@@ -144,13 +144,13 @@ TEST_F(LaboUtilTest, AResearchIsChargedOnceAndSavedAtOnce) {
     EXPECT_EQ(LaboUtil::researchSprout(1, &charged), LaboUtil::kPurchase::kDone);
     EXPECT_EQ(charged, 2000u);
     EXPECT_EQ(gm->getYen(), 500u);
-    EXPECT_EQ(gm->getUserSproutMap()[1].rank, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(1).rank, 2);
     // A second press: rank 3 needs 30 harvests and 3000 yen; nothing moves.
     EXPECT_EQ(LaboUtil::researchSprout(1), LaboUtil::kPurchase::kNotOffered);
-    gm->getUserSproutMap()[1].count = 30;
+    gm->getUserSproutMap().edit(1).count = 30;
     EXPECT_EQ(LaboUtil::researchSprout(1), LaboUtil::kPurchase::kCannotPay);
     EXPECT_EQ(gm->getYen(), 500u);
-    EXPECT_EQ(gm->getUserSproutMap()[1].rank, 2);
+    EXPECT_EQ(gm->getUserSproutMap().get(1).rank, 2);
 
     const auto sprouts = TableDAO<DatabaseSchema::kUserSprout>::getInstance()->getAllData();
     ASSERT_EQ(sprouts.size(), 1u);

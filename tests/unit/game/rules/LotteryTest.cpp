@@ -77,7 +77,7 @@ public:
             record.id = hole;
             record.sproutId = sproutId;
             record.growth = growth;
-            gm->getUserFieldStatusMap()[hole] = record;
+            gm->getUserFieldStatusMap().edit(hole) = record;
         }
     }
     void hostAnswers(const char* method, const char* signature, engine::HostValue value) {
@@ -162,7 +162,7 @@ TEST_F(LotteryTest, DateConditionChecks) {
         {"allowance used up",
          [](LotteryTest& t, MasterRecords::DateCondition& r) {
              r.maxPickCount = 2;
-             t.gm->getUserDateConditionSproutMap()[r.id] = {r.id, 2};
+             t.gm->getUserDateConditionSproutMap().edit(r.id) = {r.id, 2};
          },
          false},
         {"clock not trusted", [](LotteryTest& t, MasterRecords::DateCondition&) { t.distrustClock(); }, false},
@@ -180,8 +180,8 @@ TEST_F(LotteryTest, DateConditionAllowanceCountsEveryDraw) {
     row.maxPickCount = 3;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(sprout.drawLots(), (Info{50, 4}));
     EXPECT_EQ(sprout.drawLots(), kWeighted);
-    EXPECT_EQ(gm->getUserDateConditionSproutMap()[4].displayCount, 3);
-    EXPECT_TRUE(isFlagged(GameManager::kUserDateConditionSprout, 4));
+    EXPECT_EQ(gm->getUserDateConditionSproutMap().get(4).displayCount, 3);
+    EXPECT_TRUE(isMarked(gm->getUserDateConditionSproutMap(), 4));
     // Without a limit nothing is counted.
     addDateCondition(2, 60);
     EXPECT_EQ(sprout.drawLots(), (Info{60, 2}));

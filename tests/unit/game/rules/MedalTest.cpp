@@ -44,7 +44,7 @@ public:
             hole.id = static_cast<int>(i) + 1;
             hole.sproutId = kinds[i];
             hole.growth = 2;
-            gm->getUserFieldStatusMap()[hole.id] = hole;
+            gm->getUserFieldStatusMap().edit(hole.id) = hole;
         }
     }
     MedalManager* medals = nullptr;
@@ -72,8 +72,8 @@ TEST_F(MedalTest, CountRulesAtTheirThresholds) {
         c.setValue(*this, 10);
         EXPECT_TRUE(earns(c.check, 0, 0)) << c.type;
         EXPECT_TRUE(medals->hasAcquiredMedal(1));
-        EXPECT_TRUE(isFlagged(GameManager::kUserMedal, 1));
-        EXPECT_EQ(gm->getUserMedalMap()[1].acquiredTime, now);
+        EXPECT_TRUE(isMarked(gm->getUserMedalMap(), 1));
+        EXPECT_EQ(gm->getUserMedalMap().get(1).acquiredTime, now);
         EXPECT_FALSE(earns(c.check, 0, 0)) << c.type << " is earned once";
     }
 }
@@ -147,9 +147,9 @@ TEST_F(MedalTest, FieldRules) {
     fillField({6, 6, 6});
     EXPECT_TRUE(earns(Check::kCheckGrown));
     fillField({7, 8, 9});
-    gm->getUserFieldStatusMap()[2].growth = 1;
+    gm->getUserFieldStatusMap().edit(2).growth = 1;
     EXPECT_FALSE(earns(Check::kCheckGrown));
-    gm->getUserFieldStatusMap()[2].growth = 2;
+    gm->getUserFieldStatusMap().edit(2).growth = 2;
     EXPECT_TRUE(earns(Check::kCheckGrown));
 }
 
@@ -296,7 +296,7 @@ TEST_F(MedalTest, ResearchRules) {
     addUserSprout(2, 1).rank = 3;  // 2 more
     EXPECT_TRUE(earns(Check::kCheckResearch));
     EXPECT_EQ(medals->getAcquiredMedalQueue(), (std::deque<int>{1}));
-    gm->getUserSproutMap()[2].rank = 5;
+    gm->getUserSproutMap().edit(2).rank = 5;
     EXPECT_TRUE(earns(Check::kCheckResearch));
 }
 

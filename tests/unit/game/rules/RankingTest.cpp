@@ -55,7 +55,7 @@ public:
         HostMethods::getRankingList.registerBody([](int64_t) {});
         HostMethods::getRankingDetail.registerBody([](int64_t, const std::string&, int32_t) {});
     }
-    int pickCount(int rankingId) { return gm->getUserRankingMap().at(rankingId).getRankingPickCount(); }
+    int pickCount(int rankingId) { return gm->getUserRankingMap().get(rankingId).getRankingPickCount(); }
 
     RankingManager* ranking = nullptr;
     std::vector<std::pair<std::string, int64_t>> sent;
@@ -96,9 +96,9 @@ TEST_F(RankingTest, CountsPullsOfTheEventSproutWhileItRuns) {
     EXPECT_EQ(pickCount(1), 2);
     EXPECT_EQ(pickCount(2), 2);
     EXPECT_EQ(gm->getUserRankingMap().count(3), 0u);
-    EXPECT_TRUE(isFlagged(GameManager::kUserRanking, 1));
+    EXPECT_TRUE(isMarked(gm->getUserRankingMap(), 1));
     // Masked in memory, plain through the accessors.
-    EXPECT_NE(gm->getUserRankingMap().at(1).rankingPickCount, 2u);
+    EXPECT_NE(gm->getUserRankingMap().get(1).rankingPickCount, 2u);
 
     setClock(localTime(2024, 5, 21, 0, 0, 1));
     ranking->addRankingPickCount(7);
@@ -168,7 +168,7 @@ TEST_F(RankingTest, TrophyGrades) {
         EXPECT_EQ(ranking->getRankingTrophy(1, c.order), c.grade) << c.order << " with T4 " << c.t4;
     }
     ranking->awardPrize(1, 11);
-    const auto& record = gm->getUserRankingMap().at(1);
+    const auto& record = gm->getUserRankingMap().get(1);
     EXPECT_TRUE(record.hasAwarded);
     EXPECT_EQ(record.rankingOrder, 11);
     EXPECT_EQ(record.rankingGrade, 3);

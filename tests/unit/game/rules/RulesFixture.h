@@ -170,8 +170,7 @@ public:
         record.rank = 1;
         record.lastIntervalTime = lastIntervalTime;
         record.lastDateConditionId = -1;
-        gm->getUserSproutMap()[sproutId] = record;
-        return gm->getUserSproutMap()[sproutId];
+        return gm->getUserSproutMap().edit(sproutId) = record;
     }
 
     void addTutorialStep(int id, const std::string& key) {
@@ -184,12 +183,10 @@ public:
     // Makes the device clock untrusted: it stands before the last verified time.
     void distrustClock() { gm->getUserVerifiedTime().lastVerifiedTime = now + 3600; }
 
-    bool isFlagged(GameManager::kUserDataType type, int id) const {
-        const auto& flags = gm->getSaveFlags();
-        const auto kind = flags.find(type);
-        if (kind == flags.end()) return false;
-        const auto it = kind->second.find(id);
-        return it != kind->second.end() && it->second;
+    // Whether the row is marked for the next save.
+    template <class Record>
+    static bool isMarked(const Table<Record>& table, int id) {
+        return table.changed().count(id) != 0;
     }
 
     sprout::test::TempDir settingsDir;
