@@ -10,6 +10,7 @@
 #include "HttpTestServer.h"
 
 #include "RemoteRankingService.h"
+#include "popup/PopupTransfer.h"
 #include "database/TableDAO.h"
 
 #include "engine/HttpClient.h"
@@ -261,4 +262,56 @@ TEST(TransferPlay, TheCommandLineSaysWhatWentWrongAndLeavesTheFolderUntouched) {
     const RunResult tooShort = transfer(oldMachine, "short", oldData, service.url(), {"--transfer-issue", "short"});
     EXPECT_EQ(tooShort.exitCode, 1);
     EXPECT_NE(tooShort.err.find("8 characters or more"), std::string::npos) << tooShort.err;
+}
+
+// The screens do what the command line does: データ引き継ぎ in the settings issues an ID a player reads off the
+// popup, and a fresh game's offer takes it with the password and starts on the moved game.
+TEST(TransferPlay, TheScreensIssueAndRestoreAsTheCommandLineDoes) {
+    TempDir serviceDir, oldMachine, newMachine;
+    playtest::RankingServiceProcess service(serviceDir, kClock);
+    ASSERT_TRUE(service.isReady()) << service.startLog();
+    const std::string oldData = oldMachine.file("data") + "/";
+    const std::string newData = newMachine.file("data") + "/";
+    const std::string harvest = oldMachine.file("harvest.txt");
+    playtest::writeFile(harvest, playtest::declineTransferOffer() + playtest::firstMinutesScript() + "quit\n");
+    const RunResult played = playtest::runSprout(oldMachine, "play", gameArgs(oldData, harvest, service.url()));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+
+    // The old game: the record screen's settings, データ引き継ぎ, a password too short and then one long enough.
+    const std::string shown = oldMachine.file("issued.json");
+    const std::string issue = oldMachine.file("issue.txt");
+    playtest::writeFile(issue,
+                        "wait-scene MainScene 30\nwait 12\ntap-if-shown //btn_close\nwait 1\ntap nav_2\n"
+                        "wait-scene RecordScene 20\nwait 1\ntap btn_setting\nwait 1\ntap btn_transfer\nwait 1.5\n"
+                        "tap edit_password\ntype short\ntap btn_issue\nwait 0.5\ndump-scene " +
+                            oldMachine.file("short.json") + "\ntype -enough\ntap btn_issue\nwait 2\ndump-scene " +
+                            shown + "\nquit\n");
+    const RunResult issued = playtest::runSprout(oldMachine, "issue", gameArgs(oldData, issue, service.url(), 600));
+    ASSERT_EQ(issued.exitCode, 0) << issued.err;
+    EXPECT_NE(playtest::readFile(oldMachine.file("short.json")).find(PopupTransfer::kShortPasswordMessage),
+              std::string::npos);
+    const std::string dump = playtest::readFile(shown);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(dump, m,
+                                  std::regex("引き継ぎID\\\\n([2-9A-HJKMNP-Z]{4}-[2-9A-HJKMNP-Z]{4}-[2-9A-HJKMNP-Z]{4})"
+                                             "\\\\n有効期限：(\\d{4})年")))
+        << dump;
+    const std::string id = m[1];
+
+    // A fresh game: the offer, the ID as shown and the password, and the field of the moved game.
+    const std::string restore = newMachine.file("restore.txt");
+    playtest::writeFile(restore, "wait-scene PopupTransfer 30\nwait 1\ntap edit_id\ntype " + id +
+                                     "\ntap edit_password\ntype short-enough\ntap btn_restore\n"
+                                     "wait-scene MainScene 30\nwait 3\nquit\n");
+    const RunResult restored = playtest::runSprout(newMachine, "restore",
+                                                   gameArgs(newData, restore, service.url(), 1200));
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    const auto status = savedRows<DatabaseSchema::kUserStatus>(newData);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(progress(newData).substr(0, progress(newData).find('\n')),
+              progress(oldData).substr(0, progress(oldData).find('\n')));
+    EXPECT_EQ(savedRows<DatabaseSchema::kUserSprout>(newData).size(),
+              savedRows<DatabaseSchema::kUserSprout>(oldData).size());
+    EXPECT_EQ(account(newData, service.url()).value("id", ""), account(oldData, service.url()).value("id", "x"));
+    EXPECT_FALSE(std::filesystem::exists(newData + "transfer-backup"));
 }
