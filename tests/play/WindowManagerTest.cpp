@@ -103,7 +103,7 @@ void keepShots(const std::string& prefix, std::initializer_list<const char*> nam
 
 }  // namespace
 
-TEST_F(WindowManagerTest, TheWindowComesBackWhereItWasLeftAndAlwaysWhollyOnTheScreen) {
+TEST_F(WindowManagerTest, TheWindowComesBackWhereItWasLeftStartAfterStart) {
     writeFile(dir.file("stay.txt"), "wait-scene MainScene 60\nwait 3\nquit\n");
     const std::vector<std::string> args = {"--data-dir", data,       "--window-size",
                                            "450x800",    "--script", dir.file("stay.txt")};
@@ -137,10 +137,15 @@ TEST_F(WindowManagerTest, TheWindowComesBackWhereItWasLeftAndAlwaysWhollyOnTheSc
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(storedPosition(data), std::make_pair(left.x, left.y));
     }
+}
 
-    // Dragged mostly off the screen's corner and left there: the next start brings it wholly back.
+// Dragged mostly off the screen's corner and left there: the next start brings it wholly back.
+TEST_F(WindowManagerTest, AWindowLeftMostlyOffTheScreenComesBackWhollyOnIt) {
+    writeFile(dir.file("stay.txt"), "wait-scene MainScene 60\nwait 3\nquit\n");
+    writeFile(dir.file("again.txt"), "wait-scene MainScene 60\nwait 2\nquit\n");
     {
-        playtest::SproutProcess game(dir, "away", {"--data-dir", data, "--script", dir.file("stay.txt")}, env());
+        playtest::SproutProcess game(
+            dir, "away", {"--data-dir", data, "--window-size", "450x800", "--script", dir.file("stay.txt")}, env());
         const std::string id = waitForWindow();
         ASSERT_FALSE(id.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -165,7 +170,7 @@ TEST_F(WindowManagerTest, AResizeOrFullScreenLaysTheFieldOutForTheNewShape) {
     const std::string shots = dir.file("shot_");
     std::string script = "wait-scene MainScene 60\nwait 2\ndump-scene " + shots + "start.json\n";
     for (const char* stage : {"tall", "wide", "full"})
-        script += std::string("wait 5\ndump-scene ") + shots + stage + ".json\nscreenshot " + shots + stage + ".png\n";
+        script += std::string("wait 3\ndump-scene ") + shots + stage + ".json\nscreenshot " + shots + stage + ".png\n";
     script += "quit\n";
     writeFile(dir.file("shapes.txt"), script);
     playtest::SproutProcess game(
