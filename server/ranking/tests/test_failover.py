@@ -25,9 +25,9 @@ PART_KILLS = KILLS // PARTS
 # A silent master is failed over after this many milliseconds; short, so that the test spends its time on kills
 # rather than on waits (the cluster's default for operators is longer).
 NODE_TIMEOUT_MS = 500
-# A killed node is started again only after its replica has taken over (a failover takes the node timeout and an
-# election of about a second), so it comes back as a replica.
-RESTART_DELAY_MS = 3000
+# A killed master is started again once its replica has taken its slots over (a failover takes the node timeout and
+# an election of about a second), so it comes back as a replica; this is the longest the cluster waits for that.
+RESTART_DELAY_MS = 20000
 
 
 class Cluster:
