@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers stay apart: no engine file includes the game, the host or the build settings the game and host share;
 # no game file includes the host; the host includes of the game only its entry headers (GameApplication.h,
-# NativeCallbacks.h, HostMethods.h). Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
+# NativeCallbacks.h, HostMethods.h); inside the game, the buttons' room (Classes/ui) includes no scene and no
+# popup, which sit above it. Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
 # usage: include_directions.sh SOURCE_DIR
 set -uo pipefail
 root=$(cd "$1" && pwd)
@@ -45,6 +46,13 @@ while IFS=: read -r file line inc; do
     report "$file" "$line" "$inc" "the game never includes the host"
   fi
 done < <(includes Classes)
+
+while IFS=: read -r file line inc; do
+  [ -n "$file" ] || continue
+  case "$inc" in
+    scene/* | popup/*) report "$file" "$line" "$inc" "the buttons sit below the scenes and popups that use them" ;;
+  esac
+done < <(includes Classes/ui)
 
 while IFS=: read -r file line inc; do
   [ -n "$file" ] || continue

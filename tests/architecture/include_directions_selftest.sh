@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The guard of include_directions.sh itself: a copy of the three layers with one include the wrong way in each (and
-# the host's two other spellings of one) must be refused, naming every one, and the copy without them accepted.
+# The guard of include_directions.sh itself: a copy of the three layers with one include the wrong way in each, one
+# from the buttons' room up to a popup (and the host's two other spellings of one) must be refused, naming every one, and the copy without them accepted.
 # usage: include_directions_selftest.sh SOURCE_DIR
 set -euo pipefail
 root=$(cd "$1" && pwd)
@@ -12,13 +12,14 @@ bash "$guard" "$work" > /dev/null || { echo "FAIL: the unchanged layers are refu
 
 echo '#include "Manager/GameManager.h"' >> "$work/engine/src/core/Node.cpp"
 echo '#include "DesktopHost.h"' >> "$work/Classes/rules/Field.cpp"
+echo '#include "popup/PopupVex.h"' >> "$work/Classes/ui/ButtonVex.cpp"
 echo '#include "scene/MainScene.h"' >> "$work/host/SproutMain.cpp"
 # The host's other ways to reach a game header that is not an entry header: angle brackets, a path into Classes/.
 echo '#include <Manager/GameManager.h>' >> "$work/host/WindowView.cpp"
 echo '#include "../Classes/rules/Field.h"' >> "$work/host/HostOverlay.cpp"
 if out=$(bash "$guard" "$work"); then echo "FAIL: wrong-way includes were accepted"; exit 1; fi
-for expected in "engine/src/core/Node.cpp" "Classes/rules/Field.cpp" "host/SproutMain.cpp" "host/WindowView.cpp" \
-  "host/HostOverlay.cpp"; do
+for expected in "engine/src/core/Node.cpp" "Classes/rules/Field.cpp" "Classes/ui/ButtonVex.cpp" \
+  "host/SproutMain.cpp" "host/WindowView.cpp" "host/HostOverlay.cpp"; do
   grep -q "^$expected:[0-9]*: includes" <<< "$out" || { echo "FAIL: $expected not named"; echo "$out"; exit 1; }
 done
 echo "the guard refuses each wrong-way include"
