@@ -1,5 +1,5 @@
 // Persistence costs beside one passphrase key derivation measured in the same run: a connection open + key, a save
-// of 50 flagged rows, the field's periodic save after a minute of play and one that finds nothing changed, reading
+// of 50 changed rows, the field's periodic save after a minute of play and one that finds nothing changed, reading
 // all master tables into the maps, importing the four master documents, and the same
 // rows inserted with the bare sqlite3 API. Figures are read, never asserted.
 #include "BenchScratch.h"
@@ -145,7 +145,7 @@ void BM_PeriodicSaveAfterAMinuteOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodicSaveAfterAMinuteOfPlay)->Unit(benchmark::kMillisecond);
 
-// A periodic save that finds nothing changed: the growing holes are flagged as every frame flags them, but hold
+// A periodic save that finds nothing changed: the growing holes are marked as a field marks them, but hold
 // what the last save wrote, so nothing is written.
 void BM_PeriodicSaveWithNothingChanged(benchmark::State& state) {
     useDatabase("unchanged.db");

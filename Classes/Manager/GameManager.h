@@ -2,10 +2,10 @@
 //
 // Owns: one ordered map per master table (filled by loadMasterData from the database, never emptied, so a record
 // removed by an import stays until the process restarts), the player's status (the userStatus row, read and written
-// through the get/set pairs below), one map per user table and the save flags. The record types and their columns
-// are in database/MasterRecords.h and database/UserRecords.h; the transient flags scenes share are SceneFlags
-// (Manager/SceneFlags.h) and the layout files LayoutCache (Manager/LayoutCache.h), which initialize and
-// resetForTesting start afresh with this state.
+// through the get/set pairs below) and one Table per user table (database/Table.h: it knows which rows changed).
+// The record types and their columns are in database/MasterRecords.h and database/UserRecords.h; the transient
+// flags scenes share are SceneFlags (Manager/SceneFlags.h) and the layout files LayoutCache (Manager/LayoutCache.h),
+// which initialize and resetForTesting start afresh with this state.
 //
 // Every read and write of a row goes through its table's column declaration (a first game starts from its first
 // values). User rows change in memory, through their table's edit(id) (database/Table.h), which makes a missing row

@@ -9,7 +9,7 @@
 // its table: a launch adds missing trailing columns to an old save) and one member. Columns keep the save's file
 // format (database/TableColumn.h); the first values are what a new player starts with.
 //
-// Plain data: any thread may use the types, but the maps GameManager holds are engine-thread state.
+// Plain data: any thread may use the types, but the tables GameManager holds are engine-thread state.
 #pragma once
 
 #include <cstdint>

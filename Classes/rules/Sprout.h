@@ -2,7 +2,7 @@
 // decides the kind when it matures, the catch-up after an absence and the effects of a pull on the user records.
 //
 // The sprout keeps its own state (kind, growth, water, idle or held); everything it changes beyond that goes to
-// GameManager and is flagged for the next save. Every change of state happens here and in Field, at the same
+// GameManager's tables, marked for the next save. Every change of state happens here and in Field, at the same
 // moment whether a node shows the sprout or not, so a headless field and the field scene draw the same random
 // numbers in the same order. Presentation is reached through the protected hooks: the field scene's node derives
 // from this class and overrides them to play sounds and animations; a hook never changes the model. Delayed calls

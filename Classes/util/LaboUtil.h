@@ -77,7 +77,7 @@ public:
     static int getMaxLaboratoryGrade();
 
     enum class kPurchase { kDone = 0, kCannotPay = 1, kNotOffered = 2, kMasterDataError = 3 };
-    // Researches the kind one rank up when its offer is open: yen -= price, rank += 1, the record flagged and the
+    // Researches the kind one rank up when its offer is open: yen -= price, rank += 1, the record marked and the
     // game saved. Anything but kDone changes nothing. `price` (if given) gets what was charged.
     static kPurchase researchSprout(int sproutId, uint64_t* price = nullptr);
     // Buys the next grade when its offer is open: yen -= cost, grade += 1, sprays refilled to "maxSprayCount", the game saved. Anything

@@ -127,7 +127,7 @@ TEST_F(GameManagerTest, SaveAndRestartRoundTripsEveryUserTable) {
     EXPECT_FALSE(gm->getIsDailyShare());
     EXPECT_EQ(gm->getLastPlayedAt(), 1700000060);
     EXPECT_EQ(gm->getLastUpdateTime(), 1700000060);
-    // Only the flagged hole was written; a restart with some rows reads exactly those.
+    // Only the changed hole was written; a restart with some rows reads exactly those.
     ASSERT_EQ(gm->getUserFieldStatusMap().size(), 1u);
     EXPECT_NEAR(gm->getUserFieldStatusMap().get(4).water, 12.345679f, 1e-5);
     ASSERT_EQ(gm->getUserMedalMap().count(8), 1u);
@@ -586,7 +586,7 @@ TEST_F(GameManagerTest, PeriodicSaveWritesOnlyWhatChangedAndNothingWhenNothingDi
         long holes, status;
     };
     const Case cases[] = {
-        {"holes flagged, none changed, time passed", [](GameManager*) { engine::WallClock::advance(90); }, 0, 0},
+        {"holes marked, none changed, time passed", [](GameManager*) { engine::WallClock::advance(90); }, 0, 0},
         {"one hole drank", [](GameManager* g) { g->getUserFieldStatusMap().edit(4).water += 3.0f; }, 1, 1},
         {"yen only", [](GameManager* g) { g->setYen(g->getYen() + 40); }, 0, 1},
         {"a fever owed", [](GameManager*) { SceneFlags::getInstance()->setFeverReserved(true); }, 0, 1},
