@@ -11,6 +11,7 @@
 #include "layout/NodeHooks.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -18,8 +19,10 @@ namespace engine {
 
 namespace {
 
-// The timelines' documents kept parsed (a scene's few files; the cache starts again when full).
+// The timelines' and the layouts' documents kept parsed (the game has about sixty files; each cache starts again
+// when full).
 constexpr std::size_t kKeptTimelines = 64;
+constexpr std::size_t kKeptDocuments = 96;
 
 constexpr std::size_t kMaxEmbeddingDepth = 16;
 
@@ -32,6 +35,28 @@ std::optional<layout::LayoutDocument> parse(std::string_view bytes, const std::s
     auto document = layout::parseLayoutDocument(bytes, fileName, issues);
     if (!document) logIssues(issues);
     return document;
+}
+
+// A parsed document never changes, and is the same for the same bytes of the same file: the documents built last
+// are kept, so the field's seventeen sprouts (each a layout that embeds another) parse each file once. A document
+// that does not parse is not kept (it is refused, and logged, each time).
+std::shared_ptr<const layout::LayoutDocument> parseKept(std::string_view bytes, const std::string& fileName) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const layout::LayoutDocument>> kept;
+    std::string key = fileName;
+    key.push_back('\0');
+    key.append(bytes);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = kept.find(key); it != kept.end()) return it->second;
+    }
+    auto document = parse(bytes, fileName);
+    if (!document) return nullptr;
+    auto shared = std::make_shared<const layout::LayoutDocument>(std::move(*document));
+    std::lock_guard<std::mutex> lock(mutex);
+    if (kept.size() >= kKeptDocuments) kept.clear();
+    kept.emplace(std::move(key), shared);
+    return shared;
 }
 
 std::optional<std::string> readFile(const std::string& fileName) {
@@ -117,7 +142,7 @@ Node* buildEmbedded(const std::string& fileName, BuildContext& context) {
         context.failed = true;
         return nullptr;
     }
-    auto document = parse(*bytes, fileName);
+    auto document = parseKept(*bytes, fileName);
     if (!document) {
         context.failed = true;
         return nullptr;
@@ -147,7 +172,7 @@ Node* LayoutLoader::createNode(const std::string& fileName) {
 }
 
 Node* LayoutLoader::createNodeFromData(std::string_view bytes, const std::string& fileName) {
-    auto document = parse(bytes, fileName);
+    auto document = parseKept(bytes, fileName);
     if (!document) return nullptr;
     layout::BuildContext context;
     context.fileName = fileName;

@@ -171,6 +171,23 @@ TEST_F(LayoutLoaderTest, ATimelineComesFromTheBytesGivenEvenForAFileReadBefore) 
     EXPECT_EQ(again->getDuration(), first->getDuration());
 }
 
+TEST_F(LayoutLoaderTest, ANodeTreeComesFromTheBytesGivenEvenForAFileBuiltBefore) {
+    const std::string withBox =
+        R"({"format": "sprout-layout", "version": 1, "root": {"type": "Node", "children": [{"type": "Node", "name": "box"}]}})";
+    const std::string withLid =
+        R"({"format": "sprout-layout", "version": 1, "root": {"type": "Node", "children": [{"type": "Node", "name": "lid"}]}})";
+    for (const std::string* bytes : {&withBox, &withLid, &withBox}) {
+        Node* root = LayoutLoader::createNodeFromData(std::string_view(*bytes), "rewritten.csb");
+        ASSERT_NE(root, nullptr);
+        const bool box = bytes == &withBox;
+        EXPECT_EQ(root->getChildByName("box") != nullptr, box);
+        EXPECT_EQ(root->getChildByName("lid") != nullptr, !box);
+    }
+    // A document that does not parse is refused each time, not kept.
+    EXPECT_EQ(LayoutLoader::createNodeFromData(std::string_view("{"), "rewritten.csb"), nullptr);
+    EXPECT_EQ(LayoutLoader::createNodeFromData(std::string_view("{"), "rewritten.csb"), nullptr);
+}
+
 TEST_F(LayoutLoaderTest, CountersAndTextFieldsComeFromLayoutsToo) {
     const std::string document = R"({
   "format": "sprout-layout", "version": 1,
