@@ -82,7 +82,7 @@ std::vector<Violation> check(const Catalogue& catalogue, const std::set<std::str
 inline constexpr std::string_view kReferencedTables[] = {"base", "laboratory", "installedApplication",
                                                          "unlockCondition"};
 
-// The largest sum of money one master value may carry (a price, a cost): see the ranges in MasterRules.cpp.
+// The largest sum of money one master value may carry (a price, a cost): see the ranges in MasterRulesChecker.h.
 inline constexpr long long kLargestMoney = 1000000000000LL;  // 10^12 yen
 // The grades the laboratory, the lottery's weights and the backgrounds have room for.
 inline constexpr int kLargestGrade = 14;
