@@ -217,7 +217,7 @@ void Timeline::step(float dt) {
     m_time += static_cast<double>(dt) * m_data->frameRate * m_speed;
     if (m_time + 1e-6 < m_endFrame) {
         apply(m_time);
-        fireInnerActions(previous, m_time, false);
+        if (m_hasInnerActions) fireInnerActions(previous, m_time, false);
         return;
     }
     const double length = m_endFrame - m_startFrame;
@@ -256,7 +256,7 @@ void Timeline::reachedEnd() {
 
 void Timeline::apply(double frame) {
     if (!m_target) return;
-    trackNodes();
+    if (m_resolvedTarget != m_target || m_resolvedVersion != Node::getTreeVersion()) trackNodes();
     std::size_t p = 0;
     while (p < m_plays.size()) {
         TrackPlay& play = m_plays[p++];
