@@ -255,22 +255,29 @@ TEST_F(KillWhilePlaying, AKillFromOutsideAtARandomMomentLeavesAWholeSaveToPlayOn
     playtest::writeFile(dir.file("play.txt"), script);
 
     std::mt19937 random(20270104);
-    std::uniform_real_distribution<double> moment(0.3, 0.98);
+    // The moments are drawn from the part of the run where a kill can strike the play: a kill that came before the
+    // field's first save moves the earliest moment up to it, one that came after the end moves the latest down to
+    // it (a run's pace on a loaded machine differs from the timed one's, and most of a run is its start).
+    double earliest = seconds * 0.3, latest = seconds * 0.98;
     int struck = 0;
-    // Eight kills; on a loaded machine a run's pace differs from the timed one's, so while none struck during play
-    // (all before the first save or after the end) up to eight more are tried.
     for (int i = 0; i < 16 && (i < 8 || struck == 0); ++i) {
         const std::string tag = "outside" + std::to_string(i);
         const std::string data = dir.file(tag) + "/";
-        const double after = seconds * moment(random);
+        const double after = std::uniform_real_distribution<double>(earliest, latest)(random);
         SCOPED_TRACE(tag + " after " + std::to_string(after) + " s");
         playtest::SproutProcess game(dir, tag, args(data, dir.file("play.txt"), kClock));
         std::this_thread::sleep_for(std::chrono::duration<double>(after));
         game.signal(SIGKILL);
         const RunResult r = game.wait();
-        if (r.exitCode != 128 + SIGKILL) continue;  // it was done before the kill came
+        if (r.exitCode != 128 + SIGKILL) {  // it was done before the kill came
+            latest = std::max(earliest, after);
+            continue;
+        }
         const Progress atKill = progressOf(data);
-        if (!atKill.saved) continue;  // killed before the field's first save
+        if (!atKill.saved) {  // killed before the field's first save
+            earliest = std::min(latest, after);
+            continue;
+        }
         ++struck;
         expectNoMoreThan(atKill, whole, describe(atKill) + " against the whole play's " + describe(whole));
         restartAfter(data, atKill, tag + "-restart");
