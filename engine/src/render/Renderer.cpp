@@ -430,6 +430,16 @@ bool Renderer::axisAlignedCopy(const Texture* texture, const Rect& src, const Af
             dst.w = float(s.w);
             dst.h = float(s.h);
         }
+    } else {
+        // Stretched: the software renderer cuts the destination's corner and size to whole pixels each on its
+        // own, so two pictures that meet (the pieces of a stretched frame) could leave a pixel between them. Its
+        // edges go to the nearest whole pixels instead, and pictures that meet still meet.
+        const float left = std::round(dst.x), top = std::round(dst.y);
+        dst.w = std::round(dst.x + dst.w) - left;
+        dst.h = std::round(dst.y + dst.h) - top;
+        dst.x = left;
+        dst.y = top;
+        if (dst.w <= 0.0f || dst.h <= 0.0f) return false;
     }
     *sourcePixels = s;
     *destination = dst;

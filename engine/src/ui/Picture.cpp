@@ -9,6 +9,7 @@
 #include "engine/TextureCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine::ui {
@@ -95,12 +96,19 @@ void Picture::draw(Renderer* renderer, const AffineTransform& t, const Rect& des
         renderer->drawTextureRect(m_texture, m_rect, t, dest, tint);
         return;
     }
-    // Source columns/rows: [0, l) [l, r) [r, w); an empty inset rect means a centre of one third each way.
+    // Source columns/rows: [0, l) [l, r) [r, w); an empty inset rect means a centre of about one third each way.
+    // The cuts fall on whole pixels of the picture: a piece that began or ended inside a pixel lost that row or
+    // column when drawn, and a seam of the background showed through the stretched picture.
     const float w = m_rect.size.width, h = m_rect.size.height;
     Rect caps = capInsets;
-    if (caps.size.width <= 0 || caps.size.height <= 0) caps = Rect(w / 3, h / 3, w / 3, h / 3);
-    const float sl = std::clamp(caps.getMinX(), 0.0f, w), sr = std::clamp(caps.getMaxX(), sl, w);
-    const float st = std::clamp(caps.getMinY(), 0.0f, h), sb = std::clamp(caps.getMaxY(), st, h);
+    if (caps.size.width <= 0 || caps.size.height <= 0) {
+        const float cw = std::floor(w / 3), ch = std::floor(h / 3);
+        caps = Rect(cw, ch, w - 2 * cw, h - 2 * ch);
+    }
+    const float sl = std::clamp(std::round(caps.getMinX()), 0.0f, w);
+    const float sr = std::clamp(std::round(caps.getMaxX()), sl, w);
+    const float st = std::clamp(std::round(caps.getMinY()), 0.0f, h);
+    const float sb = std::clamp(std::round(caps.getMaxY()), st, h);
     const float sx[4] = {0, sl, sr, w};
     const float sy[4] = {0, st, sb, h};  // from the top
     // Destination: keep corner sizes, shrinking them evenly when the rectangle is smaller than the corners.

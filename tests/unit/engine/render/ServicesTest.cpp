@@ -9,6 +9,7 @@
 #include "engine/Sprite.h"
 #include "engine/Label.h"
 #include "engine/TextInput.h"
+#include "engine/TextureCache.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/WebView.h"
 
@@ -249,6 +250,43 @@ TEST_F(EditBoxTest, TapFocusesTypedUtf8IsInsertedAndReturnEnds) {
     render();  // draws text, caret and clip without trouble
     box->removeFromParent();
     EXPECT_FALSE(input.isActive());
+}
+
+// A field's framed background stretched to another size and drawn at a fractional scale: its rim runs unbroken
+// along every side (the nine pieces of the picture meet without a row or a column of the picture lost between
+// them, which showed as gaps in the rim of the game's text fields).
+TEST_F(EditBoxTest, TheStretchedFrameRunsUnbrokenAlongEverySide) {
+    constexpr int kWidth = 480, kHeight = 80, kRim = 4;
+    engine::Image frame(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool rim = x < kRim || y < kRim || x >= kWidth - kRim || y >= kHeight - kRim;
+            frame.setPixel(x, y, rim ? Color4B(120, 80, 40, 255) : Color4B(255, 255, 255, 255));
+        }
+    TextureCache::getInstance()->addImage(std::move(frame), "test-field-frame");
+    renderer = engine::Renderer::createOffscreen(400, 100);
+    ASSERT_NE(renderer, nullptr);
+    EditBox* box = EditBox::create(Size(520, 72), "test-field-frame");
+    box->setAnchorPoint(Vec2::ZERO);
+    box->setPosition(10, 10);
+    box->setScale(0.6f);  // 312 x 43.2 pixels
+    scene->addChild(box);
+    render();
+    const auto rimAt = [&](int x, int y) { return at(x, y).r < 200; };
+    // Every column has the rim at the top and the bottom; every row has it at the left and the right.
+    for (int x = 12; x <= 10 + 312 - 3; ++x) {
+        EXPECT_TRUE(rimAt(x, 10) || rimAt(x, 11)) << "bottom rim broken at x " << x;
+        EXPECT_TRUE(rimAt(x, 52) || rimAt(x, 51)) << "top rim broken at x " << x;
+    }
+    for (int y = 12; y <= 50; ++y) {
+        EXPECT_TRUE(rimAt(10, y) || rimAt(11, y)) << "left rim broken at y " << y;
+        EXPECT_TRUE(rimAt(321, y) || rimAt(320, y)) << "right rim broken at y " << y;
+    }
+    // Inside, the fill only: no seam between the pieces (the window's background showing through).
+    for (int y = 14; y <= 48; ++y)
+        for (int x : {15, 60, 118, 166, 224, 270, 316})
+            EXPECT_TRUE(near(at(x, y), Color4B(255, 255, 255, 255), 8))
+                << "a seam inside the field at " << x << "," << y;
 }
 
 // The multi-line field a player writes a message in: text goes in at the caret, replaces a selection, wraps and
