@@ -2,23 +2,16 @@
 
 #include "GameApplication.h"
 #include "scene/field/FieldNodes.h"
-#include "scene/LaboScene.h"
 
 #include "Manager/GameManager.h"
 #include "Manager/SceneFlags.h"
 #include "Manager/LayoutCache.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SoundManager.h"
-#include "ad/InfeedAdNode.h"
 #include "native/CommonNativeBridge.h"
 #include "native/SensorNativeBridge.h"
 #include "popup/PopupShare.h"
 #include "popup/PopupSprout.h"
-#include "scene/RankingScene.h"
-#include "scene/RecordScene.h"
-#include "ui/ButtonVex.h"
-#include "util/ShareUtil.h"
-#include "scene/BookScene.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
 #include "util/NumberUtil.h"
@@ -29,25 +22,18 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
-#include "engine/EventListenerTouch.h"
-#include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/LayoutLoader.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LoadingBar.h"
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
-#include <cstdio>
 
 using VDUtil::MasterValues;
 
-using mainscene::numbered;
-using mainscene::setSpriteImage;
 using mainscene::setText;
 
 MainScene::MainScene() = default;

@@ -35,24 +35,17 @@
 #include "engine/Types.h"
 #include "engine/ui/Widget.h"
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
 class PopupShare;
 class InfeedAdNode;
-class PopupRanking;
 class PopupSprout;
 
 namespace engine {
-class Event;
 class Label;
 class Scene;
-class Timeline;
-class Touch;
 }  // namespace engine
 
 class MainScene : public SceneVex {
