@@ -10,6 +10,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "Manager/GameRules.h"
 #include "rules/Field.h"
 
 namespace {
@@ -85,7 +86,7 @@ void BM_MainSceneUpdate17Holes(benchmark::State& state) {
     engine::Random::seed(1);
     buildGame();
     GameManager::getInstance()->setLastUpdateTime(-1);
-    Field field;
+    Field field(GameRules::context());
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         field.update(static_cast<float>(kFrameSeconds));
@@ -110,7 +111,7 @@ void BM_CatchUp30DaysAway(benchmark::State& state) {
         GameManager::getInstance()->setLastUpdateTime(kNow - 30L * 86400);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        Field field;
+        Field field(GameRules::context());
         field.flushDelayed();
         measured += secondsSince(start);
         benchmark::DoNotOptimize(field.getSprout(0).getGrowth());

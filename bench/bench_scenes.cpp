@@ -139,10 +139,11 @@ void BM_FieldFrame17Growing(benchmark::State& state) {
     }
     if (state.range(0) == 0) engine::Director::getInstance()->setRenderer(nullptr);
     auto reseed = [field] {
-        for (auto* sprout : field->getSprouts()) {
-            sprout->setGrowth(0);
-            sprout->setWater(0.0f);
-            sprout->playAnimation(true);
+        for (size_t i = 0; i < field->getSprouts().size(); ++i) {
+            Sprout& sprout = field->getField()->getSprout(static_cast<int>(i));
+            sprout.setGrowth(0);
+            sprout.setWater(0.0f);
+            field->getSprouts()[i]->playAnimation(true);
         }
     };
     reseed();

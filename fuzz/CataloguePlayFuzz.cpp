@@ -29,7 +29,7 @@
 #include "engine/ZipWriter.h"
 #include "master/ParseCenter.h"
 #include "rules/Field.h"
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 #include "util/NumberUtil.h"
 #include "util/TimeUtil.h"
 

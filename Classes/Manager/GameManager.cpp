@@ -1,4 +1,5 @@
 #include "Manager/GameManager.h"
+#include "util/MasterValues.h"
 
 #include <functional>
 #include <set>
@@ -45,8 +46,12 @@ GameManager* GameManager::getInstance() {
     return m_mySingleton;
 }
 
-GameManager::GameManager() = default;
-GameManager::~GameManager() { engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+// The game's tuning is read from this state's tables.
+GameManager::GameManager() { VDUtil::MasterValues::readFrom(&m_parameterMap, &m_wordMap); }
+GameManager::~GameManager() {
+    VDUtil::MasterValues::readFrom(nullptr, nullptr);
+    engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 void GameManager::initialize() {
     setAppVersion(HostMethods::getVerString());
@@ -290,22 +295,10 @@ void GameManager::afterSave(bool saved) {
 }
 
 float GameManager::getParameter(const std::string& key) const {
-    auto found = m_parameterMap.find(key);
-    if (found == m_parameterMap.end()) {
-        Log::warning("parameter \"%s\" is not in the master data", key.c_str());
-        return 0;
-    }
-    return found->second;
+    return MasterRecords::parameterOf(&m_parameterMap, key);
 }
 
-std::string GameManager::getWord(const std::string& key) const {
-    auto found = m_wordMap.find(key);
-    if (found == m_wordMap.end()) {
-        Log::warning("word \"%s\" is not in the master data", key.c_str());
-        return {};
-    }
-    return found->second;
-}
+std::string GameManager::getWord(const std::string& key) const { return MasterRecords::wordOf(&m_wordMap, key); }
 
 void GameManager::resetForTesting() {
     if (m_mySingleton) m_mySingleton->release();

@@ -26,11 +26,12 @@
 #include "database/MasterRecords.h"
 #include "database/Table.h"
 #include "database/UserRecords.h"
+#include "rules/RulesContext.h"
 #include "engine/Ref.h"
 
 class GameManager : public engine::Ref {
 public:
-    static constexpr int kFieldHoleCount = 17;
+    static constexpr int kFieldHoleCount = Rules::kFieldHoleCount;
 
     static GameManager* getInstance();
 
@@ -39,6 +40,7 @@ public:
     virtual bool getHasFinishedInitialization() const { return m_hasFinishedInitialization; }
     virtual void setHasFinishedInitialization(bool value) { m_hasFinishedInitialization = value; }
     virtual std::string getAppVersion() const { return m_appVersion; }
+    const std::string& appVersion() const { return m_appVersion; }
     virtual void setAppVersion(std::string version) { m_appVersion = std::move(version); }
 
     // Loads all user state from the database (first-game values where there are none). Writes nothing.
@@ -50,6 +52,7 @@ public:
     // Changes whenever the master maps may have been filled anew (each loadMasterData, each new GameManager), never
     // repeating a value: what is worked out once from them (the lottery's table) is kept while it stays.
     uint64_t getMasterRevision() const { return m_masterRevision; }
+    const uint64_t& getMasterRevisionRef() const { return m_masterRevision; }
     // Reads the first row of the version table into the server version record; false when it has none or when a
     // version in it is not a whole number from 0 to 2^31-1.
     bool readServerVersion();
@@ -142,6 +145,8 @@ public:
     UserRecords::UserVerifiedTime& getUserVerifiedTime() { return m_userVerifiedTime; }
 
     // ---- User status (the userStatus row) ----
+    // The row itself, as the rules are handed it.
+    UserRecords::UserStatus& getStatus() { return m_status; }
     int getMoistLevel() const { return m_status.moistLevel; }
     void setMoistLevel(int v) { m_status.moistLevel = v; }
     float getMoistPercent() const { return m_status.moistPercent; }

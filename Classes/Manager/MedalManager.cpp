@@ -11,11 +11,11 @@
 #include "Manager/GameManager.h"
 #include "Manager/SceneFlags.h"
 #include "rules/Sprout.h"
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 #include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 #include "util/NumberUtil.h"
 
 namespace {

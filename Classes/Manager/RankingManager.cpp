@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "native/LobiNativeBridge.h"
 #include "util/MasterValues.h"
+#include "util/GameUtil.h"
 #include "util/RankingUtil.h"
 #include "util/TimeUtil.h"
 #include "util/NumberUtil.h"
@@ -154,15 +155,14 @@ void RankingManager::tellServiceTheEvents() { NativeExt::LobiNativeBridge::setRa
 
 int RankingManager::getActiveRankingId() const {
     for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
-        if (inPeriod(ranking.start, ranking.end) && VDUtil::RankingUtil::canSatisfyVersion(id)) return id;
+        if (inPeriod(ranking.start, ranking.end) && canSatisfyVersion(id)) return id;
     }
     return -1;
 }
 
 int RankingManager::getAfterTermRankingId() const {
     for (const auto& [id, ranking] : GameManager::getInstance()->getRankingMap()) {
-        if (inPeriod(ranking.afterRankingStart, ranking.afterRankingEnd) &&
-            VDUtil::RankingUtil::canSatisfyVersion(id)) {
+        if (inPeriod(ranking.afterRankingStart, ranking.afterRankingEnd) && canSatisfyVersion(id)) {
             return id;
         }
     }
@@ -184,6 +184,22 @@ bool RankingManager::canSatisfyRankingSproutCondition(int rankingId, int sproutI
 bool RankingManager::canSatisfyRankingSendCondition(int rankingId) const {
     const auto* ranking = findRanking(rankingId);
     return ranking != nullptr && inPeriod(ranking->start, ranking->end);
+}
+
+int RankingManager::getShownRankingId() const {
+    switch (getCurrentMode()) {
+        case kRankingRunning: return getActiveRankingId();
+        case kRankingAfterTerm: return getAfterTermRankingId();
+        default: return -1;
+    }
+}
+
+bool RankingManager::canSatisfyVersion(int rankingId) {
+    GameManager* gm = GameManager::getInstance();
+    auto& rankings = gm->getRankingMap();
+    const auto it = rankings.find(rankingId);
+    if (it == rankings.end()) return false;
+    return VDUtil::GameUtil::isValidVersion(it->second.androidVersion, gm->getAppVersion());
 }
 
 void RankingManager::addRankingPickCount(int sproutId) {

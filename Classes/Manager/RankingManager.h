@@ -42,6 +42,10 @@ public:
     int getAfterTermRankingId() const;
     // 0 running, 1 after-event period, 2 none.
     int getCurrentMode() const;
+    // The event the ranking screens show: the running one, else the one in its after-event period; -1 for none.
+    int getShownRankingId() const;
+    // The application version satisfies the event's androidVersion (false for an unknown event).
+    static bool canSatisfyVersion(int rankingId);
     bool canSatisfyRankingSproutCondition(int rankingId, int sproutId) const;
     bool canSatisfyRankingSendCondition(int rankingId) const;
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "rules/RulesContext.h"
+
 // The game's screens: what SceneFlags holds as the current one and what the scenes move between. SceneFlags and
 // SceneVex both derive from it, so either names them (SceneFlags::kSceneMain, SceneVex::kSceneMain).
 struct SceneTypes {
@@ -30,13 +32,15 @@ public:
 
     int getCurrentSceneType() const { return m_currentSceneType; }
     void setCurrentSceneType(int v) { m_currentSceneType = v; }
-    bool getFeverReserved() const { return m_feverReserved; }
-    void setFeverReserved(bool v) { m_feverReserved = v; }
-    bool getFeverRequested() const { return m_feverRequested; }
-    void setFeverRequested(bool v) { m_feverRequested = v; }
+    bool getFeverReserved() const { return m_fever.reserved; }
+    void setFeverReserved(bool v) { m_fever.reserved = v; }
+    bool getFeverRequested() const { return m_fever.requested; }
+    void setFeverRequested(bool v) { m_fever.requested = v; }
     // A pull won the fever and its request waits for "delayStartFever"; not counted yet.
-    bool getFeverHeld() const { return m_feverHeld; }
-    void setFeverHeld(bool v) { m_feverHeld = v; }
+    bool getFeverHeld() const { return m_fever.held; }
+    void setFeverHeld(bool v) { m_fever.held = v; }
+    // The three flags together, as the field's rules are handed them.
+    Rules::FeverFlags& getFeverFlags() { return m_fever; }
     bool getLaboGradeUpPending() const { return m_laboGradeUpPending; }
     void setLaboGradeUpPending(bool v) { m_laboGradeUpPending = v; }
     bool getIsVideoLoadFinished() const { return m_isVideoLoadFinished; }
@@ -71,9 +75,7 @@ private:
     static SceneFlags* m_mySingleton;
 
     int m_currentSceneType = 0;
-    bool m_feverReserved = false;
-    bool m_feverRequested = false;
-    bool m_feverHeld = false;
+    Rules::FeverFlags m_fever;
     bool m_laboGradeUpPending = false;
     bool m_isVideoLoadFinished = false;
     bool m_isVideoError = false;

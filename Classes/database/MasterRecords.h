@@ -528,4 +528,9 @@ using FeverConditionMap = std::map<int, FeverCondition>;
 using DateConditionMap = std::map<int, DateCondition>;
 using RankingMap = std::map<int, Ranking>;
 
+// The one lookup of a tuning parameter and of a word: the value of the key, or 0 (an empty text) and a warning line
+// when the table (or the key) is missing, a master-data fault.
+float parameterOf(const ParameterMap* parameters, const std::string& key);
+std::string wordOf(const WordMap* words, const std::string& key);
+
 }  // namespace MasterRecords

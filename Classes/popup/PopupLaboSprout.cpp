@@ -3,10 +3,10 @@
 #include "Manager/GameManager.h"
 #include "Manager/SoundManager.h"
 #include "util/CsbUtil.h"
-#include "util/LaboUtil.h"
-#include "util/SproutUtil.h"
+#include "Manager/LaboUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/StringUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Director.h"
 #include "engine/Event.h"

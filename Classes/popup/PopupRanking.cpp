@@ -12,7 +12,7 @@ PopupRanking* PopupRanking::create() { return engine::finishCreate(new PopupRank
 
 bool PopupRanking::init() {
     m_rankingManager = RankingManager::getInstance();
-    m_rankingId = VDUtil::RankingUtil::getShownRankingId();
+    m_rankingId = RankingManager::getInstance()->getShownRankingId();
     if (m_rankingId < 0) {
         engine::Log::warning("PopupRanking: 不適切なランキングIDです。");
         return false;

@@ -1,5 +1,6 @@
 #include "popup/PopupRankingClass.h"
 
+#include "Manager/RankingManager.h"
 #include "Manager/GameManager.h"
 #include "util/CsbUtil.h"
 #include "util/RankingUtil.h"
@@ -24,7 +25,7 @@ bool PopupRankingClass::init() {
 
 void PopupRankingClass::show() {
     setButtonsTouchEnabled(false);
-    const int rankingId = VDUtil::RankingUtil::getShownRankingId();
+    const int rankingId = RankingManager::getInstance()->getShownRankingId();
     const auto& rankings = m_gameManager->getRankingMap();
     const auto ranking = rankings.find(rankingId);
     if (ranking == rankings.end()) {

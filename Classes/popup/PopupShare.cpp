@@ -8,7 +8,7 @@
 #include "util/CsbUtil.h"
 #include "util/ShareUtil.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -63,7 +63,9 @@ std::string PopupShare::shareText(kShareMode mode) {
     GameManager* gm = GameManager::getInstance();
     switch (mode) {
         case kShareModeMain:
-            return VDUtil::ShareUtil::getDailyShare() ? gm->getWord("popupShareDailyFeverText") : std::string();
+            return VDUtil::ShareUtil::getDailyShare(gm->getStatus(), VDUtil::TimeUtil::getNow())
+                       ? gm->getWord("popupShareDailyFeverText")
+                       : std::string();
         case kShareModeNewSprout:
         case kShareModeTrophyMain: return gm->getWord("popupShareFeverText");
         default: return std::string();
@@ -163,8 +165,11 @@ void PopupShare::grantShare(kShareMode mode) {
 }
 
 void PopupShare::grantDailyFever() {
-    if (!VDUtil::ShareUtil::getDailyShare() || !VDUtil::TimeUtil::isConsistedWithTheTime()) return;
-    VDUtil::ShareUtil::setDailyShare(false);
+    UserRecords::UserStatus& status = GameManager::getInstance()->getStatus();
+    if (!VDUtil::ShareUtil::getDailyShare(status, VDUtil::TimeUtil::getNow()) ||
+        !VDUtil::TimeUtil::isConsistedWithTheTime())
+        return;
+    VDUtil::ShareUtil::setDailyShare(status, false, VDUtil::TimeUtil::getNow());
     SceneFlags::getInstance()->setFeverReserved(true);
 }
 

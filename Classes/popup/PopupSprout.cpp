@@ -8,9 +8,9 @@
 #include "ui/ButtonVex.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/StringUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/Label.h"

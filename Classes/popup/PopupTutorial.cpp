@@ -2,7 +2,7 @@
 
 #include "Manager/GameManager.h"
 #include "util/MasterValues.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Label.h"
 #include "engine/Log.h"

@@ -1,22 +1,14 @@
 #include "rules/Fever.h"
 
-#include "Manager/GameManager.h"
-#include "Manager/SceneFlags.h"
-#include "util/MasterValues.h"
-#include "util/ProbabilityUtil.h"
-#include "util/SproutUtil.h"
+#include "rules/Catalogue.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
 
-using VDUtil::MasterValues;
-using VDUtil::TimeUtil;
-using VDUtil::TutorialUtil;
-
-Fever::Fever() {
-    m_probability = MasterValues::parameterInt("randomFeverProbability");
-    m_interval = MasterValues::parameterInt("randomFeverInterval");
-    for (const auto& [id, condition] : GameManager::getInstance()->getFeverConditionMap()) {
-        if (TimeUtil::isDuringTheTerm(condition.start, condition.end, false)) {
+Fever::Fever(const Rules::Context& context) : m_context(context) {
+    const Rules::MasterTables& master = m_context.master;
+    m_probability = master.parameterInt("randomFeverProbability");
+    m_interval = master.parameterInt("randomFeverInterval");
+    for (const auto& [id, condition] : master.feverConditions) {
+        if (VDUtil::TimeUtil::isDuringTheTermAt(condition.start, condition.end, m_context.env.now())) {
             m_probability = condition.probability;
             m_interval = condition.feverInterval;
             break;
@@ -24,74 +16,73 @@ Fever::Fever() {
     }
 }
 
-float Fever::getDuration() const { return MasterValues::parameter("feverTime") / 1000.0f; }
+float Fever::getDuration() const { return m_context.master.parameter("feverTime") / 1000.0f; }
 
 bool Fever::canStartFever() const {
-    GameManager* gm = GameManager::getInstance();
-    if (m_requestPending || SceneFlags::getInstance()->getFeverRequested() || m_remaining > 0.0f) return false;
-    if (VDUtil::ProbabilityUtil::canSatisfyProbability(m_probability) && TimeUtil::isConsistedWithTheTime() &&
-        TutorialUtil::isFinishedTutorial("fever1") &&
-        TimeUtil::getNow() >= gm->getLastRandomFeverHappenedAt() + static_cast<long>(m_interval)) {
+    using namespace Rules::Catalogue;
+    const Rules::MasterTables& master = m_context.master;
+    const Rules::UserTables& user = m_context.user;
+    if (m_requestPending || m_context.fever.requested || m_remaining > 0.0f) return false;
+    if (m_context.env.chance(m_probability) && m_context.env.clockTrusted() &&
+        tutorialFinished(master, user, "fever1") &&
+        m_context.env.now() >= user.status.lastRandomFeverHappenedAt + static_cast<long>(m_interval)) {
         return true;
     }
-    if (TutorialUtil::canStartTutorial("fever1")) {
-        return MasterValues::parameterInt("startTutorialFeverCount") <= VDUtil::SproutUtil::getTotalPickCount();
+    if (tutorialDue(master, user, "fever1")) {
+        return master.parameterInt("startTutorialFeverCount") <= totalPickCount(user);
     }
     return false;
 }
 
 void Fever::holdRequest() {
     m_requestPending = true;
-    SceneFlags::getInstance()->setFeverHeld(true);
-    GameManager::getInstance()->saveSoon("a fever");
+    m_context.fever.held = true;
+    m_context.sink.keepSoon("a fever");
 }
 
 void Fever::requestDueFever() {
     m_requestPending = false;
-    SceneFlags::getInstance()->setFeverHeld(false);
+    m_context.fever.held = false;
     if (m_state != kFeverNone) return;
-    requestFever();
+    requestFever(m_context);
 }
 
 void Fever::claimHeldRequest() {
-    if (m_requestPending || !SceneFlags::getInstance()->getFeverHeld()) return;
+    if (m_requestPending || !m_context.fever.held) return;
     requestDueFever();
 }
 
-void Fever::requestFever() {
-    SceneFlags* sceneFlags = SceneFlags::getInstance();
-    if (sceneFlags->getFeverRequested()) return;
-    GameManager* gm = GameManager::getInstance();
-    sceneFlags->setFeverRequested(true);
-    gm->setFeverCount(gm->getFeverCount() + 1);
-    gm->saveSoon("a fever");
+void Fever::requestFever(const Rules::Context& context) {
+    if (context.fever.requested) return;
+    context.fever.requested = true;
+    context.user.status.feverCount += 1;
+    context.sink.keepSoon("a fever");
 }
 
-void Fever::reserveFever() {
-    SceneFlags::getInstance()->setFeverReserved(true);
-    GameManager::getInstance()->saveSoon("a fever");
+void Fever::reserveFever(const Rules::Context& context) {
+    context.fever.reserved = true;
+    context.sink.keepSoon("a fever");
 }
 
-bool Fever::releaseReservedFever() {
-    SceneFlags* sceneFlags = SceneFlags::getInstance();
-    if (!sceneFlags->getFeverReserved()) return false;
-    sceneFlags->setFeverReserved(false);
-    sceneFlags->setFeverRequested(true);
+bool Fever::releaseReservedFever(const Rules::Context& context) {
+    if (!context.fever.reserved) return false;
+    context.fever.reserved = false;
+    context.fever.requested = true;
     return true;
 }
 
 void Fever::startFeverMode() {
-    SceneFlags::getInstance()->setFeverRequested(false);
+    m_context.fever.requested = false;
     m_state = kFeverRunning;
     m_remaining = getDuration();
     // The fever owed is being given: saved so that a start after a kill does not give it again.
-    GameManager::getInstance()->saveSoon("the start of a fever");
+    m_context.sink.keepSoon("the start of a fever");
 }
 
 void Fever::endFeverMode() {
     m_state = kFeverEnding;
     m_remaining = 0.0f;
-    GameManager::getInstance()->setLastRandomFeverHappenedAt(TimeUtil::getNow());
+    m_context.user.status.lastRandomFeverHappenedAt = m_context.env.now();
 }
 
 void Fever::finishEnding() {

@@ -2,10 +2,12 @@
 //
 // State 0 none, 1 running, 2 ending (for kClosingSeconds, while the fever's closing shows; growth waits). The state and the remaining
 // seconds live here, so a fever in progress is lost when the field scene goes; the request and reservation flags
-// and the counters are GameManager's. The effective random-fever probability and interval are fixed when the
+// and the counters are the context's (the fever flags the scenes share, the player's status row). The effective random-fever probability and interval are fixed when the
 // object is made ("randomFeverProbability" / "randomFeverInterval", or the first fever condition in period).
 // Engine thread only.
 #pragma once
+
+#include "rules/RulesContext.h"
 
 class Fever {
 public:
@@ -15,7 +17,7 @@ public:
     // pauses growth for the same time wherever the rules run.
     static constexpr float kClosingSeconds = 29.0f / 30.0f;
 
-    Fever();
+    explicit Fever(const Rules::Context& context);
     Fever(const Fever&) = delete;
     Fever& operator=(const Fever&) = delete;
 
@@ -41,11 +43,11 @@ public:
     // asked for now, as it would have been when it came due. Called when a field starts.
     void claimHeldRequest();
     // Asks for a fever and counts it; a fever already asked for is not asked for or counted twice.
-    static void requestFever();
+    static void requestFever(const Rules::Context& context);
     // A share reward: the fever waits for the covering popup to close.
-    static void reserveFever();
+    static void reserveFever(const Rules::Context& context);
     // The covering popup closed: a reserved fever becomes a request. True when there was one.
-    static bool releaseReservedFever();
+    static bool releaseReservedFever(const Rules::Context& context);
 
     void startFeverMode();
     void endFeverMode();
@@ -55,6 +57,7 @@ public:
     void consume(float seconds) { m_remaining -= seconds; }
 
 private:
+    Rules::Context m_context;
     int m_state = kFeverNone;
     float m_remaining = 0.0f;
     int m_probability = 0;

@@ -3,56 +3,45 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Manager/GameManager.h"
-#include "Manager/MedalManager.h"
-#include "Manager/RankingManager.h"
-#include "Manager/SceneFlags.h"
-#include "Manager/SensorManager.h"
-#include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "rules/Catalogue.h"
+#include "util/NumberUtil.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
 
 #include "engine/Assert.h"
 #include "engine/Log.h"
-#include "util/NumberUtil.h"
-
-using VDUtil::MasterValues;
-using VDUtil::TimeUtil;
 
 namespace {
 
-void medalCheck(MedalManager::kMedalCheckType type, float value1 = 0.0f, float value2 = 0.0f) {
-    MedalManager::getInstance()->updateMedalResult(type, value1, value2, 0.0f);
-}
-
 // Shake recognition with the thresholds of the "deviceShaked" device condition; nothing without one.
-void checkShake(float seconds) {
-    auto& conditions = GameManager::getInstance()->getDeviceConditionMap();
+void checkShake(const Rules::Context& context, float seconds) {
+    const auto& conditions = context.master.deviceConditions;
     const auto it = conditions.find("deviceShaked");
     if (it == conditions.end()) return;
-    SensorManager::ShakeRule rule;
-    rule.samplesNeeded = it->second.parameter1;
-    rule.windowSeconds = it->second.parameter2;
-    rule.sampleThreshold = it->second.parameter3;
-    SensorManager::getInstance()->checkDeviceShaked(seconds, rule);
+    context.env.watchShake(seconds, it->second.parameter1, it->second.parameter2, it->second.parameter3);
 }
 
 }  // namespace
 
-Field::Field() : Field([](int) { return SproutHandle(new Sprout(), [](Sprout* sprout) { delete sprout; }); }) {}
+Field::Field(const Rules::Context& context) : Field(context, ViewFactory()) {}
 
-Field::Field(const SproutFactory& factory) {
-    GameManager* gm = GameManager::getInstance();
-    m_sprayRecoveryInterval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0f;
-    m_moistPauseAfterSpray = MasterValues::parameter("decreaseMoistIntervalAfterSpray");
-    const int holes = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, GameManager::kFieldHoleCount);
-    auto& records = gm->getUserFieldStatusMap();
+Field::Field(const Rules::Context& context, const ViewFactory& views)
+    : m_context(context), m_moist(m_context), m_spray(m_context), m_fever(m_context) {
+    const Rules::MasterTables& master = m_context.master;
+    m_sprayRecoveryInterval = master.parameter("sprayRecoveryInterval") / 1000.0f;
+    m_moistPauseAfterSpray = master.parameter("decreaseMoistIntervalAfterSpray");
+    const int holes = std::clamp(master.parameterInt("maxFarmCount"), 0, Rules::kFieldHoleCount);
+    auto& records = m_context.user.fields;
     for (int hole = 1; hole <= holes; ++hole) {
-        SproutHandle sprout = factory(hole);
-        if (!sprout) {
+        Sprout::Observer* view = views ? views(hole) : nullptr;
+        if (views && !view) {
             engine::Log::error("field: hole %d could not be made; the field has %d holes", hole, hole - 1);
             break;
+        }
+        // Fresh: a seed with a new water need.
+        auto sprout = std::make_unique<Sprout>(m_context);
+        if (view) {
+            view->observe(*sprout);
+            sprout->setObserver(view);
         }
         const auto it = records.find(hole);
         if (it != records.end()) {
@@ -75,20 +64,19 @@ Field::Field(const SproutFactory& factory) {
     // Holes were caught up at the moisture the player left; now the moisture itself, then the sprays.
     m_moist.applyBackgroundDecrease();
     m_spray.applyBackgroundRecovery();
-    gm->recoverVideoCountIfPossible();
-    medalCheck(MedalManager::kCheckResearch);
+    m_context.sink.videoDayCheck();
+    m_context.sink.medalEvent(Rules::kCheckResearch, 0.0f, 0.0f);
     // A pull's fever whose delay the last field did not live to see (a kill, another scene) is asked for now.
     m_fever.claimHeldRequest();
 }
 
 void Field::catchUpAbsence() {
-    GameManager* gm = GameManager::getInstance();
-    auto& records = gm->getUserFieldStatusMap();
+    auto& records = m_context.user.fields;
     for (size_t i = 0; i < m_sprouts.size(); ++i) {
         if (records.count(static_cast<int>(i) + 1) != 0) m_sprouts[i]->applyAbsence();
     }
     m_moist.applyBackgroundDecrease();
-    gm->recoverVideoCountIfPossible();
+    m_context.sink.videoDayCheck();
     m_spray.applyBackgroundRecovery();
 }
 
@@ -98,7 +86,7 @@ void Field::flushDelayed() {
 }
 
 void Field::copyToRecord(int holeIndex) {
-    auto& records = GameManager::getInstance()->getUserFieldStatusMap();
+    const auto& records = m_context.user.fields;
     const auto found = records.find(holeIndex + 1);
     copyToRecord(holeIndex, found == records.end() ? nullptr : &found->second);
 }
@@ -120,7 +108,7 @@ void Field::copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* save
         saved->water == water && saved->growth == growth)
         return;
     m_recordWritten[index] = true;
-    UserRecords::UserFieldStatus& record = GameManager::getInstance()->getUserFieldStatusMap().edit(id);
+    UserRecords::UserFieldStatus& record = m_context.user.fields.edit(id);
     record.sproutId = sproutId;
     record.dateConditionId = dateConditionId;
     record.water = water;
@@ -131,9 +119,9 @@ void Field::growHoles(int level, float seconds, bool fever) {
     // The holes go from the last to the first and their records (by hole id, 1 up) with them, one step back each
     // instead of a search per hole on every frame; a missing record is made by copyToRecord. Nothing here removes
     // a record, and a record made does not move the others, so the place kept stays valid.
-    auto& records = GameManager::getInstance()->getUserFieldStatusMap();
+    const auto& records = m_context.user.fields;
     auto place = records.end();
-    const float water = fever ? 0.0f : Sprout::levelWater(level);
+    const float water = fever ? 0.0f : Sprout::levelWater(m_context.master, level);
     for (int i = getHoleCount() - 1; i >= 0; --i) {
         Sprout& sprout = *m_sprouts[static_cast<size_t>(i)];
         const bool matured = fever ? sprout.growSprout(level, seconds, true) : sprout.growSproutWith(water, seconds);
@@ -149,24 +137,24 @@ void Field::growHoles(int level, float seconds, bool fever) {
         // last hole to mature would never be seen grown and "every hole grown" could not be earned.
         copyToRecord(i, saved);
         if (!saved) place = records.find(id);
-        if (matured) medalCheck(MedalManager::kCheckGrown);
+        if (matured) m_context.sink.medalEvent(Rules::kCheckGrown, 0.0f, 0.0f);
     }
 }
 
 void Field::update(float seconds) {
-    SceneFlags* sceneFlags = SceneFlags::getInstance();
     m_delayedSteps.advance(seconds);
     for (auto& sprout : m_sprouts) sprout->advanceDelayedCalls(seconds);
-    MedalManager::getInstance()->addRetakeTimer(seconds);
+    m_context.sink.medalClock(seconds);
 
     if (m_fever.getState() == Fever::kFeverNone) {
         growHoles(m_moist.getLevel(), seconds, false);
         m_postSprayClock += seconds;
-        if (m_postSprayClock > m_moistPauseAfterSpray && VDUtil::TutorialUtil::isFinishedTutorial("spray4")) {
+        if (m_postSprayClock > m_moistPauseAfterSpray &&
+            Rules::Catalogue::tutorialFinished(m_context.master, m_context.user, "spray4")) {
             m_moist.decreaseMoist(seconds);
         }
-        if (sceneFlags->getFeverRequested() && !m_tutorialPopupShown) m_fever.startFeverMode();
-        checkShake(seconds);
+        if (m_context.fever.requested && !m_tutorialPopupShown) m_fever.startFeverMode();
+        checkShake(m_context, seconds);
     }
 
     if (m_fever.getState() == Fever::kFeverRunning) {
@@ -182,13 +170,13 @@ void Field::update(float seconds) {
         m_feverEndingClock += seconds;
         if (m_feverEndingClock >= Fever::kClosingSeconds) {
             m_fever.finishEnding();
-            medalCheck(MedalManager::kCheckFever);
+            m_context.sink.medalEvent(Rules::kCheckFever, 0.0f, 0.0f);
         }
     }
 
     if (m_spray.getButtonPushed()) {
         m_spray.setButtonPushed(false);
-        medalCheck(MedalManager::kCheckSprayPushed, m_sprayPressClock);
+        m_context.sink.medalEvent(Rules::kCheckSprayPushed, m_sprayPressClock, 0.0f);
         m_sprayPressClock = 0.0f;
     } else {
         m_sprayPressClock += seconds;
@@ -206,18 +194,18 @@ bool Field::fireSpray() {
     // A press always sprays: with an empty stock nothing is taken or counted, but the medal check runs and the
     // moisture still rises (the button is off at 0 sprays, so only a press that slips through gets here).
     const bool fromStock = m_spray.decreaseCount();
-    medalCheck(MedalManager::kCheckSprayFired, m_sprayPressClock);
+    m_context.sink.medalEvent(Rules::kCheckSprayFired, m_sprayPressClock, 0.0f);
     m_moist.increaseMoist();
     m_postSprayClock = 0.0f;
     return fromStock;
 }
 
 int Field::grantVideoReward() {
-    GameManager* gm = GameManager::getInstance();
-    const int videos = std::max(0, gm->getAvailableVideoCount() - 1);
-    gm->setAvailableVideoCount(videos);
+    UserRecords::UserStatus& status = m_context.user.status;
+    const int videos = std::max(0, status.availableVideoCount - 1);
+    status.availableVideoCount = videos;
     m_spray.recoverSprayCountByVideo();
-    gm->saveSoon("a video's reward");
+    m_context.sink.keepSoon("a video's reward");
     return videos;
 }
 
@@ -226,7 +214,7 @@ bool Field::touchHole(int holeIndex) {
     Sprout& sprout = getSprout(holeIndex);
     if (!sprout.isTouchable()) return false;
     sprout.setState(Sprout::kStateHeld);
-    medalCheck(MedalManager::kCheckTouchHole, static_cast<float>(holeIndex));
+    m_context.sink.medalEvent(Rules::kCheckTouchHole, static_cast<float>(holeIndex), 0.0f);
     return true;
 }
 
@@ -235,16 +223,20 @@ Field::PullResult Field::pull(int holeIndex) {
     if (holeIndex < 0 || holeIndex >= getHoleCount()) return result;
     Sprout& sprout = getSprout(holeIndex);
     if (!sprout.isHeld()) return result;
-    GameManager* gm = GameManager::getInstance();
+    const Rules::MasterTables& master = m_context.master;
+    Rules::UserTables& user = m_context.user;
+    UserRecords::UserStatus& status = user.status;
 
     m_pullsInThisTouch += 1;
     result.pulled = true;
+    result.holeIndex = holeIndex;
+    result.pullsInThisTouch = m_pullsInThisTouch;
     result.feverTriggered = m_fever.canStartFever();
     if (result.feverTriggered) {
         m_fever.holdRequest();
-        m_delayedSteps.add(MasterValues::parameter("delayStartFever"), [this] {
+        m_delayedSteps.add(master.parameter("delayStartFever"), [this] {
             m_fever.requestDueFever();
-            if (m_feverRequestListener && SceneFlags::getInstance()->getFeverRequested()) m_feverRequestListener();
+            if (m_feverRequestListener && m_context.fever.requested) m_feverRequestListener();
         });
     }
 
@@ -252,59 +244,51 @@ Field::PullResult Field::pull(int holeIndex) {
     const int dateConditionId = sprout.getDateConditionId();
     result.sproutId = sproutId;
     result.dateConditionId = dateConditionId;
-    // The model is pulled here, scene or not; the presenter only shows what happened.
+    // The model is pulled here, scene or not; the scene only shows what happened.
     sprout.pull();
-    const float pulledMaxWater = sprout.getMaxWater();
     SPROUT_ASSERT(sprout.getState() == Sprout::kStateIdle && sprout.getGrowth() == Sprout::kGrowthSeed &&
                       sprout.getSproutId() == sproutId && sprout.getWater() == 0.0f,
                   "a pulled sprout is an idle seed of the pulled kind");
-    if (m_pullPresenter) m_pullPresenter(holeIndex, result.feverTriggered);
-    SPROUT_ASSERT(sprout.getState() == Sprout::kStateIdle && sprout.getGrowth() == Sprout::kGrowthSeed &&
-                      sprout.getSproutId() == sproutId && sprout.getWater() == 0.0f &&
-                      sprout.getMaxWater() == pulledMaxWater,
-                  "the pull presenter only shows the pull and never changes the model");
-    gm->getUserFieldStatusMap().edit(holeIndex + 1).maxWater = sprout.getMaxWater();
+    user.fields.edit(holeIndex + 1).maxWater = sprout.getMaxWater();
     copyToRecord(holeIndex);
 
-    const int group = VDUtil::SproutUtil::getDateConditionSproutPopupGroupId(dateConditionId);
-    const auto& sprouts = gm->getUserSproutMap();
-    const auto pulled = sprouts.find(sproutId);
-    const bool firstOfKind = pulled != sprouts.end() && pulled->second.count == 1;
+    const int group = Rules::Catalogue::popupGroupOf(master, dateConditionId);
+    const auto pulled = user.sprouts.find(sproutId);
+    const bool firstOfKind = pulled != user.sprouts.end() && pulled->second.count == 1;
     bool firstOfGroup = false;
     if (group > 0) {
-        const auto& groups = gm->getUserDateConditionSproutGroupMap();
-        const auto it = groups.find(group);
-        firstOfGroup = it != groups.end() && it->second.count == 1;
+        const auto it = user.dateConditionSproutGroups.find(group);
+        firstOfGroup = it != user.dateConditionSproutGroups.end() && it->second.count == 1;
     }
+    result.newKind = firstOfKind || firstOfGroup;
     // A first find is kept by the end of the frame, with the rest of the pull.
-    if (firstOfKind || firstOfGroup) gm->saveSoon("a first find");
-    if (firstOfKind || firstOfGroup || sproutId == MasterValues::parameterInt("reviewBonusBeanSproutId")) {
+    if (result.newKind) m_context.sink.keepSoon("a first find");
+    if (result.newKind || sproutId == master.parameterInt("reviewBonusBeanSproutId")) {
         result.announced = true;
         m_delayedSteps.add(0.5f, [this, sproutId, dateConditionId] {
             m_pendingNewSprouts.push_back({sproutId, dateConditionId});
         });
     }
 
-    switch (TimeUtil::getLastDateType(gm->getLastSproutPickTime())) {
-        case 0: gm->setPickCountOnTheDay(gm->getPickCountOnTheDay() + 1); break;
+    switch (VDUtil::TimeUtil::getLastDateType(status.lastSproutPickTime, m_context.env.now())) {
+        case 0: status.pickCountOnTheDay += 1; break;
         case 1:
-            gm->setContinuousHarvestDates(gm->getContinuousHarvestDates() + 1);
-            gm->setPickCountOnTheDay(1);
+            status.continuousHarvestDates += 1;
+            status.pickCountOnTheDay = 1;
             break;
         default:
-            gm->setContinuousHarvestDates(1);
-            gm->setPickCountOnTheDay(1);
+            status.continuousHarvestDates = 1;
+            status.pickCountOnTheDay = 1;
             break;
     }
-    gm->setLastSproutPickTime(TimeUtil::getNow());
+    status.lastSproutPickTime = m_context.env.now();
 
-    medalCheck(MedalManager::kCheckPick, static_cast<float>(m_pullsInThisTouch), static_cast<float>(holeIndex));
+    result.price = Rules::Catalogue::price(master, user, sproutId);
+    status.yen = VDUtil::NumberUtil::addYen(status.yen, result.price);
+    status.totalYen = VDUtil::NumberUtil::addYen(status.totalYen, result.price);
 
-    result.price = VDUtil::SproutUtil::getPrice(sproutId);
-    gm->setYen(VDUtil::NumberUtil::addYen(gm->getYen(), result.price));
-    gm->setTotalYen(VDUtil::NumberUtil::addYen(gm->getTotalYen(), result.price));
-
-    RankingManager::getInstance()->addRankingPickCount(sproutId);
+    result.rankingSproutId = sproutId;
+    m_context.sink.pulled(result);
     return result;
 }
 

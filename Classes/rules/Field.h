@@ -3,9 +3,10 @@
 // headless play, the balance simulator and the benchmarks run the same rules the scene does.
 //
 // Owns its Sprout models (one per hole, hole i at index i - 1), a Moist, a Spray and a Fever; everything that
-// persists is GameManager's. Delayed steps (the fever request after a pull, new-sprout announcements, the holes'
-// staggered catch-up) wait in DelayedCalls queues, the field's own and each sprout's, advanced by update. Medal
-// events are reported to MedalManager and ranking counts to RankingManager as the scene would. Engine thread only.
+// persists is in the records of its context (rules/RulesContext.h). Delayed steps (the fever request after a pull,
+// new-sprout announcements, the holes' staggered catch-up) wait in DelayedCalls queues, the field's own and each
+// sprout's, advanced by update. Medal events, pulls to count for the ranking and changed rows go to the context's
+// sink. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "rules/DelayedCalls.h"
 #include "rules/Fever.h"
 #include "rules/Moist.h"
+#include "rules/RulesContext.h"
 #include "rules/Spray.h"
 #include "rules/Sprout.h"
 
@@ -25,26 +27,17 @@ struct UserFieldStatus;
 
 class Field {
 public:
-    struct PullResult {
-        bool pulled = false;
-        bool feverTriggered = false;
-        int sproutId = -1;
-        int dateConditionId = -1;
-        uint64_t price = 0;
-        // The pull will announce the kind (first pull, first of its group, or the review-bonus kind).
-        bool announced = false;
-    };
+    using PullResult = Rules::Pull;
 
-    // A hole's sprout and how it is let go: the field scene hands in its sprout nodes (reference-counted nodes
-    // of the scene's tree), headless users plain models.
-    using SproutHandle = std::unique_ptr<Sprout, void (*)(Sprout*)>;
-    // Makes the sprout of hole `hole` (1-based), fresh (a seed with a new water need); null stops the field there.
-    using SproutFactory = std::function<SproutHandle(int hole)>;
+    // The field scene's view of hole `hole` (1-based), made before the hole's sprout, which it is then given to
+    // observe (the field owns the sprout: the view must not use it once the field is gone); null stops the field
+    // there.
+    using ViewFactory = std::function<Sprout::Observer*(int hole)>;
 
     // Builds the holes from the field records (creating missing ones) and catches up the time away: holes first,
-    // at the moisture the player left, then moisture, then sprays.
-    Field();
-    explicit Field(const SproutFactory& factory);
+    // at the moisture the player left, then moisture, then sprays. A headless field has no views.
+    explicit Field(const Rules::Context& context);
+    Field(const Rules::Context& context, const ViewFactory& views);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -63,7 +56,9 @@ public:
     int grantVideoReward();
     // A touch on a mature idle sprout holds it (medal check); false when the hole holds none.
     bool touchHole(int holeIndex);
-    // The finger dragged far enough upward: pulls the held sprout of the hole.
+    // The finger dragged far enough upward: pulls the held sprout of the hole. Everything the pull did is in the
+    // result, which went to the sink once; the caller presents it (the sprout is an idle seed again, its kind
+    // still the pulled one). Nothing pulled: `pulled` false, nothing changed.
     PullResult pull(int holeIndex);
     // The finger on the hole let go without pulling: its held sprout is idle again; false when none was held.
     bool releaseHole(int holeIndex);
@@ -73,10 +68,6 @@ public:
     void resetPullsInThisTouch() { m_pullsInThisTouch = 0; }
     int getPullsInThisTouch() const { return m_pullsInThisTouch; }
 
-    // How a pulled hole shows its pull. Called after the rules pulled the sprout (an idle seed again, the kind
-    // still the pulled one); it animates and plays sounds and must not change the model.
-    using PullPresenter = std::function<void(int holeIndex, bool feverMark)>;
-    void setPullPresenter(PullPresenter presenter) { m_pullPresenter = std::move(presenter); }
     // Told when a pull's fever request comes due (after "delayStartFever"), before this frame may start it.
     void setFeverRequestListener(std::function<void()> listener) { m_feverRequestListener = std::move(listener); }
 
@@ -99,7 +90,8 @@ private:
     void copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* saved);
     void growHoles(int level, float seconds, bool fever);
 
-    std::vector<SproutHandle> m_sprouts;
+    Rules::Context m_context;
+    std::vector<std::unique_ptr<Sprout>> m_sprouts;
     // Whether this field has changed the hole's record once (a record it never changed may hold unsaved values).
     std::vector<bool> m_recordWritten;
     Moist m_moist;
@@ -117,6 +109,5 @@ private:
     bool m_tutorialPopupShown = false;
     std::vector<Sprout::SproutIdInformation> m_pendingNewSprouts;
     DelayedCalls m_delayedSteps;
-    PullPresenter m_pullPresenter;
     std::function<void()> m_feverRequestListener;
 };

@@ -1,13 +1,15 @@
 // Moist: the field's moisture, a level from 1 (dry) to 5 with a percentage within the level.
 //
-// Holds no state: level and percent are GameManager's moistLevel / moistPercent, so they persist with the status
-// row. The field scene keeps one for its lifetime. Parameters: "humidityLevelUpThreshold" (sprays per level);
+// Holds no state: level and percent are the status row's moistLevel / moistPercent (its context's), so they persist
+// with it. The field keeps one for its lifetime. Parameters: "humidityLevelUpThreshold" (sprays per level);
 // each level's runTime (milliseconds a full level lasts) from the humidity table. Engine thread only.
 #pragma once
 
+#include "rules/RulesContext.h"
+
 class Moist {
 public:
-    Moist() = default;
+    explicit Moist(const Rules::Context& context) : m_context(context) {}
     Moist(const Moist&) = delete;
     Moist& operator=(const Moist&) = delete;
 
@@ -19,4 +21,7 @@ public:
     bool decreaseMoist(float seconds);
     // The run-down for the time since lastUpdateTime (nothing when never saved or when the clock went back).
     void applyBackgroundDecrease();
+
+private:
+    Rules::Context m_context;
 };

@@ -3,53 +3,45 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Manager/GameManager.h"
-#include "util/MasterValues.h"
-#include "util/TimeUtil.h"
 #include "util/NumberUtil.h"
 
-using VDUtil::MasterValues;
-
-int Spray::getCount() const { return GameManager::getInstance()->getSprayCount(); }
+int Spray::getCount() const { return m_context.user.status.sprayCount; }
 
 bool Spray::decreaseCount() {
-    GameManager* gm = GameManager::getInstance();
-    if (gm->getSprayCount() <= 0) return false;
-    gm->setSprayCount(gm->getSprayCount() - 1);
-    gm->setTotalSprayCount(gm->getTotalSprayCount() + 1);
+    UserRecords::UserStatus& status = m_context.user.status;
+    if (status.sprayCount <= 0) return false;
+    status.sprayCount -= 1;
+    status.totalSprayCount += 1;
     m_buttonPushed = true;
     return true;
 }
 
 bool Spray::increaseCount() {
-    GameManager* gm = GameManager::getInstance();
-    if (gm->getSprayCount() >= MasterValues::parameterInt("maxSprayCount")) return false;
-    gm->setSprayCount(gm->getSprayCount() + 1);
+    UserRecords::UserStatus& status = m_context.user.status;
+    if (status.sprayCount >= m_context.master.parameterInt("maxSprayCount")) return false;
+    status.sprayCount += 1;
     return true;
 }
 
-void Spray::resetSprayCount() {
-    GameManager::getInstance()->setSprayCount(MasterValues::parameterInt("maxSprayCount"));
-}
+void Spray::resetSprayCount() { m_context.user.status.sprayCount = m_context.master.parameterInt("maxSprayCount"); }
 
 void Spray::recoverSprayCountByVideo() {
-    GameManager* gm = GameManager::getInstance();
-    const int ceiling = MasterValues::parameterInt("maxSprayCount");
-    gm->setSprayCount(std::min(gm->getSprayCount() + MasterValues::parameterInt("videoRecoveryCount"), ceiling));
+    UserRecords::UserStatus& status = m_context.user.status;
+    const int ceiling = m_context.master.parameterInt("maxSprayCount");
+    status.sprayCount = std::min(status.sprayCount + m_context.master.parameterInt("videoRecoveryCount"), ceiling);
 }
 
 int Spray::getTimeRemainingToFullRecovery() const {
-    const float missing = static_cast<float>(MasterValues::parameterInt("maxSprayCount") - getCount());
-    const float minutes = missing * MasterValues::parameter("sprayRecoveryInterval") / 1000.0f / 60.0f;
+    const float missing = static_cast<float>(m_context.master.parameterInt("maxSprayCount") - getCount());
+    const float minutes = missing * m_context.master.parameter("sprayRecoveryInterval") / 1000.0f / 60.0f;
     return VDUtil::NumberUtil::toInt(std::ceil(minutes));
 }
 
 void Spray::applyBackgroundRecovery() {
-    GameManager* gm = GameManager::getInstance();
-    const long lastUpdate = gm->getLastUpdateTime();
+    const long lastUpdate = m_context.user.status.lastUpdateTime;
     if (lastUpdate < 0) return;
-    const double interval = MasterValues::parameter("sprayRecoveryInterval") / 1000.0;
-    const long away = VDUtil::TimeUtil::getNow() - lastUpdate;
+    const double interval = m_context.master.parameter("sprayRecoveryInterval") / 1000.0;
+    const long away = m_context.env.now() - lastUpdate;
     if (interval <= 0.0 || away <= 0) return;
     const long intervals = VDUtil::NumberUtil::toInteger<long>(static_cast<double>(away) / interval, 0);
     for (long i = 1; i < intervals; ++i) {

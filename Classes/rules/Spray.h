@@ -1,13 +1,15 @@
 // Spray: the stock of sprays — use, timed and video recovery, recovery after an absence.
 //
-// The stock is GameManager's sprayCount (persisted with the status row); the only own state is buttonPushed, set
+// The stock is the status row's sprayCount (its context's); the only own state is buttonPushed, set
 // when a spray is used and consumed by the field scene's next frame. Parameters: "maxSprayCount" (ceiling),
 // "sprayRecoveryInterval" (milliseconds per spray), "videoRecoveryCount". Engine thread only.
 #pragma once
 
+#include "rules/RulesContext.h"
+
 class Spray {
 public:
-    Spray() = default;
+    explicit Spray(const Rules::Context& context) : m_context(context) {}
     Spray(const Spray&) = delete;
     Spray& operator=(const Spray&) = delete;
 
@@ -30,5 +32,6 @@ public:
     void applyBackgroundRecovery();
 
 private:
+    Rules::Context m_context;
     bool m_buttonPushed = false;
 };

@@ -1,15 +1,16 @@
 // Sprout: the model of one hole of the field — what grows there, how much water it has drunk, the lottery that
 // decides the kind when it matures, the catch-up after an absence and the effects of a pull on the user records.
 //
-// The sprout keeps its own state (kind, growth, water, idle or held); everything it changes beyond that goes to
-// GameManager's tables, marked for the next save. Every change of state happens here and in Field, at the same
-// moment whether a node shows the sprout or not, so a headless field and the field scene draw the same random
-// numbers in the same order. Presentation is reached through the protected hooks: the field scene's node derives
-// from this class and overrides them to play sounds and animations; a hook never changes the model. Delayed calls
-// wait in the sprout's own queue, which the field advances every frame (advanceDelayedCalls).
+// The sprout keeps its own state (kind, growth, water, idle or held); everything it changes beyond that is in the
+// records of its context (rules/RulesContext.h), and each changed row goes to the context's sink for the next save.
+// Every change of state happens here and in Field, at the same moment whether a node shows the sprout or not, so a
+// headless field and the field scene draw the same random numbers in the same order. Presentation is reached
+// through an Observer: the field scene's node (scene/SproutNode) observes its hole's sprout to play sounds and
+// animations, and never changes it. Delayed calls wait in the sprout's own queue, which the field advances every
+// frame (advanceDelayedCalls).
 //
-// Random numbers come only from VDUtil::ProbabilityUtil, time only from VDUtil::TimeUtil::getNow, so a fixed seed
-// and clock give the same field every time. Engine thread only.
+// Random numbers and time come only from the context's environment, so a fixed seed and clock give the same field
+// every time. Engine thread only.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "rules/DelayedCalls.h"
+#include "rules/RulesContext.h"
 
 class Sprout {
 public:
@@ -32,23 +34,41 @@ public:
     // Growth stages, as the field records store them.
     enum kGrowth { kGrowthSeed = 0, kGrowthSprouted = 1, kGrowthMature = 2 };
 
-    Sprout();
-    virtual ~Sprout();
+    // How a sprout is shown: told after the change happened, the sprout already in its new state (touchable once
+    // mature). An observer never changes the sprout.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // The sprout this observer shows, told once before anything else; it lives as long as its field.
+        virtual void observe(const Sprout& sprout) = 0;
+        // Germination (growth 1): the node plays sound "se_pirrin_grow01" and animation "grow_1".
+        virtual void onGerminated() = 0;
+        // Maturing with a drawn kind: the node plays sound "se_pirrin_grow02", shows the new picture and "grow_2".
+        virtual void onMatured() = 0;
+        // Grown skinny during an absence: the node shows the new picture and "grow_2".
+        virtual void onGrownSkinny() = 0;
+    };
+
+    explicit Sprout(const Rules::Context& context);
+    ~Sprout();
     Sprout(const Sprout&) = delete;
     Sprout& operator=(const Sprout&) = delete;
 
-    virtual int getSproutId() const { return m_sproutId; }
-    virtual void setSproutId(int value) { m_sproutId = value; }
-    virtual int getDateConditionId() const { return m_dateConditionId; }
-    virtual void setDateConditionId(int value) { m_dateConditionId = value; }
-    virtual int getState() const { return m_state; }
-    virtual void setState(int value) { m_state = value; }
-    virtual float getWater() const { return m_water; }
-    virtual void setWater(float value) { m_water = value; }
-    virtual float getMaxWater() const { return m_maxWater; }
-    virtual void setMaxWater(float value) { m_maxWater = value; }
-    virtual int getGrowth() const { return m_growth; }
-    virtual void setGrowth(int value) { m_growth = value; }
+    // The one observer told of growth changes (none: nothing is told); it must outlive the sprout or be removed.
+    void setObserver(Observer* observer) { m_observer = observer; }
+
+    int getSproutId() const { return m_sproutId; }
+    void setSproutId(int value) { m_sproutId = value; }
+    int getDateConditionId() const { return m_dateConditionId; }
+    void setDateConditionId(int value) { m_dateConditionId = value; }
+    int getState() const { return m_state; }
+    void setState(int value) { m_state = value; }
+    float getWater() const { return m_water; }
+    void setWater(float value) { m_water = value; }
+    float getMaxWater() const { return m_maxWater; }
+    void setMaxWater(float value) { m_maxWater = value; }
+    int getGrowth() const { return m_growth; }
+    void setGrowth(int value) { m_growth = value; }
 
     // A whole number from "minGrowthWater" to "maxGrowthWater", both included.
     int generateMaxWater();
@@ -58,12 +78,12 @@ public:
     // field grows every hole at one level on every frame and looks it up once.
     bool growSproutWith(float levelWater, float seconds);
     // The water a second of a moisture level gives (0 for a level the master data lacks).
-    static float levelWater(int level);
+    static float levelWater(const Rules::MasterTables& master, int level);
     // The lottery: date, time-of-day, existing-sprout and device conditions, the review bonus, then the weighted
     // draw. (-1, -1) when nothing can be drawn.
     SproutIdInformation drawLots();
     // True without a user record of the kind, or when `intervalSeconds` have passed since it last started growing.
-    static bool canSatisfyInterval(int sproutId, int intervalSeconds);
+    bool canSatisfyInterval(int sproutId, int intervalSeconds) const;
 
     // Absence catch-up for a restored hole: the skinny chance, else the background water.
     void applyAbsence();
@@ -84,19 +104,16 @@ public:
     void flushDelayedCalls() { m_delayedCalls.flush(); }
     bool hasDelayedCalls() const { return !m_delayedCalls.empty(); }
 
-protected:
-    // Told after the change happened; the sprout is already in its new state (touchable once mature).
-    // Germination (growth 1): the node plays sound "se_pirrin_grow01" and animation "grow_1".
-    virtual void onGerminated() {}
-    // Maturing with a drawn kind: the node plays sound "se_pirrin_grow02", shows the new picture and "grow_2".
-    virtual void onMatured() {}
-    // Grown skinny during an absence: the node shows the new picture and "grow_2".
-    virtual void onGrownSkinny() {}
-
 private:
     void recordGrowingKind(int sproutId);
+    long levelSeconds(int level) const;
     // Drinks `seconds` of water at `rate` a minute's length (a growing sprout); true when it matured now.
     bool grow(float rate, float seconds, bool fever);
+    // The device's own requirement of a device-condition row (the lottery's fourth source).
+    bool deviceRequirementHolds(const MasterRecords::DeviceCondition& row) const;
+
+    Rules::Context m_context;
+    Observer* m_observer = nullptr;
 
     int m_sproutId = 1;
     int m_dateConditionId = -1;

@@ -11,7 +11,7 @@
 #include "scene/MainScene.h"
 #include "scene/RecordScene.h"
 #include "util/CsbUtil.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
 

@@ -14,11 +14,11 @@
 #include "popup/PopupLaboSprout.h"
 #include "popup/PopupMoreSprout.h"
 #include "util/CsbUtil.h"
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 #include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/StringUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -141,7 +141,8 @@ bool LaboScene::init() {
 void LaboScene::buildBackground() {
     engine::Node* panel = m_csb->getChildByName("panel_bg");
     if (!panel) return;
-    const std::string file = VDUtil::CsbUtil::getBackgroundCsbFileName();
+    const std::string file = VDUtil::CsbUtil::getBackgroundCsbFileName(
+        GameManager::getInstance()->getLaboratoryGrade());
     engine::Node* background = LayoutCache::getInstance()->getNodeFromCachedCsbData(file);
     if (!background) {
         engine::Log::error("LaboScene: the background %s could not be built", file.c_str());

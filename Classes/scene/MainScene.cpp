@@ -4,6 +4,7 @@
 #include "scene/field/FieldNodes.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/GameRules.h"
 #include "Manager/SceneFlags.h"
 #include "Manager/LayoutCache.h"
 #include "Manager/MedalManager.h"
@@ -17,7 +18,7 @@
 #include "util/NumberUtil.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -39,8 +40,9 @@ using mainscene::setText;
 MainScene::MainScene() = default;
 
 MainScene::~MainScene() {
-    // The Field lets go of the sprout nodes; the node tree deletes them afterwards.
+    // The sprouts go with the field, then the holes let go of their nodes; the node tree deletes them afterwards.
     m_field.reset();
+    m_holes->releaseAll();
 }
 
 MainScene* MainScene::create() { return engine::finishCreate(new MainScene()); }
@@ -78,7 +80,7 @@ bool MainScene::init() {
 
     // 2-4. Background, fever background, the scene's own layout.
     if ((m_background = LayoutCache::getInstance()->getNodeFromCachedCsbData(
-             VDUtil::CsbUtil::getBackgroundCsbFileName()))) {
+             VDUtil::CsbUtil::getBackgroundCsbFileName(GameManager::getInstance()->getLaboratoryGrade())))) {
         mainscene::layOutBackground(this, m_background, screenHeight);
         VDUtil::CsbUtil::extendSkyToTop(m_background->getChildByName<engine::Sprite>("base"), screenHeight);
     }
@@ -163,16 +165,16 @@ bool MainScene::init() {
 
 void MainScene::createPirrin() {
     m_holes->attach(m_fieldNode);
-    m_field = std::make_unique<Field>([this](int hole) { return m_holes->makeHole(hole); });
-    m_field->setPullPresenter([this](int hole, bool feverMark) { m_holes->presentPull(hole, feverMark); });
+    m_field = std::make_unique<Field>(GameRules::context(), [this](int hole) { return m_holes->makeHole(hole); });
     m_field->setFeverRequestListener([this] { m_fever->onFeverRequested(); });
     m_holes->playAnimations(true);
 }
 
 void MainScene::deletePirrin() {
-    // The sprout nodes leave the field first; the Field lets go of them afterwards.
+    // The sprout nodes leave the field first, then the sprouts they show go with the Field, then the nodes.
     m_holes->removeAll();
     m_field.reset();
+    m_holes->releaseAll();
 }
 
 void MainScene::addListener() {

@@ -1,5 +1,6 @@
 #include "scene/RankingScene.h"
 
+#include "Manager/RankingManager.h"
 #include "Manager/GameManager.h"
 #include "Manager/LayoutCache.h"
 #include "Manager/SceneFlags.h"
@@ -83,7 +84,7 @@ bool RankingScene::init() {
     initBtn();
 
     // 1. The event shown; without one there is no ranking screen.
-    m_rankingId = VDUtil::RankingUtil::getShownRankingId();
+    m_rankingId = RankingManager::getInstance()->getShownRankingId();
     if (m_rankingId < 0) {
         engine::Log::warning("RankingScene: no ranking event is running or just over");
         return false;

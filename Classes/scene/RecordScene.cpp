@@ -155,12 +155,12 @@ bool RecordScene::init() {
     engine::Node* panel = csb->getChildByName("panel_bg");
     float backgroundHeight = GameApplication::kDesignHeight;
     if (engine::Node* background = LayoutCache::getInstance()->getNodeFromCachedCsbData(
-            VDUtil::CsbUtil::getBackgroundCsbFileName())) {
+            VDUtil::CsbUtil::getBackgroundCsbFileName(GameManager::getInstance()->getLaboratoryGrade()))) {
         backgroundHeight = background->getContentSize().height;
         setChildVisible(background, "PR", false);
         if (panel) panel->addChild(background, -1);
         if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(
-                VDUtil::CsbUtil::getBackgroundCsbFileName())) {
+                VDUtil::CsbUtil::getBackgroundCsbFileName(GameManager::getInstance()->getLaboratoryGrade()))) {
             background->runAction(timeline);
             timeline->play("bg_stop", false);
         }

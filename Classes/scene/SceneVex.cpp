@@ -8,8 +8,8 @@
 #include "native/CommonNativeBridge.h"
 #include "popup/PopupVex.h"
 #include "util/CsbUtil.h"
-#include "util/LaboUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/LaboUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"

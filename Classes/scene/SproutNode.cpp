@@ -4,7 +4,7 @@
 #include "Manager/LayoutCache.h"
 #include "Manager/SoundManager.h"
 #include "util/CsbUtil.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/StringUtil.h"
 
 #include "engine/LayoutLoader.h"
@@ -59,7 +59,7 @@ bool SproutNode::init() {
     m_bodyTimeline = timelineFromCache(kBodyFile);
     m_borderTimeline = timelineFromCache(kLayoutFile);
     if (!m_bodyTimeline || !m_borderTimeline) return false;
-    for (int growth = kGrowthSeed; growth <= kGrowthMature; ++growth) {
+    for (int growth = Sprout::kGrowthSeed; growth <= Sprout::kGrowthMature; ++growth) {
         m_labels.wait[growth] = labelOf(m_bodyTimeline, waitLabel(growth));
         m_labels.grow[growth] = labelOf(m_bodyTimeline, "grow_" + std::to_string(growth));
     }
@@ -81,12 +81,13 @@ engine::Node* SproutNode::getTouchPanel() const {
 
 void SproutNode::updateImage() {
     engine::Node* pirrin = pirrinNode();
-    if (!pirrin) return;
-    const std::string file = "pirrin/main/pirrin_" + VDUtil::StringUtil::zeroPadNumber(getSproutId() - 1, 3) + ".png";
+    if (!pirrin || !m_model) return;
+    const std::string file = "pirrin/main/pirrin_" + VDUtil::StringUtil::zeroPadNumber(m_model->getSproutId() - 1, 3) +
+                             ".png";
     VDUtil::CsbUtil::replaceImage(dynamic_cast<engine::Sprite*>(pirrin->getChildByName("pirrin_image")), file);
     auto* badge = dynamic_cast<engine::Sprite*>(pirrin->getChildByName("pirrin_rank"));
     if (!badge) return;
-    const int rank = VDUtil::SproutUtil::getSproutRank(getSproutId());
+    const int rank = VDUtil::SproutUtil::getSproutRank(m_model->getSproutId());
     if (rank < 2) {
         badge->setVisible(false);
         return;
@@ -118,26 +119,29 @@ bool SproutNode::currentLabelEnded(const engine::Timeline* timeline,
 }
 
 void SproutNode::playAnimation(bool force) {
-    if (!m_bodyTimeline) return;
+    if (!m_bodyTimeline || !m_model) return;
     if (force) {
-        m_shownGrowth = getGrowth();
+        m_shownGrowth = m_model->getGrowth();
         m_pendingSound.clear();
-        if (m_shownGrowth == kGrowthMature) updateImage();
+        if (m_shownGrowth == Sprout::kGrowthMature) updateImage();
         m_bodyTimeline->play(waitLabel(m_shownGrowth), true);
         return;
     }
     switch (m_shownGrowth) {
-        case kGrowthSprouted:
-            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[kGrowthSprouted])) m_bodyTimeline->play("wait_1", true);
+        case Sprout::kGrowthSprouted:
+            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[Sprout::kGrowthSprouted]))
+                m_bodyTimeline->play("wait_1", true);
             break;
-        case kGrowthMature:
-            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[kGrowthMature])) m_bodyTimeline->play("wait_2", true);
-            if (getState() == kStateIdle && currentLabelEnded(m_bodyTimeline, m_labels.tapRelease)) {
+        case Sprout::kGrowthMature:
+            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[Sprout::kGrowthMature]))
+                m_bodyTimeline->play("wait_2", true);
+            if (m_model->getState() == Sprout::kStateIdle && currentLabelEnded(m_bodyTimeline, m_labels.tapRelease)) {
                 m_bodyTimeline->play("wait_2", true);
             }
             break;
         default:
-            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[kGrowthSeed])) m_bodyTimeline->play("wait_0", true);
+            if (currentLabelEnded(m_bodyTimeline, m_labels.grow[Sprout::kGrowthSeed]))
+                m_bodyTimeline->play("wait_0", true);
             if (currentLabelEnded(m_bodyTimeline, m_labels.tapPull)) {
                 m_bodyTimeline->play("grow_0", false);
                 if (m_borderTimeline) m_borderTimeline->play("border_grow", false);
@@ -148,18 +152,18 @@ void SproutNode::playAnimation(bool force) {
 }
 
 void SproutNode::showGrowthWhenIdle() {
-    if (!m_bodyTimeline || getGrowth() == m_shownGrowth) return;
-    if (!(m_shownGrowth >= kGrowthSeed && m_shownGrowth <= kGrowthMature &&
+    if (!m_bodyTimeline || !m_model || m_model->getGrowth() == m_shownGrowth) return;
+    if (!(m_shownGrowth >= Sprout::kGrowthSeed && m_shownGrowth <= Sprout::kGrowthMature &&
           currentLabel(m_bodyTimeline, m_labels.wait[m_shownGrowth])))
         return;
     // A seed the model let grow twice while the body was busy goes straight to maturing, as in a fever.
-    m_shownGrowth = getGrowth();
+    m_shownGrowth = m_model->getGrowth();
     playSound(m_pendingSound);
     m_pendingSound.clear();
-    if (m_shownGrowth == kGrowthMature) {
+    if (m_shownGrowth == Sprout::kGrowthMature) {
         updateImage();
         m_bodyTimeline->play("grow_2", false);
-    } else if (m_shownGrowth == kGrowthSprouted) {
+    } else if (m_shownGrowth == Sprout::kGrowthSprouted) {
         m_bodyTimeline->play("grow_1", false);
     } else {
         m_bodyTimeline->play(waitLabel(m_shownGrowth), true);
@@ -167,10 +171,10 @@ void SproutNode::showGrowthWhenIdle() {
 }
 
 void SproutNode::showGrowthNow() {
-    if (getGrowth() == m_shownGrowth) return;
-    m_shownGrowth = getGrowth();
+    if (!m_model || m_model->getGrowth() == m_shownGrowth) return;
+    m_shownGrowth = m_model->getGrowth();
     m_pendingSound.clear();
-    if (m_shownGrowth == kGrowthMature) updateImage();
+    if (m_shownGrowth == Sprout::kGrowthMature) updateImage();
 }
 
 void SproutNode::onGerminated() {
@@ -199,15 +203,16 @@ void SproutNode::onTouchCancelledAndEndedInScene() {
 
 void SproutNode::onTouchMovedInScene(bool feverMark) {
     // The rules have made the hole a seed already; the body shows the pulled sprout leaving, then the seed.
-    m_shownGrowth = kGrowthSeed;
+    m_shownGrowth = Sprout::kGrowthSeed;
     m_pendingSound.clear();
     if (m_bodyTimeline) m_bodyTimeline->play("tap_pull", false);
     if (m_borderTimeline) m_borderTimeline->play("border_pull", false);
     if (engine::Node* pirrin = pirrinNode()) {
         if (engine::Node* fever = pirrin->getChildByName("node_fever")) fever->setVisible(feverMark);
     }
+    if (!m_model) return;
     const auto& bases = GameManager::getInstance()->getBaseMap();
-    const auto it = bases.find(getSproutId());
+    const auto it = bases.find(m_model->getSproutId());
     if (it != bases.end()) playSound(it->second.sound);
 }
 

@@ -1,6 +1,6 @@
-// SproutNode: the sprout of one field hole as the player sees it — the Sprout model (kind, water, growth, lottery)
-// with its picture, rank badge, fever mark, touch area and rim, and the animation state machine that shows what the
-// model did without cutting a touch or grow animation short.
+// SproutNode: the sprout of one field hole as the player sees it — the picture, rank badge, fever mark, touch area
+// and rim of the hole's Sprout model (kind, water, growth, lottery), which the field owns and the node observes, and
+// the animation state machine that shows what the model did without cutting a touch or grow animation short.
 //
 // Builds its look from "main_pirrin.csb" (the rim timeline runs on that root) and runs the body timeline
 // "main_pirrin_body.csb" on "panel_mask"/"pirrin_body". The node owns its layout through the node tree; the
@@ -24,16 +24,20 @@ namespace engine {
 class Sprite;
 }  // namespace engine
 
-class SproutNode : public engine::Node, public Sprout {
+class SproutNode : public engine::Node, public Sprout::Observer {
 public:
     static constexpr const char* kLayoutFile = "main_pirrin.csb";
     static constexpr const char* kBodyFile = "main_pirrin_body.csb";
     // Frames past an animation's end frame that still count as "in" (and "just ended") it.
     static constexpr int kLabelSlack = 5;
 
-    // Autoreleased; nullptr when the layout cannot be built.
+    // Autoreleased; nullptr when the layout cannot be built. It shows nothing until it is given its sprout.
     static SproutNode* create();
     bool init() override;
+
+    // The hole's sprout (Field owns it); the node reads it and never changes it.
+    void observe(const Sprout& sprout) override { m_model = &sprout; }
+    const Sprout& getModel() const { return *m_model; }
 
     // Picture and rank badge of the current kind.
     void updateImage();
@@ -67,11 +71,11 @@ protected:
     SproutNode();
     ~SproutNode() override;
 
+private:
     void onGerminated() override;
     void onMatured() override;
     void onGrownSkinny() override;
 
-private:
     // Plays the growth change the body has not shown yet, when it idles in the wait animation of its growth.
     void showGrowthWhenIdle();
     // Shows the model's growth with no animation (a finger grabbed a sprout whose maturing was still to come).
@@ -79,6 +83,7 @@ private:
     void playSound(const std::string& name);
     engine::Node* pirrinNode() const;
 
+    const Sprout* m_model = nullptr;
     engine::Node* m_layoutRoot = nullptr;
     engine::Node* m_body = nullptr;
     engine::Timeline* m_bodyTimeline = nullptr;
@@ -88,7 +93,7 @@ private:
         std::optional<engine::Timeline::AnimationInfo> wait[3], grow[3], tapRelease, tapPull;
     };
     BodyLabels m_labels;
-    int m_shownGrowth = kGrowthSeed;
+    int m_shownGrowth = Sprout::kGrowthSeed;
     // The sound of the change still to show: the latest of germination and maturing (none when skinny).
     std::string m_pendingSound;
 };

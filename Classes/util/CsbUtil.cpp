@@ -1,6 +1,5 @@
 #include "util/CsbUtil.h"
 
-#include "Manager/GameManager.h"
 #include "util/StringUtil.h"
 
 #include "engine/Log.h"
@@ -90,10 +89,6 @@ engine::Color3B CsbUtil::convertHexToColor3B(const std::string& text) {
 
 std::string CsbUtil::getBackgroundCsbFileName(int laboratoryGrade) {
     return "background/bg_" + StringUtil::zeroPadNumber(laboratoryGrade - 1, 2) + ".csb";
-}
-
-std::string CsbUtil::getBackgroundCsbFileName() {
-    return getBackgroundCsbFileName(GameManager::getInstance()->getLaboratoryGrade());
 }
 
 }  // namespace VDUtil

@@ -35,8 +35,6 @@ public:
     static engine::Color3B convertHexToColor3B(const std::string& text);
     // "background/bg_NN.csb" with NN = grade - 1, two digits (grade 1 → "bg_00").
     static std::string getBackgroundCsbFileName(int laboratoryGrade);
-    // The same for the player's laboratory grade.
-    static std::string getBackgroundCsbFileName();
 };
 
 }  // namespace VDUtil

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "Manager/GameManager.h"
 #include "SproutSettings.h"
 #include "HostMethods.h"
 #include "engine/Log.h"
@@ -27,23 +26,6 @@ GameUtil::CheatPopupHandler& cheatHandler() {
 bool g_cheatMessageShown = false;
 
 }  // namespace
-
-bool GameUtil::isValidVersion(const std::string& required) {
-    // The lottery asks this for every kind at every draw, with the few versions the catalogue names: each one's
-    // verdict is kept while the application's version stays.
-    thread_local std::string application;
-    thread_local std::unordered_map<std::string, bool> verdicts;
-    const std::string current = GameManager::getInstance()->getAppVersion();
-    if (current != application) {
-        verdicts.clear();
-        application = current;
-    }
-    if (const auto known = verdicts.find(required); known != verdicts.end()) return known->second;
-    const bool valid = isValidVersion(required, application);
-    if (verdicts.size() >= 256) verdicts.clear();
-    verdicts.emplace(required, valid);
-    return valid;
-}
 
 namespace {
 
@@ -90,9 +72,10 @@ int nextVersionPart(std::string_view& text, bool& exhausted) {
 
 }  // namespace
 
-// Compared part by part over the application's parts, without building strings: the lottery asks this for every
-// kind at every draw.
-bool GameUtil::isValidVersion(const std::string& required, const std::string& application) {
+namespace {
+
+// Compared part by part over the application's parts, without building strings.
+bool compareVersions(const std::string& required, const std::string& application) {
     std::string_view need(required), have(application);
     bool needDone = false, haveDone = false;
     while (!haveDone) {
@@ -101,6 +84,24 @@ bool GameUtil::isValidVersion(const std::string& required, const std::string& ap
         if (n != h) return n < h;
     }
     return true;
+}
+
+}  // namespace
+
+bool GameUtil::isValidVersion(const std::string& required, const std::string& application) {
+    // The lottery asks this for every kind at every draw, with the few versions the catalogue names: each one's
+    // verdict is kept while the application's version stays.
+    thread_local std::string knownApplication;
+    thread_local std::unordered_map<std::string, bool> verdicts;
+    if (application != knownApplication) {
+        verdicts.clear();
+        knownApplication = application;
+    }
+    if (const auto known = verdicts.find(required); known != verdicts.end()) return known->second;
+    const bool valid = compareVersions(required, application);
+    if (verdicts.size() >= 256) verdicts.clear();
+    verdicts.emplace(required, valid);
+    return valid;
 }
 
 const std::string& GameUtil::getCheatMessage() {

@@ -1,6 +1,6 @@
 // VDUtil::GameUtil: version checks and the user message of the device-clock check.
 //
-// Engine thread only (reads GameManager's application version).
+// Engine thread only.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,8 @@ namespace VDUtil {
 
 class GameUtil {
 public:
-    // Whether the application version (GameManager::getAppVersion) is at least `required`.
-    static bool isValidVersion(const std::string& required);
-    // The comparison itself: parts split at runs of ".", compared numerically for each part of `application`;
-    // a part missing from `required` counts as 0.
+    // Whether the application version `application` is at least `required`: parts split at runs of ".", compared
+    // numerically for each part of `application`; a part missing from `required` counts as 0.
     static bool isValidVersion(const std::string& required, const std::string& application);
 
     // When the device clock is not trusted, tells the player once per untrusted spell: through the handler a

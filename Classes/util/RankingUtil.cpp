@@ -1,9 +1,5 @@
 #include "util/RankingUtil.h"
 
-#include "Manager/GameManager.h"
-#include "Manager/RankingManager.h"
-#include "util/GameUtil.h"
-
 #include "engine/Utf8.h"
 
 #include <cstddef>
@@ -66,22 +62,6 @@ bool isExtender(char32_t cp) { return within(cp, kExtenders); }
 int units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
 }  // namespace
-
-bool RankingUtil::canSatisfyVersion(int rankingId) {
-    auto& rankings = GameManager::getInstance()->getRankingMap();
-    const auto it = rankings.find(rankingId);
-    if (it == rankings.end()) return false;
-    return GameUtil::isValidVersion(it->second.androidVersion);
-}
-
-int RankingUtil::getShownRankingId() {
-    RankingManager* rankings = RankingManager::getInstance();
-    switch (rankings->getCurrentMode()) {
-        case RankingManager::kRankingRunning: return rankings->getActiveRankingId();
-        case RankingManager::kRankingAfterTerm: return rankings->getAfterTermRankingId();
-        default: return -1;
-    }
-}
 
 std::string RankingUtil::cleanRankingName(const std::string& text, int maxUnits) {
     std::vector<char32_t> kept;

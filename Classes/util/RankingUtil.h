@@ -1,5 +1,4 @@
-// VDUtil::RankingUtil: helpers of the ranking events — the version condition, which event the ranking screens
-// show, and the rules of a ranking name.
+// VDUtil::RankingUtil: the rules of a ranking name.
 //
 // Ranking names are both typed by the player and sent back by the ranking service, so both pass through
 // cleanRankingName: control, direction-changing and invisible characters and malformed bytes go (a zero-width
@@ -8,7 +7,7 @@
 // emoji (a surrogate pair, a ZWJ sequence, a flag, a keycap, a skin tone or variation selector stay with their
 // base). The ranking service applies the same rules (server/ranking/sprout_ranking/names.py); both are tested
 // against the cases of tests/fixtures/ranking/names.json.
-// Engine thread only (the version check reads game state; the name rules touch none and may run anywhere).
+// Pure: touches no game state and may run anywhere.
 #pragma once
 
 #include <string>
@@ -21,11 +20,6 @@ public:
     static constexpr int kMaxTypedNameUnits = 10;
     // UTF-16 units kept of a name the service sends; the screens show at most 10 of them anyway.
     static constexpr int kMaxServiceNameUnits = 64;
-
-    // The application version satisfies the event's androidVersion (false for an unknown event).
-    static bool canSatisfyVersion(int rankingId);
-    // The event the ranking screens show: the running one, else the one in its after-event period; -1 for none.
-    static int getShownRankingId();
 
     // The name with the rules above applied (at most `maxUnits` UTF-16 units).
     static std::string cleanRankingName(const std::string& text, int maxUnits);

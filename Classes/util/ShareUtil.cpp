@@ -1,8 +1,5 @@
 #include "util/ShareUtil.h"
 
-#include "Manager/GameManager.h"
-#include "util/TimeUtil.h"
-
 #include <ctime>
 
 namespace VDUtil {
@@ -20,16 +17,14 @@ long ShareUtil::nextLocalMidnight(long time) {
     return static_cast<long>(std::mktime(&local));
 }
 
-void ShareUtil::setDailyShare(bool available) {
-    GameManager* gm = GameManager::getInstance();
-    gm->setIsDailyShare(available);
-    if (!available) gm->setDailyShareRecoverTime(nextLocalMidnight(TimeUtil::getNow()));
+void ShareUtil::setDailyShare(UserRecords::UserStatus& status, bool available, long now) {
+    status.isDailyShare = available;
+    if (!available) status.dailyShareRecoverTime = nextLocalMidnight(now);
 }
 
-bool ShareUtil::getDailyShare() {
-    GameManager* gm = GameManager::getInstance();
-    if (!gm->getIsDailyShare() && gm->getDailyShareRecoverTime() - TimeUtil::getNow() <= 0) gm->setIsDailyShare(true);
-    return gm->getIsDailyShare();
+bool ShareUtil::getDailyShare(UserRecords::UserStatus& status, long now) {
+    if (!status.isDailyShare && status.dailyShareRecoverTime - now <= 0) status.isDailyShare = true;
+    return status.isDailyShare;
 }
 
 }  // namespace VDUtil

@@ -105,8 +105,9 @@ std::string TimeUtil::getRemainingTimeMessage(long seconds) {
     return std::to_string(seconds / 3600) + MasterValues::word("hourText");
 }
 
-int TimeUtil::getLastDateType(long t) {
-    const long now = getNow();
+int TimeUtil::getLastDateType(long t) { return getLastDateType(t, getNow()); }
+
+int TimeUtil::getLastDateType(long t, long now) {
     const std::tm then = toLocal(t);
     if (sameDay(then, toLocal(now))) return 0;
     if (sameDay(then, toLocal(now - 86400))) return 1;
@@ -114,7 +115,10 @@ int TimeUtil::getLastDateType(long t) {
 }
 
 bool TimeUtil::isDuringTheTerm(const std::string& start, const std::string& end, bool) {
-    const long now = getNow();
+    return isDuringTheTermAt(start, end, getNow());
+}
+
+bool TimeUtil::isDuringTheTermAt(const std::string& start, const std::string& end, long now) {
     return convertDate(start) <= now && now <= convertDate(end);
 }
 
@@ -123,9 +127,13 @@ bool TimeUtil::isOneDayDuringTheTerm(const std::string& a, const std::string& b,
 }
 
 bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end) {
+    return isDuringTheTimeAt(start, end, getNow());
+}
+
+bool TimeUtil::isDuringTheTimeAt(const std::string& start, const std::string& end, long when) {
     const int from = std::atoi(start.c_str());
     const int to = std::atoi(end.c_str());
-    const std::tm local = toLocal(getNow());
+    const std::tm local = toLocal(when);
     const int now = local.tm_hour * 100 + local.tm_min;
     if (from <= to) return from <= now && now <= to;
     // Master data written with start after end means the span from end to start (a daytime window), not a
@@ -146,7 +154,7 @@ long masterInstant(const std::string& text, int zone) {
         zoneKnown = true;
     }
     if (const auto known = instants.find(text); known != instants.end()) return known->second;
-    const long value = TimeUtil::convertDate(TimeUtil::applyTimezone(text));
+    const long value = TimeUtil::convertDate(TimeUtil::applyTimezone(text, zone));
     if (instants.size() >= 256) instants.clear();
     instants.emplace(text, value);
     return value;
@@ -160,13 +168,18 @@ long TimeUtil::convertMasterDate(const std::string& text) {
 
 bool TimeUtil::isDuringTheMasterTerm(const std::string& start, const std::string& end) {
     // The lottery asks this of every dated kind at every draw: the zone is read once for both ends.
-    const int zone = MasterValues::parameterInt("timezone");
-    const long now = getNow();
+    return isDuringTheMasterTermAt(start, end, MasterValues::parameterInt("timezone"), getNow());
+}
+
+bool TimeUtil::isDuringTheMasterTermAt(const std::string& start, const std::string& end, int zone, long now) {
     return masterInstant(start, zone) <= now && now <= masterInstant(end, zone);
 }
 
 std::string TimeUtil::applyTimezone(const std::string& text) {
-    const int zone = MasterValues::parameterInt("timezone");
+    return applyTimezone(text, MasterValues::parameterInt("timezone"));
+}
+
+std::string TimeUtil::applyTimezone(const std::string& text, int zone) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, " %s%04d", zone > 0 ? "+" : "-", std::abs(zone));
     return text + suffix;

@@ -32,19 +32,27 @@ public:
     static std::string getRemainingTimeMessage(long seconds);
     // 0 when t's local date is today, 1 when it is yesterday's (now - 86400), 2 otherwise.
     static int getLastDateType(long t);
+    // The same against the given now.
+    static int getLastDateType(long t, long now);
     // convertDate(start) <= now <= convertDate(end). The bool is not used.
     static bool isDuringTheTerm(const std::string& start, const std::string& end, bool unused = false);
+    // The same at the given now.
+    static bool isDuringTheTermAt(const std::string& start, const std::string& end, long now);
     // Whether both texts fall on the same local calendar day.
     static bool isOneDayDuringTheTerm(const std::string& a, const std::string& b, bool unused = false);
     // Time-of-day window of HHMM integers, ends included; start > end is the span from end to start.
     static bool isDuringTheTime(const std::string& start, const std::string& end);
+    static bool isDuringTheTimeAt(const std::string& start, const std::string& end, long now);
     // text + " " + sign + |parameter "timezone"| as 4 digits ("+" above 0, "-" otherwise).
     static std::string applyTimezone(const std::string& text);
+    static std::string applyTimezone(const std::string& text, int zone);
     // convertDate(applyTimezone(text)): a master-data date as an instant. The lottery and the ranking count read
     // the same few dates at every draw and pull, so each reading is kept while the "timezone" parameter stays.
     static long convertMasterDate(const std::string& text);
     // isDuringTheTerm of two master-data dates (convertMasterDate each).
     static bool isDuringTheMasterTerm(const std::string& start, const std::string& end);
+    // The same with the master data's zone (the parameter "timezone") and now given.
+    static bool isDuringTheMasterTermAt(const std::string& start, const std::string& end, int zone, long now);
 
     // Local calendar fields of t. The last second converted is kept (the lottery asks for the time of day at
     // every draw) as long as the zone stays the same.

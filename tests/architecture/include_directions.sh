@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The layers stay apart: no engine file includes the game, the host or the build settings the game and host share;
 # no game file includes the host; the host includes of the game only its entry headers (GameApplication.h,
-# NativeCallbacks.h, HostMethods.h); inside the game, the buttons' room (Classes/ui) includes no scene and no
-# popup, which sit above it. Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
+# NativeCallbacks.h, HostMethods.h). Inside the game, the buttons' room (Classes/ui) includes no scene and no
+# popup, which sit above it; the rules (Classes/rules) include nothing of the managers, scenes, popups, widgets,
+# bridges, ads or master-data loading, nor a util piece that does, and the database (Classes/database) nothing above
+# it. Every offending line is printed as FILE:LINE: INCLUDE; exit 1 when there is one.
 # usage: include_directions.sh SOURCE_DIR
 set -uo pipefail
 root=$(cd "$1" && pwd)
@@ -63,8 +65,47 @@ while IFS=: read -r file line inc; do
   fi
 done < <(includes host)
 
+# Inside the game: the rules sit below the managers, scenes, popups, widgets, bridges, ads and master-data loading,
+# and the database below the rules. An include is taken as the Classes/ path it names, from the file's own folder
+# when it climbs ("../Manager/GameManager.h" from rules/ is "Manager/GameManager.h").
+game_path() {
+  local file=$1 inc=$2
+  case "$inc" in
+    ../*) realpath -m --relative-to=Classes "$(dirname "$file")/$inc" ;;
+    *) echo "$inc" ;;
+  esac
+}
+# The game's own includes of a util piece (its header and its source): a util the rules or the database use must not
+# reach a manager through them.
+util_reaches() {
+  local piece=${1%.h} pattern=$2
+  { cat "Classes/$piece.h" "Classes/$piece.cpp" 2> /dev/null || true; } |
+    grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' | grep -qE "\"($pattern)"
+}
+above_rules='Manager/|scene/|popup/|ui/|native/|ad/|master/'
+while IFS=: read -r file line inc; do
+  [ -n "$file" ] || continue
+  path=$(game_path "$file" "$inc")
+  case "$file" in
+    Classes/rules/*)
+      if grep -qE "^($above_rules)" <<< "$path"; then
+        report "$file" "$line" "$inc" "the rules include nothing above them: they are handed a context"
+      elif [[ "$path" == util/* ]] && util_reaches "$path" "$above_rules"; then
+        report "$file" "$line" "$inc" "the rules use only util pieces that include no manager"
+      fi
+      ;;
+    Classes/database/*)
+      if grep -qE "^($above_rules|rules/)" <<< "$path"; then
+        report "$file" "$line" "$inc" "the database includes nothing above it"
+      elif [[ "$path" == util/* ]] && util_reaches "$path" "[A-Za-z]+/"; then
+        report "$file" "$line" "$inc" "the database uses only util pieces that include nothing of the game"
+      fi
+      ;;
+  esac
+done < <(includes Classes)
+
 if [ "$faults" -gt 0 ]; then
-  echo "$faults include(s) run the wrong way between engine/, Classes/ and host/"
+  echo "$faults include(s) run the wrong way between engine/, Classes/ and host/, or inside Classes/"
   exit 1
 fi
-echo "includes run one way: host -> game entry headers -> engine"
+echo "includes run one way: host -> game entry headers -> engine; inside the game, rules and database below the rest"

@@ -3,6 +3,7 @@
 // when the field hands over to another screen.
 #include "GameApplication.h"
 #include "Manager/GameManager.h"
+#include "Manager/GameRules.h"
 #include "Manager/MedalManager.h"
 #include "Manager/SceneFlags.h"
 #include "HostMethods.h"
@@ -58,10 +59,11 @@ TEST_F(LaunchedField, TimeAwayCatchesUpHolesAtTheOldMoistureThenMoistureThenSpra
     ASSERT_EQ(scene->getSprouts().size(), 17u);
     // Seeds in every hole, a short spray stock, then off to the background.
     gm->setSprayCount(10);
-    for (auto* sprout : scene->getSprouts()) {
-        sprout->setGrowth(0);
-        sprout->setWater(0.0f);
-        sprout->playAnimation(true);
+    for (size_t i = 0; i < scene->getSprouts().size(); ++i) {
+        Sprout& sprout = scene->getField()->getSprout(static_cast<int>(i));
+        sprout.setGrowth(0);
+        sprout.setWater(0.0f);
+        scene->getSprouts()[i]->playAnimation(true);
     }
     frames(1);
     app.enterBackground();
@@ -77,7 +79,7 @@ TEST_F(LaunchedField, TimeAwayCatchesUpHolesAtTheOldMoistureThenMoistureThenSpra
     // The rules on their own, from the state the background save left.
     std::vector<std::pair<int, float>> expectedHoles;
     for (const auto& [id, record] : fieldBefore) {
-        Sprout model;
+        Sprout model(GameRules::context());
         model.setSproutId(record.sproutId);
         model.setDateConditionId(record.dateConditionId);
         model.setWater(record.water);
@@ -87,8 +89,8 @@ TEST_F(LaunchedField, TimeAwayCatchesUpHolesAtTheOldMoistureThenMoistureThenSpra
         model.flushDelayedCalls();
         expectedHoles.emplace_back(model.getGrowth(), model.getWater());
     }
-    Moist().applyBackgroundDecrease();
-    Spray().applyBackgroundRecovery();
+    Moist(GameRules::context()).applyBackgroundDecrease();
+    Spray(GameRules::context()).applyBackgroundRecovery();
     const int expectedLevel = gm->getMoistLevel();
     const float expectedPercent = gm->getMoistPercent();
     const int expectedSprays = gm->getSprayCount();
@@ -109,7 +111,7 @@ TEST_F(LaunchedField, TimeAwayCatchesUpHolesAtTheOldMoistureThenMoistureThenSpra
     EXPECT_EQ(gm->getSprayCount(), expectedSprays);
     const auto& kinds = gm->getBaseMap();
     for (size_t i = 0; i < scene->getSprouts().size(); ++i) {
-        const auto* sprout = scene->getSprouts()[i];
+        const Sprout* sprout = &scene->getSprouts()[i]->getModel();
         EXPECT_EQ(sprout->getGrowth(), expectedHoles[i].first) << "hole " << i + 1;
         EXPECT_NEAR(sprout->getWater(), expectedHoles[i].second, 1e-3) << "hole " << i + 1;
         EXPECT_EQ(kinds.count(sprout->getSproutId()), 1u) << "hole " << i + 1;

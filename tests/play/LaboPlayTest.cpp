@@ -17,9 +17,9 @@
 #include "scene/LaboScene.h"
 #include "scene/RecordScene.h"
 #include "scene/MainScene.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/StringUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "SproutSettings.h"
 

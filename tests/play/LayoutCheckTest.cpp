@@ -29,7 +29,7 @@
 #include "scene/RecordScene.h"
 #include "scene/SceneVex.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "SceneInspector.h"
 
@@ -394,9 +394,9 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
         found = UserRecords::UserSprout{};
         found.rank = 3;
     }
-    for (auto* sprout : field->getSprouts()) {
-        sprout->setGrowth(2);
-        sprout->updateImage();
+    for (size_t i = 0; i < field->getSprouts().size(); ++i) {
+        field->getField()->getSprout(static_cast<int>(i)).setGrowth(2);
+        field->getSprouts()[i]->updateImage();
     }
     check.look(game, "field, balloons and ripe ranked sprouts", 0.2f);
     for (const char* name : {"movie_balloon", "recovery_balloon"})

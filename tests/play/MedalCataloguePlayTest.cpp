@@ -9,7 +9,7 @@
 #include "popup/PopupLaboGrade.h"
 #include "popup/PopupShare.h"
 #include "scene/RecordScene.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ struct MedalCatalogue : LaunchedGame {
     // A pull of a grown `sproutId` from `hole` through the field's rules; the finger stays down. The hole has
     // grown again (and its last pull's animation is over) by the time the finger comes back.
     void pull(int hole, int sproutId) {
-        auto* sprout = field->getSprouts()[static_cast<size_t>(hole)];
+        Sprout* sprout = &field->getField()->getSprout(hole);
         sprout->setSproutId(sproutId);
         sprout->setDateConditionId(0);
         sprout->setGrowth(2);
@@ -122,7 +122,7 @@ TEST_F(MedalCatalogue, EveryRuleKeyHasAPlayThatEarnsIt) {
          }},
         {"hundredPunch",
          [&](const auto& m) {
-             auto* sprout = field->getSprouts()[3];
+             Sprout* sprout = &field->getField()->getSprout(3);
              sprout->setSproutId(1);
              sprout->setGrowth(2);
              sprout->setState(0);

@@ -13,7 +13,7 @@
 #include "ui/ButtonVex.h"
 
 #include "engine/Ref.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Event.h"
 

@@ -6,7 +6,7 @@
 
 #include "Manager/GameManager.h"
 #include "database/TableDAO.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -16,7 +16,7 @@
 #include "popup/PopupTrophy.h"
 #include "scene/RankingScene.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Clock.h"
 #include "engine/Label.h"
@@ -70,7 +70,7 @@ struct RankingPlay : LaunchedGame {
     // `count` pulls of the event sprout from holes 1, 2, ..., as the field's touch handling does them.
     void pullEventSprouts(MainScene* field, int count) {
         for (int i = 0; i < count; ++i) {
-            auto* sprout = field->getSprouts()[static_cast<size_t>(i)];
+            Sprout* sprout = &field->getField()->getSprout(i);
             sprout->setSproutId(kEventSprout);
             sprout->setDateConditionId(0);
             sprout->setGrowth(2);

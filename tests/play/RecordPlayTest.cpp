@@ -10,7 +10,7 @@
 #include "native/LobiNativeBridge.h"
 #include "popup/PopupTrophy.h"
 #include "scene/RecordScene.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"

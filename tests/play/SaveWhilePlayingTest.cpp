@@ -3,6 +3,7 @@
 // video's reward, a fever, a trophy) by the end of the frame it is given in. The file is read as a kill would leave
 // it: whatever the save put there, nothing of what is still in memory.
 #include "Manager/GameManager.h"
+#include "Manager/GameRules.h"
 #include "Manager/RankingManager.h"
 #include "Manager/SceneFlags.h"
 #include "database/TableDAO.h"
@@ -10,7 +11,7 @@
 #include "rules/Fever.h"
 #include "rules/Field.h"
 #include "scene/MainScene.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 
 #include "LaunchedGame.h"
 
@@ -117,7 +118,7 @@ TEST_F(SaveWhilePlaying, EveryGrantIsInTheFileByTheEndOfItsFrame) {
          [] {
              SceneFlags::getInstance()->setFeverRequested(false);
              SceneFlags::getInstance()->setFeverReserved(false);
-             Fever::requestFever();
+             Fever::requestFever(GameRules::context());
          },
          [this] {
              EXPECT_EQ(saved("feverCount"), std::to_string(gm->getFeverCount()));
@@ -141,7 +142,7 @@ TEST_F(SaveWhilePlaying, AFeverThatBeginsIsNoLongerOwedInTheFile) {
     PopupShare::grantShare(PopupShare::kShareModeMain);
     frames(1);
     ASSERT_EQ(saved("pendingFever"), "1");
-    ASSERT_TRUE(Fever::releaseReservedFever());
+    ASSERT_TRUE(Fever::releaseReservedFever(GameRules::context()));
     for (int i = 0; i < 90 && scene->getField()->getFever().getState() == Fever::kFeverNone; ++i) frames(1);
     ASSERT_EQ(scene->getField()->getFever().getState(), Fever::kFeverRunning);
     frames(1);

@@ -21,7 +21,7 @@
 #include "scene/SproutNode.h"
 #include "scene/LaboScene.h"
 #include "scene/MainScene.h"
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 
 #include "InProcessGame.h"
 #include "SproutSettings.h"

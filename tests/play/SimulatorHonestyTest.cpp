@@ -17,7 +17,7 @@
 #include "scene/SproutNode.h"
 #include "scene/MainScene.h"
 #include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 
 #include "InProcessGame.h"
 #include "SimulatorSave.h"
@@ -84,13 +84,13 @@ int pullEveryRipeHole(MainScene* scene, engine::HeadlessView& fingers, int& next
     const auto& sprouts = scene->getSprouts();
     for (int hole = static_cast<int>(sprouts.size()) - 1; hole >= 0; --hole) {
         SproutNode* sprout = sprouts[static_cast<size_t>(hole)];
-        if (!sprout->isTouchable()) continue;
+        if (!sprout->getModel().isTouchable()) continue;
         engine::Node* panel = sprout->getTouchPanel();
         const engine::Size& size = panel->getContentSize();
         const engine::Vec2 point = panel->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
         const int finger = nextFinger++;
         fingers.handleTouchesInPoints(Code::kBegan, {{finger, point}});
-        EXPECT_TRUE(sprout->isHeld()) << "hole " << hole + 1 << " was not grabbed";
+        EXPECT_TRUE(sprout->getModel().isHeld()) << "hole " << hole + 1 << " was not grabbed";
         held.emplace_back(finger, point + engine::Vec2(0.0f, 200.0f));
     }
     if (held.empty()) return 0;

@@ -9,7 +9,7 @@
 #include "Manager/SceneFlags.h"
 #include "database/sqliteDAO.h"
 #include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 
 #include "SproutSettings.h"
 #include "TempDir.h"

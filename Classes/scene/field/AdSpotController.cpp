@@ -52,7 +52,8 @@ void AdSpotController::initInfeedAd(engine::Node* background) {
     m_scene.scheduleOnce([this](float) { m_infeedAd->show(); }, MasterValues::parameter("infeedInitInterval"),
                          kShowTimer);
 
-    if ((m_backgroundTimeline = engine::LayoutLoader::createTimeline(VDUtil::CsbUtil::getBackgroundCsbFileName())))
+    if ((m_backgroundTimeline = engine::LayoutLoader::createTimeline(
+             VDUtil::CsbUtil::getBackgroundCsbFileName(GameManager::getInstance()->getLaboratoryGrade()))))
         m_background->runAction(m_backgroundTimeline);
 }
 

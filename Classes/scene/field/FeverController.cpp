@@ -9,7 +9,7 @@
 #include "popup/PopupSprout.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"

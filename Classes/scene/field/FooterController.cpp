@@ -13,7 +13,7 @@
 #include "util/MasterValues.h"
 #include "util/ShareUtil.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Actions.h"
 #include "engine/LayoutLoader.h"
@@ -197,7 +197,8 @@ void FooterController::pushCamera() {
 void FooterController::updateCameraBalloon() {
     engine::Node* balloon = m_node ? m_node->getChildByName("camera_balloon") : nullptr;
     if (!balloon) return;
-    if (!VDUtil::TutorialUtil::isFinishedTutorial("researchLabo2") || !VDUtil::ShareUtil::getDailyShare()) {
+    if (!VDUtil::TutorialUtil::isFinishedTutorial("researchLabo2") ||
+        !VDUtil::ShareUtil::getDailyShare(GameManager::getInstance()->getStatus(), VDUtil::TimeUtil::getNow())) {
         balloon->setVisible(false);
         return;
     }

@@ -43,7 +43,10 @@ HolesController::HolesController(MainScene& scene) : m_scene(scene) {
     m_holeCount = std::clamp(MasterValues::parameterInt("maxFarmCount"), 0, static_cast<int>(kHolePositions.size()));
 }
 
-HolesController::~HolesController() { m_scene.unschedule(kHoldMedalTimer); }
+HolesController::~HolesController() {
+    m_scene.unschedule(kHoldMedalTimer);
+    releaseAll();
+}
 
 Field* HolesController::field() const { return m_scene.getField(); }
 
@@ -57,22 +60,17 @@ void HolesController::attach(engine::Node* fieldNode) {
     m_sprouts.clear();
 }
 
-Field::SproutHandle HolesController::makeHole(int hole) {
-    auto release = [](Sprout* sprout) { static_cast<SproutNode*>(sprout)->release(); };
-    if (hole > m_holeCount) return Field::SproutHandle(nullptr, release);
+Sprout::Observer* HolesController::makeHole(int hole) {
+    if (hole > m_holeCount) return nullptr;
     SproutNode* node = SproutNode::create();
-    if (!node) return Field::SproutHandle(nullptr, release);
+    if (!node) return nullptr;
     node->retain();
     const engine::Vec2& place = kHolePositions[static_cast<size_t>(hole - 1)];
     node->setPosition(place);
     // Lower holes stand in front of the upper ones.
     if (m_holes) m_holes->addChild(node, static_cast<int>(1000 - place.y));
     m_sprouts.push_back(node);
-    return Field::SproutHandle(node, release);
-}
-
-void HolesController::presentPull(int hole, bool feverMark) {
-    m_sprouts[static_cast<size_t>(hole)]->onTouchMovedInScene(feverMark);
+    return node;
 }
 
 void HolesController::playAnimations(bool first) {
@@ -81,6 +79,10 @@ void HolesController::playAnimations(bool first) {
 
 void HolesController::removeAll() {
     for (SproutNode* sprout : m_sprouts) sprout->removeFromParent();
+}
+
+void HolesController::releaseAll() {
+    for (SproutNode* sprout : m_sprouts) sprout->release();
     m_sprouts.clear();
 }
 
@@ -99,7 +101,7 @@ void HolesController::listen() {
 int HolesController::findHoleAt(const engine::Vec2& point) const {
     for (int i = static_cast<int>(m_sprouts.size()) - 1; i >= 0; --i) {
         SproutNode* sprout = m_sprouts[static_cast<size_t>(i)];
-        if (!sprout->isTouchable()) continue;
+        if (!sprout->getModel().isTouchable()) continue;
         engine::Node* panel = sprout->getTouchPanel();
         if (!panel) continue;
         // The touch area in world points, wherever the field and the hole sit.
@@ -146,7 +148,7 @@ void HolesController::onTouchesMoved(const std::vector<engine::Touch*>& touches,
         // The finger has to touch again to grab another sprout, pulled or not.
         m_heldTouches.erase(held);
         SproutNode* sprout = m_sprouts[static_cast<size_t>(hole)];
-        if (sprout->isHeld()) pullSprout(hole);
+        if (sprout->getModel().isHeld()) pullSprout(hole);
     }
 }
 
@@ -154,7 +156,9 @@ void HolesController::pullSprout(int holeIndex) {
     const Field::PullResult result = field()->pull(holeIndex);
     if (!result.pulled) return;
 
-    // The medal rules ran inside the pull; their toast waits half a second.
+    // The pull is shown once, from what the rules did: the sprout flies out (with the fever mark when it won one).
+    m_sprouts[static_cast<size_t>(result.holeIndex)]->onTouchMovedInScene(result.feverTriggered);
+    // The medal rules ran with the pull; their toast waits half a second.
     if (MedalManager::getInstance()->hasQueuedMedal()) {
         m_scene.runAction(engine::Sequence::create(
             engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { m_scene.setIsMedalPending(true); })));

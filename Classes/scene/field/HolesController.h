@@ -3,10 +3,12 @@
 // all-at-once touch listener on the field, where a finger that lands on a mature sprout holds it, and a drag
 // upward by more than "sproutPullValue" pulls it through the Field's rules. The rules of a pull (fever roll,
 // counts, streak, medals, yen, ranking, the new-sprout announcement) are the Field's; this part decides which
-// finger holds which hole and what the scene shows around a pull.
+// finger holds which hole and presents the pull's one result: the sprout leaving, and what the scene shows around
+// it.
 //
-// Owned by the MainScene it serves. The sprout nodes are children of the field's layout; the Field holds a
-// reference on each, this part only points at them. Its timer runs on the scene. Engine thread only.
+// Owned by the MainScene it serves. The sprout nodes are children of the field's layout and observe the Field's
+// sprouts; this part holds a reference on each until the Field is gone (releaseAll). Its timer runs on the scene.
+// Engine thread only.
 #pragma once
 
 #include "rules/Field.h"
@@ -39,14 +41,14 @@ public:
 
     // The holes go into `fieldNode`'s "node_pirrin_field" (the field itself when it lacks one); none made yet.
     void attach(engine::Node* fieldNode);
-    // The Field's factory: the sprout node of hole `hole` (1 to 17), or none past "maxFarmCount".
-    Field::SproutHandle makeHole(int hole);
-    // The pull the rules made, shown by its sprout node.
-    void presentPull(int hole, bool feverMark);
+    // The Field's view factory: the sprout node of hole `hole` (1 to 17), or none past "maxFarmCount".
+    Sprout::Observer* makeHole(int hole);
     // Every sprout's idle animation (`first` when the field has just been built).
     void playAnimations(bool first);
-    // Takes every sprout node off the field; the Field that holds them lets go of them afterwards.
+    // Takes every sprout node off the field (they stay held until releaseAll).
     void removeAll();
+    // Lets go of every sprout node, once the Field whose sprouts they show is gone.
+    void releaseAll();
     // From now on every finger on the field is the harvest's.
     void listen();
 

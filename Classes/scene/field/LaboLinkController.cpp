@@ -10,7 +10,7 @@
 #include "popup/PopupLaboGrade.h"
 #include "popup/PopupNotiConfirm.h"
 #include "util/MasterValues.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include <boost/format.hpp>
 

@@ -12,7 +12,7 @@
 #include "util/MasterValues.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Director.h"
 #include "engine/LayoutLoader.h"

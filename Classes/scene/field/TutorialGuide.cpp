@@ -4,9 +4,9 @@
 
 #include "Manager/GameManager.h"
 #include "popup/PopupShare.h"
-#include "util/LaboUtil.h"
-#include "util/SproutUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/LaboUtil.h"
+#include "Manager/SproutUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Director.h"
 #include "engine/ui/Widget.h"

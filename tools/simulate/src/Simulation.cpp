@@ -3,12 +3,13 @@
 #include "GameApplication.h"
 
 #include "Manager/GameManager.h"
+#include "Manager/GameRules.h"
 #include "Manager/MedalManager.h"
 #include "rules/Field.h"
 #include "scene/BookScene.h"
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 #include "util/MasterValues.h"
-#include "util/SproutUtil.h"
+#include "Manager/SproutUtil.h"
 #include "util/TimeUtil.h"
 #include "HostMethods.h"
 #include "popup/PopupShare.h"
@@ -301,7 +302,7 @@ private:
     // was left; their staggered growth runs in the frames that follow, as on the screen.
     void newField() {
         m_field.reset();
-        m_field = std::make_unique<Field>();
+        m_field = std::make_unique<Field>(GameRules::context());
         m_feverState = Fever::kFeverNone;
         m_fieldSeconds = 0.0;
     }
@@ -320,7 +321,7 @@ private:
     // lets a reserved fever start.
     void share() {
         PopupShare::grantShare(PopupShare::kShareModeMain);
-        Fever::releaseReservedFever();
+        Fever::releaseReservedFever(GameRules::context());
         if (m_shareDay != m_day) {
             m_shareDay = m_day;
             m_sharesOnShareDay = 0;

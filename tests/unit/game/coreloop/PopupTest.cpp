@@ -6,7 +6,7 @@
 #include "popup/PopupSprout.h"
 #include "popup/PopupTutorial.h"
 #include "scene/SceneVex.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Label.h"
 #include "engine/ParticleSystem.h"

@@ -3,6 +3,7 @@
 // rank. The node never changes the model.
 #include "CoreLoopFixture.h"
 
+#include "Manager/GameRules.h"
 #include "scene/SproutNode.h"
 
 #include "engine/Sprite.h"
@@ -14,11 +15,16 @@ namespace {
 
 class SproutNodeTest : public CoreLoopTest {
 public:
+    // A node observing a sprout of its own, as the field's nodes observe the field's sprouts.
     SproutNode* makeSprout(int growth, int sproutId = 1) {
         SproutNode* node = SproutNode::create();
         EXPECT_NE(node, nullptr);
-        node->setSproutId(sproutId);
-        node->setGrowth(growth);
+        auto sprout = std::make_unique<Sprout>(GameRules::context());
+        node->observe(*sprout);
+        sprout->setObserver(node);
+        sprout->setSproutId(sproutId);
+        sprout->setGrowth(growth);
+        models[node] = std::move(sprout);
         scene->addChild(node);
         node->playAnimation(true);
         return node;
@@ -30,6 +36,7 @@ public:
             node->playAnimation(false);
         }
     }
+    Sprout& model(const SproutNode* node) { return *models.at(node); }
     static std::string label(SproutNode* node) { return node->getBodyTimeline()->getCurrentAnimationName(); }
     engine::Node* pirrin(SproutNode* node, const std::string& name) {
         return node->getLayoutRoot()
@@ -38,18 +45,20 @@ public:
             ->getChildByName("node_pirrin")
             ->getChildByName(name);
     }
+
+    std::map<const SproutNode*, std::unique_ptr<Sprout>> models;
 };
 
 // The rules hold and release the sprout (Field::touchHole / releaseHole); the node only shows it.
 TEST_F(SproutNodeTest, HeldSproutShowsTheTouchUntilReleasedThenIdlesAgain) {
     SproutNode* node = makeSprout(2);
     EXPECT_EQ(label(node), "wait_2");
-    node->setState(Sprout::kStateHeld);
+    model(node).setState(Sprout::kStateHeld);
     node->onTouchBeginInScene();
     step(node, 20);  // well past the touch animation and any animation that ends near it
-    EXPECT_EQ(node->getState(), Sprout::kStateHeld);
+    EXPECT_EQ(model(node).getState(), Sprout::kStateHeld);
     EXPECT_EQ(label(node), "tap_began");
-    node->setState(Sprout::kStateIdle);
+    model(node).setState(Sprout::kStateIdle);
     node->onTouchCancelledAndEndedInScene();
     step(node, 15);
     EXPECT_EQ(label(node), "wait_2");
@@ -57,12 +66,12 @@ TEST_F(SproutNodeTest, HeldSproutShowsTheTouchUntilReleasedThenIdlesAgain) {
 
 TEST_F(SproutNodeTest, PullShowsTheLeavingSproutThenANewSeedAndLeavesTheModelAlone) {
     SproutNode* node = makeSprout(2, 2);
-    node->pull();  // what Field::pull does before it asks the node to show the pull
-    const float maxWater = node->getMaxWater();
+    model(node).pull();  // what Field::pull does before it asks the node to show the pull
+    const float maxWater = model(node).getMaxWater();
     node->onTouchMovedInScene(true);
-    EXPECT_EQ(node->getState(), Sprout::kStateIdle);
-    EXPECT_EQ(node->getGrowth(), Sprout::kGrowthSeed);
-    EXPECT_EQ(node->getMaxWater(), maxWater);
+    EXPECT_EQ(model(node).getState(), Sprout::kStateIdle);
+    EXPECT_EQ(model(node).getGrowth(), Sprout::kGrowthSeed);
+    EXPECT_EQ(model(node).getMaxWater(), maxWater);
     EXPECT_EQ(gm->getUserSproutMap().get(2).count, 1);
     EXPECT_TRUE(pirrin(node, "node_fever")->isVisible());
     EXPECT_EQ(label(node), "tap_pull");
@@ -78,18 +87,18 @@ TEST_F(SproutNodeTest, PullShowsTheLeavingSproutThenANewSeedAndLeavesTheModelAlo
 // Growth is the model's at once; the body shows each change (with its sound) once it idles in its wait animation.
 TEST_F(SproutNodeTest, GrowthHappensAtOnceAndIsShownWhenTheRunningAnimationEnds) {
     SproutNode* node = makeSprout(0, 1);
-    node->setMaxWater(100);
-    node->setWater(0);
+    model(node).setMaxWater(100);
+    model(node).setWater(0);
     // Germination at level 5 (50 water a minute): 70 water needed minus 30 for germination.
-    node->growSprout(5, 90, false);
-    EXPECT_EQ(node->getGrowth(), Sprout::kGrowthSprouted);
+    model(node).growSprout(5, 90, false);
+    EXPECT_EQ(model(node).getGrowth(), Sprout::kGrowthSprouted);
     EXPECT_EQ(label(node), "grow_1");
     EXPECT_EQ(audio->getEffectHistory().back().find("se_pirrin_grow01") != std::string::npos, true);
     // Enough water to mature while the germination still plays: mature and touchable now, shown afterwards.
     audio->clearEffectHistory();
-    EXPECT_TRUE(node->growSprout(5, 120, false));
-    EXPECT_EQ(node->getGrowth(), Sprout::kGrowthMature);
-    EXPECT_TRUE(node->isTouchable());
+    EXPECT_TRUE(model(node).growSprout(5, 120, false));
+    EXPECT_EQ(model(node).getGrowth(), Sprout::kGrowthMature);
+    EXPECT_TRUE(model(node).isTouchable());
     EXPECT_EQ(label(node), "grow_1");
     EXPECT_EQ(node->getShownGrowth(), Sprout::kGrowthSprouted);
     EXPECT_TRUE(audio->getEffectHistory().empty());
@@ -103,14 +112,14 @@ TEST_F(SproutNodeTest, GrowthHappensAtOnceAndIsShownWhenTheRunningAnimationEnds)
 TEST_F(SproutNodeTest, ASeedMaturedDuringThePullComesUpGrownAndATouchShowsItAtOnce) {
     for (bool touchEarly : {false, true}) {
         SproutNode* node = makeSprout(2, 2);
-        node->pull();
+        model(node).pull();
         node->onTouchMovedInScene(false);
         // A fever waters the seed to maturity while the pulled sprout is still flying out.
-        EXPECT_TRUE(node->growSprout(1, 60, true));
-        EXPECT_TRUE(node->isTouchable());
+        EXPECT_TRUE(model(node).growSprout(1, 60, true));
+        EXPECT_TRUE(model(node).isTouchable());
         EXPECT_EQ(label(node), "tap_pull");
         if (touchEarly) {
-            node->setState(Sprout::kStateHeld);
+            model(node).setState(Sprout::kStateHeld);
             node->onTouchBeginInScene();
             EXPECT_EQ(node->getShownGrowth(), Sprout::kGrowthMature);
             EXPECT_EQ(label(node), "tap_began");

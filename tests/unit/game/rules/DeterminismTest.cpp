@@ -6,6 +6,7 @@
 #include <string>
 
 #include "RulesFixture.h"
+#include "Manager/GameRules.h"
 #include "rules/Field.h"
 
 using namespace rulestest;
@@ -26,7 +27,7 @@ public:
         gm->setLastUpdateTime(now - 4000);
         for (int hole = 1; hole <= 17; ++hole) gm->getUserFieldStatusMap().edit(hole) = {hole, 1, -1, 0.0f, 30.0f, 0};
         engine::Random::seed(seed);
-        Field field;
+        Field field(GameRules::context());
         for (int frame = 0; frame < 30 * 120; ++frame) {
             if (frame % 45 == 0) field.fireSpray();
             for (int hole = 0; hole < field.getHoleCount(); ++hole) {

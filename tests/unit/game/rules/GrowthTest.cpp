@@ -6,6 +6,7 @@
 
 #include "Manager/GameManager.h"
 #include "RulesFixture.h"
+#include "Manager/GameRules.h"
 #include "rules/Sprout.h"
 
 using namespace rulestest;
@@ -14,21 +15,22 @@ namespace {
 
 class GrowthTest : public RulesTest {};
 
-// A sprout that counts what its presentation hooks were told.
-class CountingSprout : public Sprout {
+// An observer that counts what the sprout told it.
+class CountingObserver : public Sprout::Observer {
 public:
     int germinations = 0;
     int maturings = 0;
 
-protected:
+    void observe(const Sprout&) override {}
     void onGerminated() override { ++germinations; }
     void onMatured() override { ++maturings; }
+    void onGrownSkinny() override {}
 };
 
 TEST_F(GrowthTest, MaxWaterIsDrawnBetweenTheBounds) {
     gm->getParameterMap()["minGrowthWater"] = 90;
     gm->getParameterMap()["maxGrowthWater"] = 92.9f;
-    Sprout sprout;
+    Sprout sprout(GameRules::context());
     std::vector<int> seen(3, 0);
     for (int i = 0; i < 300; ++i) {
         const int w = sprout.generateMaxWater();
@@ -40,20 +42,22 @@ TEST_F(GrowthTest, MaxWaterIsDrawnBetweenTheBounds) {
 }
 
 TEST_F(GrowthTest, SeedSproutsThenMaturesIntoTheDrawnKind) {
-    CountingSprout sprout;
+    Sprout sprout(GameRules::context());
+    CountingObserver told;
+    sprout.setObserver(&told);
     ASSERT_EQ(sprout.getMaxWater(), 100.0f);
     // Level 3 drinks 30 per minute: 2 minutes bring 60, not yet within 30 of 100.
     EXPECT_FALSE(sprout.growSprout(3, 120, false));
     EXPECT_EQ(sprout.getGrowth(), 0);
     EXPECT_FALSE(sprout.growSprout(3, 40, false));  // 80 > 100 - 30
     EXPECT_EQ(sprout.getGrowth(), 1);
-    EXPECT_EQ(sprout.germinations, 1);
+    EXPECT_EQ(told.germinations, 1);
     EXPECT_TRUE(sprout.growSprout(3, 41, false));  // 100.5: mature and touchable at once
     EXPECT_EQ(sprout.getGrowth(), 2);
     EXPECT_TRUE(sprout.isTouchable());
     EXPECT_EQ(sprout.getWater(), 100.0f);
     EXPECT_EQ(sprout.getSproutId(), 1);
-    EXPECT_EQ(sprout.maturings, 1);
+    EXPECT_EQ(told.maturings, 1);
     const auto& record = gm->getUserSproutMap().get(1);
     EXPECT_EQ(record.count, 0);
     EXPECT_EQ(record.rank, 1);
@@ -64,10 +68,10 @@ TEST_F(GrowthTest, SeedSproutsThenMaturesIntoTheDrawnKind) {
 }
 
 TEST_F(GrowthTest, DryFieldGivesNoWaterAndFeverSkipsGermination) {
-    Sprout dry;
+    Sprout dry(GameRules::context());
     dry.growSprout(1, 10000, false);
     EXPECT_EQ(dry.getWater(), 0.0f);
-    Sprout fever;
+    Sprout fever(GameRules::context());
     EXPECT_FALSE(fever.growSprout(1, 9, true));  // 600 per minute: 90, past germination, but no growth 1
     EXPECT_EQ(fever.getGrowth(), 0);
     EXPECT_TRUE(fever.growSprout(1, 2, true));
@@ -76,7 +80,7 @@ TEST_F(GrowthTest, DryFieldGivesNoWaterAndFeverSkipsGermination) {
 
 TEST_F(GrowthTest, NothingToDrawLeavesTheOldKindMature) {
     setWeight(1, 0);
-    Sprout sprout;
+    Sprout sprout(GameRules::context());
     sprout.setSproutId(3);
     EXPECT_FALSE(sprout.growSprout(5, 1000, false));
     EXPECT_EQ(sprout.getGrowth(), 2);
@@ -118,7 +122,7 @@ TEST_F(GrowthTest, AbsenceCatchUp) {
             gm->getParameterMap()["maxGrowthWater"] = 100;
             gm->getParameterMap()["minGrowthWater"] = 100;
         }
-        Sprout sprout;
+        Sprout sprout(GameRules::context());
         sprout.applyAbsence();
         sprout.flushDelayedCalls();
         if (c.skinny) {
@@ -137,7 +141,7 @@ TEST_F(GrowthTest, SkinnyChanceOfTheLongestQualifyingRowOnly) {
     gm->getSkinnySproutMap()[2] = {2, 3600, 0};
     gm->setMoistLevel(1);
     gm->setLastUpdateTime(now - 3600);
-    Sprout sprout;
+    Sprout sprout(GameRules::context());
     EXPECT_FALSE(sprout.hasGrownIntoSkinnySprout());  // row 2 qualifies and rolls 0 %; row 1 is not tried
     gm->setLastUpdateTime(now - 3599);
     EXPECT_TRUE(sprout.hasGrownIntoSkinnySprout());
@@ -150,7 +154,7 @@ TEST_F(GrowthTest, SkinnyChanceOfTheLongestQualifyingRowOnly) {
 TEST_F(GrowthTest, CatchUpCallsAreStaggeredWithinTwoSeconds) {
     gm->setMoistLevel(5);
     gm->setLastUpdateTime(now - 86400);
-    Sprout sprout;
+    Sprout sprout(GameRules::context());
     sprout.applyBackgroundWater();
     EXPECT_TRUE(sprout.hasDelayedCalls());
     sprout.advanceDelayedCalls(2.0f);
@@ -164,7 +168,7 @@ TEST_F(GrowthTest, PullCountsTheKindAndItsGroup) {
     condition.sproutId = 3;
     condition.newSproutPopupGroupId = 9;
     gm->getDateConditionMap()[5] = condition;
-    Sprout sprout;
+    Sprout sprout(GameRules::context());
     sprout.setSproutId(3);
     sprout.setDateConditionId(5);
     sprout.setGrowth(2);

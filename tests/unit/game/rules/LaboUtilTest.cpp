@@ -8,7 +8,7 @@
 #include "database/TableDAO.h"
 #include "database/sqliteDAO.h"
 #include "engine/Log.h"
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 
 #include <cstdint>
 #include <limits>

@@ -13,6 +13,7 @@
 #include "SproutSettings.h"
 #include "engine/HostBridge.h"
 #include "engine/Random.h"
+#include "Manager/GameRules.h"
 #include "rules/Sprout.h"
 
 using namespace rulestest;
@@ -85,26 +86,33 @@ public:
                                                          [value](const engine::HostArgs&) { return value; });
     }
 
-    Sprout sprout;
+    void SetUp() override {
+        RulesTest::SetUp();
+        sprout = std::make_unique<Sprout>(GameRules::context());
+        // Making the sprout drew its water need; the draws of each case start from the seed.
+        engine::Random::seed(20240510);
+    }
+
+    std::unique_ptr<Sprout> sprout;
 };
 
 TEST_F(LotteryTest, SourcesAreTriedInTheirFixedOrder) {
     // Each source added on top of the later ones wins over them.
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     gm->setReviewVersion("1.0.0.0");
-    EXPECT_EQ(sprout.drawLots(), (Info{80, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{80, -1}));
     EXPECT_EQ(gm->getReviewVersion(), "2.1.0.0");
     gm->setReviewVersion("1.0.0.0");
     addDeviceCondition("maxVolume", 40);
     hostAnswers("isSoundVolumeMax", "()Z", true);
-    EXPECT_EQ(sprout.drawLots(), (Info{40, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{40, -1}));
     fillField(1, 17);
     addExistingCondition(30, 1, 17);
-    EXPECT_EQ(sprout.drawLots(), (Info{30, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{30, -1}));
     addTimeCondition(20, "0", "2359");
-    EXPECT_EQ(sprout.drawLots(), (Info{20, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{20, -1}));
     addDateCondition(7, 10);
-    EXPECT_EQ(sprout.drawLots(), (Info{10, 7}));
+    EXPECT_EQ(sprout->drawLots(), (Info{10, 7}));
     // The review bonus was never reached by the special hits.
     EXPECT_EQ(gm->getReviewVersion(), "1.0.0.0");
 }
@@ -171,41 +179,41 @@ TEST_F(LotteryTest, DateConditionChecks) {
         SetUp();
         auto& row = addDateCondition(3, 50);
         c.change(*this, row);
-        EXPECT_EQ(sprout.drawLots(), (c.hits ? Info{50, 3} : kWeighted)) << c.name;
+        EXPECT_EQ(sprout->drawLots(), (c.hits ? Info{50, 3} : kWeighted)) << c.name;
     }
 }
 
 TEST_F(LotteryTest, DateConditionAllowanceCountsEveryDraw) {
     auto& row = addDateCondition(4, 50);
     row.maxPickCount = 3;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(sprout.drawLots(), (Info{50, 4}));
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sprout->drawLots(), (Info{50, 4}));
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     EXPECT_EQ(gm->getUserDateConditionSproutMap().get(4).displayCount, 3);
     EXPECT_TRUE(isMarked(gm->getUserDateConditionSproutMap(), 4));
     // Without a limit nothing is counted.
     addDateCondition(2, 60);
-    EXPECT_EQ(sprout.drawLots(), (Info{60, 2}));
+    EXPECT_EQ(sprout->drawLots(), (Info{60, 2}));
     EXPECT_EQ(gm->getUserDateConditionSproutMap().count(2), 0u);
 }
 
 TEST_F(LotteryTest, TimeOfDayConditions) {
     addTimeCondition(20, "1100", "1300");
-    EXPECT_EQ(sprout.drawLots(), (Info{20, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{20, -1}));
     setClock(localTime(2024, 5, 10, 13, 1));
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     setClock(now);
     distrustClock();
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
 }
 
 TEST_F(LotteryTest, ExistingSproutConditionsCountGrownTargets) {
     addExistingCondition(30, 2, 3);
     fillField(2, 3, 1);  // sprouted, not grown
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     fillField(2, 2);
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     fillField(2, 3);
-    EXPECT_EQ(sprout.drawLots(), (Info{30, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{30, -1}));
 }
 
 TEST_F(LotteryTest, DeviceConditionsAskTheHost) {
@@ -229,9 +237,9 @@ TEST_F(LotteryTest, DeviceConditionsAskTheHost) {
         SetUp();
         addDeviceCondition(c.kind, 40, c.p1, c.p2);
         hostAnswers(c.method, c.signature, c.hit);
-        EXPECT_EQ(sprout.drawLots(), (Info{40, -1})) << c.kind << " hit";
+        EXPECT_EQ(sprout->drawLots(), (Info{40, -1})) << c.kind << " hit";
         hostAnswers(c.method, c.signature, c.miss);
-        EXPECT_EQ(sprout.drawLots(), kWeighted) << c.kind << " miss";
+        EXPECT_EQ(sprout->drawLots(), kWeighted) << c.kind << " miss";
     }
 }
 
@@ -242,7 +250,7 @@ TEST_F(LotteryTest, WithoutAHostOrAReadingTheDeviceIsOrdinary) {
                              "maxVolume", "deviceShaked", "unknownKind"}) {
         SetUp();
         addDeviceCondition(kind, 40, 20, 0.1f);
-        EXPECT_EQ(sprout.drawLots(), kWeighted) << kind;
+        EXPECT_EQ(sprout->drawLots(), kWeighted) << kind;
     }
     struct Case {
         const char* kind;
@@ -255,7 +263,7 @@ TEST_F(LotteryTest, WithoutAHostOrAReadingTheDeviceIsOrdinary) {
         SetUp();
         addDeviceCondition(c.kind, 40, c.kind == std::string("upperBattery") ? 100.0f : 20.0f, 0.2f);
         hostAnswers(c.method, "()F", c.answer);
-        EXPECT_EQ(sprout.drawLots(), kWeighted) << c.kind << " at " << c.answer;
+        EXPECT_EQ(sprout->drawLots(), kWeighted) << c.kind << " at " << c.answer;
     }
 }
 
@@ -263,18 +271,18 @@ TEST_F(LotteryTest, OnlyTheOfflineConditionIgnoresAnUntrustedClock) {
     distrustClock();
     addDeviceCondition("maxVolume", 40);
     hostAnswers("isSoundVolumeMax", "()Z", true);
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     addDeviceCondition("networkNotReachable", 41);
     hostAnswers("isNetworkNotReachable", "()Z", true);
-    EXPECT_EQ(sprout.drawLots(), (Info{41, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{41, -1}));
 }
 
 TEST_F(LotteryTest, ShakeIsConsumedByTheDrawItWins) {
     addDeviceCondition("deviceShaked", 40);
     SensorManager::getInstance()->setIsDeviceShaked(true);
-    EXPECT_EQ(sprout.drawLots(), (Info{40, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{40, -1}));
     EXPECT_FALSE(SensorManager::getInstance()->getIsDeviceShaked());
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
 }
 
 TEST_F(LotteryTest, EveryDeviceRowRollsItsChance) {
@@ -286,7 +294,7 @@ TEST_F(LotteryTest, EveryDeviceRowRollsItsChance) {
         if (withRow) addDeviceCondition("maxVolume", 40);
         engine::Random::seed(99);
         std::vector<int> kinds;
-        for (int i = 0; i < 40; ++i) kinds.push_back(sprout.drawLots().sproutId);
+        for (int i = 0; i < 40; ++i) kinds.push_back(sprout->drawLots().sproutId);
         return kinds;
     };
     EXPECT_NE(weightedAfter(true), weightedAfter(false));
@@ -295,12 +303,12 @@ TEST_F(LotteryTest, EveryDeviceRowRollsItsChance) {
 TEST_F(LotteryTest, ReviewBonusOncePerVersionWhenTheGradeAllows) {
     gm->setReviewVersion("0.0.0");
     gm->getBaseMap()[80].minLaboratoryGrade = 2;
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     gm->setLaboratoryGrade(2);
-    EXPECT_EQ(sprout.drawLots(), (Info{80, -1}));
-    EXPECT_EQ(sprout.drawLots(), kWeighted);
+    EXPECT_EQ(sprout->drawLots(), (Info{80, -1}));
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
     gm->setAppVersion("2.2.0.0");
-    EXPECT_EQ(sprout.drawLots(), (Info{80, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{80, -1}));
 }
 
 TEST_F(LotteryTest, WeightedDrawMapsTheNumberOntoWeights) {
@@ -311,7 +319,7 @@ TEST_F(LotteryTest, WeightedDrawMapsTheNumberOntoWeights) {
         engine::Random::seed(seed);
         const uint32_t h = engine::Random::next32() % 100u + 1u;
         engine::Random::seed(seed);
-        const Info drawn = sprout.drawLots();
+        const Info drawn = sprout->drawLots();
         EXPECT_EQ(drawn, (Info{h <= 90 ? 1 : 2, -1})) << "h = " << h;
         seen.insert(drawn.sproutId);
     }
@@ -322,13 +330,13 @@ TEST_F(LotteryTest, WeightedDrawSkipsKindsThePlayerCannotGrow) {
     setWeight(1, 0);
     setWeight(2, 10);
     gm->getBaseMap()[2].minLaboratoryGrade = 2;
-    EXPECT_EQ(sprout.drawLots(), (Info{-1, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{-1, -1}));
     gm->setLaboratoryGrade(2);
-    EXPECT_EQ(sprout.drawLots(), (Info{2, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{2, -1}));
     // A grade outside 1..14 weighs nothing.
     gm->setLaboratoryGrade(15);
     gm->getLaboratoryMap()[15] = {};
-    EXPECT_EQ(sprout.drawLots(), (Info{-1, -1}));
+    EXPECT_EQ(sprout->drawLots(), (Info{-1, -1}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Manager/MedalManager.h"
 #include "Manager/SceneFlags.h"
 #include "RulesFixture.h"
+#include "Manager/GameRules.h"
 #include "rules/Field.h"
 
 using namespace rulestest;
@@ -167,7 +168,7 @@ TEST_F(MedalTest, FieldMedalsSeeTheHoleThatMaturesLast) {
             setWeight(c.kind, 10);
         }
         addMedal(1, c.type, c.p1, c.p2);
-        Field field;
+        Field field(GameRules::context());
         for (int hole = 1; hole < field.getHoleCount(); ++hole) {
             field.getSprout(hole).setSproutId(c.kind);
             field.getSprout(hole).setGrowth(2);

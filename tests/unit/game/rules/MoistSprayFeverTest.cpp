@@ -8,6 +8,7 @@
 #include "RulesFixture.h"
 #include "Manager/MedalManager.h"
 #include "rules/Fever.h"
+#include "Manager/GameRules.h"
 #include "rules/Field.h"
 #include "rules/Moist.h"
 #include "rules/Spray.h"
@@ -30,7 +31,7 @@ protected:
 };
 
 TEST_F(MoistSprayFeverTest, SpraysFillLevels) {
-    Moist moist;
+    Moist moist(GameRules::context());
     gm->setMoistLevel(3);
     gm->setMoistPercent(60);
     EXPECT_FALSE(moist.increaseMoist());
@@ -50,7 +51,7 @@ TEST_F(MoistSprayFeverTest, SpraysFillLevels) {
 }
 
 TEST_F(MoistSprayFeverTest, MoistureRunsDownAcrossLevels) {
-    Moist moist;
+    Moist moist(GameRules::context());
     struct Case {
         int level;
         float percent;
@@ -83,7 +84,7 @@ TEST_F(MoistSprayFeverTest, MoistureRunsDownAcrossLevels) {
 }
 
 TEST_F(MoistSprayFeverTest, SprayStock) {
-    Spray spray;
+    Spray spray(GameRules::context());
     gm->setSprayCount(1);
     EXPECT_TRUE(spray.decreaseCount());
     EXPECT_TRUE(spray.getButtonPushed());
@@ -110,7 +111,7 @@ TEST_F(MoistSprayFeverTest, SprayStock) {
 
 // The field's reward for a watched video, which the footer and the balance simulator both grant.
 TEST_F(MoistSprayFeverTest, AWatchedVideoSpendsOneOfTheDayAndRefillsSprays) {
-    Field field;
+    Field field(GameRules::context());
     gm->setAvailableVideoCount(2);
     gm->setSprayCount(3);
     EXPECT_EQ(field.grantVideoReward(), 1);
@@ -125,7 +126,7 @@ TEST_F(MoistSprayFeverTest, AWatchedVideoSpendsOneOfTheDayAndRefillsSprays) {
 }
 
 TEST_F(MoistSprayFeverTest, RecoveryAfterAnAbsence) {
-    Spray spray;
+    Spray spray(GameRules::context());
     const std::vector<std::pair<double, int>> cases = {{0.9, 0}, {1.9, 0}, {2.5, 1}, {10.0, 9}, {100.0, 15}};
     for (const auto& [intervals, recovered] : cases) {
         gm->setSprayCount(5);
@@ -145,7 +146,7 @@ TEST_F(MoistSprayFeverTest, RandomFeverNeedsChanceClockTutorialAndInterval) {
     gm->getParameterMap()["randomFeverProbability"] = 100;
     gm->setLastRandomFeverHappenedAt(now - 600);
     {
-        Fever fever;
+        Fever fever(GameRules::context());
         EXPECT_TRUE(fever.canStartFever());
         gm->setLastRandomFeverHappenedAt(now - 599);
         EXPECT_FALSE(fever.canStartFever());
@@ -158,18 +159,18 @@ TEST_F(MoistSprayFeverTest, RandomFeverNeedsChanceClockTutorialAndInterval) {
     }
     gm->getUserVerifiedTime().lastVerifiedTime = 0;
     gm->getParameterMap()["randomFeverProbability"] = 0;
-    Fever never;
+    Fever never(GameRules::context());
     EXPECT_FALSE(never.canStartFever());
 }
 
 TEST_F(MoistSprayFeverTest, FeverConditionOverridesTheParametersWhileInPeriod) {
     MasterRecords::FeverCondition condition{3, 100, 0, "2024-05-01 00:00:00", "2024-05-31 00:00:00"};
     gm->getFeverConditionMap()[3] = condition;
-    Fever fever;
+    Fever fever(GameRules::context());
     EXPECT_EQ(fever.getProbability(), 100);
     EXPECT_EQ(fever.getInterval(), 0);
     gm->getFeverConditionMap()[3].end = "2024-05-09 00:00:00";
-    Fever later;
+    Fever later(GameRules::context());
     EXPECT_EQ(later.getProbability(), 0);
     EXPECT_EQ(later.getInterval(), 600);
 }
@@ -178,7 +179,7 @@ TEST_F(MoistSprayFeverTest, TutorialFeverBeforeTheStepIsDone) {
     addTutorialStep(1, "fever1");
     gm->setTutorialStep(0);
     gm->getParameterMap()["randomFeverProbability"] = 100;
-    Fever fever;
+    Fever fever(GameRules::context());
     addUserSprout(1, 4);
     EXPECT_FALSE(fever.canStartFever());  // a random fever waits for the step; 4 pulls are not enough
     addUserSprout(1, 5);
@@ -191,7 +192,7 @@ TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
     gm->getParameterMap()["randomFeverProbability"] = 100;
     gm->setLastRandomFeverHappenedAt(0);
     gm->getParameterMap()["waterIntake"] = 1200;
-    Field field;
+    Field field(GameRules::context());
     field.flushDelayed();
     ASSERT_EQ(field.getSprout(0).getGrowth(), 0);
     // Mature hole 1, pull it: the chance wins and the request follows "delayStartFever" later.
@@ -246,7 +247,7 @@ TEST_F(MoistSprayFeverTest, FeverLifeOnTheField) {
 // is counted once, and when it has closed the next random one still waits for "randomFeverInterval".
 TEST_F(MoistSprayFeverTest, PullsWhileAFeverRequestWaitsDoNotAskForAnother) {
     letEveryPullRollAFever();
-    Field field;
+    Field field(GameRules::context());
     field.flushDelayed();
     for (int h = 0; h < field.getHoleCount(); ++h) field.getSprout(h).setGrowth(2);
     int triggered = 0;
@@ -277,13 +278,13 @@ TEST_F(MoistSprayFeverTest, PullsWhileAFeverRequestWaitsDoNotAskForAnother) {
 // that fever and asks for nothing, so no second fever follows the first at once.
 TEST_F(MoistSprayFeverTest, ARequestDueDuringAFeverIsTheFeverThatRuns) {
     letEveryPullRollAFever();
-    Field field;
+    Field field(GameRules::context());
     field.flushDelayed();
     field.getSprout(0).setGrowth(2);
     ASSERT_TRUE(field.touchHole(0));
     ASSERT_TRUE(field.pull(0).feverTriggered);
-    Fever::reserveFever();
-    ASSERT_TRUE(Fever::releaseReservedFever());
+    Fever::reserveFever(GameRules::context());
+    ASSERT_TRUE(Fever::releaseReservedFever(GameRules::context()));
     field.update(kFrame);
     ASSERT_EQ(field.getFever().getState(), Fever::kFeverRunning);
     field.update(1.0f);  // the pull's request comes due
@@ -296,7 +297,7 @@ TEST_F(MoistSprayFeverTest, ARequestDueDuringAFeverIsTheFeverThatRuns) {
 TEST_F(MoistSprayFeverTest, ARequestHeldWhenTheFieldWentIsAskedForByTheNextField) {
     letEveryPullRollAFever();
     {
-        Field field;
+        Field field(GameRules::context());
         field.flushDelayed();
         field.getSprout(0).setGrowth(2);
         ASSERT_TRUE(field.touchHole(0));
@@ -305,7 +306,7 @@ TEST_F(MoistSprayFeverTest, ARequestHeldWhenTheFieldWentIsAskedForByTheNextField
     }
     ASSERT_TRUE(SceneFlags::getInstance()->getFeverHeld());
     ASSERT_EQ(gm->getFeverCount(), 0);
-    Field next;
+    Field next(GameRules::context());
     EXPECT_FALSE(SceneFlags::getInstance()->getFeverHeld());
     EXPECT_TRUE(SceneFlags::getInstance()->getFeverRequested());
     EXPECT_EQ(gm->getFeverCount(), 1);
@@ -316,12 +317,12 @@ TEST_F(MoistSprayFeverTest, ARequestHeldWhenTheFieldWentIsAskedForByTheNextField
 }
 
 TEST_F(MoistSprayFeverTest, ReservedFeverWaitsForThePopupAndTheTutorial) {
-    Field field;
-    Fever::reserveFever();
+    Field field(GameRules::context());
+    Fever::reserveFever(GameRules::context());
     field.update(0.1f);
     EXPECT_EQ(field.getFever().getState(), Fever::kFeverNone);
-    EXPECT_TRUE(Fever::releaseReservedFever());
-    EXPECT_FALSE(Fever::releaseReservedFever());
+    EXPECT_TRUE(Fever::releaseReservedFever(GameRules::context()));
+    EXPECT_FALSE(Fever::releaseReservedFever(GameRules::context()));
     field.setTutorialPopupShown(true);
     field.update(0.1f);
     EXPECT_EQ(field.getFever().getState(), Fever::kFeverNone);
@@ -334,7 +335,7 @@ TEST_F(MoistSprayFeverTest, ReservedFeverWaitsForThePopupAndTheTutorial) {
 TEST_F(MoistSprayFeverTest, FieldRunsMoistureDownOnlyAfterThePostSprayPause) {
     addTutorialStep(1, "spray4");
     gm->setTutorialStep(1);
-    Field field;
+    Field field(GameRules::context());
     ASSERT_TRUE(field.fireSpray());
     const float percent = gm->getMoistPercent();
     for (int i = 0; i < 90; ++i) field.update(1.0f / 30.0f);  // exactly 3 s: not yet above the pause
@@ -369,7 +370,7 @@ TEST_F(MoistSprayFeverTest, FieldSprayRaisesMoistureWhateverTheStock) {
         gm->setSprayCount(c.stock);
         gm->setMoistLevel(3);
         gm->setMoistPercent(60);
-        Field field;
+        Field field(GameRules::context());
         field.update(0.5f);
         EXPECT_EQ(field.fireSpray(), c.fromStock) << c.stock;
         EXPECT_EQ(gm->getSprayCount(), c.stockAfter) << c.stock;
@@ -384,7 +385,7 @@ TEST_F(MoistSprayFeverTest, FieldSprayRaisesMoistureWhateverTheStock) {
 
 TEST_F(MoistSprayFeverTest, FieldRecoversASprayPerInterval) {
     gm->setSprayCount(0);
-    Field field;
+    Field field(GameRules::context());
     for (int i = 0; i < 30 * 61; ++i) field.update(1.0f / 30.0f);
     EXPECT_EQ(gm->getSprayCount(), 1);
     EXPECT_FALSE(field.fireSpray() && field.fireSpray());

@@ -5,7 +5,7 @@
 #include "Manager/SceneFlags.h"
 #include "popup/PopupShare.h"
 #include "util/ShareUtil.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 using rulestest::localTime;
 using rulestest::setClock;
@@ -29,13 +29,13 @@ public:
 
 TEST_F(ShareBonusTest, UsedAtTheLastMinuteOfADayItIsBackAtMidnightAndNotBefore) {
     setClock(localTime(2024, 5, 10, 23, 59, 0));
-    ASSERT_TRUE(ShareUtil::getDailyShare());
-    ShareUtil::setDailyShare(false);
+    ASSERT_TRUE(ShareUtil::getDailyShare(gm->getStatus(), VDUtil::TimeUtil::getNow()));
+    ShareUtil::setDailyShare(gm->getStatus(), false, VDUtil::TimeUtil::getNow());
     EXPECT_EQ(gm->getDailyShareRecoverTime(), localTime(2024, 5, 11, 0, 0, 0));
     setClock(localTime(2024, 5, 10, 23, 59, 59));
-    EXPECT_FALSE(ShareUtil::getDailyShare());
+    EXPECT_FALSE(ShareUtil::getDailyShare(gm->getStatus(), VDUtil::TimeUtil::getNow()));
     setClock(localTime(2024, 5, 11, 0, 0, 0));
-    EXPECT_TRUE(ShareUtil::getDailyShare());
+    EXPECT_TRUE(ShareUtil::getDailyShare(gm->getStatus(), VDUtil::TimeUtil::getNow()));
     EXPECT_TRUE(gm->getIsDailyShare()) << "the state a save writes follows";
 }
 

@@ -160,8 +160,8 @@ TEST_F(UtilTest, VersionComparisonIsNumeric) {
         EXPECT_EQ(VDUtil::GameUtil::isValidVersion(c.required, c.application), c.valid)
             << c.required << " vs " << c.application;
     }
-    EXPECT_TRUE(VDUtil::GameUtil::isValidVersion("2.0.0.0"));
-    EXPECT_FALSE(VDUtil::GameUtil::isValidVersion("2.1.0.1"));
+    EXPECT_TRUE(VDUtil::GameUtil::isValidVersion("2.0.0.0", gm->getAppVersion()));
+    EXPECT_FALSE(VDUtil::GameUtil::isValidVersion("2.1.0.1", gm->getAppVersion()));
     // A part reads as atoi reads it: blanks and a sign first, digits up to any other character, long's range.
     for (const char* part : {" 7", "\t7", "+7", "-7", "7x", "007", "x7", "", "99999999999", "-99999999999999999999"}) {
         const int number = std::atoi(part);

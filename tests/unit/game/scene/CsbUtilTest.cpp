@@ -28,7 +28,8 @@ TEST(CsbUtil, BackgroundFileOfAGradeCountsFromZero) {
     EXPECT_EQ(CsbUtil::getBackgroundCsbFileName(14), "background/bg_13.csb");
     GameManager::resetForTesting();
     GameManager::getInstance()->setLaboratoryGrade(3);
-    EXPECT_EQ(CsbUtil::getBackgroundCsbFileName(), "background/bg_02.csb");
+    EXPECT_EQ(CsbUtil::getBackgroundCsbFileName(GameManager::getInstance()->getLaboratoryGrade()),
+              "background/bg_02.csb");
 }
 
 TEST_F(SceneTest, ReplaceImageShowsTheWholePictureOrLeavesTheSprite) {

@@ -1,6 +1,7 @@
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
-#include "Manager/GameManager.h"
+#include "Manager/GameRules.h"
+#include "rules/Catalogue.h"
 
 #include "engine/LayoutLoader.h"
 #include "engine/Node.h"
@@ -8,22 +9,19 @@
 
 namespace VDUtil {
 
+// The lessons' decisions are the rules' (Rules::Catalogue), asked of the game's own state.
 int TutorialUtil::getTutorialStep(const std::string& key) {
-    // The steps are kept by their key: the field asks this on every frame.
-    const auto& steps = GameManager::getInstance()->getTutorialMap();
-    if (const auto it = steps.find(key); it != steps.end() && it->second.key == key) return it->second.id;
-    for (const auto& [name, step] : steps) {
-        if (step.key == key) return step.id;
-    }
-    return -1;
+    return Rules::Catalogue::tutorialStepOf(GameRules::context().master, key);
 }
 
 bool TutorialUtil::canStartTutorial(const std::string& key) {
-    return getTutorialStep(key) == GameManager::getInstance()->getTutorialStep() + 1;
+    const Rules::Context context = GameRules::context();
+    return Rules::Catalogue::tutorialDue(context.master, context.user, key);
 }
 
 bool TutorialUtil::isFinishedTutorial(const std::string& key) {
-    return GameManager::getInstance()->getTutorialStep() >= getTutorialStep(key);
+    const Rules::Context context = GameRules::context();
+    return Rules::Catalogue::tutorialFinished(context.master, context.user, key);
 }
 
 }  // namespace VDUtil

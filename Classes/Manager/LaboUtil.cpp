@@ -1,8 +1,8 @@
-#include "util/LaboUtil.h"
+#include "Manager/LaboUtil.h"
 
 #include "Manager/GameManager.h"
 #include "util/MasterValues.h"
-#include "util/TutorialUtil.h"
+#include "Manager/TutorialUtil.h"
 
 #include "engine/Log.h"
 #include "util/NumberUtil.h"

@@ -1,7 +1,8 @@
 // VDUtil::SproutUtil: rule helpers about sprout kinds — lottery weights, rank, price, unlock and grade conditions,
 // and the texts a date condition may override.
 //
-// Reads GameManager's master and user containers; changes nothing. A kind missing from the catalogue is a
+// The game's scenes and popups ask these of the game's own state; each decision is Rules::Catalogue's, which the
+// field's rules ask of their context. Changes nothing. A kind missing from the catalogue is a
 // master-data fault: it counts as unknown (weight 0, rank 0, price 0) and never crashes. Engine thread only.
 #pragma once
 
