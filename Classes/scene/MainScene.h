@@ -11,10 +11,13 @@
 // changed), so a crash or a killed session loses at most that much.
 //
 // The field's parts live in scene/field/, each owning its nodes and timers: the holes and the harvest's touch
-// (HolesController), the footer's spray, moisture, video
-// offer and camera (FooterController), the fever's presentation (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and the header
-// buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController), the
-// ranking event's header button and its flows (RankingButtonController).
+// (HolesController), the footer's spray, moisture, video offer and camera (FooterController), the fever's
+// presentation (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and
+// the header buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController),
+// the ranking event's header button and its flows (RankingButtonController). This scene builds the layout, makes
+// the Field with the holes' sprout nodes, and wires the parts to the rules and the managers: each frame it runs the
+// rules, then lets each part follow what they did. The header's navigation, the medal toast and the money counter
+// are its own.
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
