@@ -47,9 +47,13 @@ GameManager* GameManager::getInstance() {
 }
 
 // The game's tuning is read from this state's tables.
-GameManager::GameManager() { VDUtil::MasterValues::readFrom(&m_parameterMap, &m_wordMap); }
+GameManager::GameManager() {
+    VDUtil::MasterValues::readFrom(&m_parameterMap, &m_wordMap);
+    VDUtil::TimeUtil::keepClockCheckIn(&m_userVerifiedTime, &m_status);
+}
 GameManager::~GameManager() {
     VDUtil::MasterValues::readFrom(nullptr, nullptr);
+    VDUtil::TimeUtil::keepClockCheckIn(nullptr, nullptr);
     engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
 }
 

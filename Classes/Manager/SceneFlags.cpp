@@ -10,4 +10,7 @@ SceneFlags* SceneFlags::getInstance() {
 void SceneFlags::resetForTesting() {
     delete m_mySingleton;
     m_mySingleton = nullptr;
+    // A fresh start has no verdict of the clock check yet.
+    VDUtil::TimeUtil::setServerAnswered(false);
+    VDUtil::TimeUtil::setLastVerdict(false);
 }

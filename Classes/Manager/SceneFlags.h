@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rules/RulesContext.h"
+#include "util/TimeUtil.h"
 
 // The game's screens: what SceneFlags holds as the current one and what the scenes move between. SceneFlags and
 // SceneVex both derive from it, so either names them (SceneFlags::kSceneMain, SceneVex::kSceneMain).
@@ -58,10 +59,11 @@ public:
     long getLastSprayInterstitialTime() const { return m_lastSprayInterstitialTime; }
     void setLastSprayInterstitialTime(long v) { m_lastSprayInterstitialTime = v; }
     // The device-clock check: whether it has finished, and whether the clock agreed with the server.
-    bool getIsTimeVerified() const { return m_isTimeVerified; }
-    void setIsTimeVerified(bool v) { m_isTimeVerified = v; }
-    bool getIsTimeConsistent() const { return m_isTimeConsistent; }
-    void setIsTimeConsistent(bool v) { m_isTimeConsistent = v; }
+    // (The clock check keeps both: VDUtil::TimeUtil.)
+    bool getIsTimeVerified() const { return VDUtil::TimeUtil::hasServerAnswered(); }
+    void setIsTimeVerified(bool v) { VDUtil::TimeUtil::setServerAnswered(v); }
+    bool getIsTimeConsistent() const { return VDUtil::TimeUtil::getLastVerdict(); }
+    void setIsTimeConsistent(bool v) { VDUtil::TimeUtil::setLastVerdict(v); }
     std::vector<float>& getRecentPushIntervals() { return m_recentPushIntervals; }
     std::vector<float>& getBeatIntervals() { return m_beatIntervals; }
     bool getBeatMatching() const { return m_beatMatching; }
@@ -84,8 +86,6 @@ private:
     bool m_isVideoNotRewarded = false;
     long m_lastInterstitialTime = 0;
     long m_lastSprayInterstitialTime = 0;
-    bool m_isTimeVerified = false;
-    bool m_isTimeConsistent = false;
     std::vector<float> m_recentPushIntervals;
     std::vector<float> m_beatIntervals;
     bool m_beatMatching = false;

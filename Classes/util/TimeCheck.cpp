@@ -19,14 +19,13 @@
 // stay off, and when the verified time comes down the random fever's last time comes down with it, so a fever
 // stamped in the clock's future does not block fevers, nor a new one come at once.
 // The start of the grace is kept in the stored settings ("clockBehindSince"), so it survives restarts.
-// SceneFlags: isTimeConsistent is the latest verdict, isTimeVerified whether a server answer has come.
+// The latest verdict and whether a server answer has come are kept here (SceneFlags shows them as isTimeConsistent
+// and isTimeVerified); the rows are the game state's, handed in by keepClockCheckIn.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "Manager/GameManager.h"
-#include "Manager/SceneFlags.h"
 #include "SproutSettings.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -48,11 +47,26 @@ struct CheckState {
     bool verifying = false;
     // Bumped for every request so a late answer to an earlier one is recognised.
     unsigned generation = 0;
+    bool lastVerdict = false;
+    bool serverAnswered = false;
+    UserRecords::UserVerifiedTime* verified = nullptr;
+    UserRecords::UserStatus* status = nullptr;
 };
 
 CheckState& state() {
     static CheckState s;
     return s;
+}
+
+// The rows handed in, or rows of the check's own until there are.
+UserRecords::UserVerifiedTime& verifiedRow() {
+    static UserRecords::UserVerifiedTime own;
+    return state().verified ? *state().verified : own;
+}
+
+UserRecords::UserStatus& statusRow() {
+    static UserRecords::UserStatus own;
+    return state().status ? *state().status : own;
 }
 
 constexpr const char* kBehindSinceKey = "clockBehindSince";
@@ -62,9 +76,9 @@ constexpr const char* kVouchedKey = "serverVouchedTime";
 
 // The clock is right as of `now`: the verified time and what was stamped in the clock's future come down to it.
 void acceptClockAt(long now) {
-    GameManager* gm = GameManager::getInstance();
-    gm->getUserVerifiedTime().lastVerifiedTime = now;
-    if (gm->getLastRandomFeverHappenedAt() > now) gm->setLastRandomFeverHappenedAt(now);
+    verifiedRow().lastVerifiedTime = now;
+    UserRecords::UserStatus& status = statusRow();
+    if (status.lastRandomFeverHappenedAt > now) status.lastRandomFeverHappenedAt = now;
     auto* settings = engine::UserDefault::getInstance();
     if (settings->getIntegerForKey(kBehindSinceKey, -1) >= 0) settings->setIntegerForKey(kBehindSinceKey, -1);
 }
@@ -102,9 +116,21 @@ long TimeUtil::getTimeTolerance() { return state().tolerance; }
 
 bool TimeUtil::isVerifying() { return state().verifying; }
 
+void TimeUtil::keepClockCheckIn(UserRecords::UserVerifiedTime* verified, UserRecords::UserStatus* status) {
+    state().verified = verified;
+    state().status = status;
+}
+
+bool TimeUtil::getLastVerdict() { return state().lastVerdict; }
+
+void TimeUtil::setLastVerdict(bool trusted) { state().lastVerdict = trusted; }
+
+bool TimeUtil::hasServerAnswered() { return state().serverAnswered; }
+
+void TimeUtil::setServerAnswered(bool answered) { state().serverAnswered = answered; }
+
 bool TimeUtil::isConsistedWithTheTime() {
-    GameManager* gm = GameManager::getInstance();
-    UserRecords::UserVerifiedTime& verified = gm->getUserVerifiedTime();
+    UserRecords::UserVerifiedTime& verified = verifiedRow();
     const long now = getNow();
     const bool serverDisagrees = !state().serverUrl.empty() &&
                                  std::labs(static_cast<long>(verified.timeDifference)) > state().tolerance;
@@ -116,7 +142,7 @@ bool TimeUtil::isConsistedWithTheTime() {
     const bool trusted = !serverDisagrees && !behind;
     if (trusted) acceptClockAt(now);
     // The latest verdict, for readers of the scene flag.
-    SceneFlags::getInstance()->setIsTimeConsistent(trusted);
+    state().lastVerdict = trusted;
     return trusted;
 }
 
@@ -131,28 +157,25 @@ long TimeUtil::getLastServerTime() {
 
 void TimeUtil::applyServerTime(long serverNow) {
     noteServerTime(serverNow);
-    GameManager* gm = GameManager::getInstance();
-    SceneFlags* sceneFlags = SceneFlags::getInstance();
-    UserRecords::UserVerifiedTime& verified = gm->getUserVerifiedTime();
+    UserRecords::UserVerifiedTime& verified = verifiedRow();
     const long now = getNow();
     const long difference = now - serverNow;
     verified.timeDifference = difference;
-    sceneFlags->setIsTimeVerified(true);
+    state().serverAnswered = true;
     if (std::labs(difference) <= state().tolerance) {
         acceptClockAt(now);
-        sceneFlags->setIsTimeConsistent(true);
-        gm->setVerifiedTimeResult(true);
+        state().lastVerdict = true;
+        statusRow().verifiedTimeResult = true;
     } else {
         engine::Log::warning("device clock differs from the time server by %ld s", difference);
-        sceneFlags->setIsTimeConsistent(false);
-        gm->setVerifiedTimeResult(false);
+        state().lastVerdict = false;
+        statusRow().verifiedTimeResult = false;
     }
 }
 
 void TimeUtil::verifyTime() {
-    GameManager* gm = GameManager::getInstance();
     const bool trusted = isConsistedWithTheTime();
-    gm->setVerifiedTimeResult(trusted);
+    statusRow().verifiedTimeResult = trusted;
     if (!trusted) engine::Log::warning("device clock stands before the last verified time");
     CheckState& s = state();
     if (s.serverUrl.empty() || s.verifying) return;

@@ -5,13 +5,16 @@
 // Master-data date texts have the form "%Y-%m-%d %H:%M:%S"; applyTimezone appends the master data's zone
 // (" +0900"), which convertDate then honours, so an event starts at the same instant on every device.
 //
-// The device-clock check (verifyTime / isConsistedWithTheTime, TimeCheck.cpp) keeps its bookkeeping in
-// GameManager's time-verification record and status; see the comments there. Engine thread only.
+// The device-clock check (verifyTime / isConsistedWithTheTime, TimeCheck.cpp) keeps its bookkeeping in the game
+// state's time-verification record and status row, which the game state hands in when it is made
+// (keepClockCheckIn); see the comments there. Engine thread only.
 #pragma once
 
 #include <ctime>
 #include <functional>
 #include <string>
+
+#include "database/UserRecords.h"
 
 namespace VDUtil {
 
@@ -65,6 +68,16 @@ public:
     // trusted again, counted on the last time a server vouched for (see TimeCheck.cpp). Cheap: no I/O beyond the
     // stored settings.
     static bool isConsistedWithTheTime();
+    // The rows the check keeps its bookkeeping in: the time-verification row and the status row (the random
+    // fever's last time, the verdict a save keeps). Null for none: the check then works on rows of its own, as a
+    // new game's would be.
+    static void keepClockCheckIn(UserRecords::UserVerifiedTime* verified, UserRecords::UserStatus* status);
+    // The latest verdict, and whether a time server's answer has come since the game started (the scene flags
+    // show both).
+    static bool getLastVerdict();
+    static void setLastVerdict(bool trusted);
+    static bool hasServerAnswered();
+    static void setServerAnswered(bool answered);
     static constexpr long kBehindGrace = 86400;
     // Records now as verified when the clock is trusted, and, when a time server is configured, asks it for its
     // time (HTTP "Date" header); the answer arrives on the engine thread and settles the server part of the check.
