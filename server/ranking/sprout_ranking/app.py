@@ -28,7 +28,7 @@ from . import page
 from .events import LOBI_ID, MasterDataError, load_events
 from .names import NameRefused, clean_name
 from . import transfer
-from .store import PostBound, Restored, StoreUnavailable
+from .store import Offered, PostBound, Restored, StoreUnavailable
 
 log = logging.getLogger("ranking")
 
@@ -59,7 +59,8 @@ class Config:
                  body_timeout=10.0, max_registrations=32, transfer_lifetime=transfer.DEFAULT_LIFETIME,
                  transfer_tries_per_address=transfer.DEFAULT_TRIES_PER_ADDRESS,
                  transfer_tries_window=transfer.DEFAULT_TRIES_WINDOW,
-                 transfer_body_timeout=DEFAULT_TRANSFER_BODY_TIMEOUT, password_checks=DEFAULT_PASSWORD_CHECKS):
+                 transfer_body_timeout=DEFAULT_TRANSFER_BODY_TIMEOUT, password_checks=DEFAULT_PASSWORD_CHECKS,
+                 restore_key_lifetime=transfer.DEFAULT_RESTORE_KEY_LIFETIME):
         self.master = master
         # None: each event's bound from the catalogue; a number: that bound for every event (rehearsals, loads).
         self.rise_per_second = rise_per_second
@@ -75,6 +76,7 @@ class Config:
         self.transfer_tries_per_address = transfer_tries_per_address
         self.transfer_tries_window = transfer_tries_window
         self.transfer_body_timeout = transfer_body_timeout
+        self.restore_key_lifetime = restore_key_lifetime
         self.password_checks = password_checks
 
 
@@ -478,14 +480,16 @@ class Service:
             if not right:
                 return await self._wrong_password(transfer_id, found.tries, address)
             guessed = False
-            restored = await self.store.restore_transfer(transfer_id, list(self.events))
-            if not isinstance(restored, Restored):
-                return _gone(restored) if restored != "unknown" else _fail(404, "no such transfer, or it has "
-                                                                                "expired")
-            log.info("transfer: player %s restored its game on another machine; its old token is revoked",
-                     restored.player)
-            return _json({"playerId": restored.player, "token": restored.token, "name": restored.name,
-                          "save": restored.save})
+            key = transfer.new_restore_key()
+            until = self.config.clock() + self.config.restore_key_lifetime
+            offered = await self.store.offer_transfer(transfer_id, transfer.hash_restore_key(key), until)
+            if not isinstance(offered, Offered):
+                return _gone(offered) if offered != "unknown" else _fail(404, "no such transfer, or it has "
+                                                                              "expired")
+            log.info("transfer: player %s's game was downloaded to another machine; the transfer waits for its "
+                     "completion", offered.player)
+            return _json({"playerId": offered.player, "name": offered.name, "save": offered.save,
+                          "restoreKey": key})
         finally:
             if not guessed:
                 try:
@@ -495,6 +499,45 @@ class Service:
             elif count == limit:
                 log.warning("transfer: %s made %d wrong tries (wrong passwords, unknown IDs) within %g s; its "
                             "tries wait for the rest of that time", address, count, window)
+
+    async def complete_transfer(self, request):
+        transfer_id = transfer.read_id(request.match_info["transferId"])
+        body = await _body(request, {"restoreKey": str}, required=("restoreKey",))
+        if transfer_id is None:
+            return _fail(404, "no such transfer (an ID is 12 letters and digits)")
+        address = request.remote or "unknown"
+        limit, window = self.config.transfer_tries_per_address, self.config.transfer_tries_window
+        wait, count = await self.store.try_address(address, limit, window)
+        if wait:
+            return _fail(429, "too many wrong tries from this address; try again after the Retry-After seconds",
+                         headers={"Retry-After": str(wait)})
+        guessed = True  # kept for a wrong key or an unknown ID, given back otherwise
+        try:
+            key = transfer.read_restore_key(body["restoreKey"])
+            if key is None:
+                return _fail(403, "wrong or expired restore key")
+            restored = await self.store.complete_transfer(transfer_id, transfer.hash_restore_key(key),
+                                                          transfer.restore_token(key), self.config.clock(),
+                                                          list(self.events))
+            if restored == "wrong":
+                return _fail(403, "wrong or expired restore key")
+            if restored == "unknown":
+                return _fail(404, "no such transfer, or it has expired")
+            guessed = False
+            if not isinstance(restored, Restored):
+                return _gone(restored)
+            log.info("transfer: player %s restored its game on another machine; its old token is revoked",
+                     restored.player)
+            return _json({"playerId": restored.player, "token": restored.token})
+        finally:
+            if not guessed:
+                try:
+                    await self.store.refund_address(address)
+                except StoreUnavailable:
+                    pass
+            elif count == limit:
+                log.warning("transfer: %s made %d wrong tries (wrong passwords, restore keys, unknown IDs) within "
+                            "%g s; its tries wait for the rest of that time", address, count, window)
 
     async def _wrong_password(self, transfer_id, tries, address):
         left = transfer.MAX_WRONG_PASSWORDS - tries
@@ -594,6 +637,7 @@ def make_app(store, config):
         (web.put, "/v1/players/{playerId}/name", service.put_name),
         (web.post, "/v1/players/{playerId}/transfer", service.issue_transfer),
         (web.post, "/v1/transfers/{transferId}", service.restore_transfer),
+        (web.post, "/v1/transfers/{transferId}/complete", service.complete_transfer),
         (web.get, "/events/{lobiId}", service.event_page),
         (web.get, "/events", service.index_page),
         (web.get, "/healthz", service.health),

@@ -82,6 +82,9 @@ def add_service_arguments(parser):
     parser.add_argument("--transfer-lifetime", type=float, default=transfer.DEFAULT_LIFETIME,
                         help=f"seconds a transfer of a game to another machine stays open (default "
                              f"{transfer.DEFAULT_LIFETIME}, 30 days)")
+    parser.add_argument("--transfer-restore-key-lifetime", type=float, default=transfer.DEFAULT_RESTORE_KEY_LIFETIME,
+                        help=f"seconds the new machine has to finish a restore after the right password (default "
+                             f"{transfer.DEFAULT_RESTORE_KEY_LIFETIME}); past them it gives the password again")
     parser.add_argument("--transfer-tries-per-address", type=int, default=transfer.DEFAULT_TRIES_PER_ADDRESS,
                         help=f"wrong tries at transfers (wrong passwords, unknown IDs) one client address may make "
                              f"in a window (default {transfer.DEFAULT_TRIES_PER_ADDRESS}); more are answered 429")
@@ -165,7 +168,8 @@ def _worker(settings, ready):
                         transfer_tries_per_address=settings["transfer_tries_per_address"],
                         transfer_tries_window=settings["transfer_tries_window"],
                         transfer_body_timeout=settings["transfer_body_timeout"],
-                        password_checks=settings["password_checks"])
+                        password_checks=settings["password_checks"],
+                        restore_key_lifetime=settings["restore_key_lifetime"])
         runner = web.AppRunner(make_app(store, config), access_log=None, handle_signals=False,
                                keepalive_timeout=settings["keepalive_timeout"],
                                # After an answer to a request whose body was not all read (408, 400), the rest
@@ -294,6 +298,7 @@ def settings_from(args, redis_url=None, cluster_nodes=None):
         "transfer_tries_per_address": max(1, args.transfer_tries_per_address),
         "transfer_tries_window": max(1.0, args.transfer_tries_window),
         "transfer_body_timeout": args.transfer_body_timeout, "password_checks": max(1, args.password_checks),
+        "restore_key_lifetime": max(1.0, args.transfer_restore_key_lifetime),
         "no_accelerators": args.no_accelerators,
         "clock_offset": (args.clock - time.time()) if args.clock is not None else 0.0,
     }

@@ -18,7 +18,10 @@ Keys (every key carries a hash tag, so each event's keys share one cluster slot 
   sprout:transfer:{ID}            hash: a transfer of a game to another machine, expiring with the transfer:
                                   "state" (open, used, ended), "player", "tries" (passwords tried), "expires", and
                                   while open the password's verifier ("salt", "n", "r", "p", "hash") and "save"
-                                  (base64); a used or ended one keeps only the first four, so a second try is told
+                                  (base64); once the right password was given, "restore" (SHA-256 of the restore
+                                  key that finishes the restore, hex) and "restore-until" (the service's time it
+                                  holds until); a used one keeps the first four and the key (a completion asked
+                                  again answers again), an ended one only the first four, so a second try is told
                                   it is gone rather than unknown
   sprout:transfer-tries:{ADDRESS} the wrong tries (a wrong password, an unknown ID) of one client address in the
                                   current window, expiring with it
@@ -164,24 +167,48 @@ return {'open', f[2], f[3], f[4], f[5], f[6], tostring(tries)}
 # until it expires, the verifier and the save go.
 _END_TRANSFER = """
 if redis.call('HGET', KEYS[1], 'state') ~= 'open' then return 0 end
-redis.call('HDEL', KEYS[1], 'salt', 'n', 'r', 'p', 'hash', 'save')
+redis.call('HDEL', KEYS[1], 'salt', 'n', 'r', 'p', 'hash', 'save', 'restore', 'restore-until')
 redis.call('HSET', KEYS[1], 'state', 'ended')
 return 1
 """
 
-# The right password: the transfer is used (no second restore gets past this) and its player and save answered.
-# The save stays until the player's new token is made, so that a restore that fails on the way can be opened again.
-_CLAIM_TRANSFER = """
+# The right password: a restore key is given for the new machine to finish the restore with once it has checked
+# the save (a newer key replaces an earlier one). The try the password took is given back: a right password never
+# counts towards the wrong ones. The player and the save are answered; nil for a transfer that is not open.
+#   ARGV: the key's hash, the service's time until which it holds
+_OFFER_TRANSFER = """
 local state = redis.call('HGET', KEYS[1], 'state')
 if state ~= 'open' then return {state or ''} end
-redis.call('HSET', KEYS[1], 'state', 'used')
-return {'claimed', redis.call('HGET', KEYS[1], 'player'), redis.call('HGET', KEYS[1], 'save')}
+redis.call('HSET', KEYS[1], 'restore', ARGV[1], 'restore-until', ARGV[2])
+if tonumber(redis.call('HGET', KEYS[1], 'tries')) > 0 then redis.call('HINCRBY', KEYS[1], 'tries', -1) end
+return {'open', redis.call('HGET', KEYS[1], 'player'), redis.call('HGET', KEYS[1], 'save')}
 """
 
+# The restore key, checked: an open transfer with its current key in time is used (no second completion gets past
+# this) and its player answered ("claimed"); a used one whose key this is, within its time, answers its player
+# again ("again", with whether its save is still there, i.e. the token was never put in place) so that a
+# completion whose answer was lost can be asked again; a wrong or late key of an open transfer is "wrong"; else
+# the transfer's state.
+#   ARGV: the key's hash, the service's time now
+_CLAIM_TRANSFER = """
+local f = redis.call('HMGET', KEYS[1], 'state', 'restore', 'restore-until', 'player')
+if not f[1] then return {''} end
+local right = f[2] ~= false and f[2] == ARGV[1] and tonumber(f[3]) >= tonumber(ARGV[2])
+if f[1] == 'open' then
+  if not right then return {'wrong'} end
+  redis.call('HSET', KEYS[1], 'state', 'used')
+  return {'claimed', f[4]}
+end
+if f[1] == 'used' and right then
+  return {'again', f[4], tostring(redis.call('HEXISTS', KEYS[1], 'save'))}
+end
+return {f[1]}
+"""
+
+# A completion that failed on the way (Redis away) leaves the transfer open again, its key still good.
 _REOPEN_TRANSFER = """
 if redis.call('HGET', KEYS[1], 'state') ~= 'used' or redis.call('HEXISTS', KEYS[1], 'save') == 0 then return 0 end
 redis.call('HSET', KEYS[1], 'state', 'open')
-redis.call('HINCRBY', KEYS[1], 'tries', -1)
 return 1
 """
 
@@ -229,6 +256,7 @@ CREATE_TRANSFER = _Script(_CREATE_TRANSFER)
 SWAP_TRANSFER = _Script(_SWAP_TRANSFER)
 TRY_TRANSFER = _Script(_TRY_TRANSFER)
 END_TRANSFER = _Script(_END_TRANSFER)
+OFFER_TRANSFER = _Script(_OFFER_TRANSFER)
 CLAIM_TRANSFER = _Script(_CLAIM_TRANSFER)
 REOPEN_TRANSFER = _Script(_REOPEN_TRANSFER)
 ADDRESS_TRY = _Script(_ADDRESS_TRY)
@@ -277,11 +305,17 @@ class TransferTry:
 
 
 @dataclass(frozen=True)
+class Offered:
+    """A transfer's player and save, answered to the right password (the transfer still open)."""
+    player: str
+    name: str
+    save: str
+
+
+@dataclass(frozen=True)
 class Restored:
     player: str
     token: str
-    name: str
-    save: str
 
 
 def event_key(lobi_id):
@@ -792,39 +826,71 @@ class Store:
             await self._script(r, END_TRANSFER, (transfer_key(transfer_id),), ())
         await self._run(work)
 
-    async def restore_transfer(self, transfer_id, lobi_ids):
-        """The transfer used up and its player given a new token, the old one revoked (in the token index and in
-        every event of lobi_ids): a Restored, or the state of a transfer that was not open any more ("used",
-        "ended", "unknown"). A restore that fails on the way leaves the transfer open again where Redis lets it
-        (the old token may be refused already; the game tries again)."""
+    async def offer_transfer(self, transfer_id, key_hash, key_until):
+        """The right password: the transfer's player and save (an Offered), with key_hash (SHA-256 hex of a restore
+        key) its restore key until key_until by the service's clock, in place of an earlier one; or the state of a
+        transfer that is not open ("used", "ended", "unknown"). Nothing is used up and no token changes."""
         async def work(r):
             key = transfer_key(transfer_id)
-            claimed = await self._script(r, CLAIM_TRANSFER, (key,), ())
-            if claimed[0] != "claimed":
-                return claimed[0] or "unknown"
-            player_id, save = claimed[1], claimed[2]
+            found = await self._script(r, OFFER_TRANSFER, (key,), (key_hash, repr(float(key_until))))
+            if found[0] != "open":
+                return found[0] or "unknown"
+            player_id, save = found[1], found[2]
+            pkey = player_key(player_id)
+            digest, name = await self._command(r, pkey, "HMGET", pkey, "token", "name")
+            if digest is None:  # the player was removed meanwhile
+                await self._script(r, END_TRANSFER, (key,), ())
+                return "ended"
+            return Offered(player_id, name or DEFAULT_NAME, save)
+        # The save is a megabyte or so to answer: given longer than one call.
+        return await self._run(work, timeout=10 * self._timeout)
+
+    async def complete_transfer(self, transfer_id, key_hash, token, now, lobi_ids):
+        """The restore finished with its key (key_hash, SHA-256 hex): the transfer used up and its player given
+        `token` (the caller derives it from the key, so asking again with the same key gives the same token), the
+        old one revoked (in the token index and in every event of lobi_ids): a Restored; "wrong" for a key that is
+        not the transfer's current one or is past its time, else the state of a transfer that is not open
+        ("used", "ended", "unknown"). A completion that fails on the way leaves the transfer open again where
+        Redis lets it; where it does not, the same key finishes it."""
+        async def work(r):
+            key = transfer_key(transfer_id)
+            claimed = await self._script(r, CLAIM_TRANSFER, (key,), (key_hash, repr(float(now))))
+            state = claimed[0]
+            digest = hash_token(token)
+            if state == "again":
+                player_id, unfinished = claimed[1], claimed[2] == "1"
+                pkey = player_key(player_id)
+                if await self._command(r, pkey, "HGET", pkey, "token") == digest:
+                    return Restored(player_id, token)
+                if not unfinished:
+                    return "used"  # the player has moved on from this token since
+            elif state != "claimed":
+                return state or "unknown"
+            player_id = claimed[1]
             try:
-                replaced = await self._replace_token(r, player_id, lobi_ids)
+                replaced = await self._replace_token(r, player_id, lobi_ids, token)
             except BaseException:
                 try:
                     await asyncio.wait_for(self._script(r, REOPEN_TRANSFER, (key,), ()), self._timeout)
                 except Exception:
-                    pass  # Redis is away: the transfer stays used, the player's old machine keeps its game
+                    pass  # Redis is away: the transfer stays used; the same key finishes it later
                 raise
             if replaced is None:  # the player was removed meanwhile
                 await self._command(r, key, "HSET", key, "state", "ended")
-                await self._command(r, key, "HDEL", key, "salt", "n", "r", "p", "hash", "save")
+                await self._command(r, key, "HDEL", key, "salt", "n", "r", "p", "hash", "save", "restore",
+                                    "restore-until")
                 return "ended"
-            token, name = replaced
             try:
+                # The key stays until the transfer expires (its time says whether it still answers).
                 await self._command(r, key, "HDEL", key, "salt", "n", "r", "p", "hash", "save")
             except (redis.exceptions.RedisError, OSError):
                 pass  # the save waits for the transfer's expiry; the restore itself is done
-            return Restored(player_id, token, name or DEFAULT_NAME, save)
+            return Restored(player_id, token)
         return await self._run(work, timeout=10 * self._timeout)
 
-    async def _replace_token(self, r, player_id, lobi_ids):
-        """(new token, name) of the player, whose token until now is revoked; None when there is no such player.
+    async def _replace_token(self, r, player_id, lobi_ids, token):
+        """`token` made the player's, whose token until now is revoked: the player's name, or None when there is
+        no such player.
         The old token is revoked before the new one is set: a restore that stops between the two leaves the
         player with its old token refused, never with two tokens, and the next restore revokes the same one."""
         key = player_key(player_id)
@@ -832,13 +898,16 @@ class Store:
             old = await self._command(r, key, "HGET", key, "token")
             if old is None:
                 return None
-            await self._revoke(r, [old], lobi_ids)
-            token = secrets.token_hex(16)
             digest = hash_token(token)
+            if old == digest:
+                return await self._command(r, key, "HGET", key, "name") or ""  # put in place by an earlier try
+            await self._revoke(r, [old], lobi_ids)
             await self._command(r, token_key(digest), "SET", token_key(digest), player_id)
             name = await self._script(r, SWAP_TOKEN, (key,), (old, digest))
             if name is not None:
-                return token, name
+                return name
+            if await self._command(r, key, "HGET", key, "token") == digest:
+                return await self._command(r, key, "HGET", key, "name") or ""  # a completion beside this one
             await self._command(r, token_key(digest), "DEL", token_key(digest))  # changed meanwhile: again
         raise redis.exceptions.RedisError("the player's token kept changing")
 

@@ -1,5 +1,11 @@
 """Moving a game to another machine (引き継ぎ): what a transfer is made of and how its password is checked.
 
+A restore has two steps, so that a transfer is spent only once the new machine has checked the save it carries:
+the right password answers the save and a restore key (random, held 15 minutes, only its SHA-256 stored; a new
+right password gives a new key in its place), and the key finishes the restore: the transfer is used up and the
+player gets a new token, the old one revoked. The new token is derived from the key, so a completion asked again
+with the same key (its answer lost on the way) answers the same token, and no token is stored.
+
 The old machine sends its save and the scrypt hash of a password the player chose (its verifier: salt,
 parameters, hash); the password never leaves the machine then. The new machine sends the transfer's ID and the
 password; the service computes scrypt of it with the stored salt and parameters and compares. Only the verifier
@@ -26,6 +32,8 @@ MAX_SAVE = 1024 * 1024  # decoded bytes
 MAX_ISSUE_BODY = (MAX_SAVE + 2) // 3 * 4 + 1024
 
 MAX_WRONG_PASSWORDS = 10
+RESTORE_KEY_BYTES = 32
+DEFAULT_RESTORE_KEY_LIFETIME = 15 * 60
 DEFAULT_LIFETIME = 30 * 86400
 # Wrong tries (a wrong password or an unknown ID) one client address may make in a window, over every transfer.
 DEFAULT_TRIES_PER_ADDRESS = 20
@@ -42,6 +50,26 @@ class Refused(Exception):
 
 def new_id():
     return "".join(secrets.choice(ID_ALPHABET) for _ in range(ID_LENGTH))
+
+
+def new_restore_key():
+    return secrets.token_hex(RESTORE_KEY_BYTES)
+
+
+def read_restore_key(text):
+    """The restore key as the game sent it, or None when it cannot be one (64 hex digits)."""
+    if len(text) != 2 * RESTORE_KEY_BYTES or any(c not in "0123456789abcdef" for c in text):
+        return None
+    return text
+
+
+def hash_restore_key(key):
+    return hashlib.sha256(key.encode("ascii")).hexdigest()
+
+
+def restore_token(key):
+    """The player's new token that a restore key gives (32 hex digits, as a registration's)."""
+    return hmac.new(bytes.fromhex(key), b"sprout transfer token", hashlib.sha256).hexdigest()[:32]
 
 
 def read_id(text):

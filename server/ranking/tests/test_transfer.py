@@ -1,7 +1,8 @@
 """Moving a game to another machine: the old machine issues a transfer (its save and its password's scrypt
-verifier), the new one restores it with the ID and the password and takes the player over with a new token; the
-old token is refused everywhere from then on. Wrong passwords end a transfer, one address may try only so often,
-a transfer is used once and expires."""
+verifier), the new one downloads it with the ID and the password, checks the save and finishes the restore with
+the restore key it was given, taking the player over with a new token; the old token is refused everywhere from
+then on. Wrong passwords end a transfer, one address may try only so often, a transfer is used once and expires;
+until the restore is finished, the transfer stays open and the old token works."""
 
 import base64
 import hashlib
@@ -41,8 +42,25 @@ def issue(http, player_id, token, save=None, v=None):
                                                                   "save": save or save_text()}, token=token)
 
 
-def restore(http, transfer_id, password=PASSWORD):
+def download(http, transfer_id, password=PASSWORD):
     return http.call("POST", f"/v1/transfers/{quote(transfer_id, safe='%')}", {"password": password})
+
+
+def complete(http, transfer_id, key):
+    return http.call("POST", f"/v1/transfers/{quote(transfer_id, safe='%')}/complete", {"restoreKey": key})
+
+
+def restore(http, transfer_id, password=PASSWORD):
+    """Both steps, as a game whose check of the save passed makes them: the download's answer with the token the
+    completion gave, or the first refusal."""
+    status, offered = download(http, transfer_id, password)
+    if status != 200:
+        return status, offered
+    status, completed = complete(http, transfer_id, offered["restoreKey"])
+    if status != 200:
+        return status, completed
+    assert completed["playerId"] == offered["playerId"], (offered, completed)
+    return status, {**offered, **completed}
 
 
 @pytest.fixture(scope="module")
@@ -117,6 +135,79 @@ def test_a_game_moves_to_another_machine_and_the_old_token_is_refused(service, r
     assert f"player {player} restored" in log
 
 
+def test_a_download_spends_nothing_until_its_key_completes_the_restore(service, redis_server):
+    http = service.http
+    player, old_token = http.register("みのり")
+    save = save_text(4000, seed=b"newer")
+    transfer_id = issue(http, player, old_token, save=save)[1]["transferId"]
+    key = f"sprout:transfer:{{{transfer_id}}}"
+
+    # A new machine downloads the save, finds it made by a newer game and gives up; after updating it downloads
+    # again (more often than ten wrong passwords would be allowed). Meanwhile the old machine plays on.
+    keys = []
+    for _ in range(11):
+        status, offered = download(http, transfer_id)
+        assert status == 200, offered
+        assert set(offered) == {"playerId", "name", "save", "restoreKey"}, offered
+        assert (offered["playerId"], offered["name"], offered["save"]) == (player, "みのり", save)
+        assert re.fullmatch(r"[0-9a-f]{64}", offered["restoreKey"]), offered
+        keys.append(offered["restoreKey"])
+    assert len(set(keys)) == len(keys)
+    assert http.score("ev_open", old_token, 5)[0] == 200
+    assert redis_server.client().hget(key, "restore") == hashlib.sha256(keys[-1].encode()).hexdigest()
+    assert keys[-1] not in str(redis_server.client().hgetall(key))
+
+    # Only the latest key finishes it.
+    assert complete(http, transfer_id, keys[0])[0] == 403
+    assert http.score("ev_open", old_token, 6)[0] == 200
+    status, completed = complete(http, transfer_id, keys[-1])
+    assert status == 200 and set(completed) == {"playerId", "token"}, completed
+    assert completed["playerId"] == player and re.fullmatch(r"[0-9a-f]{32}", completed["token"])
+    assert http.score("ev_open", old_token, 7)[0] == 401
+    assert http.score("ev_open", completed["token"], 7)[0] == 200
+
+    # The answer was lost on the way: the same key asks again and gets the same player and a token that works.
+    assert complete(http, transfer_id, keys[-1]) == (200, completed)
+    assert http.call("PUT", f"/v1/players/{player}/name", {"name": "みのり2"}, token=completed["token"])[0] == 200
+    # Used: an older key, the password and another key are told it is gone.
+    assert complete(http, transfer_id, keys[0])[0] == 410
+    assert complete(http, transfer_id, "cd" * 32)[0] == 410
+    assert download(http, transfer_id)[0] == 410
+    assert redis_server.client().hget(key, "save") is None
+    log = service.output()
+    assert not any(k in log for k in keys) and completed["token"] not in log
+
+
+def test_a_restore_key_holds_fifteen_minutes_and_only_for_its_transfer(tmp_path, redis_server, master):
+    from sprout_ranking.transfer import DEFAULT_RESTORE_KEY_LIFETIME
+    assert DEFAULT_RESTORE_KEY_LIFETIME == 15 * 60
+    s = start(tmp_path, redis_server, master, "--transfer-restore-key-lifetime", "2", db=3)
+    try:
+        http = s.http
+        player, token = http.register()
+        transfer_id = issue(http, player, token)[1]["transferId"]
+        other = issue(http, *http.register())[1]["transferId"]
+        stale = download(http, transfer_id)[1]["restoreKey"]
+        assert complete(http, other, stale)[0] == 403
+        for wrong in ("", "AB" * 32, "ab" * 31, "zz" * 32, stale[:-1] + "g"):
+            status, answer = complete(http, transfer_id, wrong)
+            assert status == 403 and answer["error"], (wrong, answer)
+        time.sleep(3)
+        assert complete(http, transfer_id, stale)[0] == 403
+        assert http.score("ev_open", token, 1)[0] == 200
+        # The password again: a fresh key, and the restore goes through.
+        status, restored = restore(http, transfer_id)
+        assert status == 200, restored
+        assert http.score("ev_open", token, 2)[0] == 401
+        # Past its time a key no longer answers even the completion it made.
+        assert complete(http, transfer_id, restored["restoreKey"])[0] == 200
+        time.sleep(3)
+        assert complete(http, transfer_id, restored["restoreKey"])[0] == 410
+        assert complete(http, "2345-6789-ABCD", stale)[0] == 404
+    finally:
+        s.stop()
+
+
 def test_wrong_passwords_count_down_and_the_tenth_ends_the_transfer(service):
     http = service.http
     player, token = http.register()
@@ -160,7 +251,10 @@ def test_two_restores_at_once_one_wins(service):
         t.start()
     for t in threads:
         t.join(60)
-    assert sorted(status for status, _ in answers) == [200, 410, 410, 410], answers
+    # A later right password replaces an earlier one's key: the others are told their key is stale or the
+    # transfer used.
+    statuses = sorted(status for status, _ in answers)
+    assert statuses[0] == 200 and statuses.count(200) == 1 and set(statuses[1:]) <= {403, 410}, answers
     winner = next(a for s, a in answers if s == 200)
     assert http.score("ev_open", winner["token"], 1)[0] == 200
 
@@ -248,10 +342,11 @@ def test_too_many_wrong_tries_from_one_address_wait(tmp_path, redis_server, mast
         player, token = http.register()
         transfer_id = issue(http, player, token)[1]["transferId"]
         other = issue(http, *http.register())[1]["transferId"]
-        # A right password or a used transfer is no guess and costs nothing.
+        # A right password, its key or a used transfer is no guess and costs nothing.
         assert restore(http, other)[0] == 200 and restore(http, other)[0] == 410
+        # A wrong restore key is one.
         assert [restore(http, "2345-6789-ABCD")[0], restore(http, transfer_id, "x")[0],
-                restore(http, "2345-6789-ABCE")[0], restore(http, transfer_id, "y")[0]] == [404, 403, 404, 403]
+                complete(http, transfer_id, "ab" * 32)[0], restore(http, transfer_id, "y")[0]] == [404, 403, 403, 403]
         # Now even the right password waits.
         status, answer = restore(http, transfer_id)
         assert status == 429, answer
@@ -272,6 +367,9 @@ def test_bad_restore_bodies(service):
     http = service.http
     for raw in (b"", b"{}", b'{"password": 5}', b'{"password": "a", "token": "b"}', b'{"password": "\\ud800"}'):
         status, answer = http.call("POST", "/v1/transfers/2345-6789-ABCD", raw=raw)
+        assert status == 400 and answer["error"], (raw, answer)
+    for raw in (b"", b"{}", b'{"restoreKey": 5}', b'{"restoreKey": "a", "password": "b"}'):
+        status, answer = http.call("POST", "/v1/transfers/2345-6789-ABCD/complete", raw=raw)
         assert status == 400 and answer["error"], (raw, answer)
 
 
