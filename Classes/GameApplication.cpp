@@ -117,12 +117,19 @@ std::optional<std::vector<uint8_t>> GameApplication::buildTransferArchive(const 
     return SaveTransfer::buildArchive(dataDir, why);
 }
 
-GameApplication::TransferOutcome GameApplication::restoreTransferArchive(const std::string& dataDir,
-                                                                         const std::vector<uint8_t>& archive,
-                                                                         const std::string& accountFile) {
-    const auto outcome = SaveTransfer::restore(dataDir, archive, {{SaveTransfer::kAccountFile, accountFile}});
+GameApplication::TransferOutcome GameApplication::prepareTransferArchive(const std::string& dataDir,
+                                                                         const std::vector<uint8_t>& archive) {
+    const auto outcome = SaveTransfer::prepare(dataDir, archive);
     return {outcome.ok, outcome.message, outcome.detail};
 }
+
+GameApplication::TransferOutcome GameApplication::commitTransferArchive(const std::string& dataDir,
+                                                                        const std::string& accountFile) {
+    const auto outcome = SaveTransfer::commit(dataDir, {{SaveTransfer::kAccountFile, accountFile}});
+    return {outcome.ok, outcome.message, outcome.detail};
+}
+
+void GameApplication::discardTransferArchive(const std::string& dataDir) { SaveTransfer::discardPrepared(dataDir); }
 
 bool GameApplication::recoverTransfer(const std::string& dataDir) { return SaveTransfer::recoverAtStart(dataDir); }
 

@@ -59,17 +59,20 @@ public:
     // The ad wall's folder address (empty: the build setting).
     static void setWallUrl(const std::string& url);
 
-    // The data transfer's save for the host's command line (SaveTransfer): the game saved in `dataDir` as an
-    // archive, nullopt with the reason; and a restore of one into `dataDir` with the ranking account file the host
-    // made for the new identity. `message` is for the player, `detail` for the log and the terminal.
+    // The data transfer's save for the host (SaveTransfer): the game saved in `dataDir` as an archive, nullopt
+    // with the reason; and a restore of one into `dataDir` in two steps: the archive checked and staged
+    // (prepare), then, once the ranking service has answered the new identity, the switch with the ranking
+    // account file the host made for it (commit), or the staging dropped (discard). `message` is for the player,
+    // `detail` for the log and the terminal.
     struct TransferOutcome {
         bool ok = false;
         std::string message;
         std::string detail;
     };
     static std::optional<std::vector<uint8_t>> buildTransferArchive(const std::string& dataDir, std::string* why);
-    static TransferOutcome restoreTransferArchive(const std::string& dataDir, const std::vector<uint8_t>& archive,
-                                                  const std::string& accountFile);
+    static TransferOutcome prepareTransferArchive(const std::string& dataDir, const std::vector<uint8_t>& archive);
+    static TransferOutcome commitTransferArchive(const std::string& dataDir, const std::string& accountFile);
+    static void discardTransferArchive(const std::string& dataDir);
     // Finishes or sweeps away a transfer a kill interrupted; a launch does it before it opens the database.
     static bool recoverTransfer(const std::string& dataDir);
     static constexpr const char* kRankingAccountFile = "ranking_account.json";

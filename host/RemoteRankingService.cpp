@@ -358,6 +358,7 @@ constexpr const char* kTransferRevokedText =
 constexpr const char* kTransferTooLargeText = "データが大きすぎるため、\n引き継ぎIDを発行できませんでした。";
 constexpr const char* kTransferBadIdText = "引き継ぎIDは12文字の英数字です。\nIDをお確かめください。";
 constexpr const char* kTransferShortPasswordText = "パスワードは8文字以上で入力してください。";
+constexpr const char* kTransferStillOpenText = "引き継ぎIDとパスワードは、このまま使えます。";
 
 bool isExpiry(const std::string& s) {
     // YYYY-MM-DDTHH:MM:SSZ
@@ -475,28 +476,77 @@ void RemoteRankingService::restoreTransfer(const std::string& typedId, const std
     // 429 here is about wrong passwords, not a busy service: it is the player's to hear, not to be sent again.
     request(
         "POST", "/v1/transfers/" + *id, dumpAnswer({{"password", password}}), nullptr, "transfer restore",
-        [this, done = std::move(done)](const engine::HttpResponse& response) {
+        [this, id = *id, done = std::move(done)](const engine::HttpResponse& response) {
             if (response.statusCode != 200) {
                 done(transferFailure(response));
                 return;
             }
             const json answer = json::parse(response.getBodyAsString(), nullptr, false);
             const std::string playerId = answer.is_object() ? answer.value("playerId", std::string()) : "";
-            const std::string token = answer.is_object() ? answer.value("token", std::string()) : "";
+            const std::string key = answer.is_object() ? answer.value("restoreKey", std::string()) : "";
             const std::string save = answer.is_object() ? answer.value("save", std::string()) : "";
             const auto archive = transfer::base64Decode(save, kMaxArchiveBytes);
-            if (!isHex(playerId, 16) || !isHex(token, 32) || !archive) {
+            if (!isHex(playerId, 16) || !isHex(key, 64) || !archive) {
                 done(transferError(kTransferFailedText, "the service's answer to the restore is malformed"));
                 return;
             }
-            // The new identity goes into the account file that replaces this one, with the other services' entries.
+            // The save is checked before the service is told to use the transfer up: a save this game cannot use
+            // leaves the transfer open (to be restored later, by an updated game) and the old machine's token good.
+            const auto prepared = GameApplication::prepareTransferArchive(m_config.writableDir, *archive);
+            if (!prepared.ok) {
+                engine::Log::error("transfer: the downloaded game cannot be used here: %s; the transfer stays open",
+                                   prepared.detail.c_str());
+                done(transferError((prepared.message + "\n" + kTransferStillOpenText).c_str(),
+                                   prepared.detail + " (the transfer stays open)"));
+                return;
+            }
+            completeTransfer(id, key, playerId, std::move(done), kCompleteAttempts);
+        },
+        kMaxRetries);
+}
+
+void RemoteRankingService::completeTransfer(const std::string& id, const std::string& key, const std::string& playerId,
+                                            TransferDone done, int attemptsLeft) {
+    request(
+        "POST", "/v1/transfers/" + id + "/complete", dumpAnswer({{"restoreKey", key}}), nullptr, "transfer complete",
+        [this, id, key, playerId, attemptsLeft, done = std::move(done)](const engine::HttpResponse& response) {
+            if (response.statusCode == 0 && attemptsLeft > 1) {
+                // The answer may have been lost after the service used the transfer up: the same key asks again
+                // and is answered the same identity.
+                engine::Log::warning("transfer: the restore's completion went unanswered (%s); asked again",
+                                     response.errorText.c_str());
+                completeTransfer(id, key, playerId, done, attemptsLeft - 1);
+                return;
+            }
+            if (response.statusCode != 200) {
+                GameApplication::discardTransferArchive(m_config.writableDir);
+                TransferAnswer failed = response.statusCode == 403
+                                            ? transferError(kTransferFailedText,
+                                                            "the service refused the restore key (too late, or the "
+                                                            "transfer was downloaded again meanwhile)")
+                                            : transferFailure(response);
+                failed.detail += "; nothing was replaced";
+                done(failed);
+                return;
+            }
+            const json answer = json::parse(response.getBodyAsString(), nullptr, false);
+            const std::string answeredId = answer.is_object() ? answer.value("playerId", std::string()) : "";
+            const std::string token = answer.is_object() ? answer.value("token", std::string()) : "";
+            if (answeredId != playerId || !isHex(token, 32)) {
+                GameApplication::discardTransferArchive(m_config.writableDir);
+                done(transferError(kTransferFailedText,
+                                   "the service's answer to the restore's completion is malformed"));
+                return;
+            }
+            // The new identity goes into the account file that replaces this one, with the other services' entries,
+            // as part of the switch: a kill from here on finishes the switch, identity and all, at the next start.
             json accounts = readAccounts(m_accountPath);
             accounts["accounts"][m_config.baseUrl] = {{"id", playerId}, {"token", token}};
-            const auto restored = GameApplication::restoreTransferArchive(m_config.writableDir, *archive,
+            const auto committed = GameApplication::commitTransferArchive(m_config.writableDir,
                                                                           dumpAnswer(accounts) + "\n");
-            if (!restored.ok) {
-                engine::Log::error("transfer: the restored game was not put in place: %s", restored.detail.c_str());
-                done(transferError(restored.message.c_str(), restored.detail));
+            if (!committed.ok) {
+                engine::Log::error("transfer: the restored game was not put in place: %s", committed.detail.c_str());
+                done(transferError(committed.message.c_str(), committed.detail));
                 return;
             }
             m_account = Account{playerId, token};

@@ -18,10 +18,12 @@
 // A restore on this machine brings an identity again.
 //
 // Transfers: issueTransfer sends the game's save archive with the password's scrypt verifier (the password stays
-// here) and answers the transfer's ID and expiry; restoreTransfer sends an ID and password, checks the answer and
-// replaces the game in the writable directory with the one it carries, the new identity with it
-// (GameApplication::restoreTransferArchive: whole or not there). Every answer is one TransferAnswer, with what went
-// wrong in the player's words and in the log's.
+// here) and answers the transfer's ID and expiry; restoreTransfer sends an ID and password, which downloads the
+// save and a restore key, checks the save on a staged copy (GameApplication::prepareTransferArchive), and only
+// then sends the key, which uses the transfer up and answers the new token; the game in the writable directory is
+// then replaced with the downloaded one, the new identity with it (commitTransferArchive: whole or not there). A
+// save that fails its checks, or a completion that fails, leaves the folder as it was and the transfer open.
+// Every answer is one TransferAnswer, with what went wrong in the player's words and in the log's.
 //
 // Owns the account and the requests in flight (cancelled on destruction). Engine thread only: the host methods
 // are called there and the HTTP client's completions run there (headless frames wait for the client's transfers,
@@ -59,6 +61,8 @@ public:
     static constexpr int kMaxRetries = 10;
     static constexpr double kDefaultRetrySeconds = 2.0;
     static constexpr double kMaxRetrySeconds = 60.0;
+    // Sends of a restore's completion (the same restore key) when no answer comes back.
+    static constexpr int kCompleteAttempts = 3;
 
     static constexpr const char* kAccountFile = "ranking_account.json";
     // What the player of a game moved to another machine is told, once, when this machine's token is refused.
@@ -124,6 +128,11 @@ private:
     // `done` sees an answer.
     void request(const std::string& method, const std::string& path, const std::string& body, const Account* auth,
                  const std::string& tag, Done done, int attempt = 0);
+    // The restore's second step, once the downloaded save passed its checks: the restore key uses the transfer up
+    // and answers the new token, and the switch puts the staged game in place with it. Unanswered (the network
+    // gone), it is asked again with the same key, up to kCompleteAttempts sends in all.
+    void completeTransfer(const std::string& id, const std::string& key, const std::string& playerId, TransferDone done,
+                          int attemptsLeft);
     // A failed transfer request in the player's words and the log's.
     static TransferAnswer transferFailure(const engine::HttpResponse& response);
     void sendPendingName();

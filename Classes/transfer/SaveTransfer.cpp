@@ -64,6 +64,12 @@ std::string journalState(const std::string& dataDir) {
     return "unreadable";
 }
 
+// No switch is under way: none began, or the last one is done (its backup kept until a start gets through).
+bool noSwitchUnderWay(const std::string& dataDir) {
+    const std::string state = journalState(dataDir);
+    return state.empty() || state == kStateRestored;
+}
+
 bool writeJournal(const std::string& dataDir, const char* state) {
     return files()->writeFileAtomically(dataDir + SaveTransfer::kJournalFile,
                                         nlohmann::json{{"state", state}}.dump() + "\n");
@@ -137,9 +143,8 @@ SaveTransfer::Outcome checkStagedDatabase(const std::string& path) {
     return {true, "", ""};
 }
 
-// Steps 1: the new game in the staging folder, checked.
-SaveTransfer::Outcome stage(const std::string& dataDir, const SaveArchive& archive,
-                            const std::map<std::string, std::string>& extraFiles) {
+// Step 1: the new game in the staging folder, checked.
+SaveTransfer::Outcome stage(const std::string& dataDir, const SaveArchive& archive) {
     const std::string staging = dataDir + SaveTransfer::kStagingDir;
     const SaveTransfer::Outcome cannotWrite{false, SaveTransfer::kWriteFailedMessage,
                                             "the new game cannot be written in " + staging};
@@ -157,13 +162,6 @@ SaveTransfer::Outcome stage(const std::string& dataDir, const SaveArchive& archi
                             ? settings.setBoolForKey(SoundManager::kSoundSwitchKey, *archive.soundSwitch)
                             : settings.deleteValueForKey(SoundManager::kSoundSwitchKey);
         if (!ok || !settings.flush()) return cannotWrite;
-    }
-    for (const auto& [name, content] : extraFiles) {
-        if (name != SaveTransfer::kAccountFile) continue;
-        if (!files()->writeDataAtomically(staging + name, reinterpret_cast<const uint8_t*>(content.data()),
-                                          content.size(), engine::FileUtils::kFlush::kToDisk,
-                                          engine::FileUtils::kAccess::kOwnerOnly))
-            return cannotWrite;
     }
     return {true, "", ""};
 }
@@ -238,22 +236,44 @@ std::optional<std::vector<uint8_t>> SaveTransfer::buildArchive(const std::string
 
 SaveTransfer::Outcome SaveTransfer::restore(const std::string& dataDir, const std::vector<uint8_t>& bytes,
                                             const std::map<std::string, std::string>& extraFiles) {
+    const Outcome prepared = prepare(dataDir, bytes);
+    return prepared.ok ? commit(dataDir, extraFiles) : prepared;
+}
+
+SaveTransfer::Outcome SaveTransfer::prepare(const std::string& dataDir, const std::vector<uint8_t>& bytes) {
     std::string why;
     const auto archive = SaveArchive::decode(bytes, &why);
     if (!archive) return {false, kDamagedMessage, "the save archive is unusable: " + why};
     if (!recoverAtStart(dataDir)) return {false, kUnfinishedMessage, "an earlier transfer is still unfinished"};
 
-    Outcome staged = stage(dataDir, *archive, extraFiles);
+    Outcome staged = stage(dataDir, *archive);
+    // The backup is made here too, so that what is left once the service has been told is the few small writes
+    // of the switch itself.
     if (!staged.ok || !backUp(dataDir)) {
-        removeFolder(dataDir + kStagingDir);
-        removeFolder(dataDir + kBackupDir);
+        discardPrepared(dataDir);
         if (staged.ok) staged = {false, kWriteFailedMessage, "the game in " + dataDir + " cannot be backed up"};
         Log::warning("transfer: nothing was replaced: %s", staged.detail.c_str());
         return staged;
     }
+    return {true, "", ""};
+}
+
+SaveTransfer::Outcome SaveTransfer::commit(const std::string& dataDir,
+                                           const std::map<std::string, std::string>& extraFiles) {
+    const std::string staging = dataDir + kStagingDir;
+    if (!noSwitchUnderWay(dataDir) || !exists(staging + kDatabaseFile) || !hasBackup(dataDir))
+        return {false, kWriteFailedMessage, "no checked game waits in " + staging};
+    for (const auto& [name, content] : extraFiles) {
+        if (name != kAccountFile) continue;
+        if (!files()->writeDataAtomically(staging + name, reinterpret_cast<const uint8_t*>(content.data()),
+                                          content.size(), engine::FileUtils::kFlush::kToDisk,
+                                          engine::FileUtils::kAccess::kOwnerOnly)) {
+            discardPrepared(dataDir);
+            return {false, kWriteFailedMessage, "the new game cannot be written in " + staging};
+        }
+    }
     if (!writeJournal(dataDir, kStateSwitching)) {
-        removeFolder(dataDir + kStagingDir);
-        removeFolder(dataDir + kBackupDir);
+        discardPrepared(dataDir);
         return {false, kWriteFailedMessage, "the transfer's journal cannot be written"};
     }
     // From here the new game is complete on disk: a failure leaves the journal for the next start to finish.
@@ -261,6 +281,12 @@ SaveTransfer::Outcome SaveTransfer::restore(const std::string& dataDir, const st
     Log::info("transfer: the game in %s was replaced; the replaced one is kept in %s until the next start",
               dataDir.c_str(), kBackupDir);
     return {true, "", ""};
+}
+
+void SaveTransfer::discardPrepared(const std::string& dataDir) {
+    if (!noSwitchUnderWay(dataDir)) return;  // a switch under way is the next start's to finish
+    removeFolder(dataDir + kStagingDir);
+    removeFolder(dataDir + kBackupDir);
 }
 
 bool SaveTransfer::recoverAtStart(const std::string& dataDir) {

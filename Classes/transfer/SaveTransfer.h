@@ -3,13 +3,15 @@
 // Leaving: buildArchive reads the saved game as it is on disk (the database opened first, so a save a kill
 // interrupted is rolled back before the file is read) with the game's settings, as a SaveArchive.
 //
-// Arriving, restore checks everything before anything of the folder is replaced: the archive parses, the database
+// Arriving, prepare checks everything before anything of the folder is replaced: the archive parses, the database
 // opens with the game's key, PRAGMA integrity_check says ok, its layout is one this game knows (a newer one is
-// refused; an older one is migrated on the copy by the launch's own migration), and it holds a player's game. Then
-// the switch, which is whole or not there:
-//   1. the new game is staged in "transfer-new/" (database, settings, the ranking account the caller gives);
-//   2. the files of the game now in the folder are copied to "transfer-backup/";
-//   3. the journal "transfer.json" says "switching" (written atomically: from here the new game is complete);
+// refused; an older one is migrated on the copy by the launch's own migration), and it holds a player's game:
+//   1. the new game is staged in "transfer-new/" (database, settings) and checked there;
+//   2. the files of the game now in the folder are copied to "transfer-backup/".
+// The caller then tells the ranking service that the save is good (which uses the transfer up and answers the
+// new identity), and commit makes the switch with that identity, whole or not there:
+//   3. the ranking account the caller gives goes into the staging, and the journal "transfer.json" says
+//      "switching" (written atomically: from here the new game is complete, its identity with it);
 //   4. each game file is written over from the staged one (atomically) and the old database's journal removed;
 //   5. the journal says "restored" and the staging goes.
 // A kill before 3 leaves the old game and a staging the next start sweeps away; a kill after it leaves a journal the
@@ -54,10 +56,17 @@ public:
     // The saved game in `dataDir` (ends with '/') as an archive; nullopt with the reason in `why`.
     static std::optional<std::vector<uint8_t>> buildArchive(const std::string& dataDir, std::string* why);
 
-    // Replaces the game in `dataDir` with the one in `archive`, with `extraFiles` (name → content, the ranking
-    // account; kAccountFile is the only name taken, written readable by the owner only) placed beside it.
-    // Not ok: the folder holds the old game (message says why), or, when the switch itself failed after it began,
-    // the journal that the next start finishes (kUnfinishedMessage).
+    // Steps 1 and 2: the game in `archive` staged and checked, the folder's game backed up; nothing of the game in
+    // the folder is replaced. Not ok: nothing is left of it (message says why).
+    static Outcome prepare(const std::string& dataDir, const std::vector<uint8_t>& archive);
+    // The switch to the game prepare staged, with `extraFiles` (name → content, the ranking account; kAccountFile
+    // is the only name taken, written readable by the owner only) placed beside it. Not ok: the folder holds the
+    // old game (message says why), or, when the switch itself failed after it began, the journal that the next
+    // start finishes (kUnfinishedMessage).
+    static Outcome commit(const std::string& dataDir, const std::map<std::string, std::string>& extraFiles);
+    // What prepare staged, dropped (the switch is not to be made).
+    static void discardPrepared(const std::string& dataDir);
+    // prepare and commit at once.
     static Outcome restore(const std::string& dataDir, const std::vector<uint8_t>& archive,
                            const std::map<std::string, std::string>& extraFiles);
 

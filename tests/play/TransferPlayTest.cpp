@@ -11,6 +11,7 @@
 
 #include "RemoteRankingService.h"
 #include "popup/PopupTransfer.h"
+#include "database/DatabaseConnection.h"
 #include "database/TableDAO.h"
 
 #include "engine/HttpClient.h"
@@ -18,6 +19,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -98,6 +105,43 @@ engine::HttpResponse ask(const std::string& method, const std::string& url, cons
     engine::HttpClient::getInstance()->send(request, [&](const engine::HttpResponse& r) { answer = r; });
     EXPECT_TRUE(sprout::test::pumpEngineQueueUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
     return answer.value_or(engine::HttpResponse{});
+}
+
+// A request passed on to the service on 127.0.0.1:`port` as it came (one connection, closed after the answer).
+sprout::test::HttpTestServer::Response forward(int port, const sprout::test::HttpTestServer::Request& request) {
+    using Response = sprout::test::HttpTestServer::Response;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) ::close(fd);
+        return Response::withStatus(502, "the service cannot be reached");
+    }
+    const std::string out = request.method + " " + request.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                            "Content-Type: application/json\r\nContent-Length: " + std::to_string(request.body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + request.body;
+    for (std::size_t sent = 0; sent < out.size();) {
+        const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string in;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) in.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    const auto headEnd = in.find("\r\n\r\n");
+    if (in.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos)
+        return Response::withStatus(502, "the service's answer is unreadable");
+    return Response::withStatus(std::atoi(in.c_str() + 9), in.substr(headEnd + 4), "application/json");
+}
+
+// The player's database made to look as a newer game saved it (its layout one past this game's), or back.
+void setLayout(const std::string& data, int layout) {
+    DatabaseConnection connection;
+    ASSERT_EQ(connection.open(data + "sprout.db"), 0);
+    ASSERT_EQ(connection.exec(("PRAGMA user_version = " + std::to_string(layout)).c_str()), 0);
 }
 
 }  // namespace
@@ -314,4 +358,90 @@ TEST(TransferPlay, TheScreensIssueAndRestoreAsTheCommandLineDoes) {
               savedRows<DatabaseSchema::kUserSprout>(oldData).size());
     EXPECT_EQ(account(newData, service.url()).value("id", ""), account(oldData, service.url()).value("id", "x"));
     EXPECT_FALSE(std::filesystem::exists(newData + "transfer-backup"));
+}
+
+// The transfer is spent only once the new machine has checked the save and the service has handed it the new
+// identity: a save this game cannot read, or a completion that never arrives, leaves the folder as it was, the
+// transfer open and the old machine's token good; a completion whose answer was lost is asked again and answered.
+TEST(TransferPlay, ATransferIsSpentOnlyOnceTheSaveWasCheckedAndTheNewIdentityArrived) {
+    using Response = sprout::test::HttpTestServer::Response;
+    TempDir serviceDir, oldMachine, newMachine;
+    playtest::RankingServiceProcess service(serviceDir, kClock);
+    ASSERT_TRUE(service.isReady()) << service.startLog();
+    const std::string oldData = oldMachine.file("data") + "/";
+    const std::string newData = newMachine.file("data") + "/";
+    const std::string quick = oldMachine.file("quick.txt");
+    playtest::writeFile(quick, playtest::declineTransferOffer() + "wait-scene MainScene 30\nwait 3\nquit\n");
+    ASSERT_EQ(playtest::runSprout(oldMachine, "quick", gameArgs(oldData, quick, service.url())).exitCode, 0);
+    ASSERT_EQ(playtest::runSprout(newMachine, "quick", gameArgs(newData, quick, service.url())).exitCode, 0);
+    const std::string oldProgress = progress(oldData);
+    const std::string playerId = account(oldData, service.url()).value("id", "");
+    const std::string oldToken = account(oldData, service.url()).value("token", "");
+    ASSERT_EQ(oldToken.size(), 32u);
+    const std::string scores = service.url() + "/v1/events/" + kWinterEvent + "/scores";
+    const auto before = folderBytes(newData);
+    auto issue = [&] {
+        const RunResult r = transfer(oldMachine, "issue", oldData, service.url(), {"--transfer-issue", kPassword});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out.size() > 25 ? r.out.substr(13, 12) : std::string();
+    };
+
+    // A save from a newer game: refused on arrival, and the old machine is still the player.
+    setLayout(oldData, DatabaseSchema::kSchemaVersion + 1);
+    const std::string newer = issue();
+    ASSERT_FALSE(newer.empty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const RunResult r = transfer(newMachine, "newer", newData, service.url(),
+                                     {"--transfer-restore", newer, kPassword});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("is newer than this game's"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("the transfer stays open"), std::string::npos) << r.err;
+        EXPECT_TRUE(folderBytes(newData) == before);
+        EXPECT_EQ(ask("POST", scores, R"({"score":"1"})", oldToken).statusCode, 200);
+    }
+
+    // Issued again with a save this game reads (the old token still issues), through a door that loses every
+    // completion: nothing is replaced and the transfer stays open.
+    setLayout(oldData, DatabaseSchema::kSchemaVersion);
+    const std::string good = issue();
+    ASSERT_FALSE(good.empty());
+    sprout::test::HttpTestServer door;
+    // Completions either never reach the service, or (once `reachService`) the first reaches it and its answer is
+    // lost on the way back.
+    std::atomic<int> completions{0};
+    std::atomic<bool> reachService{false};
+    door.setDefaultHandler([&](const sprout::test::HttpTestServer::Request& r) {
+        const bool completion = r.path.size() > 9 && r.path.compare(r.path.size() - 9, 9, "/complete") == 0;
+        if (!completion) return forward(service.port(), r);
+        const int n = ++completions;
+        if (!reachService) return Response::dropped();
+        if (n > 1) return forward(service.port(), r);
+        forward(service.port(), r);
+        return Response::dropped();
+    });
+    const RunResult offline = transfer(newMachine, "offline", newData, door.baseUrl(),
+                                       {"--transfer-restore", good, kPassword});
+    EXPECT_EQ(offline.exitCode, 1);
+    EXPECT_NE(offline.err.find("cannot be reached"), std::string::npos) << offline.err;
+    EXPECT_EQ(completions.load(), host::RemoteRankingService::kCompleteAttempts);
+    EXPECT_TRUE(folderBytes(newData) == before);
+    EXPECT_EQ(ask("POST", scores, R"({"score":"1"})", oldToken).statusCode, 200);
+
+    // Now the first completion gets through but its answer is lost: the game asks again with the same key and
+    // is answered the same identity.
+    completions = 0;
+    reachService = true;
+    const RunResult restored = transfer(newMachine, "restore", newData, door.baseUrl(),
+                                        {"--transfer-restore", good, kPassword});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(completions.load(), 2);
+    EXPECT_EQ(progress(newData), oldProgress);
+    const auto moved = account(newData, door.baseUrl());
+    EXPECT_EQ(moved.value("id", ""), playerId);
+    EXPECT_EQ(ask("POST", scores, R"({"score":"1"})", moved.value("token", "")).statusCode, 200);
+    EXPECT_EQ(ask("POST", scores, R"({"score":"1"})", oldToken).statusCode, 401);
+    // Used up now, the newer save's transfer with it (the second issue replaced it).
+    EXPECT_NE(transfer(newMachine, "again", newData, service.url(), {"--transfer-restore", good, kPassword})
+                  .err.find("used already"),
+              std::string::npos);
 }
