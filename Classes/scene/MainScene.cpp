@@ -15,27 +15,19 @@
 #include "popup/PopupSprout.h"
 #include "util/CsbUtil.h"
 #include "util/MasterValues.h"
-#include "util/NumberUtil.h"
-#include "util/StringUtil.h"
 #include "util/TimeUtil.h"
 #include "Manager/TutorialUtil.h"
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerCustom.h"
-#include "engine/Label.h"
-#include "engine/LayoutLoader.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Timeline.h"
-#include "engine/ui/Widget.h"
 
 #include <algorithm>
 
 using VDUtil::MasterValues;
-
-using mainscene::setText;
 
 MainScene::MainScene() = default;
 
@@ -103,7 +95,7 @@ bool MainScene::init() {
     VDUtil::CsbUtil::updateTargetPositionYBy(m_commonHeader, screenHeight - GameApplication::kDesignHeight);
     updateNotificationLabo();
     updateNotificationRecord();
-    m_moneyLabel = m_commonHeader->getChildByName<engine::Label>("text_yen");
+    m_header->attach(m_commonHeader);
 
     // 5-8. Holes, moisture and sprays, caught up in that order.
     createPirrin();
@@ -116,18 +108,13 @@ bool MainScene::init() {
 
     // 10-11. Footer and header.
     m_footerPart->wire();
-    wireHeader();
+    m_header->wire();
     m_ranking->updateRankingButtonInformation(true);
 
     // 12. Moisture pictures, money, the laboratory's name.
     m_footerPart->updateMoistImage();
     m_footerPart->updateMoistGauge();
-    m_shownMoney = m_gameManager->getYen();
-    m_moneyTarget = m_shownMoney;
-    if (m_moneyLabel) m_moneyLabel->setString(VDUtil::StringUtil::commaFormat(m_shownMoney));
-    const auto& labs = m_gameManager->getLaboratoryMap();
-    if (auto lab = labs.find(m_gameManager->getLaboratoryGrade()); lab != labs.end())
-        setText(m_commonHeader, "text_title", lab->second.name);
+    m_header->showStatus();
 
     // 13. Videos of the day; the interstitial check; the foreground listener.
     m_footerPart->recoverVideoCountIfPossible();
@@ -196,40 +183,6 @@ void MainScene::onComeToForeground() {
     m_holes->playAnimations(false);
 }
 
-void MainScene::wireHeader() {
-    if (engine::Node* medal = m_commonHeader->getChildByName("medal")) {
-        if (auto* button = medal->getChildByName<engine::ui::Widget>("btn_medal")) button->setTouchEnabled(false);
-        // The toast leads to the record book.
-        addBtnDefaultInfo(kButtonMedal, medal, "btn_medal");
-        registerBtnFuncEnded(kButtonMedal, [this](engine::Ref*, engine::ui::Widget::kTouchEventType) {
-            if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
-            if (m_isMovingScene || !isSceneAvailable(kSceneRecord)) return;
-            if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
-            hideMedal();
-            showFadeIn([this] { moveScene(kSceneRecord); }, kFadeBack);
-        });
-    }
-    m_ranking->wire();
-
-    const std::pair<const char*, int> navigation[] = {
-        {"nav_0", kSceneLabo}, {"nav_1", kSceneBook}, {"nav_2", kSceneRecord}};
-    // Plain touch handlers, not ButtonVex: they act as the finger lands, and the press sound is theirs alone (a
-    // ButtonVex would add its own on release).
-    for (const auto& [name, target] : navigation) {
-        auto* button = m_commonHeader->getChildByName<engine::ui::Widget>(name);
-        if (!button) continue;
-        button->addTouchEventListener([this, target = target](engine::Ref*, engine::ui::Widget::kTouchEventType type) {
-            if (type != engine::ui::Widget::kTouchEventType::kBegan) return;
-            if (m_field && m_field->getFever().getState() != Fever::kFeverNone) return;
-            if (m_isMovingScene) return;
-            m_soundManager->playSE("se_button");
-            if (engine::Node* ranking = m_commonHeader->getChildByName("ranking")) ranking->setVisible(false);
-            showFadeIn([this, target] { moveScene(target); }, kFadeBack);
-        });
-    }
-    m_tutorial->updateHeaderLocks();
-}
-
 void MainScene::update(float dt) {
     m_sceneClock += dt;
     // The camera-press window of the "many retakes" medal runs on the field's frames: Field::update adds them.
@@ -255,7 +208,7 @@ void MainScene::update(float dt) {
 
     if (fever == Fever::kFeverNone) showNextMedal(dt);
     m_ranking->step(dt);
-    updateMoneyCounter();
+    m_header->updateMoneyCounter();
 
     m_saveClock += dt;
     if (m_saveClock >= getSaveInterval()) {
@@ -324,31 +277,6 @@ void MainScene::showNextMedal(float dt) {
     if (VDUtil::TutorialUtil::canStartTutorial("medal1")) {
         m_tutorial->unlockHeaderButton("nav_2");
         showTutorialPopup("medal1", nullptr);
-    }
-}
-
-void MainScene::updateMoneyCounter() {
-    const uint64_t yen = m_gameManager->getYen();
-    if (yen != m_moneyTarget) {
-        // A new amount: the label covers the distance in about m_moneyAnimationFrames frames.
-        const uint64_t difference = m_shownMoney < yen ? yen - m_shownMoney : m_shownMoney - yen;
-        m_moneyStep = std::max<uint64_t>(1, difference / static_cast<uint64_t>(m_moneyAnimationFrames));
-        m_moneyTarget = yen;
-    }
-    if (m_shownMoney == yen) return;
-    if (m_shownMoney < yen) {
-        m_shownMoney = std::min(VDUtil::NumberUtil::addYen(m_shownMoney, m_moneyStep), yen);
-    } else if (m_moneyAnimationArmed) {
-        m_shownMoney = std::max(VDUtil::NumberUtil::subtractYen(m_shownMoney, m_moneyStep), yen);
-    }
-    if (m_moneyLabel) m_moneyLabel->setString(VDUtil::StringUtil::commaFormat(m_shownMoney));
-    if (m_shownMoney == yen || !m_moneyAnimationArmed) return;
-    m_moneyAnimationArmed = false;
-    if (engine::Timeline* timeline = engine::LayoutLoader::createTimeline(kHeaderTimelineFile)) {
-        m_commonHeader->runAction(timeline);
-        timeline->play("yen_anime", false, [this] { m_moneyAnimationArmed = true; });
-    } else {
-        m_moneyAnimationArmed = true;
     }
 }
 

@@ -14,10 +14,10 @@
 // (HolesController), the footer's spray, moisture, video offer and camera (FooterController), the fever's
 // presentation (FeverController), the ad spot and the full-screen ads (AdSpotController), the tutorial's steps and
 // the header buttons they unlock (TutorialGuide), the laboratory's greeting of a grade bought (LaboLinkController),
-// the ranking event's header button and its flows (RankingButtonController). This scene builds the layout, makes
-// the Field with the holes' sprout nodes, and wires the parts to the rules and the managers: each frame it runs the
-// rules, then lets each part follow what they did. The header's navigation, the medal toast and the money counter
-// are its own.
+// the ranking event's header button and its flows (RankingButtonController), the header's navigation, money
+// counter and the laboratory's name (HeaderController). This scene builds the layout, makes the Field with the
+// holes' sprout nodes, and wires the parts to the rules and the managers: each frame it runs the rules, then lets
+// each part follow what they did, shows the new-sprout cards and the medal toasts, and saves on its interval.
 //
 // Owns its layouts through the node tree and the Field (which holds a reference on each sprout node). Lives until
 // replaced. Engine thread only.
@@ -28,6 +28,7 @@
 #include "scene/field/AdSpotController.h"
 #include "scene/field/FeverController.h"
 #include "scene/field/FooterController.h"
+#include "scene/field/HeaderController.h"
 #include "scene/field/HolesController.h"
 #include "scene/field/LaboLinkController.h"
 #include "scene/field/RankingButtonController.h"
@@ -56,11 +57,9 @@ public:
     using SproutNodeType = SproutNode;
 
     static constexpr const char* kLayoutFile = "main_scene.csb";
-    static constexpr const char* kHeaderTimelineFile = "common_header.csb";
     // Keys of the field's own buttons in its adapter (the header's navigation uses the scene types 1-7): one
     // table, so no two buttons share a key and replace each other's handler.
     enum kButtonKey { kButtonSupply = 100, kButtonMedal = 101, kButtonCamera = 102, kButtonRanking = 103 };
-    static constexpr int kMoneyAnimationFrames = 10;
     static constexpr float kMedalPopupWait = 0.1f;
 
     // Constructed and initialised; autoreleased. nullptr when the field's layout cannot be built.
@@ -114,8 +113,10 @@ public:
     engine::Node* getBackground() const { return m_background; }
     engine::Node* getFeverBackground() const { return m_fever->getBackground(); }
     engine::Node* getFeverEffect() const { return m_fever->getEffect(); }
-    engine::Label* getMoneyLabel() const { return m_moneyLabel; }
-    uint64_t getShownMoney() const { return m_shownMoney; }
+    // The common header: navigation, money, the laboratory's name.
+    HeaderController* getHeader() const { return m_header.get(); }
+    engine::Label* getMoneyLabel() const { return m_header->getMoneyLabel(); }
+    uint64_t getShownMoney() const { return m_header->getShownMoney(); }
     float getSceneClock() const { return m_sceneClock; }
     // Seconds of play between the field's periodic saves: "fieldSaveInterval", a minute when the catalogue has none.
     static float getSaveInterval();
@@ -127,9 +128,7 @@ protected:
     ~MainScene() override;
 
 private:
-    void wireHeader();
     void showNextMedal(float dt);
-    void updateMoneyCounter();
     void showNextNewSprout();
 
     float m_medalPopupClock = 0.0f;
@@ -138,16 +137,11 @@ private:
     engine::Node* m_background = nullptr;
     engine::Node* m_fieldNode = nullptr;
     engine::Node* m_footer = nullptr;
-    engine::Label* m_moneyLabel = nullptr;
     std::unique_ptr<Field> m_field;
-    uint64_t m_shownMoney = 0;
-    uint64_t m_moneyStep = 1;
-    uint64_t m_moneyTarget = 0;
-    bool m_moneyAnimationArmed = true;
-    int m_moneyAnimationFrames = kMoneyAnimationFrames;
 
     PopupSprout* m_popupSprout = nullptr;
     PopupShare* m_sharePopup = nullptr;
+    std::unique_ptr<HeaderController> m_header = std::make_unique<HeaderController>(*this);
     std::unique_ptr<HolesController> m_holes = std::make_unique<HolesController>(*this);
     std::unique_ptr<FooterController> m_footerPart = std::make_unique<FooterController>(*this);
     std::unique_ptr<FeverController> m_fever = std::make_unique<FeverController>(*this);
