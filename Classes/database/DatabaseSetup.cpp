@@ -9,6 +9,21 @@
 
 #include <string>
 
+namespace {
+
+// The save's layout number (PRAGMA user_version); -1 when it cannot be read.
+int storedSchemaVersion(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+}  // namespace
+
 int DatabaseSetup::createAllTables() {
     int failures = 0;
     auto note = [&failures](int rc, const char* table) {
@@ -52,7 +67,10 @@ int DatabaseSetup::createAllTables() {
     note(TableDAO<DatabaseSchema::kUserDateConditionSproutGroup>::getInstance()->createTable(),
          "userDateConditionSproutGroup");
     note(TableDAO<DatabaseSchema::kUserVerifiedTime>::getInstance()->createTable(), "userVerifiedTime");
-    if (failures == 0 && transaction.isOpen()) {
+    // The layout number is written only when it changes: a launch on a save that is already current then commits
+    // a transaction that wrote nothing, which costs no write and no sync.
+    if (failures == 0 && transaction.isOpen() &&
+        storedSchemaVersion(transaction.get()) != DatabaseSchema::kSchemaVersion) {
         const std::string version = "PRAGMA user_version = " + std::to_string(DatabaseSchema::kSchemaVersion);
         if (sqlite3_exec(transaction.get(), version.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             ++failures;

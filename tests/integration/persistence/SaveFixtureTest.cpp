@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,4 +88,20 @@ TEST_F(SaveFixture, SchemaVersion1OpensMigratesAndKeepsEveryRow) {
     }
     EXPECT_EQ(after.at("userStatus")[0].at("lastPlayedAt"), "1800000000");
     EXPECT_EQ(sqliteDAO::getInstance(DatabaseSchema::kBase)->getAllData().size(), baseRows);
+}
+
+// A launch on a save that already has every table and the layout number writes nothing to the file: the start
+// costs no commit and no sync.
+TEST_F(SaveFixture, ALaunchOnACurrentSaveWritesNothing) {
+    if (std::string(SPROUT_DB_KEY) != "bEaNsPrt") GTEST_SKIP() << "the fixture is keyed with the default database key";
+    useFixture("schema-1");
+    ASSERT_EQ(DatabaseSetup::createAllTables(), 0);  // the migration writes
+    const auto bytes = [this] {
+        std::ifstream in(m_dbPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string migrated = bytes();
+    ASSERT_FALSE(migrated.empty());
+    ASSERT_EQ(DatabaseSetup::createAllTables(), 0);
+    EXPECT_TRUE(bytes() == migrated) << "the second launch wrote to the save";
 }
