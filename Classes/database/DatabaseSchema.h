@@ -244,13 +244,15 @@ Record firstRecord(const TableDeclaration& table, long now, int id = 0) {
 // The declared table whose columns the record type holds (found once per type).
 template <class Record>
 const TableDeclaration& tableOfRecord() {
-    static const TableDeclaration* const found = [] {
-        for (const auto& t : kTables)
-            if (!t.columns.empty() && t.columns.front().recordType == recordTypeOf<Record>()) return &t;
-        return static_cast<const TableDeclaration*>(nullptr);
+    // Found by place, not by address: the compiler folds the search and warns of an address compared with null.
+    static const std::size_t found = [] {
+        for (std::size_t i = 0; i < std::size(kTables); ++i)
+            if (!kTables[i].columns.empty() && kTables[i].columns.front().recordType == recordTypeOf<Record>())
+                return i;
+        return std::size(kTables);
     }();
-    if (!found) throw std::logic_error("no declared table holds this record type");
-    return *found;
+    if (found >= std::size(kTables)) throw std::logic_error("no declared table holds this record type");
+    return kTables[found];
 }
 
 // The definition a published document carries for a column the game declares with `daoDefinition`.
