@@ -291,7 +291,15 @@ void SaveTransfer::discardPrepared(const std::string& dataDir) {
 
 bool SaveTransfer::recoverAtStart(const std::string& dataDir) {
     sweepTemporaryFiles(dataDir);
-    const std::string state = journalState(dataDir);
+    std::string state = journalState(dataDir);
+    const std::string staging = dataDir + kStagingDir;
+    if ((state.empty() || state == kStateRestored) && exists(staging + kDatabaseFile) &&
+        exists(staging + kAccountFile)) {
+        // The account is staged only once the service has used the transfer up and answered the new identity,
+        // beside a checked game: a kill before the journal followed still ends on the new game, identity and all.
+        if (!writeJournal(dataDir, kStateSwitching)) return false;
+        state = kStateSwitching;
+    }
     if (state.empty()) {
         // No switch began: a staging or a backup is what a kill left of a transfer that never replaced anything.
         removeFolder(dataDir + kStagingDir);

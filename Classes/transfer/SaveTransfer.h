@@ -14,8 +14,8 @@
 //      "switching" (written atomically: from here the new game is complete, its identity with it);
 //   4. each game file is written over from the staged one (atomically) and the old database's journal removed;
 //   5. the journal says "restored" and the staging goes.
-// A kill before 3 leaves the old game and a staging the next start sweeps away; a kill after it leaves a journal the
-// next start (recoverAtStart, before the database is opened) finishes. The replaced game stays in
+// A kill before 3 leaves the old game and a staging the next start sweeps away; a kill after the account is staged
+// leaves what the next start (recoverAtStart, before the database is opened) finishes, journal or not yet. The replaced game stays in
 // "transfer-backup/" until a start on the new one has got through (confirmStart).
 //
 // Every write goes through engine::FileUtils (writeDataAtomically). Engine thread only (it opens the database).

@@ -173,6 +173,35 @@ TEST_F(SaveTransferTest, ARestoredGameIsTheOtherMachinesWithThisMachinesWindowAn
     EXPECT_EQ(GameManager::getInstance()->getYen(), 987654321u);
 }
 
+// Between the check and the switch the ranking service is asked for the new identity: until it answers the folder
+// is the old game's (a start then sweeps the staged game away); once the identity is staged, even a kill before
+// the journal ends on the new game with it.
+TEST_F(SaveTransferTest, TheStagedGameWaitsForItsIdentityAndAKillAfterItArrivedEndsOnTheNewGame) {
+    const auto archive = otherMachinesArchive();
+    makeOldGame();
+    const std::string ours = gameInFolder();
+    ASSERT_TRUE(SaveTransfer::prepare(m_data, archive).ok);
+    EXPECT_EQ(gameInFolder(), ours);
+    EXPECT_TRUE(SaveTransfer::recoverAtStart(m_data));  // a kill while the service was asked
+    EXPECT_FALSE(fs::exists(m_data + SaveTransfer::kStagingDir));
+    EXPECT_FALSE(SaveTransfer::commit(m_data, {{SaveTransfer::kAccountFile, kNewAccount}}).ok);
+    EXPECT_EQ(gameInFolder(), ours);
+
+    ASSERT_TRUE(SaveTransfer::prepare(m_data, archive).ok);
+    SaveTransfer::discardPrepared(m_data);  // the service refused, or never answered
+    EXPECT_EQ(gameInFolder(), ours);
+    EXPECT_FALSE(SaveTransfer::hasBackup(m_data));
+
+    ASSERT_TRUE(SaveTransfer::prepare(m_data, archive).ok);
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeFileAtomically(
+        m_data + SaveTransfer::kStagingDir + SaveTransfer::kAccountFile, kNewAccount));  // then killed
+    EXPECT_TRUE(SaveTransfer::recoverAtStart(m_data));
+    EXPECT_EQ(readText(m_data + "ranking_account.json"), kNewAccount);
+    GameManager::resetForTesting();
+    GameManager::getInstance()->initialize();
+    EXPECT_EQ(GameManager::getInstance()->getYen(), 987654321u);
+}
+
 // A save that cannot be used is refused with the reason, and the folder stays byte for byte as it was.
 TEST_F(SaveTransferTest, AnUnusableSaveIsRefusedAndLeavesTheFolderUntouched) {
     const auto good = otherMachinesArchive();
