@@ -9,6 +9,7 @@
 // purpose). It prints a table of what it looked at and fails on every finding.
 #include "LaunchedGame.h"
 
+#include "Manager/MedalManager.h"
 #include "Manager/RankingManager.h"
 #include "Manager/SceneFlags.h"
 #include "popup/PopupRanking.h"
@@ -389,9 +390,7 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
     for (const char* name : {"movie_balloon", "recovery_balloon"})
         if (engine::Node* balloon = field->getFooter()->getChildByName(name)) balloon->setVisible(true);
     for (const auto& [id, base] : gm->getBaseMap()) {
-        // Blank rows but for the rank, as this check has always set them up.
         auto& found = gm->getUserSproutMap().edit(id);
-        found = UserRecords::UserSprout{};
         found.rank = 3;
     }
     for (size_t i = 0; i < field->getSprouts().size(); ++i) {
@@ -530,6 +529,11 @@ void visitEveryScreen(const Shape& shape, std::vector<Row>& table) {
             game.seconds(1.0f);
         }
         check.look(game, "field, ranking event");
+        // The ranks of the field above earn research medals on the way back: their toasts slide over the ad row one
+        // after another for a few seconds each, on top, as a toast does. The ad row is looked at once they have gone.
+        for (int shown = 0; shown < 10 && MedalManager::getInstance()->hasQueuedMedal(); ++shown)
+            game.seconds(SceneVex::kMedalShowSeconds + 1.5f);
+        game.seconds(SceneVex::kMedalShowSeconds + 1.5f);
         // With the ad row filled, as it is once an ad has come.
         if (engine::Node* background = again->getBackground())
             if (engine::Node* ad = background->getChildByName("mask")) ad->setVisible(true);
