@@ -37,8 +37,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -415,6 +420,101 @@ Figures simulated(const simulate::PlayerModel& model, const std::string& save, u
     return f;
 }
 
+// What one seed's day gave, in the game and in the simulator.
+struct SeedDay {
+    int played = 0;  // 1 once both days ran without a failure
+    Figures game;
+    Figures sim;
+};
+
+// Plays one seed's day in the game, then in the simulator from where the game's day began. Each seed has a folder
+// of its own, so that seeds can run side by side.
+void playSeed(const simulate::PlayerModel& model, const std::string& save, uint64_t seed, double launch, SeedDay& out) {
+    const TempDir seedDir;
+    double start = 0.0;
+    {
+        GameDay played(model, save, seed, launch);
+        ASSERT_TRUE(played.play(start));
+        out.game = played.figures();
+    }
+    out.sim = simulated(model, save, seed, start, seedDir);
+    const Figures& g = out.game;
+    const Figures& s = out.sim;
+    std::printf(
+        "calibration: %s seed %llu: game %.0f yen %.0f pulls %.0f fevers grade %.0f %.0f kinds; "
+        "simulator %.0f yen %.0f pulls %.0f fevers grade %.0f %.0f kinds\n",
+        model.name.c_str(), static_cast<unsigned long long>(seed), g.yen, g.pulls, g.fevers, g.grade, g.kinds, s.yen,
+        s.pulls, s.fevers, s.grade, s.kinds);
+    out.played = ::testing::Test::HasFailure() ? 0 : 1;
+}
+
+// The number of threads this process runs (a process that runs only the test's own can fork safely).
+int threadCount() {
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+// Every seed's day, each in a child process of its own, all side by side: the game is one per process (one
+// director, one database), and a day takes seconds. A child's failures print as they happen; the child says
+// through its pipe whether it had any. A process that already runs other threads (a whole test program run by
+// hand, after tests that started the HTTP client) plays the seeds one after another instead.
+std::vector<SeedDay> playSeeds(const simulate::PlayerModel& model, const std::string& save, double launch) {
+    std::vector<SeedDay> days(kSeeds);
+    if (threadCount() != 1) {
+        for (int i = 0; i < kSeeds; ++i) playSeed(model, save, static_cast<uint64_t>(i + 1), launch, days[i]);
+        return days;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<std::pair<pid_t, int>> children;
+    for (int i = 0; i < kSeeds; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe for seed " << (i + 1);
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            SeedDay out;
+            playSeed(model, save, static_cast<uint64_t>(i + 1), launch, out);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const ssize_t written = write(fds[1], &out, sizeof out);
+            _exit(written == static_cast<ssize_t>(sizeof out) ? 0 : 1);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            ADD_FAILURE() << "seed " << (i + 1) << " could not start";
+            break;
+        }
+        children.emplace_back(pid, fds[0]);
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto [pid, fd] = children[i];
+        SeedDay out;
+        size_t got = 0;
+        while (got < sizeof out) {
+            const ssize_t n = read(fd, reinterpret_cast<char*>(&out) + got, sizeof out - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        close(fd);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "seed " << (i + 1) << " ended with " << status;
+        if (got == sizeof out) days[i] = out;
+    }
+    return days;
+}
+
 }  // namespace
 
 class SimulatorCalibration : public ::testing::TestWithParam<std::string> {};
@@ -424,46 +524,33 @@ TEST_P(SimulatorCalibration, AModelsDayInTheGameAndTheSimulatorAgreesWithinTwoPe
     const double day = dayStart();
     const simulate::PlayerModel* found = simulate::PlayerModel::find(GetParam());
     ASSERT_NE(found, nullptr);
-    {
-        const simulate::PlayerModel& model = *found;
-        const double launch = day + model.sessions.front().startHour * 3600.0;
-        const std::string save = simtest::makeEverythingFoundSave(dir, launch);
-        ASSERT_FALSE(save.empty());
-        Figures game, sim;
-        for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
-            double start = 0.0;
-            Figures g;
-            {
-                GameDay played(model, save, seed, launch);
-                ASSERT_TRUE(played.play(start));
-                g = played.figures();
-            }
-            const Figures s = simulated(model, save, seed, start, dir);
-            std::printf(
-                "calibration: %s seed %llu: game %.0f yen %.0f pulls %.0f fevers grade %.0f %.0f kinds; "
-                "simulator %.0f yen %.0f pulls %.0f fevers grade %.0f %.0f kinds\n",
-                model.name.c_str(), static_cast<unsigned long long>(seed), g.yen, g.pulls, g.fevers, g.grade, g.kinds,
-                s.yen, s.pulls, s.fevers, s.grade, s.kinds);
-            for (auto [total, one] : {std::pair<Figures*, const Figures*>{&game, &g}, {&sim, &s}}) {
-                total->yen += one->yen / kSeeds;
-                total->pulls += one->pulls / kSeeds;
-                total->fevers += one->fevers / kSeeds;
-                total->grade += one->grade / kSeeds;
-                total->kinds += one->kinds / kSeeds;
-            }
+    const simulate::PlayerModel& model = *found;
+    const double launch = day + model.sessions.front().startHour * 3600.0;
+    const std::string save = simtest::makeEverythingFoundSave(dir, launch);
+    ASSERT_FALSE(save.empty());
+    const std::vector<SeedDay> days = playSeeds(model, save, launch);
+    Figures game, sim;
+    for (size_t i = 0; i < days.size(); ++i) {
+        ASSERT_EQ(days[i].played, 1) << "seed " << (i + 1) << " did not play its day through";
+        for (auto [total, one] : {std::pair<Figures*, const Figures*>{&game, &days[i].game}, {&sim, &days[i].sim}}) {
+            total->yen += one->yen / kSeeds;
+            total->pulls += one->pulls / kSeeds;
+            total->fevers += one->fevers / kSeeds;
+            total->grade += one->grade / kSeeds;
+            total->kinds += one->kinds / kSeeds;
         }
-        const std::pair<const char*, std::pair<double, double>> figures[] = {
-            {"yen", {game.yen, sim.yen}},
-            {"pulls", {game.pulls, sim.pulls}},
-            {"fevers", {game.fevers, sim.fevers}},
-            {"grade", {game.grade, sim.grade}},
-            {"kinds found", {game.kinds, sim.kinds}},
-        };
-        for (const auto& [name, values] : figures) {
-            EXPECT_GT(values.first, 0.0) << name;
-            EXPECT_NEAR(values.second, values.first, 0.02 * values.first)
-                << name << ": the simulator's mean against the game's over " << kSeeds << " seeds";
-        }
+    }
+    const std::pair<const char*, std::pair<double, double>> figures[] = {
+        {"yen", {game.yen, sim.yen}},
+        {"pulls", {game.pulls, sim.pulls}},
+        {"fevers", {game.fevers, sim.fevers}},
+        {"grade", {game.grade, sim.grade}},
+        {"kinds found", {game.kinds, sim.kinds}},
+    };
+    for (const auto& [name, values] : figures) {
+        EXPECT_GT(values.first, 0.0) << name;
+        EXPECT_NEAR(values.second, values.first, 0.02 * values.first)
+            << name << ": the simulator's mean against the game's over " << kSeeds << " seeds";
     }
 }
 
