@@ -212,6 +212,7 @@ def test_event_page_lists_the_top_with_names_escaped(service):
     assert http.call("GET", "/events/nope")[0] == 404
 
 
+# Runs alone.
 def test_redis_down_answers_503_at_once_and_recovers(tmp_path, master):
     server = LocalRedis(str(tmp_path / "redis"), free_port()).start()
     service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{server.port}/0", "--master", master,
@@ -295,6 +296,7 @@ def test_a_reset_store_forgets_tokens_at_once_and_bodies_may_come_in_pieces(tmp_
         server.kill()
 
 
+# Runs alone.
 def test_run_starts_redis_and_the_service_and_stops_both(tmp_path, master):
     data = tmp_path / "data"
     redis_port = free_port()
@@ -328,6 +330,7 @@ def test_a_master_datas_bad_timezone_stops_the_start_with_a_message(tmp_path, re
     service.stop()
 
 
+# Runs alone.
 def test_a_reload_that_fails_keeps_the_events_and_the_reloads_go_on(tmp_path, redis_server):
     master = write_master(str(tmp_path / "master"), [running("ev_kept")])
     service = Service(str(tmp_path), ["--redis", f"redis://127.0.0.1:{redis_server.port}/0", "--master", master,

@@ -11,6 +11,8 @@ import redis
 
 from support import Service, free_port, running, write_master
 
+# Each test runs alone.
+
 
 def test_run_starts_its_redis_again_and_never_exits(tmp_path):
     master = write_master(str(tmp_path / "master"), [running("ev_kept")])

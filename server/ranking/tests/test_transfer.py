@@ -178,6 +178,7 @@ def test_a_download_spends_nothing_until_its_key_completes_the_restore(service, 
     assert not any(k in log for k in keys) and completed["token"] not in log
 
 
+# Runs alone.
 def test_a_restore_key_holds_fifteen_minutes_and_only_for_its_transfer(tmp_path, redis_server, master):
     from sprout_ranking.transfer import DEFAULT_RESTORE_KEY_LIFETIME
     assert DEFAULT_RESTORE_KEY_LIFETIME == 15 * 60
@@ -274,6 +275,7 @@ def test_unknown_expired_and_replaced_transfers(service, redis_server):
     assert restore(http, second)[0] == 404
 
 
+# Runs alone.
 def test_a_transfer_expires_after_its_lifetime(tmp_path, redis_server, master):
     s = start(tmp_path, redis_server, master, "--transfer-lifetime", "2", db=1)
     try:
