@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/DatabaseSchema.h"
 #include "engine/Clock.h"
@@ -49,12 +50,18 @@ public:
     // The same; `initialize` fills in what a new row takes beyond its first values (it runs only for a new row).
     template <class Initialize>
     Record& edit(int id, Initialize&& initialize) {
-        m_changed.insert(id);
+        mark(id);
         auto found = m_rows.find(id);
         if (found != m_rows.end()) return found->second;
         Record& record = m_rows.emplace(id, firstRecord(id)).first->second;
         initialize(record);
         return record;
+    }
+    // The row at `place` (found with find, not end()), marked, without searching for it again: the field writes
+    // every growing hole's record on every frame.
+    Record& edit(const_iterator place) {
+        mark(place->first);
+        return m_rows.erase(place, place)->second;
     }
 
     // ---- Loading and saving (GameManager) ----
@@ -63,19 +70,25 @@ public:
     // Rows dropped from memory only, marks and all; the file keeps what it holds (a test setting up its player).
     void erase(int id) {
         m_rows.erase(id);
-        m_changed.erase(id);
+        unmark(id);
     }
     void clear() {
         m_rows.clear();
         m_changed.clear();
+        m_markBits.clear();
     }
     // The ids changed since the last save that went through, ascending.
     const std::set<int>& changed() const { return m_changed; }
     // The marks handed to a save, which gives them back with restoreChanged when it fails.
-    std::set<int> takeChanged() { return std::exchange(m_changed, {}); }
-    void restoreChanged(const std::set<int>& ids) { m_changed.insert(ids.begin(), ids.end()); }
+    std::set<int> takeChanged() {
+        for (int id : m_changed) setMarkBit(id, false);
+        return std::exchange(m_changed, {});
+    }
+    void restoreChanged(const std::set<int>& ids) {
+        for (int id : ids) mark(id);
+    }
     // A mark dropped by the periodic save for a row the file already holds as it is.
-    void forgetChange(int id) { m_changed.erase(id); }
+    void forgetChange(int id) { unmark(id); }
 
     // The row a new record of this table starts as.
     static Record firstRecord(int id) {
@@ -85,6 +98,30 @@ public:
     static const DatabaseSchema::TableDeclaration& declaration() { return DatabaseSchema::tableOfRecord<Record>(); }
 
 private:
+    // A row marked again before the next save (a growing hole, every frame) costs a look at its bit, not a search
+    // of the set; ids from 0 below kMarkBitIds have a bit, any other id is looked for in the set.
+    static constexpr int kMarkBitIds = 1 << 16;
+    void mark(int id) {
+        if (id >= 0 && static_cast<std::size_t>(id) < m_markBits.size() && m_markBits[static_cast<std::size_t>(id)])
+            return;
+        m_changed.insert(id);
+        setMarkBit(id, true);
+    }
+    void unmark(int id) {
+        m_changed.erase(id);
+        setMarkBit(id, false);
+    }
+    void setMarkBit(int id, bool marked) {
+        if (id < 0 || id >= kMarkBitIds) return;
+        const auto index = static_cast<std::size_t>(id);
+        if (index >= m_markBits.size()) {
+            if (!marked) return;
+            m_markBits.resize(index + 1, false);
+        }
+        m_markBits[index] = marked;
+    }
+
     Rows m_rows;
     std::set<int> m_changed;
+    std::vector<bool> m_markBits;  // m_markBits[id]: id is in m_changed
 };

@@ -87,11 +87,12 @@ void Field::flushDelayed() {
 
 void Field::copyToRecord(int holeIndex) {
     const auto& records = m_context.user.fields;
-    const auto found = records.find(holeIndex + 1);
-    copyToRecord(holeIndex, found == records.end() ? nullptr : &found->second);
+    copyToRecord(holeIndex, records.find(holeIndex + 1));
 }
 
-void Field::copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* saved) {
+void Field::copyToRecord(int holeIndex, Table<UserRecords::UserFieldStatus>::const_iterator place) {
+    auto& records = m_context.user.fields;
+    const UserRecords::UserFieldStatus* saved = place == records.end() ? nullptr : &place->second;
     const int id = holeIndex + 1;
     const Sprout& sprout = *m_sprouts[static_cast<size_t>(holeIndex)];
     // Every hole comes here on every frame: the sprout is read once.
@@ -108,7 +109,7 @@ void Field::copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* save
         saved->water == water && saved->growth == growth)
         return;
     m_recordWritten[index] = true;
-    UserRecords::UserFieldStatus& record = m_context.user.fields.edit(id);
+    UserRecords::UserFieldStatus& record = saved ? records.edit(place) : records.edit(id);
     record.sproutId = sproutId;
     record.dateConditionId = dateConditionId;
     record.water = water;
@@ -126,16 +127,15 @@ void Field::growHoles(int level, float seconds, bool fever) {
         Sprout& sprout = *m_sprouts[static_cast<size_t>(i)];
         const bool matured = fever ? sprout.growSprout(level, seconds, true) : sprout.growSproutWith(water, seconds);
         const int id = i + 1;
-        const UserRecords::UserFieldStatus* saved = nullptr;
+        bool saved = true;
         if (place != records.begin() && std::prev(place)->first == id) {
             --place;
-            saved = &place->second;
-        } else if ((place = records.find(id)) != records.end()) {
-            saved = &place->second;
+        } else if ((place = records.find(id)) == records.end()) {
+            saved = false;
         }
         // The field medals read the hole records, so the hole that just matured is written first; otherwise the
         // last hole to mature would never be seen grown and "every hole grown" could not be earned.
-        copyToRecord(i, saved);
+        copyToRecord(i, place);
         if (!saved) place = records.find(id);
         if (matured) m_context.sink.medalEvent(Rules::kCheckGrown, 0.0f, 0.0f);
     }

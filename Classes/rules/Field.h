@@ -86,8 +86,9 @@ public:
 
 private:
     void copyToRecord(int holeIndex);
-    // The hole's sprout into its record (`saved`, null when the hole has none yet), changed only when it differs.
-    void copyToRecord(int holeIndex, const UserRecords::UserFieldStatus* saved);
+    // The hole's sprout into its record (at `saved` in the field's table, end() when the hole has none yet), changed
+    // only when it differs.
+    void copyToRecord(int holeIndex, Table<UserRecords::UserFieldStatus>::const_iterator saved);
     void growHoles(int level, float seconds, bool fever);
 
     Rules::Context m_context;

@@ -1,6 +1,7 @@
 #include "util/TimeUtil.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,9 @@ bool sameDay(const std::tm& a, const std::tm& b) {
 long TimeUtil::getNow() { return static_cast<long>(engine::WallClock::nowSeconds()); }
 
 std::tm TimeUtil::toLocal(long t) {
-    // The zone is what tzset read last: its offsets and names tell a change of TZ.
+    // The zone is what tzset read last: its offsets and names tell a change of TZ. tzset is asked again at once when
+    // TZ itself changes; without TZ it reads /etc/localtime (a file check at each call), so the machine's own zone
+    // is looked at again at most once a second of real time.
     struct Last {
         long t = 0;
         long zone = 0;
@@ -48,15 +51,37 @@ std::tm TimeUtil::toLocal(long t) {
         std::tm fields{};
         bool known = false;
     };
+    struct ZoneCheck {
+        bool done = false;
+        bool hadTz = false;
+        std::string tz;
+        std::chrono::steady_clock::time_point at{};
+    };
     thread_local Last last;
-    tzset();
-    const std::string names = std::string(tzname[0]) + "/" + tzname[1];
-    if (last.known && last.t == t && last.zone == ::timezone && last.daylight == ::daylight && last.names == names)
-        return last.fields;
+    thread_local ZoneCheck check;
+    const char* tz = std::getenv("TZ");
+    const auto now = std::chrono::steady_clock::now();
+    const bool tzChanged = !check.done || check.hadTz != (tz != nullptr) || (tz != nullptr && check.tz != tz);
+    if (tzChanged || (tz == nullptr && now - check.at >= std::chrono::seconds(1))) {
+        tzset();
+        check.done = true;
+        check.hadTz = tz != nullptr;
+        check.tz = tz ? tz : "";
+        check.at = now;
+        const std::string names = std::string(tzname[0]) + "/" + tzname[1];
+        if (last.known && (last.zone != ::timezone || last.daylight != ::daylight || last.names != names))
+            last.known = false;
+        if (!last.known) last.names = names;
+    }
+    if (last.known && last.t == t) return last.fields;
     std::tm out{};
     const std::time_t value = static_cast<std::time_t>(t);
     localtime_r(&value, &out);
-    last = Last{t, ::timezone, ::daylight, names, out, true};
+    last.t = t;
+    last.zone = ::timezone;
+    last.daylight = ::daylight;
+    last.fields = out;
+    last.known = true;
     return out;
 }
 

@@ -293,6 +293,14 @@ TEST_F(GameManagerTest, EditMakesAMissingRowFromTheFirstValuesAndReadingMakesNon
     EXPECT_TRUE(sprouts.changed().empty());
     (void)sprouts.get(7);  // a read after the save marks nothing
     EXPECT_TRUE(sprouts.changed().empty());
+    // A row changed again after the save, through the place a search found, is marked again.
+    sprouts.edit(sprouts.find(7)).count += 1;
+    EXPECT_EQ(sprouts.changed(), (std::set<int>{7}));
+    sprouts.forgetChange(7);
+    EXPECT_TRUE(sprouts.changed().empty());
+    sprouts.edit(7).count -= 1;
+    EXPECT_EQ(sprouts.changed(), (std::set<int>{7}));
+    ASSERT_TRUE(gm->saveData());
     const auto saved = TableDAO<DatabaseSchema::kUserSprout>::getInstance()->getAllData();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].at("sproutId"), "7");
