@@ -206,6 +206,8 @@ std::string helpText() {
     t += "  frames N                     run N frames\n";
     t += "  wait-scene NAME [TIMEOUT]    run until the scene NAME (a class, e.g. MainScene) runs;\n";
     t += "                               exit 3 after TIMEOUT seconds of game time (default 60)\n";
+    t += "  wait-file FILE [TIMEOUT]     run until FILE exists (made by whoever drives the game from outside);\n";
+    t += "                               exit 3 after TIMEOUT seconds of game time (default 60)\n";
     t += "  touch X Y                    touch and release at a point\n";
     t += "  drag X1 Y1 X2 Y2 [SECONDS]   drag from one point to another (default 0.3 s)\n";
     t += "  finger ID down|move|up X Y   one finger of several, without a frame (multi-touch)\n";
@@ -239,9 +241,9 @@ std::string helpText() {
     t += "  F7 volume-max (each toggles), F8 stops a playing video, F11 full screen, Ctrl+Q saves and quits.\n";
     t += "  The window's size, position and full screen are kept for the next run.\n\n";
     t += "exit codes: 0 done (saved), 1 failure (a transfer too: wrong ID or password, expired or used,\n";
-    t += "  no service; the data folder is left as it was), 2 bad option or script line, 3 wait-scene timed out,\n";
-    t += "  4 a script command could not be carried out, 5 another copy of the game is running on the\n";
-    t += "  same data folder.\n";
+    t += "  no service; the data folder is left as it was), 2 bad option or script line, 3 wait-scene or\n";
+    t += "  wait-file timed out, 4 a script command could not be carried out, 5 another copy of the game is\n";
+    t += "  running on the same data folder.\n";
     return t;
 }
 

@@ -57,7 +57,7 @@ enum ExitCode {
     kExitOk = 0,
     kExitFailure = 1,         // start-up failed, notifications could not be shown, or a transfer failed
     kExitBadInput = 2,        // a bad option or a malformed play-script line
-    kExitSceneTimeout = 3,    // wait-scene timed out
+    kExitSceneTimeout = 3,    // wait-scene or wait-file timed out
     kExitScriptFailed = 4,    // a script command could not be carried out (a node not found, a screenshot failed)
     kExitAlreadyRunning = 5,  // another copy of the game plays on the same data folder
 };

@@ -136,6 +136,17 @@ PlayScript PlayScript::parse(const std::string& text, const std::string& fileNam
             } else {
                 c.numbers.push_back(kDefaultSceneTimeout);
             }
+        } else if (name == "wait-file") {
+            // What drives the game from outside (a person, a test at a window) says "go on" by making a file.
+            c.type = kType::kWaitFile;
+            if (args < 1 || args > 2) return fail("wait-file needs FILE [TIMEOUT]");
+            c.text = t[1];
+            if (args == 2) {
+                if (!numbersFrom(2, 1) || c.numbers[0] <= 0) return fail("wait-file TIMEOUT must be seconds above 0");
+                if (outOfRangeAt(0, 2, 0, kLongestWait, "a wait of more seconds than a script may take")) return script;
+            } else {
+                c.numbers.push_back(kDefaultSceneTimeout);
+            }
         } else if (name == "touch") {
             c.type = kType::kTouch;
             if (args != 2 || !numbersFrom(1, 2)) return fail("touch needs X Y");

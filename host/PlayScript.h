@@ -14,6 +14,7 @@ struct ScriptCommand {
         kWait,
         kFrames,
         kWaitScene,
+        kWaitFile,
         kTouch,
         kDrag,
         kTap,

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace host {
 namespace {
@@ -73,6 +75,20 @@ ScriptRunner::Result ScriptRunner::run() {
                         return fail(c, kExitSceneTimeout,
                                     "wait-scene " + c.text + " timed out after " + seconds(n[0]) +
                                         " s; the running scene is " + m_target.describeRunningScene());
+                    }
+                    if (!frame()) return stopped;
+                    ++frames;
+                }
+                break;
+            }
+            case kType::kWaitFile: {
+                const long limit = framesFor(n[0], delta);
+                long frames = 0;
+                std::error_code error;
+                while (!std::filesystem::exists(c.text, error)) {
+                    if (frames >= limit) {
+                        return fail(c, kExitSceneTimeout,
+                                    "wait-file " + c.text + " timed out after " + seconds(n[0]) + " s");
                     }
                     if (!frame()) return stopped;
                     ++frames;

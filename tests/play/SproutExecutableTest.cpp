@@ -169,6 +169,27 @@ TEST(SproutExecutable, SceneThatNeverComesExitsThreeAndStillSaves) {
     EXPECT_TRUE(hasSavedGame(data));
 }
 
+// A script that waits for a file made from outside: one that is there lets the play go on to its end, one that
+// never comes ends the run as a scene that never comes does.
+TEST(SproutExecutable, AFileWaitedForGoesOnWhenThereAndExitsThreeWhenItNeverComes) {
+    TempDir dir;
+    const std::string data = dir.file("data") + "/";
+    writeFile(dir.file("go"), "");
+    writeFile(dir.file("there.txt"), "wait-scene MainScene\nwait-file " + dir.file("go") + " 2\ndump-scene " +
+                                         dir.file("after.json") + "\nquit\n");
+    const RunResult there = runSprout(
+        dir, {"--headless", "--data-dir", data, "--script", dir.file("there.txt"), "--clock", "1700000000"});
+    EXPECT_EQ(there.exitCode, 0) << there.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("after.json")));
+    writeFile(dir.file("never.txt"), "wait-file " + dir.file("never") + " 2\nquit\n");
+    const RunResult never = runSprout(
+        dir, {"--headless", "--data-dir", data, "--script", dir.file("never.txt"), "--clock", "1700000000"});
+    EXPECT_EQ(never.exitCode, 3);
+    EXPECT_NE(never.err.find("never.txt:1: wait-file " + dir.file("never") + " timed out after 2 s"), std::string::npos)
+        << never.err;
+    EXPECT_TRUE(hasSavedGame(data));
+}
+
 TEST(SproutExecutable, MissingNodeForTapExitsFour) {
     TempDir dir;
     writeFile(dir.file("tap.txt"), "frames 2\ntap //btn_nothing\n");

@@ -31,10 +31,12 @@ TEST(PlayScript, ParsesEveryCommandWithDefaultsAndComments) {
         "screenshot out.png\n"
         "dump-scene scene.json\n"
         "tap popup_setting/btn_ok\n"
+        "wait-file go\n"
+        "wait-file /tmp/x/go 90\n"
         "quit\r\n";
     const PlayScript s = PlayScript::parse(text, "demo.txt");
     ASSERT_TRUE(s.isValid()) << s.error;
-    ASSERT_EQ(s.commands.size(), 19u);
+    ASSERT_EQ(s.commands.size(), 21u);
     EXPECT_EQ(s.commands[0].type, kType::kWait);
     EXPECT_DOUBLE_EQ(s.commands[0].numbers[0], 1.5);
     EXPECT_EQ(s.commands[0].line, 3);
@@ -55,7 +57,12 @@ TEST(PlayScript, ParsesEveryCommandWithDefaultsAndComments) {
     EXPECT_EQ(s.commands[16].type, kType::kDumpScene);
     EXPECT_EQ(s.commands[16].text, "scene.json");
     EXPECT_EQ(s.commands[17].text, "popup_setting/btn_ok");
-    EXPECT_EQ(s.commands[18].type, kType::kQuit);
+    EXPECT_EQ(s.commands[18].type, kType::kWaitFile);
+    EXPECT_EQ(s.commands[18].text, "go");
+    EXPECT_DOUBLE_EQ(s.commands[18].numbers[0], PlayScript::kDefaultSceneTimeout);
+    EXPECT_EQ(s.commands[19].text, "/tmp/x/go");
+    EXPECT_DOUBLE_EQ(s.commands[19].numbers[0], 90.0);
+    EXPECT_EQ(s.commands[20].type, kType::kQuit);
 }
 
 TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
@@ -71,6 +78,10 @@ TEST(PlayScript, MalformedLinesAreNamedWithFileAndLine) {
         {"frames 2.5", "frames needs a whole number"},
         {"wait-scene", "wait-scene needs NAME"},
         {"wait-scene MainScene 0", "TIMEOUT"},
+        {"wait-file", "wait-file needs FILE"},
+        {"wait-file a b c", "wait-file needs FILE"},
+        {"wait-file go soon", "wait-file TIMEOUT"},
+        {"wait-file go 1e300", "wait-file 1e300"},
         {"touch 10", "touch needs X Y"},
         {"touch 10 y", "touch needs X Y"},
         {"drag 1 2 3", "drag needs"},
@@ -178,9 +189,10 @@ TEST(Options, HelpListsEveryOptionWithDefaultsAndNoSecret) {
          {"--data-dir", "--master-url", "--headless", "--script", "--seed", "--clock", "--notify-due", "--help",
           "--version", "--fps", "--window-size", "--photos-dir", "--ranking-url"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
-    for (const char* command : {"wait SECONDS", "frames N", "wait-scene NAME [TIMEOUT]", "touch X Y",
-                                "drag X1 Y1 X2 Y2 [SECONDS]", "tap NODE", "key NAME", "background", "foreground",
-                                "advance-clock SECONDS", "device STATE on|off", "screenshot FILE", "quit"})
+    for (const char* command :
+         {"wait SECONDS", "frames N", "wait-scene NAME [TIMEOUT]", "wait-file FILE [TIMEOUT]", "touch X Y",
+          "drag X1 Y1 X2 Y2 [SECONDS]", "tap NODE", "key NAME", "background", "foreground", "advance-clock SECONDS",
+          "device STATE on|off", "screenshot FILE", "quit"})
         EXPECT_NE(help.find(command), std::string::npos) << command;
     EXPECT_NE(help.find("default"), std::string::npos);
     EXPECT_EQ(help.find(SPROUT_DB_KEY), std::string::npos);
