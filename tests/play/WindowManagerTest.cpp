@@ -77,6 +77,13 @@ protected:
         return true;
     }
 
+    // A script that opens the field and plays on until the test makes `go` (then quits, saving the window's place).
+    std::string untilGo(const std::string& name, const std::string& go) const {
+        writeFile(dir.file(name), "wait-scene MainScene 60\nwait-file " + go + " 60\nquit\n");
+        return dir.file(name);
+    }
+    static void say(const std::string& go) { writeFile(go, ""); }
+
     PrivateDesktop desktop;
     TempDir dir;
     std::string data = dir.file("data") + "/";
@@ -104,9 +111,9 @@ void keepShots(const std::string& prefix, std::initializer_list<const char*> nam
 }  // namespace
 
 TEST_F(WindowManagerTest, TheWindowComesBackWhereItWasLeftStartAfterStart) {
-    writeFile(dir.file("stay.txt"), "wait-scene MainScene 60\nwait 3\nquit\n");
+    const std::string moved = dir.file("moved");
     const std::vector<std::string> args = {"--data-dir", data,       "--window-size",
-                                           "450x800",    "--script", dir.file("stay.txt")};
+                                           "450x800",    "--script", untilGo("stay.txt", moved)};
     // The player moves the window near the top of the screen and quits.
     WindowGeometry left;
     {
@@ -117,20 +124,23 @@ TEST_F(WindowManagerTest, TheWindowComesBackWhereItWasLeftStartAfterStart) {
         desktop.run("xdotool windowmove " + id + " 379 39");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         left = geometry(id);
+        say(moved);
         const auto r = game.wait();
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     EXPECT_EQ(storedPosition(data), std::make_pair(left.x, left.y));
     // Start after start it opens there, and keeps that place.
-    writeFile(dir.file("again.txt"), "wait-scene MainScene 60\nwait 2\nquit\n");
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        playtest::SproutProcess game(dir, "again" + std::to_string(run),
-                                     {"--data-dir", data, "--script", dir.file("again.txt")}, env());
+        const std::string seen = dir.file("seen" + std::to_string(run));
+        const std::string script = untilGo("again" + std::to_string(run) + ".txt", seen);
+        playtest::SproutProcess game(dir, "again" + std::to_string(run), {"--data-dir", data, "--script", script},
+                                     env());
         const std::string id = waitForWindow();
         ASSERT_FALSE(id.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const WindowGeometry now = geometry(id);
+        say(seen);
         EXPECT_EQ(now.x, left.x);
         EXPECT_EQ(now.y, left.y);
         const auto r = game.wait();
@@ -141,24 +151,27 @@ TEST_F(WindowManagerTest, TheWindowComesBackWhereItWasLeftStartAfterStart) {
 
 // Dragged mostly off the screen's corner and left there: the next start brings it wholly back.
 TEST_F(WindowManagerTest, AWindowLeftMostlyOffTheScreenComesBackWhollyOnIt) {
-    writeFile(dir.file("stay.txt"), "wait-scene MainScene 60\nwait 3\nquit\n");
-    writeFile(dir.file("again.txt"), "wait-scene MainScene 60\nwait 2\nquit\n");
+    const std::string moved = dir.file("moved"), seen = dir.file("seen");
     {
         playtest::SproutProcess game(
-            dir, "away", {"--data-dir", data, "--window-size", "450x800", "--script", dir.file("stay.txt")}, env());
+            dir, "away", {"--data-dir", data, "--window-size", "450x800", "--script", untilGo("stay.txt", moved)},
+            env());
         const std::string id = waitForWindow();
         ASSERT_FALSE(id.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         desktop.run("xdotool windowmove " + id + " 1150 900");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_GT(geometry(id).x + geometry(id).width, 1280) << "the window went off the screen";
+        const WindowGeometry away = geometry(id);
+        say(moved);
+        ASSERT_GT(away.x + away.width, 1280) << "the window went off the screen";
         ASSERT_EQ(game.wait().exitCode, 0);
     }
-    playtest::SproutProcess game(dir, "back", {"--data-dir", data, "--script", dir.file("again.txt")}, env());
+    playtest::SproutProcess game(dir, "back", {"--data-dir", data, "--script", untilGo("again.txt", seen)}, env());
     const std::string id = waitForWindow();
     ASSERT_FALSE(id.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const WindowGeometry back = geometry(id);
+    say(seen);
     EXPECT_GE(back.x, 0);
     EXPECT_GE(back.y, 0);
     EXPECT_LE(back.x + back.width, 1280);
@@ -168,9 +181,12 @@ TEST_F(WindowManagerTest, AWindowLeftMostlyOffTheScreenComesBackWhollyOnIt) {
 
 TEST_F(WindowManagerTest, AResizeOrFullScreenLaysTheFieldOutForTheNewShape) {
     const std::string shots = dir.file("shot_");
+    // Each shape is looked at once the test has made it (it makes "<stage>.go") and the game has had a moment
+    // to lay the field out for it.
     std::string script = "wait-scene MainScene 60\nwait 2\ndump-scene " + shots + "start.json\n";
     for (const char* stage : {"tall", "wide", "full"})
-        script += std::string("wait 3\ndump-scene ") + shots + stage + ".json\nscreenshot " + shots + stage + ".png\n";
+        script += "wait-file " + shots + stage + ".go 60\nwait 1.5\ndump-scene " + shots + stage +
+                  ".json\nscreenshot " + shots + stage + ".png\n";
     script += "quit\n";
     writeFile(dir.file("shapes.txt"), script);
     playtest::SproutProcess game(
@@ -179,13 +195,16 @@ TEST_F(WindowManagerTest, AResizeOrFullScreenLaysTheFieldOutForTheNewShape) {
     ASSERT_FALSE(id.empty()) << "no window came";
     ASSERT_TRUE(waitForFile(shots + "start.json"));
     desktop.run("xdotool windowsize " + id + " 450 980");
+    say(shots + "tall.go");
     ASSERT_TRUE(waitForFile(shots + "tall.json"));
     desktop.run("xdotool windowsize " + id + " 900 600");
+    say(shots + "wide.go");
     ASSERT_TRUE(waitForFile(shots + "wide.json"));
     // The full-screen ad the loading's end brings is still open: F11 must reach the window all the same.
     const auto wide = playtest::readScene(shots + "wide.json");
     EXPECT_NE(playtest::sceneNode(wide, "host_overlay/host_ad_close", true), nullptr) << "an ad box is open";
     desktop.run("xdotool windowactivate --sync " + id + " key F11");
+    say(shots + "full.go");
     const auto r = game.wait();
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
