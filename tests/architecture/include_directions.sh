@@ -85,6 +85,8 @@ util_reaches() {
 above_rules='Manager/|scene/|popup/|ui/|native/|ad/|master/'
 while IFS=: read -r file line inc; do
   [ -n "$file" ] || continue
+  # Only the rules' and the database's includes are looked at here (working out a path starts programs).
+  case "$file" in Classes/rules/* | Classes/database/*) ;; *) continue ;; esac
   path=$(game_path "$file" "$inc")
   case "$file" in
     Classes/rules/*)
