@@ -90,7 +90,6 @@ float MedalManager::getIntervalToHolde() const {
 }
 
 void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float value2, float) {
-    GameManager* gm = GameManager::getInstance();
     SceneFlags* sceneFlags = SceneFlags::getInstance();
     if (type != kCheckFever && !VDUtil::TutorialUtil::isFinishedTutorial("medal1")) return;
     if (type == kCheckSprayPushed) {
@@ -108,13 +107,10 @@ void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float v
     // key; then every open medal is checked by its rule's predicate, which only reads. The medals are chosen
     // first: acquiring one touches only the user medals, but the loop must not depend on that.
     const std::span<const Rule> rules = rulesOf(type);
+    m_eventTotalPicks.reset();
     std::vector<std::pair<const Medal*, const Rule*>> due;
-    for (const auto& [id, medal] : gm->getMedalMap()) {
-        for (const Rule& rule : rules) {
-            if (medal.type != rule.key) continue;
-            if (!hasAcquiredMedal(id)) due.emplace_back(&medal, &rule);
-            break;
-        }
+    for (const auto& [medal, rule] : medalsOf(type)) {
+        if (!hasAcquiredMedal(medal->medalId)) due.emplace_back(medal, rule);
     }
     for (const Rule& rule : rules) {
         if (!rule.advance) continue;
@@ -130,6 +126,37 @@ void MedalManager::updateMedalResult(kMedalCheckType type, float value1, float v
             acquireMedal(medal->medalId);
         }
     }
+}
+
+const MedalManager::EventMedals& MedalManager::medalsOf(kMedalCheckType event) {
+    static const EventMedals kNone;
+    if (event < 0) return kNone;
+    const auto index = static_cast<std::size_t>(event);
+    if (index >= m_eventMedals.size()) m_eventMedals.resize(index + 1);
+    EventMedalsKept& kept = m_eventMedals[index];
+    GameManager* gm = GameManager::getInstance();
+    const auto& table = gm->getMedalMap();
+    if (kept.known && kept.revision == gm->getMasterRevision() && kept.table == &table && kept.rows == table.size())
+        return kept.medals;
+    const std::span<const Rule> rules = rulesOf(event);
+    kept.medals.clear();
+    for (const auto& [id, medal] : table) {
+        for (const Rule& rule : rules) {
+            if (medal.type != rule.key) continue;
+            kept.medals.emplace_back(&medal, &rule);
+            break;
+        }
+    }
+    kept.known = true;
+    kept.revision = gm->getMasterRevision();
+    kept.table = &table;
+    kept.rows = table.size();
+    return kept.medals;
+}
+
+int MedalManager::totalPickCount() const {
+    if (!m_eventTotalPicks) m_eventTotalPicks = VDUtil::SproutUtil::getTotalPickCount();
+    return *m_eventTotalPicks;
 }
 
 std::span<const MedalManager::Rule> MedalManager::rulesOf(kMedalCheckType event) {
@@ -267,7 +294,7 @@ bool MedalManager::canAcquireMultiFingerMedal(const MasterRecords::Medal& medal,
 }
 
 bool MedalManager::canAcquireTotalSproutPickCountMedal(const MasterRecords::Medal& medal) const {
-    return VDUtil::SproutUtil::getTotalPickCount() >= truncated(medal.parameter1);
+    return totalPickCount() >= truncated(medal.parameter1);
 }
 
 bool MedalManager::canAcquireFirstTimeConditionSproutMedal(const MasterRecords::Medal&) const {

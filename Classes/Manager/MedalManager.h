@@ -6,11 +6,15 @@
 // the medal toast. The counters below are per launch and never saved. Engine thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "database/MasterRecords.h"
 
@@ -108,6 +112,23 @@ private:
     void advancePickFromSameHole(const MasterRecords::Medal& medal, float, float holeIndex);
     void advanceBeat337(const MasterRecords::Medal& medal, float, float);
     void advanceManyRetake(const MasterRecords::Medal& medal, float, float);
+
+    // The master medals each event's rules look at, with the rule of each medal's key, in the medal table's order;
+    // worked out again when the master data is loaded anew (GameManager::getMasterRevision) or the medal table gains
+    // or loses rows.
+    using EventMedals = std::vector<std::pair<const MasterRecords::Medal*, const Rule*>>;
+    const EventMedals& medalsOf(kMedalCheckType event);
+    struct EventMedalsKept {
+        bool known = false;
+        uint64_t revision = 0;
+        const MasterRecords::MedalMap* table = nullptr;
+        std::size_t rows = 0;
+        EventMedals medals;
+    };
+    std::vector<EventMedalsKept> m_eventMedals;
+    // The player's total pulls, counted once per event for every medal that asks (reset as each event begins).
+    int totalPickCount() const;
+    mutable std::optional<int> m_eventTotalPicks;
 
     static MedalManager* m_mySingleton;
 

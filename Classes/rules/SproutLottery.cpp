@@ -124,11 +124,13 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     const std::string& appVersion = env.appVersion();
     const bool clockTrusted = env.clockTrusted();
 
-    // 1. Date conditions.
+    // 1. Date conditions. The master data's zone and the clock are read once for every row.
+    const int zone = master.dateConditions.empty() ? 0 : master.parameterInt("timezone");
+    const long now = env.now();
     for (const auto& [id, row] : master.dateConditions) {
         const int sproutId = row.sproutId;
         if (!canBeDrawn(master, user, sproutId, id, appVersion)) continue;
-        if (!isDateConditionInPeriod(row, master.parameterInt("timezone"), env.now())) continue;
+        if (!isDateConditionInPeriod(row, zone, now)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!env.chance(row.probability)) continue;
         if (row.maxPickCount > 0 && displayCountOf(user, id) >= row.maxPickCount) continue;
@@ -140,7 +142,7 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     // 2. Time-of-day conditions.
     for (const auto& [sproutId, row] : master.timeConditions) {
         if (!canBeDrawn(master, user, sproutId, -1, appVersion)) continue;
-        if (!VDUtil::TimeUtil::isDuringTheTimeAt(row.start, row.end, env.now())) continue;
+        if (!VDUtil::TimeUtil::isDuringTheTimeAt(row.start, row.end, now)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!env.chance(row.probability)) continue;
         if (!clockTrusted) continue;

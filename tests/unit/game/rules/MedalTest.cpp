@@ -79,6 +79,19 @@ TEST_F(MedalTest, CountRulesAtTheirThresholds) {
     }
 }
 
+// The medals an event looks at are worked out once, and again when the medal table gains a row.
+TEST_F(MedalTest, AMedalAddedAfterAnEventIsCheckedByTheNext) {
+    addMedal(1, "totalSproutPickCount", 5);
+    addUserSprout(1, 3);
+    EXPECT_FALSE(earns(Check::kCheckPick));
+    addMedal(2, "totalSproutPickCount", 2);
+    EXPECT_TRUE(earns(Check::kCheckPick));
+    EXPECT_TRUE(medals->hasAcquiredMedal(2));
+    EXPECT_FALSE(medals->hasAcquiredMedal(1));
+    gm->getMedalMap()[1].parameter1 = 3;  // a row changed in place is read as it stands
+    EXPECT_TRUE(earns(Check::kCheckPick));
+}
+
 TEST_F(MedalTest, OnlyFeverMedalsBeforeTheMedalTutorial) {
     addTutorialStep(4, "medal1");
     gm->setTutorialStep(3);
