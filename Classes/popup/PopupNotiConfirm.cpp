@@ -36,13 +36,13 @@ void PopupNotiConfirm::closeWith(std::function<void()> then) {
     if (m_isClosing) return;
     m_isClosing = true;
     // The popup stays alive until its closing has run to the end.
-    retain();
+    holdUntilClosed();
     hide([this, then] {
         if (then) then();
         // The press's lock-out timer runs on this popup, which goes now: lift the lock here.
         initBtn();
         removeFromParent();
-        release();
+        releaseClosingHold();
     });
 }
 

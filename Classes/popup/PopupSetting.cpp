@@ -114,11 +114,11 @@ void PopupSetting::pushTransfer(engine::Ref*, engine::ui::Widget::kTouchEventTyp
 void PopupSetting::pushClose(engine::Ref*, engine::ui::Widget::kTouchEventType type) {
     if (type != engine::ui::Widget::kTouchEventType::kEnded || m_isClosing) return;
     m_isClosing = true;
-    retain();
+    holdUntilClosed();
     hide([this] {
         // The close press's lock-out timer runs on this popup, which goes now: lift the lock here.
         initBtn();
         removeFromParent();
-        release();
+        releaseClosingHold();
     });
 }

@@ -206,7 +206,7 @@ void PopupTransfer::close(bool restored) {
     setButtonsTouchEnabled(false);
     if (m_idBox) m_idBox->closeKeyboard();
     m_passwordBox->closeKeyboard();
-    retain();
+    holdUntilClosed();
     playClosing("hide", [this, restored] {
         // The press's lock-out timer runs on this popup, which goes now: lift the lock here.
         initBtn();
@@ -214,6 +214,6 @@ void PopupTransfer::close(bool restored) {
         m_finished = nullptr;
         removeFromParent();
         if (finished) finished(restored);
-        release();
+        releaseClosingHold();
     });
 }

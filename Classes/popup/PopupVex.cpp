@@ -35,6 +35,24 @@ void PopupVex::onExit() {
         if (engine::ui::Widget* widget = entry.second->getButton()) lock.forgetWidget(widget->getWidgetId());
     }
     engine::Node::onExit();
+    // Removed before its closing ended: that closing's actions went with it and will never let the hold go. The
+    // popup goes at the end of the frame, unless someone else still holds it.
+    if (m_holdsItself) {
+        m_holdsItself = false;
+        autorelease();
+    }
+}
+
+void PopupVex::holdUntilClosed() {
+    if (m_holdsItself) return;
+    m_holdsItself = true;
+    retain();
+}
+
+void PopupVex::releaseClosingHold() {
+    if (!m_holdsItself) return;
+    m_holdsItself = false;
+    release();
 }
 
 void PopupVex::followVisibleSize() {

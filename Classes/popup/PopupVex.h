@@ -41,7 +41,7 @@ public:
     // Centres `csb` on the visible size now, as initWithLayout did (the scene calls it when the window changes).
     virtual void followVisibleSize();
     // However the popup leaves the screen (its own button, removed by the scene, replaced by another), a press begun
-    // on one of its buttons no longer holds the screen's others.
+    // on one of its buttons no longer holds the screen's others, and a hold it kept on itself for its closing ends.
     void onExit() override;
 
 protected:
@@ -73,10 +73,17 @@ protected:
     // kOnce clears the stored callback first, for a popup whose callers set one for each opening.
     void runHideCB(kHideCBUse use);
 
+    // A popup that removes itself when its closing has played keeps itself alive until then. The hold ends when the
+    // closing ends (releaseClosingHold) or when the popup leaves the screen first (the scene removed it while it
+    // closed, and its closing will never end): it never outlives the popup's place on screen.
+    void holdUntilClosed();
+    void releaseClosingHold();
+
     GameManager* m_gameManager = nullptr;
 
 private:
     engine::Node* m_csb = nullptr;
     std::string m_layoutFile;
     Callback m_hideCB;
+    bool m_holdsItself = false;
 };
