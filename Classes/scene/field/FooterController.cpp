@@ -235,10 +235,19 @@ void FooterController::wire() {
                                  [this](engine::Ref*, engine::ui::Widget::kTouchEventType) { showPopupVideo(); });
 }
 
+engine::ui::LoadingBar* FooterController::moistBar() {
+    if (!m_moistBarFound || m_moistBarFooter != m_node || m_moistBarTreeVersion != engine::Node::getTreeVersion()) {
+        engine::Node* moist = m_node ? m_node->getChildByName("moist") : nullptr;
+        m_moistBar = moist ? moist->getChildByName<engine::ui::LoadingBar>("moist_bar_front") : nullptr;
+        m_moistBarFooter = m_node;
+        m_moistBarTreeVersion = engine::Node::getTreeVersion();
+        m_moistBarFound = true;
+    }
+    return m_moistBar;
+}
+
 void FooterController::updateMoistGauge() {
-    engine::Node* moist = m_node ? m_node->getChildByName("moist") : nullptr;
-    if (auto* bar = moist ? moist->getChildByName<engine::ui::LoadingBar>("moist_bar_front") : nullptr)
-        bar->setPercent(field() ? field()->getMoist().getPercent() : 0.0f);
+    if (auto* bar = moistBar()) bar->setPercent(field() ? field()->getMoist().getPercent() : 0.0f);
 }
 
 void FooterController::updateMoistImage() {

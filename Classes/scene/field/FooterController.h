@@ -10,6 +10,7 @@
 
 #include "engine/ui/Widget.h"
 
+#include <cstdint>
 #include <string>
 
 class Field;
@@ -19,6 +20,9 @@ namespace engine {
 class Node;
 class Ref;
 class Timeline;
+namespace ui {
+class LoadingBar;
+}
 }  // namespace engine
 
 class FooterController {
@@ -75,6 +79,13 @@ private:
 
     MainScene& m_scene;
     engine::Node* m_node = nullptr;
+    // The moisture gauge's bar, which follows every frame: found again only when the footer node changes or some tree
+    // changed since (engine::Node::getTreeVersion).
+    engine::ui::LoadingBar* moistBar();
+    engine::ui::LoadingBar* m_moistBar = nullptr;
+    engine::Node* m_moistBarFooter = nullptr;
+    uint64_t m_moistBarTreeVersion = 0;
+    bool m_moistBarFound = false;
     // What the footer last showed, so a frame redraws only what the rules changed.
     int m_shownMoistLevel = -1;
     int m_shownSprayCount = -1;

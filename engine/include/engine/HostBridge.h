@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -114,7 +115,7 @@ private:
     mutable std::mutex m_mutex;
     std::atomic<bool> m_empty{true};  // m_methods is empty; written under m_mutex
     // Looked up by references to the caller's strings, without copying them into a key.
-    std::map<Key, Method, std::less<>> m_methods;
+    std::map<Key, std::shared_ptr<const Method>, std::less<>> m_methods;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 
 #include <exception>
+#include <memory>
 
 namespace engine {
 
@@ -17,7 +18,7 @@ void HostBridge::registerMethod(const std::string& className, const std::string&
     if (!method) {
         m_methods.erase(Key{className, methodName, signature});
     } else {
-        m_methods[Key{className, methodName, signature}] = std::move(method);
+        m_methods[Key{className, methodName, signature}] = std::make_shared<const Method>(std::move(method));
     }
     m_empty.store(m_methods.empty(), std::memory_order_release);
 }
@@ -43,8 +44,9 @@ bool HostBridge::hasMethod(const std::string& className, const std::string& meth
 
 HostValue HostBridge::invoke(const std::string& className, const std::string& methodName, const std::string& signature,
                              const HostArgs& args, bool* found) const {
-    // Copy the closure out so a method may register or remove methods (itself included) while it runs.
-    Method method;
+    // Hold the closure out of the lock so a method may register or remove methods (itself included) while it runs;
+    // a share of it, not a copy (the frame asks the sensors on every frame).
+    std::shared_ptr<const Method> method;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_methods.find(std::tie(className, methodName, signature));
@@ -53,7 +55,7 @@ HostValue HostBridge::invoke(const std::string& className, const std::string& me
     if (found) *found = static_cast<bool>(method);
     if (!method) return {};
     try {
-        return method(args);
+        return (*method)(args);
     } catch (const std::exception& e) {
         Log::error("HostBridge: %s.%s%s failed: %s", className.c_str(), methodName.c_str(), signature.c_str(),
                    e.what());
