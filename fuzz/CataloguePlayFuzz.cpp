@@ -20,6 +20,7 @@
 #include "Catalogue.h"
 #include "FuzzSupport.h"
 #include "Manager/GameManager.h"
+#include "Manager/GameRules.h"
 #include "Manager/MedalManager.h"
 #include "SproutSettings.h"
 #include "database/DatabaseSchema.h"
@@ -83,7 +84,7 @@ void play() {
     GameManager* gm = GameManager::getInstance();
     gm->setYen(VDUtil::NumberUtil::addYen(gm->getYen(), 100000000ULL));
     gm->setTotalYen(VDUtil::NumberUtil::addYen(gm->getTotalYen(), 100000000ULL));
-    Field field;
+    Field field(GameRules::context());
     for (int f = 0; f < kFrames; ++f) {
         field.update(static_cast<float>(kFrame));
         engine::WallClock::advance(kFrame);
