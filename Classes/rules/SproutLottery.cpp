@@ -139,10 +139,11 @@ Sprout::SproutIdInformation Sprout::drawLots() {
         return {sproutId, id};
     }
 
-    // 2. Time-of-day conditions.
+    // 2. Time-of-day conditions, against the local time of day read once.
+    const int hourMinute = master.timeConditions.empty() ? 0 : VDUtil::TimeUtil::localHourMinute(now);
     for (const auto& [sproutId, row] : master.timeConditions) {
         if (!canBeDrawn(master, user, sproutId, -1, appVersion)) continue;
-        if (!VDUtil::TimeUtil::isDuringTheTimeAt(row.start, row.end, now)) continue;
+        if (!VDUtil::TimeUtil::isDuringTheTimeOfDay(row.start, row.end, hourMinute)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!env.chance(row.probability)) continue;
         if (!clockTrusted) continue;

@@ -156,10 +156,17 @@ bool TimeUtil::isDuringTheTime(const std::string& start, const std::string& end)
 }
 
 bool TimeUtil::isDuringTheTimeAt(const std::string& start, const std::string& end, long when) {
+    return isDuringTheTimeOfDay(start, end, localHourMinute(when));
+}
+
+int TimeUtil::localHourMinute(long when) {
+    const std::tm local = toLocal(when);
+    return local.tm_hour * 100 + local.tm_min;
+}
+
+bool TimeUtil::isDuringTheTimeOfDay(const std::string& start, const std::string& end, int now) {
     const int from = std::atoi(start.c_str());
     const int to = std::atoi(end.c_str());
-    const std::tm local = toLocal(when);
-    const int now = local.tm_hour * 100 + local.tm_min;
     if (from <= to) return from <= now && now <= to;
     // Master data written with start after end means the span from end to start (a daytime window), not a
     // night across midnight; the catalogue is authored for this reading.

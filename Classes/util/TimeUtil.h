@@ -46,6 +46,11 @@ public:
     // Time-of-day window of HHMM integers, ends included; start > end is the span from end to start.
     static bool isDuringTheTime(const std::string& start, const std::string& end);
     static bool isDuringTheTimeAt(const std::string& start, const std::string& end, long now);
+    // The same for a local time of day already known, as hour * 100 + minute (a draw reads the clock once for all
+    // its time-of-day rows).
+    static bool isDuringTheTimeOfDay(const std::string& start, const std::string& end, int hourMinute);
+    // hour * 100 + minute of the local time of `when`.
+    static int localHourMinute(long when);
     // text + " " + sign + |parameter "timezone"| as 4 digits ("+" above 0, "-" otherwise).
     static std::string applyTimezone(const std::string& text);
     static std::string applyTimezone(const std::string& text, int zone);
