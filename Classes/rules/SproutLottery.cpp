@@ -19,10 +19,29 @@
 
 namespace {
 
-bool isDateConditionInPeriod(const MasterRecords::DateCondition& row, int zone, long now) {
+// A dated row's period as instants, with the texts and the master data's zone they were read from: a draw asks it
+// of every dated row, and a row whose texts or zone differ is read again, so a row edited in place counts as it
+// stands.
+struct DatedPeriod {
+    std::string start, end;
+    int zone = 0;
+    long from = 0, to = 0;
+    bool known = false;
+};
+
+bool isDateConditionInPeriod(const MasterRecords::DateCondition& row, int zone, long now, DatedPeriod& period) {
     if (row.start.empty() && row.end.empty()) return true;
     if (row.start.empty() || row.end.empty()) return false;
-    return VDUtil::TimeUtil::isDuringTheMasterTermAt(row.start, row.end, zone, now);
+    if (!period.known || period.zone != zone || period.start != row.start || period.end != row.end) {
+        using VDUtil::TimeUtil;
+        period = DatedPeriod{row.start,
+                             row.end,
+                             zone,
+                             TimeUtil::convertDate(TimeUtil::applyTimezone(row.start, zone)),
+                             TimeUtil::convertDate(TimeUtil::applyTimezone(row.end, zone)),
+                             true};
+    }
+    return period.from <= now && now <= period.to;
 }
 
 int displayCountOf(const Rules::UserTables& user, int dateConditionId) {
@@ -127,10 +146,14 @@ Sprout::SproutIdInformation Sprout::drawLots() {
     // 1. Date conditions. The master data's zone and the clock are read once for every row.
     const int zone = master.dateConditions.empty() ? 0 : master.parameterInt("timezone");
     const long now = env.now();
+    static std::vector<DatedPeriod> periods;  // by the row's place in the table
+    if (periods.size() != master.dateConditions.size()) periods.resize(master.dateConditions.size());
+    std::size_t place = 0;
     for (const auto& [id, row] : master.dateConditions) {
+        DatedPeriod& period = periods[place++];
         const int sproutId = row.sproutId;
         if (!canBeDrawn(master, user, sproutId, id, appVersion)) continue;
-        if (!isDateConditionInPeriod(row, zone, now)) continue;
+        if (!isDateConditionInPeriod(row, zone, now, period)) continue;
         if (!canSatisfyInterval(sproutId, row.nextGrowIntervalTime)) continue;
         if (!env.chance(row.probability)) continue;
         if (row.maxPickCount > 0 && displayCountOf(user, id) >= row.maxPickCount) continue;

@@ -183,6 +183,16 @@ TEST_F(LotteryTest, DateConditionChecks) {
     }
 }
 
+// A draw keeps each dated row's period between draws; a period edited in place is read as it stands.
+TEST_F(LotteryTest, ADatedRowEditedBetweenDrawsCountsAsItStands) {
+    auto& row = addDateCondition(3, 50);
+    EXPECT_EQ(sprout->drawLots(), (Info{50, 3}));
+    row.end = "2024-05-10 11:59:59";
+    EXPECT_EQ(sprout->drawLots(), kWeighted);
+    row.end = "2024-05-31 23:59:59";
+    EXPECT_EQ(sprout->drawLots(), (Info{50, 3}));
+}
+
 TEST_F(LotteryTest, DateConditionAllowanceCountsEveryDraw) {
     auto& row = addDateCondition(4, 50);
     row.maxPickCount = 3;
