@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "rules/Catalogue.h"
 #include "util/NumberUtil.h"
@@ -12,10 +13,15 @@
 
 namespace {
 
+// Keys asked on every frame, made once: the tutorial step after which moisture runs down, and the device condition
+// whose thresholds recognise a shake.
+const std::string kSprayTutorialEnd = "spray4";
+const std::string kShakeCondition = "deviceShaked";
+
 // Shake recognition with the thresholds of the "deviceShaked" device condition; nothing without one.
 void checkShake(const Rules::Context& context, float seconds) {
     const auto& conditions = context.master.deviceConditions;
-    const auto it = conditions.find("deviceShaked");
+    const auto it = conditions.find(kShakeCondition);
     if (it == conditions.end()) return;
     context.env.watchShake(seconds, it->second.parameter1, it->second.parameter2, it->second.parameter3);
 }
@@ -150,7 +156,7 @@ void Field::update(float seconds) {
         growHoles(m_moist.getLevel(), seconds, false);
         m_postSprayClock += seconds;
         if (m_postSprayClock > m_moistPauseAfterSpray &&
-            Rules::Catalogue::tutorialFinished(m_context.master, m_context.user, "spray4")) {
+            Rules::Catalogue::tutorialFinished(m_context.master, m_context.user, kSprayTutorialEnd)) {
             m_moist.decreaseMoist(seconds);
         }
         if (m_context.fever.requested && !m_tutorialPopupShown) m_fever.startFeverMode();
