@@ -72,6 +72,19 @@ void syncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
+// The last step of an atomic write: the finished temporary file takes the target's name, and the folder is synced
+// when the write goes to the disk. False (logged, the temporary removed) when the rename fails.
+bool putInPlace(const std::string& temp, const std::string& target, const std::string& directory,
+                FileUtils::kFlush flush) {
+    if (!diskAllows(FileUtils::kDiskStep::kRename) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        Log::error("FileUtils: cannot replace '%s': %s", target.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (flush == FileUtils::kFlush::kToDisk) syncDirectory(directory);
+    return true;
+}
+
 }  // namespace
 
 void FileUtils::setFaultHookForTesting(FaultHook hook) { g_faultHook.store(hook); }
@@ -231,13 +244,7 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const uint8_t* 
         ::unlink(temp.c_str());
         return false;
     }
-    if (!diskAllows(kDiskStep::kRename) || ::rename(temp.c_str(), target.c_str()) != 0) {
-        Log::error("FileUtils: cannot replace '%s': %s", target.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (flush == kFlush::kToDisk) syncDirectory(directory);
-    return true;
+    return putInPlace(temp, target, directory, flush);
 }
 
 bool FileUtils::writeThroughAtomically(const std::string& fullPath,
@@ -273,13 +280,7 @@ bool FileUtils::writeThroughAtomically(const std::string& fullPath,
             return false;
         }
     }
-    if (!diskAllows(kDiskStep::kRename) || ::rename(temp.c_str(), target.c_str()) != 0) {
-        Log::error("FileUtils: cannot replace '%s': %s", target.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (flush == kFlush::kToDisk) syncDirectory(directory);
-    return true;
+    return putInPlace(temp, target, directory, flush);
 }
 
 bool FileUtils::moveFile(const std::string& from, const std::string& to) const {
