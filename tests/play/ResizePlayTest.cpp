@@ -11,6 +11,7 @@
 #include "SceneInspector.h"
 
 #include "engine/Director.h"
+#include "engine/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,17 @@ struct ShapedGame : playtest::LaunchedGame {
             scene->getFooterController()->showPopupVideo();
         }
         frames(3);
+        settle();
         return true;
+    }
+    // Every request the screen made answered and presented (the book's native ad, refused here, takes its row
+    // away): how soon an answer lands must not make the two games of a case differ.
+    void settle() {
+        auto* http = engine::HttpClient::getInstance();
+        for (int i = 0; i < 50 && http->getPendingCount() > 0; ++i) {
+            http->waitForTransfers(1.0);
+            frames(1);
+        }
     }
     engine::Size frame;
 };
@@ -100,6 +111,7 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
                 ASSERT_TRUE(game.open(c.screen, c.adWall));
                 engine::Director::getInstance()->setFrameSize(shape.width, shape.height);
                 game.frames(1);
+                game.settle();
                 resized = geometryOf();
                 game.TearDown();
             }
@@ -108,6 +120,7 @@ TEST(ResizePlay, EveryScreenResizedWhileItRunsIsLaidOutAsOneStartedAtThatSize) {
                 game.SetUp();
                 ASSERT_TRUE(game.open(c.screen, c.adWall));
                 game.frames(1);
+                game.settle();
                 fresh = geometryOf();
                 game.TearDown();
             }
