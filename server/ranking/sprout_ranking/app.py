@@ -235,6 +235,39 @@ def _gone(state):
     return _fail(410, "this transfer has ended (too many wrong passwords, or a newer transfer replaced it)")
 
 
+class _AddressTry:
+    """One try of a client address at a transfer (a password or a restore key). It is counted before the check, so
+    that two workers cannot race past the address's limit, and given back once the check turns out not to be a
+    guess (the right password or key, or a transfer that is gone); the try that uses the address's last one is
+    logged."""
+
+    def __init__(self, service, request, guesses):
+        self.store = service.store
+        self.address = request.remote or "unknown"
+        self.limit, self.window = service.config.transfer_tries_per_address, service.config.transfer_tries_window
+        self.guesses = guesses
+        self.guessed = True
+        self.count = 0
+
+    async def refused(self):
+        """The 429 answer when the address has no try left, else None (the try is taken)."""
+        wait, self.count = await self.store.try_address(self.address, self.limit, self.window)
+        if not wait:
+            return None
+        return _fail(429, "too many wrong tries from this address; try again after the Retry-After seconds",
+                     headers={"Retry-After": str(wait)})
+
+    async def settle(self):
+        if not self.guessed:
+            try:
+                await self.store.refund_address(self.address)
+            except StoreUnavailable:
+                pass
+        elif self.count == self.limit:
+            log.warning("transfer: %s made %d wrong tries (%s) within %g s; its tries wait for the rest of that "
+                        "time", self.address, self.count, self.guesses, self.window)
+
+
 class Service:
     def __init__(self, store, config):
         self.store = store
@@ -460,26 +493,24 @@ class Service:
             raise BadRequest("\"password\" is not text (a lone surrogate)") from None
         if transfer_id is None:
             return _fail(404, "no such transfer (an ID is 12 letters and digits)")
-        address = request.remote or "unknown"
-        limit, window = self.config.transfer_tries_per_address, self.config.transfer_tries_window
-        wait, count = await self.store.try_address(address, limit, window)
-        if wait:
-            return _fail(429, "too many wrong tries from this address; try again after the Retry-After seconds",
-                         headers={"Retry-After": str(wait)})
-        guessed = True  # the address's try is kept for a wrong password or an unknown ID, given back otherwise
+        attempt = _AddressTry(self, request, "wrong passwords, unknown IDs")
+        refused = await attempt.refused()
+        if refused is not None:
+            return refused
+        # The address's try is kept for a wrong password or an unknown ID, given back otherwise.
         try:
             found = await self.store.try_transfer(transfer_id, transfer.MAX_WRONG_PASSWORDS)
             if found.state == "unknown":
                 return _fail(404, "no such transfer, or it has expired")
             if found.state != "open":
-                guessed = False
+                attempt.guessed = False
                 return _gone(found.state)
             verifier = transfer.Verifier.from_stored(found.verifier)
             right = await asyncio.get_running_loop().run_in_executor(self.password_checks, verifier.matches,
                                                                      body["password"])
             if not right:
-                return await self._wrong_password(transfer_id, found.tries, address)
-            guessed = False
+                return await self._wrong_password(transfer_id, found.tries, attempt.address)
+            attempt.guessed = False
             key = transfer.new_restore_key()
             until = self.config.clock() + self.config.restore_key_lifetime
             offered = await self.store.offer_transfer(transfer_id, transfer.hash_restore_key(key), until)
@@ -491,27 +522,18 @@ class Service:
             return _json({"playerId": offered.player, "name": offered.name, "save": offered.save,
                           "restoreKey": key})
         finally:
-            if not guessed:
-                try:
-                    await self.store.refund_address(address)
-                except StoreUnavailable:
-                    pass
-            elif count == limit:
-                log.warning("transfer: %s made %d wrong tries (wrong passwords, unknown IDs) within %g s; its "
-                            "tries wait for the rest of that time", address, count, window)
+            await attempt.settle()
 
     async def complete_transfer(self, request):
         transfer_id = transfer.read_id(request.match_info["transferId"])
         body = await _body(request, {"restoreKey": str}, required=("restoreKey",))
         if transfer_id is None:
             return _fail(404, "no such transfer (an ID is 12 letters and digits)")
-        address = request.remote or "unknown"
-        limit, window = self.config.transfer_tries_per_address, self.config.transfer_tries_window
-        wait, count = await self.store.try_address(address, limit, window)
-        if wait:
-            return _fail(429, "too many wrong tries from this address; try again after the Retry-After seconds",
-                         headers={"Retry-After": str(wait)})
-        guessed = True  # kept for a wrong key or an unknown ID, given back otherwise
+        attempt = _AddressTry(self, request, "wrong passwords, restore keys, unknown IDs")
+        refused = await attempt.refused()
+        if refused is not None:
+            return refused
+        # The address's try is kept for a wrong key or an unknown ID, given back otherwise.
         try:
             key = transfer.read_restore_key(body["restoreKey"])
             if key is None:
@@ -523,21 +545,14 @@ class Service:
                 return _fail(403, "wrong or expired restore key")
             if restored == "unknown":
                 return _fail(404, "no such transfer, or it has expired")
-            guessed = False
+            attempt.guessed = False
             if not isinstance(restored, Restored):
                 return _gone(restored)
             log.info("transfer: player %s restored its game on another machine; its old token is revoked",
                      restored.player)
             return _json({"playerId": restored.player, "token": restored.token})
         finally:
-            if not guessed:
-                try:
-                    await self.store.refund_address(address)
-                except StoreUnavailable:
-                    pass
-            elif count == limit:
-                log.warning("transfer: %s made %d wrong tries (wrong passwords, restore keys, unknown IDs) within "
-                            "%g s; its tries wait for the rest of that time", address, count, window)
+            await attempt.settle()
 
     async def _wrong_password(self, transfer_id, tries, address):
         left = transfer.MAX_WRONG_PASSWORDS - tries
