@@ -57,6 +57,15 @@ std::vector<std::string> gameArgs(const std::string& data, const std::string& sc
             url};
 }
 
+// A game played headless on `data` from its first start (the transfer offer declined) by `script`, saved in
+// `machine` under `tag`.
+RunResult playFromFirstStart(const TempDir& machine, const std::string& tag, const std::string& data,
+                             const std::string& script, const std::string& url) {
+    const std::string file = machine.file(tag + ".txt");
+    playtest::writeFile(file, playtest::declineTransferOffer() + script);
+    return playtest::runSprout(machine, tag, gameArgs(data, file, url));
+}
+
 RunResult transfer(const TempDir& dir, const std::string& tag, const std::string& data, const std::string& url,
                    std::vector<std::string> what) {
     std::vector<std::string> args = {"--data-dir", data, "--ranking-url", url};
@@ -154,9 +163,8 @@ TEST(TransferPlay, AGameMovesToAFreshFolderWithItsProgressItsIdentityAndItsOneRo
     const std::string newData = newMachine.file("data") + "/";
 
     // The old machine: a player's first minutes, the event's sprout pulled and the score posted.
-    const std::string harvest = oldMachine.file("harvest.txt");
-    playtest::writeFile(harvest, playtest::declineTransferOffer() + playtest::firstMinutesScript() + "quit\n");
-    const RunResult played = playtest::runSprout(oldMachine, "play", gameArgs(oldData, harvest, service.url()));
+    const RunResult played = playFromFirstStart(oldMachine, "play", oldData, playtest::firstMinutesScript() + "quit\n",
+                                                service.url());
     ASSERT_EQ(played.exitCode, 0) << played.err;
     const std::string oldProgress = progress(oldData);
     const std::string oldToken = account(oldData, service.url()).value("token", "");
@@ -238,11 +246,10 @@ TEST(TransferPlay, TheCommandLineSaysWhatWentWrongAndLeavesTheFolderUntouched) {
     // a service it has never spoken to.)
     const std::string oldData = oldMachine.file("data") + "/";
     const std::string newData = newMachine.file("data") + "/";
-    const std::string quick = oldMachine.file("quick.txt");
-    playtest::writeFile(quick, playtest::declineTransferOffer() + "wait-scene MainScene 30\nwait 3\nquit\n");
-    const RunResult played = playtest::runSprout(oldMachine, "quick", gameArgs(oldData, quick, service.url()));
+    const std::string quick = "wait-scene MainScene 30\nwait 3\nquit\n";
+    const RunResult played = playFromFirstStart(oldMachine, "quick", oldData, quick, service.url());
     ASSERT_EQ(played.exitCode, 0) << played.err;
-    const RunResult mine = playtest::runSprout(newMachine, "quick", gameArgs(newData, quick, service.url()));
+    const RunResult mine = playFromFirstStart(newMachine, "quick", newData, quick, service.url());
     ASSERT_EQ(mine.exitCode, 0) << mine.err;
 
     auto issue = [&](const std::string& data, const playtest::RankingServiceProcess& s) {
@@ -316,9 +323,8 @@ TEST(TransferPlay, TheScreensIssueAndRestoreAsTheCommandLineDoes) {
     ASSERT_TRUE(service.isReady()) << service.startLog();
     const std::string oldData = oldMachine.file("data") + "/";
     const std::string newData = newMachine.file("data") + "/";
-    const std::string harvest = oldMachine.file("harvest.txt");
-    playtest::writeFile(harvest, playtest::declineTransferOffer() + playtest::firstMinutesScript() + "quit\n");
-    const RunResult played = playtest::runSprout(oldMachine, "play", gameArgs(oldData, harvest, service.url()));
+    const RunResult played = playFromFirstStart(oldMachine, "play", oldData, playtest::firstMinutesScript() + "quit\n",
+                                                service.url());
     ASSERT_EQ(played.exitCode, 0) << played.err;
 
     // The old game: the record screen's settings, データ引き継ぎ, a password too short and then one long enough.
@@ -370,10 +376,9 @@ TEST(TransferPlay, ATransferIsSpentOnlyOnceTheSaveWasCheckedAndTheNewIdentityArr
     ASSERT_TRUE(service.isReady()) << service.startLog();
     const std::string oldData = oldMachine.file("data") + "/";
     const std::string newData = newMachine.file("data") + "/";
-    const std::string quick = oldMachine.file("quick.txt");
-    playtest::writeFile(quick, playtest::declineTransferOffer() + "wait-scene MainScene 30\nwait 3\nquit\n");
-    ASSERT_EQ(playtest::runSprout(oldMachine, "quick", gameArgs(oldData, quick, service.url())).exitCode, 0);
-    ASSERT_EQ(playtest::runSprout(newMachine, "quick", gameArgs(newData, quick, service.url())).exitCode, 0);
+    const std::string quick = "wait-scene MainScene 30\nwait 3\nquit\n";
+    ASSERT_EQ(playFromFirstStart(oldMachine, "quick", oldData, quick, service.url()).exitCode, 0);
+    ASSERT_EQ(playFromFirstStart(newMachine, "quick", newData, quick, service.url()).exitCode, 0);
     const std::string oldProgress = progress(oldData);
     const std::string playerId = account(oldData, service.url()).value("id", "");
     const std::string oldToken = account(oldData, service.url()).value("token", "");
